@@ -1,0 +1,13 @@
+# kelvarin_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>])
+# One QtTest executable per class under test, run offscreen with a private home and settings folder.
+function(kelvarin_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    qt_add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+    target_link_libraries(${name} PRIVATE kelvarin_test_support kelvarin_flags Qt6::Test ${ARG_LIBS})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVARIN_STAGE_DIR=${KELVARIN_STAGE_DIR}"
+        TIMEOUT 300
+        LABELS "${ARG_LABELS}")
+endfunction()

@@ -1,0 +1,289 @@
+#include "Schema.h"
+
+#include "core/LoginCode.h"
+#include "core/SqlDialect.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace Schema {
+
+namespace {
+
+enum class Dialect { MySql, Sqlite, PostgreSql };
+
+const QHash<QString, QString>& sequences()
+{
+    static const QHash<QString, QString> kSequences = {
+        {QStringLiteral("Personel"), QStringLiteral("personel_seq")},
+        {QStringLiteral("Clients"), QStringLiteral("clients_seq")},
+        {QStringLiteral("Invoice"), QStringLiteral("invoice_seq")},
+        {QStringLiteral("InvoiceItem"), QStringLiteral("invoiceitem_seq")},
+        {QStringLiteral("InvoiceItemArchive"), QStringLiteral("invoiceitemarchive_seq")},
+        {QStringLiteral("StockTrace"), QStringLiteral("stocktrace_seq")},
+        {QStringLiteral("StockTraceItem"), QStringLiteral("stocktraceitem_seq")},
+        {QStringLiteral("Receipt"), QStringLiteral("receipt_seq")},
+        {QStringLiteral("Actions"), QStringLiteral("actions_seq")},
+        {QStringLiteral("Returns"), QStringLiteral("returns_seq")},
+        {QStringLiteral("DTRHistory"), QStringLiteral("dtr_seq")},
+        {QStringLiteral("Compositions"), QStringLiteral("comp_seq")},
+        {QStringLiteral("CompositionContents"), QStringLiteral("compcont_seq")},
+    };
+    return kSequences;
+}
+
+// PostgreSQL declares the catalogue's price columns in an order of its own.
+const QStringList& postgresInventoryOrder()
+{
+    static const QStringList kOrder = {
+        QStringLiteral("Code"),        QStringLiteral("Description"), QStringLiteral("Department"),
+        QStringLiteral("UnitOfMeasure"), QStringLiteral("Price"),     QStringLiteral("MarkUp"),
+        QStringLiteral("Cost"),        QStringLiteral("Tier1MarkUp"), QStringLiteral("Tier1Price"),
+        QStringLiteral("Tier2MarkUp"), QStringLiteral("Tier2Price"),  QStringLiteral("Quantity"),
+        QStringLiteral("ReOrder"),     QStringLiteral("OnOrder"),     QStringLiteral("ToQuantity"),
+        QStringLiteral("OrderDate"),   QStringLiteral("Tax1"),        QStringLiteral("Tax2"),
+        QStringLiteral("Returnable"),  QStringLiteral("Rank"),        QStringLiteral("DTR"),
+        QStringLiteral("Supplier"),
+    };
+    return kOrder;
+}
+
+bool isTextType(const QString& type)
+{
+    const QString t = type.toUpper();
+    return t.startsWith(QLatin1String("VARCHAR")) || t.startsWith(QLatin1String("CHAR")) || t == QLatin1String("TEXT");
+}
+
+bool isQuoted(const QString& value)
+{
+    return value.startsWith(QLatin1Char('\''));
+}
+
+QString postgresType(const QString& mysqlType)
+{
+    QString t = mysqlType;
+    t.remove(QRegularExpression(QStringLiteral("\\s+unsigned"), QRegularExpression::CaseInsensitiveOption));
+    const QString upper = t.toUpper();
+    if (upper == QLatin1String("TINYINT"))
+        return QStringLiteral("SMALLINT");
+    if (upper == QLatin1String("MEDIUMBLOB"))
+        return QStringLiteral("TEXT");
+    if (upper == QLatin1String("DATETIME"))
+        return QStringLiteral("timestamp");
+    return t;
+}
+
+// One column definition: name, type, optional DEFAULT clause, optional NOT NULL.
+QString columnSql(const Column& c, Dialect dialect, const QString& table)
+{
+    const QString name = QLatin1String(c.name);
+    QString type = QLatin1String(c.type);
+    QString def = c.defaultValue ? QLatin1String(c.defaultValue) : QString();
+    bool hasDefault = c.defaultValue != nullptr;
+    bool notNull = c.nullability == NotNull;
+
+    if (c.key == Key::Auto) {
+        switch (dialect) {
+        case Dialect::MySql:
+            // Clients keeps the word order it was first written with.
+            if (table == QLatin1String("Clients"))
+                return name + QLatin1Char(' ') + type + QStringLiteral(" AUTO_INCREMENT NOT NULL");
+            return name + QLatin1Char(' ') + type + QStringLiteral(" NOT NULL AUTO_INCREMENT");
+        case Dialect::Sqlite:
+            return name + QStringLiteral(" INTEGER PRIMARY KEY");
+        case Dialect::PostgreSql:
+            return name + QStringLiteral(" INTEGER DEFAULT nextval('%1')").arg(sequenceName(table));
+        }
+    }
+
+    if (dialect != Dialect::MySql) {
+        if (c.flags & PlainOutsideMySql) {
+            type = QStringLiteral("VARCHAR(255)");
+            hasDefault = false;
+            notNull = false;
+        }
+        if (c.flags & DateOutsideMySql)
+            type = QStringLiteral("date");
+        if (c.flags & NotNullOutsideMySql)
+            notNull = true;
+    }
+    if (dialect == Dialect::Sqlite) {
+        if (c.flags & WideInSqlite)
+            type = QStringLiteral("VARCHAR(255)");
+        if (c.flags & EmptyDefaultInSqlite) {
+            hasDefault = true;
+            def = QStringLiteral("''");
+        }
+        if (c.flags & NoDefaultInSqlite)
+            hasDefault = false;
+        // A text column's default is written as text.
+        if (hasDefault && !isQuoted(def) && isTextType(type))
+            def = QLatin1Char('\'') + def + QLatin1Char('\'');
+    }
+    if (dialect == Dialect::PostgreSql) {
+        type = postgresType(type);
+        if (hasDefault && !isQuoted(def))
+            def = QLatin1Char('\'') + def + QLatin1Char('\'');
+    }
+
+    QString sql = name + QLatin1Char(' ') + type;
+    if (hasDefault)
+        sql += QStringLiteral(" DEFAULT ") + def;
+    if (notNull)
+        sql += QStringLiteral(" NOT NULL");
+    if (c.key == Key::Unique)
+        sql += QStringLiteral(" UNIQUE");
+    return sql;
+}
+
+QString createTableSql(const Table& t, Dialect dialect)
+{
+    const QString table = QLatin1String(t.name);
+    std::vector<const Column*> columns;
+    for (const Column& c : t.columns)
+        columns.push_back(&c);
+    if (dialect == Dialect::PostgreSql && table == QLatin1String("Inventory")) {
+        const QStringList& order = postgresInventoryOrder();
+        std::stable_sort(columns.begin(), columns.end(), [&order](const Column* a, const Column* b) {
+            return order.indexOf(QLatin1String(a->name)) < order.indexOf(QLatin1String(b->name));
+        });
+    }
+
+    QStringList parts;
+    QString primaryKey;
+    for (const Column* c : columns) {
+        parts << columnSql(*c, dialect, table);
+        const bool keyClause = c->key == Key::Primary || (c->key == Key::Auto && dialect != Dialect::Sqlite);
+        if (keyClause)
+            primaryKey = QLatin1String(c->name);
+    }
+    if (!primaryKey.isEmpty())
+        parts << QStringLiteral("PRIMARY KEY (%1)").arg(primaryKey);
+
+    QString sql = QStringLiteral("CREATE TABLE %1 (  %2)").arg(table, parts.join(QStringLiteral(",  ")));
+    // InnoDB, so that transactions hold whatever the server's default engine.
+    if (dialect == Dialect::MySql)
+        sql += QStringLiteral(" ENGINE=InnoDB");
+    return sql;
+}
+
+QStringList buildList(Dialect dialect)
+{
+    QStringList list;
+    if (dialect == Dialect::PostgreSql)
+        list << QStringLiteral("BEGIN");
+    for (const Table& t : tables()) {
+        const QString seq = sequenceName(QLatin1String(t.name));
+        if (dialect == Dialect::PostgreSql && !seq.isEmpty())
+            list << QStringLiteral("CREATE SEQUENCE ") + seq;
+        list << createTableSql(t, dialect);
+    }
+    if (dialect == Dialect::PostgreSql)
+        list << QStringLiteral("COMMIT");
+    return list;
+}
+
+QString literal(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+} // namespace
+
+QStringList tableNames()
+{
+    QStringList names;
+    for (const Table& t : tables())
+        names << QLatin1String(t.name);
+    return names;
+}
+
+const Table* table(const QString& name)
+{
+    for (const Table& t : tables()) {
+        if (name == QLatin1String(t.name))
+            return &t;
+    }
+    return nullptr;
+}
+
+QString sequenceName(const QString& table)
+{
+    return sequences().value(table);
+}
+
+const QStringList& MySqlCmds()
+{
+    static const QStringList kList = buildList(Dialect::MySql);
+    return kList;
+}
+
+const QStringList& SqLiteCmds()
+{
+    static const QStringList kList = buildList(Dialect::Sqlite);
+    return kList;
+}
+
+const QStringList& PgSqlCmds()
+{
+    static const QStringList kList = buildList(Dialect::PostgreSql);
+    return kList;
+}
+
+const QStringList& commandsFor(const QString& driver)
+{
+    switch (DbConnection::familyOfDriver(driver)) {
+    case DbFamily::MySql:
+        return MySqlCmds();
+    case DbFamily::Sqlite:
+        return SqLiteCmds();
+    default:
+        return PgSqlCmds();
+    }
+}
+
+QStringList BlankData(DbFamily family)
+{
+    const QList<QPair<QString, QString>> sysInfo = {
+        {QStringLiteral("ALINE1"), literal(QStringLiteral("Tasty Kelvarin"))},
+        {QStringLiteral("ALINE2"), literal(QStringLiteral("CK00/00000/00"))},
+        {QStringLiteral("ALINE3"), literal(QStringLiteral("P.O. BOX 0000"))},
+        {QStringLiteral("ALINE4"), literal(QStringLiteral("Vekville"))},
+        {QStringLiteral("ALINE5"), literal(QStringLiteral("0000"))},
+        {QStringLiteral("ALINE6"), literal(QStringLiteral("000-0000/0"))},
+        {QStringLiteral("ALINE7"), literal(QStringLiteral("VAT Registration: 00000000000"))},
+        {QStringLiteral("RecFooter"), literal(QStringLiteral("Thanks for this payment."))},
+        {QStringLiteral("InvFooter1"), literal(QStringLiteral("<b>We hope you enjoy your meal, please call again.</b>"))},
+        {QStringLiteral("InvFooter2"), literal(QStringLiteral("Have you tries our vegitarian range ? Its tasty and Healthy"))},
+        {QStringLiteral("StatementFooter1"), literal(QStringLiteral("Note: We do not carry accounts over 30 days"))},
+        {QStringLiteral("StatementFooter2"),
+         literal(QStringLiteral("Any account at 60 days will be handed over for legal action."))},
+        {QStringLiteral("StatementFooter3"), literal(QString())},
+        {QStringLiteral("HandOverFooter"), literal(QStringLiteral("This account has be handed over for collection."))},
+        {QStringLiteral("Tax1Name"), literal(QStringLiteral("VAT"))},
+        {QStringLiteral("Tax1"), QStringLiteral("0.1400")},
+        {QStringLiteral("Tax2Name"), literal(QString())},
+        {QStringLiteral("Tax2"), QStringLiteral("0.0000")},
+        {QStringLiteral("TaxMode"), literal(QStringLiteral("I"))},
+    };
+    QStringList columns;
+    QStringList values;
+    for (const auto& [column, value] : sysInfo) {
+        columns << column;
+        values << value;
+    }
+
+    return {
+        QStringLiteral("INSERT INTO Clients (Name) VALUES ('CASH')"),
+        QStringLiteral("INSERT INTO Clients (Name) VALUES ('Table 1')"),
+        QStringLiteral("INSERT INTO Clients (Name) VALUES ('Table 2')"),
+        Sql::upsertStatement(family, QStringLiteral("SysInfo"), columns, {}, values),
+        Sql::upsertStatement(family, QStringLiteral("Personel"), {QStringLiteral("Name"), QStringLiteral("Code")},
+                             {QStringLiteral("Code")},
+                             {literal(QStringLiteral("Admin")), literal(LoginCode::hash(QLatin1String(kAdminCode)))}),
+    };
+}
+
+} // namespace Schema

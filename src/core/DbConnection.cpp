@@ -1,0 +1,159 @@
+#include "core/DbConnection.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace DbConnection {
+
+QString qtDriverName(const QString& storedDriver)
+{
+    const QString name = storedDriver.trimmed().toUpper();
+    if (name == QLatin1String("QMYSQL3") || name == QLatin1String("QMYSQL") || name == QLatin1String("QMARIADB"))
+        return QStringLiteral("QMYSQL");
+    if (name == QLatin1String("QPSQL7") || name == QLatin1String("QPSQL"))
+        return QStringLiteral("QPSQL");
+    if (name == QLatin1String("QSQLITE3") || name == QLatin1String("QSQLITE"))
+        return QStringLiteral("QSQLITE");
+    if (name == QLatin1String("QODBC3") || name == QLatin1String("QODBC"))
+        return QStringLiteral("QODBC");
+    return storedDriver;
+}
+
+DbFamily familyOfDriver(const QString& driver)
+{
+    const QString qt = qtDriverName(driver);
+    if (qt == QLatin1String("QMYSQL"))
+        return DbFamily::MySql;
+    if (qt == QLatin1String("QPSQL"))
+        return DbFamily::PostgreSql;
+    if (qt == QLatin1String("QSQLITE"))
+        return DbFamily::Sqlite;
+    if (qt == QLatin1String("QODBC"))
+        return DbFamily::Odbc;
+    return DbFamily::Unknown;
+}
+
+DbFamily family(const QSqlDatabase& db)
+{
+    return familyOfDriver(db.driverName());
+}
+
+DbFamily family(const QSqlDriver* driver)
+{
+    if (!driver)
+        return DbFamily::Unknown;
+    if (QLatin1String(driver->metaObject()->className()).contains(QLatin1String("ODBC")))
+        return DbFamily::Odbc;
+    switch (driver->dbmsType()) {
+    case QSqlDriver::MySqlServer:
+        return DbFamily::MySql;
+    case QSqlDriver::PostgreSQL:
+        return DbFamily::PostgreSql;
+    case QSqlDriver::SQLite:
+        return DbFamily::Sqlite;
+    default:
+        return DbFamily::Unknown;
+    }
+}
+
+DbFamily family()
+{
+    return family(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
+}
+
+QString connectOptions(DbFamily fam, int connectTimeoutSeconds)
+{
+    const QString secs = QString::number(connectTimeoutSeconds > 0 ? connectTimeoutSeconds : 5);
+    switch (fam) {
+    case DbFamily::MySql:
+        return QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(secs);
+    case DbFamily::PostgreSql:
+        return QStringLiteral("connect_timeout=%1").arg(secs);
+    case DbFamily::Sqlite:
+        return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(connectTimeoutSeconds * 1000);
+    case DbFamily::Odbc:
+    case DbFamily::Unknown:
+        break;
+    }
+    return QString();
+}
+
+static QString openError(const QSqlDatabase& db)
+{
+    const QSqlError err = db.lastError();
+    return err.driverText() + err.databaseText();
+}
+
+static QString loadError(const QString& driver)
+{
+    return QStringLiteral("Could not load the  database driver %1").arg(driver);
+}
+
+bool open(const ConnectionParams& params, const QString& connectionName, QString* error)
+{
+    const QString name = connectionName.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : connectionName;
+    const QString qtDriver = qtDriverName(params.driver);
+    if (!QSqlDatabase::isDriverAvailable(qtDriver)) {
+        if (error)
+            *error = loadError(params.driver);
+        return false;
+    }
+    if (QSqlDatabase::contains(name))
+        QSqlDatabase::removeDatabase(name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(qtDriver, name);
+    if (!db.isValid()) {
+        if (error)
+            *error = loadError(params.driver);
+        return false;
+    }
+    db.setHostName(params.host);
+    db.setDatabaseName(params.database);
+    db.setUserName(params.user);
+    db.setPassword(params.password);
+    if (params.port > 0)
+        db.setPort(params.port);
+    db.setConnectOptions(connectOptions(familyOfDriver(qtDriver), params.connectTimeoutSeconds));
+    return reopen(db, error);
+}
+
+bool reopen(QSqlDatabase& db, QString* error)
+{
+    if (db.isOpen())
+        db.close();
+    if (!db.open()) {
+        if (error)
+            *error = openError(db);
+        return false;
+    }
+    return applySessionSettings(db, error);
+}
+
+bool applySessionSettings(QSqlDatabase& db, QString* error)
+{
+    QStringList statements;
+    switch (family(db)) {
+    case DbFamily::MySql:
+        statements << QStringLiteral("SET NAMES utf8mb4")
+                   << QStringLiteral("SET SESSION sql_mode = '%1'").arg(QLatin1String(kMySqlSessionMode));
+        break;
+    case DbFamily::PostgreSql:
+        statements << QStringLiteral("SET client_encoding TO 'UTF8'");
+        break;
+    case DbFamily::Sqlite:
+    case DbFamily::Odbc:
+    case DbFamily::Unknown:
+        break;
+    }
+    for (const QString& sql : statements) {
+        QSqlQuery q(db);
+        if (!q.exec(sql)) {
+            if (error)
+                *error = q.lastError().driverText() + q.lastError().databaseText();
+            db.close();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace DbConnection

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QString>
+
+// The SQL dialect family of a connection. Code that must spell SQL differently asks for the family,
+// never compares driver names.
+enum class DbFamily { MySql, PostgreSql, Sqlite, Odbc, Unknown };
+
+struct ConnectionParams {
+    QString driver;   // as stored in the settings ("QMYSQL3", "QPSQL7", "QSQLITE3", ...) or a Qt 6 name
+    QString host;
+    QString database; // database name, or the file path for SQLite
+    QString user;
+    QString password;
+    int port = -1;    // -1: the driver's default port
+    int connectTimeoutSeconds = 5;
+};
+
+namespace DbConnection {
+
+// The Qt 6 plug-in for a stored driver name: "QMYSQL3" -> "QMYSQL", "QPSQL7" -> "QPSQL",
+// "QSQLITE3" -> "QSQLITE", "QODBC3" -> "QODBC". Qt 6 names map to themselves; a name without a
+// Qt 6 driver ("QTDS7") comes back unchanged, so that loading it fails with its own name.
+QString qtDriverName(const QString& storedDriver);
+
+DbFamily familyOfDriver(const QString& driver);
+DbFamily family(const QSqlDatabase& db);
+DbFamily family(); // of the default connection
+DbFamily family(const QSqlDriver* driver); // of the connection a query runs on
+
+// The one place that makes connections. Adds the connection under `connectionName` (the default
+// connection when empty), opens it and applies the session settings of its family. On failure returns
+// false and sets `error`: "Could not load the  database driver %1" for a driver that cannot be
+// loaded, otherwise the driver's error text followed by the database's. The connection stays
+// registered either way, so a caller can change its details and open it again.
+bool open(const ConnectionParams& params, const QString& connectionName, QString* error);
+
+// Opens an already registered connection again (after its details were changed) and applies the
+// session settings. Same error texts as open().
+bool reopen(QSqlDatabase& db, QString* error);
+
+// The connect options for a family: time-outs, so a server that is down or silent never hangs a
+// station, and SQLite's busy time-out, so stations sharing one file wait for each other's writes.
+QString connectOptions(DbFamily family, int connectTimeoutSeconds);
+
+// Per-session settings applied after every open: UTF-8 and, for the MySQL family, its own sql_mode,
+// so behaviour never depends on the server's global mode.
+bool applySessionSettings(QSqlDatabase& db, QString* error);
+
+// The MySQL session mode the program and the set-up program work in.
+inline constexpr const char* kMySqlSessionMode = "MYSQL40";
+
+} // namespace DbConnection

@@ -1,0 +1,221 @@
+#include "core/Prompt.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace Prompt {
+
+namespace {
+
+Handler& currentHandler()
+{
+    static Handler handler;
+    return handler;
+}
+
+QWidget* parentOf(const Request& r)
+{
+    return r.parent ? r.parent : QApplication::activeWindow();
+}
+
+int showMessageBox(const Request& r)
+{
+    QMessageBox::Icon icon = QMessageBox::Information;
+    switch (r.kind) {
+    case Kind::Warning:
+        icon = QMessageBox::Warning;
+        break;
+    case Kind::Critical:
+        icon = QMessageBox::Critical;
+        break;
+    case Kind::Question:
+        icon = QMessageBox::Question;
+        break;
+    default:
+        break;
+    }
+    QMessageBox box(icon, r.title, r.text, QMessageBox::NoButton, parentOf(r));
+    QList<QAbstractButton*> buttons;
+    for (const QString& text : r.buttons)
+        buttons << box.addButton(text, QMessageBox::ActionRole);
+    if (r.defaultButton >= 0 && r.defaultButton < buttons.size())
+        box.setDefaultButton(static_cast<QPushButton*>(buttons.at(r.defaultButton)));
+    const int escape = (r.escapeButton >= 0 && r.escapeButton < buttons.size()) ? r.escapeButton : buttons.size() - 1;
+    box.setEscapeButton(buttons.at(escape));
+    box.exec();
+    const int index = buttons.indexOf(box.clickedButton());
+    return index >= 0 ? index : escape;
+}
+
+Answer showReal(const Request& r)
+{
+    Answer a;
+    QWidget* parent = parentOf(r);
+    switch (r.kind) {
+    case Kind::Information:
+    case Kind::Warning:
+    case Kind::Critical:
+    case Kind::Question:
+        a.button = showMessageBox(r);
+        a.accepted = true;
+        break;
+    case Kind::Text:
+        a.text = QInputDialog::getText(parent, r.title, r.text, r.echo, r.value, &a.accepted);
+        break;
+    case Kind::Item:
+        a.text = QInputDialog::getItem(parent, r.title, r.text, r.items, r.defaultButton, r.editable,
+                                       &a.accepted);
+        break;
+    case Kind::OpenFile:
+        a.text = QFileDialog::getOpenFileName(parent, r.title, r.value, r.items.join(QLatin1String(";;")));
+        a.accepted = !a.text.isEmpty();
+        break;
+    case Kind::SaveFile:
+        a.text = QFileDialog::getSaveFileName(parent, r.title, r.value, r.items.join(QLatin1String(";;")));
+        a.accepted = !a.text.isEmpty();
+        break;
+    case Kind::Directory:
+        a.text = QFileDialog::getExistingDirectory(parent, r.title, r.value);
+        a.accepted = !a.text.isEmpty();
+        break;
+    case Kind::Dialog:
+        a.button = r.dialog ? r.dialog->exec() : QDialog::Rejected;
+        a.accepted = a.button == QDialog::Accepted;
+        break;
+    }
+    return a;
+}
+
+int message(Kind kind, QWidget* parent, const QString& title, const QString& text, const QStringList& buttons, int defaultButton,
+            int escapeButton)
+{
+    Request r;
+    r.kind = kind;
+    r.parent = parent;
+    r.title = title;
+    r.text = text;
+    r.buttons = buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;
+    r.defaultButton = defaultButton;
+    r.escapeButton = escapeButton;
+    return ask(r).button;
+}
+
+QString fileRequest(Kind kind, QWidget* parent, const QString& title, const QString& dir, const QString& filter)
+{
+    Request r;
+    r.kind = kind;
+    r.parent = parent;
+    r.title = title;
+    r.value = dir;
+    if (!filter.isEmpty())
+        r.items = filter.split(QLatin1String(";;"));
+    const Answer a = ask(r);
+    return a.accepted ? a.text : QString();
+}
+
+} // namespace
+
+Handler setHandler(Handler handler)
+{
+    Handler previous = std::move(currentHandler());
+    currentHandler() = std::move(handler);
+    return previous;
+}
+
+Answer ask(const Request& request)
+{
+    if (currentHandler())
+        return currentHandler()(request);
+    return showReal(request);
+}
+
+int information(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons, int defaultButton,
+                int escapeButton)
+{
+    return message(Kind::Information, parent, title, text, buttons, defaultButton, escapeButton);
+}
+
+int warning(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons, int defaultButton,
+            int escapeButton)
+{
+    return message(Kind::Warning, parent, title, text, buttons, defaultButton, escapeButton);
+}
+
+int critical(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons, int defaultButton,
+             int escapeButton)
+{
+    return message(Kind::Critical, parent, title, text, buttons, defaultButton, escapeButton);
+}
+
+int question(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons, int defaultButton,
+             int escapeButton)
+{
+    return message(Kind::Question, parent, title, text, buttons, defaultButton, escapeButton);
+}
+
+QString getText(QWidget* parent, const QString& title, const QString& label, QLineEdit::EchoMode echo, const QString& text,
+                bool* ok)
+{
+    Request r;
+    r.kind = Kind::Text;
+    r.parent = parent;
+    r.title = title;
+    r.text = label;
+    r.echo = echo;
+    r.value = text;
+    const Answer a = ask(r);
+    if (ok)
+        *ok = a.accepted;
+    return a.accepted ? a.text : QString();
+}
+
+QString getItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items, int current,
+                bool editable, bool* ok)
+{
+    Request r;
+    r.kind = Kind::Item;
+    r.parent = parent;
+    r.title = title;
+    r.text = label;
+    r.items = items;
+    r.defaultButton = current;
+    r.editable = editable;
+    const Answer a = ask(r);
+    if (ok)
+        *ok = a.accepted;
+    return a.accepted ? a.text : QString();
+}
+
+QString getOpenFileName(QWidget* parent, const QString& title, const QString& dir, const QString& filter)
+{
+    return fileRequest(Kind::OpenFile, parent, title, dir, filter);
+}
+
+QString getSaveFileName(QWidget* parent, const QString& title, const QString& dir, const QString& filter)
+{
+    return fileRequest(Kind::SaveFile, parent, title, dir, filter);
+}
+
+QString getExistingDirectory(QWidget* parent, const QString& title, const QString& dir)
+{
+    return fileRequest(Kind::Directory, parent, title, dir, QString());
+}
+
+int exec(QDialog* dialog)
+{
+    Request r;
+    r.kind = Kind::Dialog;
+    r.dialog = dialog;
+    if (dialog) {
+        r.parent = dialog->parentWidget();
+        r.title = dialog->windowTitle();
+        r.text = dialog->objectName();
+    }
+    return ask(r).button;
+}
+
+} // namespace Prompt

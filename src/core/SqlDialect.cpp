@@ -1,0 +1,190 @@
+#include "core/SqlDialect.h"
+
+#include <QRegularExpression>
+#include <QSqlRecord>
+
+namespace Sql {
+
+bool isIdentifier(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
+static bool allIdentifiers(const QStringList& names)
+{
+    for (const QString& n : names) {
+        if (!isIdentifier(n))
+            return false;
+    }
+    return !names.isEmpty();
+}
+
+static QStringList namesOf(const Bindings& values)
+{
+    QStringList names;
+    for (const auto& v : values)
+        names << v.first;
+    return names;
+}
+
+// A statement that could not be built (a name that is not a plain identifier, which is a fault in
+// the calling code) fails the way a bad statement does: the query carries the database's error, so
+// the error box shows it, and nothing runs.
+static bool failPrepare(QSqlQuery& query)
+{
+    qWarning("SQL helper refused a name that is not a plain identifier");
+    query.exec(QStringLiteral("INVALID IDENTIFIER"));
+    return false;
+}
+
+static bool isQualifiedIdentifier(const QString& name)
+{
+    const QStringList parts = name.split(QLatin1Char('.'));
+    return parts.size() <= 2 && allIdentifiers(parts);
+}
+
+bool exec(QSqlQuery& query, const QString& sql, const Bindings& values)
+{
+    if (sql.isEmpty())
+        return failPrepare(query);
+    if (!query.prepare(sql))
+        return false;
+    for (const auto& [name, value] : values)
+        query.bindValue(QLatin1Char(':') + name, value);
+    return query.exec();
+}
+
+QString upsertStatement(DbFamily family, const QString& table, const QStringList& columns,
+                        const QStringList& keyColumns, const QStringList& valueTexts)
+{
+    if (!isIdentifier(table) || !allIdentifiers(columns) || (!keyColumns.isEmpty() && !allIdentifiers(keyColumns))
+        || valueTexts.size() != columns.size())
+        return QString();
+    const QString head = QStringLiteral("%1 (%2) VALUES (%3)")
+                             .arg(table, columns.join(QLatin1Char(',')), valueTexts.join(QLatin1Char(',')));
+    if (family != DbFamily::PostgreSql)
+        return QStringLiteral("REPLACE INTO ") + head;
+    if (keyColumns.isEmpty())
+        return QStringLiteral("INSERT INTO ") + head;
+    QStringList updates;
+    for (const QString& c : columns) {
+        if (!keyColumns.contains(c, Qt::CaseInsensitive))
+            updates << QStringLiteral("%1 = EXCLUDED.%1").arg(c);
+    }
+    const QString action = updates.isEmpty() ? QStringLiteral("DO NOTHING")
+                                             : QStringLiteral("DO UPDATE SET ") + updates.join(QStringLiteral(", "));
+    return QStringLiteral("INSERT INTO %1 ON CONFLICT (%2) %3").arg(head, keyColumns.join(QLatin1Char(',')), action);
+}
+
+QString upsertSql(DbFamily family, const QString& table, const QStringList& columns, const QStringList& keyColumns)
+{
+    QStringList placeholders;
+    for (const QString& c : columns)
+        placeholders << QLatin1Char(':') + c;
+    return upsertStatement(family, table, columns, keyColumns, placeholders);
+}
+
+bool upsert(QSqlQuery& query, const QString& table, const Bindings& values, const QStringList& keyColumns)
+{
+    const DbFamily fam = DbConnection::family(query.driver());
+    return exec(query, upsertSql(fam, table, namesOf(values), keyColumns), values);
+}
+
+QString deleteOneRowSql(DbFamily family, const QString& table, const QString& where)
+{
+    if (!isIdentifier(table) || where.trimmed().isEmpty())
+        return QString();
+    switch (family) {
+    case DbFamily::MySql:
+        return QStringLiteral("DELETE FROM %1 WHERE %2 LIMIT 1").arg(table, where);
+    case DbFamily::PostgreSql:
+        return QStringLiteral("DELETE FROM %1 WHERE ctid IN (SELECT ctid FROM %1 WHERE %2 LIMIT 1)").arg(table, where);
+    case DbFamily::Sqlite:
+        return QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 WHERE %2 LIMIT 1)").arg(table, where);
+    case DbFamily::Odbc:
+    case DbFamily::Unknown:
+        break;
+    }
+    return QString();
+}
+
+bool deleteOneRow(QSqlQuery& query, const QString& table, const QString& where, const Bindings& values)
+{
+    return exec(query, deleteOneRowSql(DbConnection::family(query.driver()), table, where), values);
+}
+
+bool insertReturningKey(QSqlQuery& query, const QString& insertSql, const QString& keyColumn, const Bindings& values,
+                        qint64* key)
+{
+    if (!isIdentifier(keyColumn))
+        return failPrepare(query);
+    const bool returning = DbConnection::family(query.driver()) == DbFamily::PostgreSql;
+    const QString sql = returning ? insertSql + QStringLiteral(" RETURNING ") + keyColumn : insertSql;
+    if (!exec(query, sql, values))
+        return false;
+    QVariant id;
+    if (returning) {
+        if (query.next())
+            id = query.value(0);
+    } else {
+        id = query.lastInsertId();
+    }
+    bool ok = false;
+    const qint64 number = id.toLongLong(&ok);
+    if (!ok || id.isNull())
+        return false;
+    if (key)
+        *key = number;
+    return true;
+}
+
+QString dateRange(const QString& column, const QString& fromName, const QString& nextName)
+{
+    if (!isQualifiedIdentifier(column) || !isIdentifier(fromName) || !isIdentifier(nextName))
+        return QString();
+    return QStringLiteral("%1 >= :%2 AND %1 < :%3").arg(column, fromName, nextName);
+}
+
+void bindDateRange(QSqlQuery& query, const QDate& from, const QDate& next, const QString& fromName,
+                   const QString& nextName)
+{
+    query.bindValue(QLatin1Char(':') + fromName, dateText(from));
+    query.bindValue(QLatin1Char(':') + nextName, dateText(next));
+}
+
+QString dateText(const QDate& date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString timeText(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// Fixed decimals; a value that rounds to zero is written without a minus sign.
+static QString fixed(double amount, int decimals)
+{
+    QString text = QString::number(amount, 'f', decimals);
+    if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) == text.size() - 2)
+        text.remove(0, 1);
+    return text;
+}
+
+QString money(double amount)
+{
+    return fixed(amount, 2);
+}
+
+QString quantity(double amount)
+{
+    return fixed(amount, 3);
+}
+
+QString code(const QVariant& value)
+{
+    return value.toString().trimmed();
+}
+
+} // namespace Sql

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/DbConnection.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Helpers for SQL that the three databases spell differently, and for binding values. Every value
+// goes into SQL as a bound parameter; table and column names come from the code and are checked
+// to be plain identifiers.
+namespace Sql {
+
+// Named values for a statement: the column (or placeholder name without the colon) and its value.
+using Bindings = QList<QPair<QString, QVariant>>;
+
+// True for a plain SQL identifier (letters, digits, underscore; not starting with a digit).
+bool isIdentifier(const QString& name);
+
+// Prepares `sql`, binds each value to the placeholder ":" + name and executes. The query keeps its
+// error for the caller.
+bool exec(QSqlQuery& query, const QString& sql, const Bindings& values = {});
+
+// Inserts a row, or replaces the row that has the same `keyColumns`: REPLACE INTO on MySQL and
+// SQLite, INSERT ... ON CONFLICT ... DO UPDATE on PostgreSQL. A table without a key (empty
+// `keyColumns`) gets a plain insert, as REPLACE INTO does there.
+QString upsertSql(DbFamily family, const QString& table, const QStringList& columns, const QStringList& keyColumns);
+// The same statement with the given value texts in place of the placeholders (fixed rows of the
+// set-up program; values from anywhere else are bound).
+QString upsertStatement(DbFamily family, const QString& table, const QStringList& columns,
+                        const QStringList& keyColumns, const QStringList& valueTexts);
+bool upsert(QSqlQuery& query, const QString& table, const Bindings& values, const QStringList& keyColumns);
+
+// Deletes at most one row that matches `where` (a condition with named placeholders), for tables
+// without a key where two rows can be equal.
+QString deleteOneRowSql(DbFamily family, const QString& table, const QString& where);
+bool deleteOneRow(QSqlQuery& query, const QString& table, const QString& where, const Bindings& values = {});
+
+// Runs `insertSql` (an INSERT with named placeholders) and gives the key the database numbered the
+// new row with: RETURNING on PostgreSQL, the driver's last insert id elsewhere. Both are bound to this
+// connection, so another station's insert never changes the number. False when the insert fails or
+// no number comes back.
+bool insertReturningKey(QSqlQuery& query, const QString& insertSql, const QString& keyColumn,
+                        const Bindings& values, qint64* key);
+
+// A half-open date range on `column`: "column >= :<fromName> AND column < :<nextName>". It holds for
+// date and date-and-time columns alike on every database. Bind with bindDateRange().
+QString dateRange(const QString& column, const QString& fromName = QStringLiteral("from"),
+                  const QString& nextName = QStringLiteral("next"));
+void bindDateRange(QSqlQuery& query, const QDate& from, const QDate& next,
+                   const QString& fromName = QStringLiteral("from"), const QString& nextName = QStringLiteral("next"));
+
+// Dates and times as they are bound and stored: "yyyy-MM-dd" and "yyyy-MM-dd hh:mm:ss".
+QString dateText(const QDate& date);
+QString timeText(const QDateTime& time);
+
+// Money with two fixed decimals and quantities with three, for values written into SQL or files.
+QString money(double amount);
+QString quantity(double amount);
+
+// A CHAR(n) code as text: PostgreSQL pads CHAR columns with blanks ("I " for "I", " " for an empty
+// status), so short codes are trimmed when read.
+QString code(const QVariant& value);
+
+} // namespace Sql

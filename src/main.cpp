@@ -1,0 +1,6 @@
+#include "core/KelvarinMain.h"
+
+int main(int argc, char* argv[])
+{
+    return kelvarinMain(argc, argv);
+}

@@ -1,0 +1,262 @@
+#include "Schema.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+
+#include "core/LoginCode.h"
+#include "core/SqlDialect.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+// The schema in its three dialects: the statement lists as text, and the tables they make on real
+// servers with their defaults, keys and sample rows.
+class TestSchema : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void statementLists_data();
+    void statementLists();
+    void postgresListIsOneTransactionWithSequences();
+
+    void createsEveryTable_data() { TestDatabase::addBackendRows(); }
+    void createsEveryTable();
+    void minimalInsertIntoEveryTable_data() { TestDatabase::addBackendRows(); }
+    void minimalInsertIntoEveryTable();
+    void bareInsertsTakeDefaults_data() { TestDatabase::addBackendRows(); }
+    void bareInsertsTakeDefaults();
+    void duplicateLoginCodeIsRefused_data() { TestDatabase::addBackendRows(); }
+    void duplicateLoginCodeIsRefused();
+    void sampleRows_data() { TestDatabase::addBackendRows(); }
+    void sampleRows();
+    void charCodesReadTrimmed_data() { TestDatabase::addBackendRows(); }
+    void charCodesReadTrimmed();
+};
+
+// The lists come out exactly as the reviewed statement files hold them, one statement per line.
+void TestSchema::statementLists_data()
+{
+    QTest::addColumn<QString>("golden");
+    QTest::addColumn<QStringList>("list");
+    QTest::newRow("mysql") << QStringLiteral("mysql.sql") << Schema::MySqlCmds();
+    QTest::newRow("sqlite") << QStringLiteral("sqlite.sql") << Schema::SqLiteCmds();
+    QTest::newRow("postgresql") << QStringLiteral("postgresql.sql") << Schema::PgSqlCmds();
+}
+
+void TestSchema::statementLists()
+{
+    QFETCH(QString, golden);
+    QFETCH(QStringList, list);
+    QFile file(QStringLiteral(KELVARIN_GOLDEN_DIR "/") + golden);
+    if (qEnvironmentVariableIsSet("KELVARIN_UPDATE_GOLDEN")) {
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
+        file.write(list.join(QLatin1Char('\n')).toUtf8() + '\n');
+        QSKIP("statement file written");
+    }
+    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
+    const QStringList expected = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (int i = 0; i < qMin(expected.size(), list.size()); ++i)
+        QCOMPARE(list.at(i), expected.at(i));
+    QCOMPARE(list.size(), expected.size());
+}
+
+void TestSchema::postgresListIsOneTransactionWithSequences()
+{
+    const QStringList& pg = Schema::PgSqlCmds();
+    QCOMPARE(pg.size(), 38);
+    QCOMPARE(pg.first(), QStringLiteral("BEGIN"));
+    QCOMPARE(pg.last(), QStringLiteral("COMMIT"));
+    QCOMPARE(pg.filter(QStringLiteral("CREATE SEQUENCE")).size(), 13);
+    QCOMPARE(pg.filter(QStringLiteral("CREATE TABLE")).size(), 23);
+    // Each sequence comes right before the table it numbers.
+    const int invoiceSeq = pg.indexOf(QStringLiteral("CREATE SEQUENCE invoice_seq"));
+    QVERIFY(pg.at(invoiceSeq + 1).startsWith(QStringLiteral("CREATE TABLE Invoice (")));
+    QVERIFY(pg.at(invoiceSeq + 1).contains(QStringLiteral("MyNumber INTEGER DEFAULT nextval('invoice_seq')")));
+    QCOMPARE(Schema::MySqlCmds().size(), 23);
+    QCOMPARE(Schema::SqLiteCmds().size(), 23);
+}
+
+void TestSchema::createsEveryTable()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, false);
+    const QStringList present = t.db().tables();
+    for (const Schema::Table& table : Schema::tables()) {
+        const QString name = QLatin1String(table.name);
+        QVERIFY2(present.contains(name, Qt::CaseInsensitive), qPrintable(name));
+        const QSqlRecord record = t.db().record(name);
+        QCOMPARE(record.count(), int(table.columns.size()));
+        for (const Schema::Column& c : table.columns)
+            QVERIFY2(record.contains(QLatin1String(c.name)), qPrintable(name + QLatin1Char('.') + QLatin1String(c.name)));
+    }
+    QCOMPARE(present.size(), 23);
+}
+
+// Every table takes a row that names only its NOT NULL columns without a default.
+void TestSchema::minimalInsertIntoEveryTable()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, false);
+    for (const Schema::Table& table : Schema::tables()) {
+        QStringList columns;
+        Sql::Bindings values;
+        for (const Schema::Column& c : table.columns) {
+            const bool needsValue = c.key != Schema::Key::Auto && c.nullability == Schema::NotNull && !c.defaultValue;
+            if (needsValue) {
+                columns << QLatin1String(c.name);
+                values.append({QLatin1String(c.name), QStringLiteral("X")});
+            }
+        }
+        QSqlQuery q(t.db());
+        const QString sql = columns.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QLatin1String(table.name))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (:%3)")
+                  .arg(QLatin1String(table.name), columns.join(QLatin1Char(',')), columns.join(QStringLiteral(",:")));
+        // MySQL spells an all-defaults row "() VALUES ()".
+        const QString portable = (columns.isEmpty() && backend == Backend::MariaDb)
+            ? QStringLiteral("INSERT INTO %1 () VALUES ()").arg(QLatin1String(table.name))
+            : sql;
+        QVERIFY2(Sql::exec(q, portable, values), qPrintable(QLatin1String(table.name) + QLatin1Char(' ') + q.lastError().text()));
+        QSqlQuery count(t.db());
+        QVERIFY(count.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table.name))) && count.next());
+        QCOMPARE(count.value(0).toInt(), 1);
+    }
+}
+
+void TestSchema::bareInsertsTakeDefaults()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, false);
+    QSqlQuery q(t.db());
+
+    // SysInfo with no values at all.
+    const QString emptyRow = backend == Backend::MariaDb ? QStringLiteral("INSERT INTO SysInfo () VALUES ()")
+                                                         : QStringLiteral("INSERT INTO SysInfo DEFAULT VALUES");
+    QVERIFY2(q.exec(emptyRow), qPrintable(q.lastError().text()));
+    QVERIFY(q.exec(QStringLiteral("SELECT TaxMode, SequenceNo, BaseMarkup, Tier1Markup, Tier2MarkUp, Rounding, "
+                                  "ArrearsInterest, MaxStatementDays, ALINE1, Tax1 FROM SysInfo")));
+    QVERIFY(q.next());
+    QCOMPARE(Sql::code(q.value(0)), QStringLiteral("E"));
+    QCOMPARE(q.value(1).toInt(), 1);
+    QCOMPARE(q.value(2).toDouble(), 1.0); // BaseMarkup names the BaseMarkUp column
+    QCOMPARE(q.value(3).toDouble(), 1.0);
+    QCOMPARE(q.value(4).toDouble(), 1.0);
+    QCOMPARE(q.value(5).toInt(), 0);
+    QCOMPARE(q.value(6).toDouble(), 0.0);
+    QCOMPARE(q.value(7).toInt(), 150);
+    QCOMPARE(q.value(8).toString(), QString());
+    QVERIFY(q.value(9).isNull());
+
+    // Personel with a name and a code: every right Y but the five N ones, cash account 1.
+    QVERIFY(Sql::exec(q, QStringLiteral("INSERT INTO Personel (Name, Code) VALUES (:name, :code)"),
+                      {{QStringLiteral("name"), QStringLiteral("Sam")}, {QStringLiteral("code"), LoginCode::hash(QStringLiteral("123"))}}));
+    QVERIFY(q.exec(QStringLiteral("SELECT * FROM Personel")));
+    QVERIFY(q.next());
+    const QSqlRecord rec = q.record();
+    const QStringList noRights = {QStringLiteral("TaxControl"), QStringLiteral("PriceOveride"),
+                                  QStringLiteral("AllowUnValidated"), QStringLiteral("ViewActions"),
+                                  QStringLiteral("CashOnlyLock")};
+    int rights = 0;
+    for (const Schema::Column& c : Schema::table(QStringLiteral("Personel"))->columns) {
+        if (QByteArray(c.type) != "char(1)")
+            continue;
+        const QString name = QLatin1String(c.name);
+        ++rights;
+        QCOMPARE(Sql::code(q.value(rec.indexOf(name))), noRights.contains(name) ? QStringLiteral("N") : QStringLiteral("Y"));
+    }
+    QCOMPARE(rights, 33);
+    QCOMPARE(q.value(rec.indexOf(QStringLiteral("CashAcc"))).toInt(), 1);
+    QCOMPARE(q.value(rec.indexOf(QStringLiteral("id"))).toInt(), 1);
+
+    // Clients with a name: the next account number and the listed defaults.
+    qint64 account = 0;
+    QVERIFY(Sql::insertReturningKey(q, QStringLiteral("INSERT INTO Clients (Name) VALUES (:name)"),
+                                    QStringLiteral("AccountNumber"), {{QStringLiteral("name"), QStringLiteral("Jo")}}, &account));
+    QCOMPARE(account, qint64(1));
+    QVERIFY(Sql::insertReturningKey(q, QStringLiteral("INSERT INTO Clients (Name) VALUES (:name)"),
+                                    QStringLiteral("AccountNumber"), {{QStringLiteral("name"), QStringLiteral("Al")}}, &account));
+    QCOMPARE(account, qint64(2));
+    QVERIFY(Sql::exec(q, QStringLiteral("SELECT Created, KeepCredit, BadDebt, PriceTier FROM Clients WHERE AccountNumber = :n"),
+                      {{QStringLiteral("n"), 2}}));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toDate(), QDate(2000, 1, 1));
+    QCOMPARE(Sql::code(q.value(1)), QStringLiteral("N"));
+    QCOMPARE(Sql::code(q.value(2)), QString());
+    QCOMPARE(q.value(3).toInt(), 0);
+}
+
+void TestSchema::duplicateLoginCodeIsRefused()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, false);
+    QSqlQuery q(t.db());
+    const QString insert = QStringLiteral("INSERT INTO Personel (Name, Code) VALUES (:name, :code)");
+    const QString code = LoginCode::hash(QStringLiteral("4711"));
+    QVERIFY(Sql::exec(q, insert, {{QStringLiteral("name"), QStringLiteral("Ann")}, {QStringLiteral("code"), code}}));
+    QVERIFY(!Sql::exec(q, insert, {{QStringLiteral("name"), QStringLiteral("Bob")}, {QStringLiteral("code"), code}}));
+    QVERIFY(q.lastError().isValid());
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Personel")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+}
+
+void TestSchema::sampleRows()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QSqlQuery q(t.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT AccountNumber, Name FROM Clients ORDER BY AccountNumber")));
+    QStringList clients;
+    while (q.next())
+        clients << QStringLiteral("%1 %2").arg(q.value(0).toInt()).arg(q.value(1).toString());
+    QCOMPARE(clients, (QStringList{QStringLiteral("1 CASH"), QStringLiteral("2 Table 1"), QStringLiteral("3 Table 2")}));
+
+    QVERIFY(q.exec(QStringLiteral("SELECT TaxMode, Tax1Name, Tax1, Tax2Name, Tax2, ALINE1, InvFooter1, SequenceNo FROM SysInfo")));
+    QVERIFY(q.next());
+    QCOMPARE(Sql::code(q.value(0)), QStringLiteral("I"));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("VAT"));
+    QCOMPARE(q.value(2).toDouble(), 0.14);
+    QCOMPARE(q.value(3).toString(), QString());
+    QCOMPARE(q.value(4).toDouble(), 0.0);
+    QCOMPARE(q.value(5).toString(), QStringLiteral("Tasty Kelvarin"));
+    QCOMPARE(q.value(6).toString(), QStringLiteral("<b>We hope you enjoy your meal, please call again.</b>"));
+    QCOMPARE(q.value(7).toInt(), 1);
+    QVERIFY(!q.next());
+
+    QVERIFY(q.exec(QStringLiteral("SELECT Name, Code, CashAcc, Preferences, TaxControl FROM Personel")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("Admin"));
+    QCOMPARE(q.value(1).toString(), LoginCode::hash(QStringLiteral("kqz")));
+    QVERIFY(q.value(1).toString() != QStringLiteral("kqz"));
+    QCOMPARE(q.value(2).toInt(), 1);
+    QCOMPARE(Sql::code(q.value(3)), QStringLiteral("Y"));
+    QCOMPARE(Sql::code(q.value(4)), QStringLiteral("N"));
+    QVERIFY(!q.next());
+
+    // Running the user's row again replaces it rather than adding a second Admin.
+    QVERIFY2(q.exec(Schema::BlankData(t.family()).last()), qPrintable(q.lastError().text()));
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Personel")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+}
+
+// PostgreSQL pads CHAR(n) values with blanks; the readers trim them.
+void TestSchema::charCodesReadTrimmed()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, false);
+    QSqlQuery q(t.db());
+    QVERIFY(Sql::exec(q, QStringLiteral("INSERT INTO Journal (AccountNumber, Description, Amount) VALUES (1, :d, 10)"),
+                      {{QStringLiteral("d"), QStringLiteral("I")}}));
+    QVERIFY(q.exec(QStringLiteral("SELECT Description, Status FROM Journal")));
+    QVERIFY(q.next());
+    if (backend == Backend::PostgreSql) {
+        QCOMPARE(q.value(0).toString(), QStringLiteral("I "));
+        QCOMPARE(q.value(1).toString(), QStringLiteral(" "));
+    }
+    QCOMPARE(Sql::code(q.value(0)), QStringLiteral("I"));
+    QCOMPARE(Sql::code(q.value(1)), QString());
+}
+
+KELVARIN_TEST_MAIN(TestSchema)
+#include "tst_schema.moc"
