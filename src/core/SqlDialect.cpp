@@ -1,7 +1,6 @@
 #include "core/SqlDialect.h"
 
 #include <QRegularExpression>
-#include <QSqlRecord>
 
 namespace Sql {
 
@@ -151,6 +150,27 @@ void bindDateRange(QSqlQuery& query, const QDate& from, const QDate& next, const
 {
     query.bindValue(QLatin1Char(':') + fromName, dateText(from));
     query.bindValue(QLatin1Char(':') + nextName, dateText(next));
+}
+
+static QString storedTableName(const QSqlDatabase& db, const QString& table)
+{
+    const QStringList tables = db.tables();
+    for (const QString& t : tables) {
+        if (t.compare(table, Qt::CaseInsensitive) == 0)
+            return t;
+    }
+    return QString();
+}
+
+bool hasTable(const QSqlDatabase& db, const QString& table)
+{
+    return !storedTableName(db, table).isEmpty();
+}
+
+QSqlRecord tableRecord(const QSqlDatabase& db, const QString& table)
+{
+    const QString stored = storedTableName(db, table);
+    return stored.isEmpty() ? QSqlRecord() : db.record(stored);
 }
 
 QString dateText(const QDate& date)

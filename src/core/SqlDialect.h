@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -54,6 +55,11 @@ QString dateRange(const QString& column, const QString& fromName = QStringLitera
                   const QString& nextName = QStringLiteral("next"));
 void bindDateRange(QSqlQuery& query, const QDate& from, const QDate& next,
                    const QString& fromName = QStringLiteral("from"), const QString& nextName = QStringLiteral("next"));
+
+// Whether a table exists, and its columns. PostgreSQL keeps unquoted names in lower case and its
+// driver does not fold them, so these look the name up without regard to case.
+bool hasTable(const QSqlDatabase& db, const QString& table);
+QSqlRecord tableRecord(const QSqlDatabase& db, const QString& table);
 
 // Dates and times as they are bound and stored: "yyyy-MM-dd" and "yyyy-MM-dd hh:mm:ss".
 QString dateText(const QDate& date);

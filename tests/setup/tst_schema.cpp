@@ -86,7 +86,7 @@ void TestSchema::createsEveryTable()
     for (const Schema::Table& table : Schema::tables()) {
         const QString name = QLatin1String(table.name);
         QVERIFY2(present.contains(name, Qt::CaseInsensitive), qPrintable(name));
-        const QSqlRecord record = t.db().record(name);
+        const QSqlRecord record = Sql::tableRecord(t.db(), name);
         QCOMPARE(record.count(), int(table.columns.size()));
         for (const Schema::Column& c : table.columns)
             QVERIFY2(record.contains(QLatin1String(c.name)), qPrintable(name + QLatin1Char('.') + QLatin1String(c.name)));
@@ -103,7 +103,8 @@ void TestSchema::minimalInsertIntoEveryTable()
         QStringList columns;
         Sql::Bindings values;
         for (const Schema::Column& c : table.columns) {
-            const bool needsValue = c.key != Schema::Key::Auto && c.nullability == Schema::NotNull && !c.defaultValue;
+            const bool noDefault = !c.defaultValue || (c.flags & Schema::NoDefaultInSqlite);
+            const bool needsValue = c.key != Schema::Key::Auto && c.nullability == Schema::NotNull && noDefault;
             if (needsValue) {
                 columns << QLatin1String(c.name);
                 values.append({QLatin1String(c.name), QStringLiteral("X")});
