@@ -92,6 +92,15 @@ void TestSchema::createsEveryTable()
             QVERIFY2(record.contains(QLatin1String(c.name)), qPrintable(name + QLatin1Char('.') + QLatin1String(c.name)));
     }
     QCOMPARE(present.size(), 23);
+
+    // MySQL tables are transactional whatever the server's default engine.
+    if (backend == Backend::MariaDb) {
+        QSqlQuery q(t.db());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES "
+                                      "WHERE TABLE_SCHEMA = DATABASE() AND ENGINE = 'InnoDB'")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 23);
+    }
 }
 
 // Every table takes a row that names only its NOT NULL columns without a default.
