@@ -14,7 +14,7 @@ constexpr int kIterations = 60000;
 
 QString hash(const QString& code)
 {
-    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, code.toUtf8(),
+    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, code.toUpper().toUtf8(),
                                                               QByteArray(kSalt), kIterations, kHashLength / 2);
     return QString::fromLatin1(key.toHex());
 }

@@ -7,7 +7,8 @@
 // so equal codes give equal hashes and the UNIQUE key on the column still refuses a code in use.
 namespace LoginCode {
 
-// 64 lower-case hex digits.
+// 64 lower-case hex digits. Codes are compared without regard to letter case (they are stored
+// upper-cased), so the code is upper-cased before it is hashed: "kqz" and "KQZ" are one code.
 QString hash(const QString& code);
 
 // The width of Personel.Code that holds a hash.

@@ -40,7 +40,8 @@ int showMessageBox(const Request& r)
     }
     QMessageBox box(icon, r.title, r.text, QMessageBox::NoButton, parentOf(r));
     QList<QAbstractButton*> buttons;
-    for (const QString& text : r.buttons)
+    const QStringList texts = r.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : r.buttons;
+    for (const QString& text : texts)
         buttons << box.addButton(text, QMessageBox::ActionRole);
     if (r.defaultButton >= 0 && r.defaultButton < buttons.size())
         box.setDefaultButton(static_cast<QPushButton*>(buttons.at(r.defaultButton)));

@@ -37,14 +37,25 @@ Prompt::Answer cancelAnswer(const Prompt::Request& r)
 {
     Prompt::Answer a;
     a.accepted = false;
+    const int last = qMax(0, int(r.buttons.size()) - 1);
     a.button = r.kind == Prompt::Kind::Dialog ? QDialog::Rejected
-               : (r.escapeButton >= 0 ? r.escapeButton : qMax(0, int(r.buttons.size()) - 1));
+               : (r.escapeButton >= 0 && r.escapeButton <= last ? r.escapeButton : last);
     return a;
 }
 
 void fail(const QString& message)
 {
     QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+}
+
+// Code that asks again after a refused prompt (the login loop) would ask for ever: stop the test
+// program once unexpected prompts pile up.
+void failUnexpected(const QString& message)
+{
+    static int unexpected = 0;
+    fail(message);
+    if (++unexpected >= 25)
+        qFatal("Too many unexpected prompts; the code under test keeps asking");
 }
 
 } // namespace
@@ -62,7 +73,7 @@ QString describePrompt(const Prompt::Request& r)
 Prompt::Handler strictPromptHandler()
 {
     return [](const Prompt::Request& r) {
-        fail(QStringLiteral("Unexpected prompt: ") + describePrompt(r));
+        failUnexpected(QStringLiteral("Unexpected prompt: ") + describePrompt(r));
         return cancelAnswer(r);
     };
 }
@@ -163,8 +174,10 @@ Prompt::Answer ScriptedPrompts::handle(const Prompt::Request& r)
         if (!m_expected.isEmpty()) {
             const Expectation& e = m_expected.first();
             message += QStringLiteral("; the script expected a %1 titled \"%2\"").arg(kindName(e.kind), e.title);
+            if (!e.anyText)
+                message += QStringLiteral(" with text \"%1\"").arg(e.text);
         }
-        fail(message);
+        failUnexpected(message);
         return cancelAnswer(r);
     }
 
@@ -177,6 +190,10 @@ Prompt::Answer ScriptedPrompts::handle(const Prompt::Request& r)
     case Prompt::Kind::Question: {
         a.accepted = true;
         a.button = e.buttonIndex >= 0 ? e.buttonIndex : 0;
+        if (a.button >= r.buttons.size()) {
+            fail(QStringLiteral("The script presses button %1, which %2 does not have").arg(a.button).arg(describePrompt(r)));
+            return cancelAnswer(r);
+        }
         if (!e.buttonText.isEmpty()) {
             a.button = r.buttons.indexOf(e.buttonText);
             if (a.button < 0) {

@@ -65,6 +65,20 @@ QSqlDatabase TestDatabase::db() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
+// A connection to the server itself (no database for MariaDB, the maintenance database for
+// PostgreSQL), to create and drop the test's database.
+QSqlDatabase TestDatabase::adminConnection(const QString& name) const
+{
+    QSqlDatabase admin = QSqlDatabase::addDatabase(DbConnection::qtDriverName(m_params.driver), name);
+    admin.setHostName(m_params.host);
+    admin.setPort(m_params.port);
+    admin.setUserName(m_params.user);
+    admin.setPassword(m_params.password);
+    admin.setDatabaseName(m_backend == Backend::MariaDb ? QString() : QStringLiteral("postgres"));
+    admin.setConnectOptions(DbConnection::connectOptions(family(), 5));
+    return admin;
+}
+
 bool TestDatabase::adminOpen(QSqlDatabase& admin, QString* error) const
 {
     if (!admin.open()) {
@@ -105,13 +119,7 @@ TestDatabase::TestDatabase(Backend backend, const QString& connectionName)
 
         const QString adminName = QStringLiteral("admin-") + m_dbName;
         {
-            QSqlDatabase admin = QSqlDatabase::addDatabase(DbConnection::qtDriverName(m_params.driver), adminName);
-            admin.setHostName(m_params.host);
-            admin.setPort(m_params.port);
-            admin.setUserName(m_params.user);
-            admin.setPassword(m_params.password);
-            admin.setDatabaseName(my ? QString() : QStringLiteral("postgres"));
-            admin.setConnectOptions(DbConnection::connectOptions(family(), 5));
+            QSqlDatabase admin = adminConnection(adminName);
             if (adminOpen(admin, &m_error)) {
                 QSqlQuery q(admin);
                 const QString sql = my ? QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(m_dbName)
@@ -147,12 +155,7 @@ TestDatabase::~TestDatabase()
     const bool my = m_backend == Backend::MariaDb;
     const QString adminName = QStringLiteral("drop-") + m_dbName;
     {
-        QSqlDatabase admin = QSqlDatabase::addDatabase(DbConnection::qtDriverName(m_params.driver), adminName);
-        admin.setHostName(m_params.host);
-        admin.setPort(m_params.port);
-        admin.setUserName(m_params.user);
-        admin.setPassword(m_params.password);
-        admin.setDatabaseName(my ? QString() : QStringLiteral("postgres"));
+        QSqlDatabase admin = adminConnection(adminName);
         if (admin.open()) {
             QSqlQuery q(admin);
             q.exec(my ? QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_dbName)

@@ -51,6 +51,7 @@ public:
 
 private:
     bool runAll(const QStringList& statements, QString* error);
+    QSqlDatabase adminConnection(const QString& name) const;
     bool adminOpen(QSqlDatabase& admin, QString* error) const;
 
     Backend m_backend;
