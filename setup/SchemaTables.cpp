@@ -9,7 +9,9 @@ const std::vector<Table>& tables()
 {
     static const std::vector<Table> kTables = {
         {"Login", {
-            {"Name", "VARCHAR(255)", "''", NotNull, Key::None, 0},
+            // One open session per person: the unique name keeps two stations from both logging the
+            // same person in.
+            {"Name", "VARCHAR(255)", "''", NotNull, Key::Unique, 0},
             {"Host", "VARCHAR(255)", "''", NotNull, Key::None, 0},
         }},
         {"SysInfo", {

@@ -1,9 +1,145 @@
+// Start-up and shut-down of the point-of-sale program.
 #include "core/KelvarinMain.h"
 
+#include "core/DbConnection.h"
+#include "core/Platform.h"
+#include "core/Prompt.h"
+#include "core/PromptScript.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
+#include "mainwindow/Sales.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QTranslator>
+
+QTranslator* nls = nullptr;
+QString defStyle;
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QApplication::translate("QApplication", text);
+}
+
+void makeUserFolders()
+{
+    const QDir home(qEnvironmentVariable("HOME"));
+    if (!home.exists())
+        return;
+    home.mkdir(QStringLiteral(".Ondrema"));
+    home.mkdir(QStringLiteral(".Ondrema/Kelvarin"));
+}
+
+QWidget* showSplash(const QString& installDir)
+{
+    auto* splash = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    splash->setObjectName(QStringLiteral("Kelvarin"));
+    const QPixmap picture(installDir + QStringLiteral("/share/Kelvarin/splash.png"));
+    splash->setFixedSize(picture.size());
+    QPalette palette = splash->palette();
+    palette.setBrush(QPalette::Window, QBrush(picture));
+    splash->setPalette(palette);
+    splash->setAutoFillBackground(true);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desk = screen->geometry();
+        const QRect own = splash->geometry();
+        splash->move((desk.left() + desk.right()) / 2 - (own.right() - own.left()) / 2,
+                     (desk.top() + desk.bottom()) / 2 - (own.bottom() - own.top()) / 2);
+    }
+    splash->show();
+    QApplication::processEvents();
+    return splash;
+}
+
+// Connects the default connection as the settings say. On failure shows the critical box and
+// returns false.
+bool connectDatabase(QWidget* splash)
+{
+    const QString driver = Settings::text(QStringLiteral("/Global/DBDriver"));
+    if (!QSqlDatabase::isDriverAvailable(DbConnection::qtDriverName(driver))) {
+        Prompt::critical(splash, QStringLiteral("Kelvarin"),
+                         tr("Could not load the  database driver %1").arg(Settings::text(QStringLiteral("/Global/DBDriver"))));
+        return false;
+    }
+    ConnectionParams params;
+    params.driver = driver;
+    params.host = Settings::text(QStringLiteral("/Global/DBServer"));
+    params.database = Settings::text(QStringLiteral("/Global/DBName"));
+    params.user = Settings::text(QStringLiteral("/Global/DBUser"));
+    params.password = Settings::text(QStringLiteral("/Global/DBPassword"));
+    params.port = Settings::number(QStringLiteral("/Global/DBPport"), -1);
+    QString error;
+    if (!DbConnection::open(params, QString(), &error)) {
+        Prompt::critical(splash, QStringLiteral("Kelvarin"), error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 int kelvarinMain(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    PromptScript::installFromEnvironment();
+    makeUserFolders();
+
+    settings = Settings::open();
+    nls = new QTranslator;
+    QApplication::installTranslator(nls);
+
+    const QString installDir = Settings::text(QStringLiteral("/Global/InstallDir"));
+    Settings::write(QStringLiteral("/Global/InstallDir"), installDir);
+    Settings::secure(settings); // the store holds the database password
+    QApplication::addLibraryPath(installDir + QStringLiteral("/lib"));
+    (void)nls->load(QLocale::system().name(), installDir + QStringLiteral("/Kelvarin/i18n"));
+
+    QWidget* splash = showSplash(installDir);
+    defStyle = QStringLiteral("Polymer");
+
+    if (!connectDatabase(splash)) {
+        QApplication::quit();
+        return -1;
+    }
+
+    utils = new Utility;
+    if (!utils->initClass(false)) {
+        delete utils;
+        utils = nullptr;
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        Platform::exit(1);
+        return 1;
+    }
+
+    shop = new Sales(nullptr, "sales");
+    shop->show();
+
+    splash->raise();
+    bool held = false;
+    QTimer::singleShot(1000, splash, [&held] { held = true; });
+    while (!held)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    delete splash;
+
+    const QString hostName = Platform::hostName();
+    utils->logAction(tr("Start up"), QString(), tr("Host %1").arg(hostName), '3');
+    shop->logout();
+    QApplication::exec();
+    utils->logAction(tr("Shut Down"), QString(), tr("Host %1").arg(hostName), '3');
+
+    delete shop;
+    shop = nullptr;
+    delete settings;
+    settings = nullptr;
+    delete utils;
+    utils = nullptr;
     return 0;
 }

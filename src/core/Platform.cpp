@@ -1,6 +1,7 @@
 #include "core/Platform.h"
 
 #include <QHash>
+#include <QHostInfo>
 #include <QThread>
 
 #include <cstdlib>
@@ -24,6 +25,12 @@ std::function<void(int)>& sleeperFn()
 std::function<void(int)>& exitFn()
 {
     static std::function<void(int)> fn;
+    return fn;
+}
+
+std::function<QString()>& hostFn()
+{
+    static std::function<QString()> fn;
     return fn;
 }
 
@@ -83,6 +90,22 @@ void exit(int code)
 std::function<void(int)> setExitHandler(std::function<void(int)> handler)
 {
     return swapIn(exitFn(), std::move(handler));
+}
+
+QString hostName()
+{
+    if (hostFn())
+        return hostFn()();
+    const QString name = QHostInfo::localHostName();
+    if (name.isEmpty())
+        return QStringLiteral("unknown");
+    const QHostInfo info = QHostInfo::fromName(name);
+    return info.error() == QHostInfo::NoError ? name : QStringLiteral("unknown");
+}
+
+std::function<QString()> setHostNameLookup(std::function<QString()> lookup)
+{
+    return swapIn(hostFn(), std::move(lookup));
 }
 
 QString serialDevice(const QString& portName)

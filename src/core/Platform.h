@@ -26,6 +26,10 @@ std::function<void(int)> setSleeper(std::function<void(int)> sleeper);
 void exit(int code);
 std::function<void(int)> setExitHandler(std::function<void(int)> handler);
 
+// This machine's host name when the resolver knows it, else "unknown".
+QString hostName();
+std::function<QString()> setHostNameLookup(std::function<QString()> lookup);
+
 // The device for a serial port name from the settings: "COM1" -> /dev/ttyS0, "COM2" -> /dev/ttyS1,
 // a path starting with "/" as it is; empty for "None" and for names that are no serial port.
 QString serialDevice(const QString& portName);

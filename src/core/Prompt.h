@@ -50,6 +50,10 @@ struct Answer {
 
 using Handler = std::function<Answer(const Request&)>;
 
+// "information", "warning", "critical", "question", "text", "item", "open-file", "save-file",
+// "directory" or "dialog".
+QString kindName(Kind kind);
+
 // Replaces the real dialogs (an empty handler brings them back). Returns the handler it replaced.
 Handler setHandler(Handler handler);
 

@@ -68,12 +68,12 @@ void TestSqlDialect::upsertWithoutKeyInserts()
     KELVARIN_OPEN_SCHEMA(t, backend, false);
     QSqlQuery q(t.db());
     for (int i = 0; i < 2; ++i) {
-        QVERIFY2(Sql::upsert(q, QStringLiteral("Login"),
-                             {{QStringLiteral("Name"), QStringLiteral("Admin")}, {QStringLiteral("Host"), QStringLiteral("till1")}},
+        QVERIFY2(Sql::upsert(q, QStringLiteral("Voids"),
+                             {{QStringLiteral("Reason"), QStringLiteral("Wrong item")}, {QStringLiteral("Number"), 12}},
                              {}),
                  qPrintable(q.lastError().text()));
     }
-    QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Login")), 2);
+    QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Voids")), 2);
 }
 
 void TestSqlDialect::postgresUpsertSpelling()

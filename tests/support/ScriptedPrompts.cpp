@@ -5,33 +5,6 @@
 
 namespace {
 
-QString kindName(Prompt::Kind kind)
-{
-    switch (kind) {
-    case Prompt::Kind::Information:
-        return QStringLiteral("information");
-    case Prompt::Kind::Warning:
-        return QStringLiteral("warning");
-    case Prompt::Kind::Critical:
-        return QStringLiteral("critical");
-    case Prompt::Kind::Question:
-        return QStringLiteral("question");
-    case Prompt::Kind::Text:
-        return QStringLiteral("text input");
-    case Prompt::Kind::Item:
-        return QStringLiteral("item choice");
-    case Prompt::Kind::OpenFile:
-        return QStringLiteral("open-file dialog");
-    case Prompt::Kind::SaveFile:
-        return QStringLiteral("save-file dialog");
-    case Prompt::Kind::Directory:
-        return QStringLiteral("folder dialog");
-    case Prompt::Kind::Dialog:
-        return QStringLiteral("dialog");
-    }
-    return QString();
-}
-
 // The answer that closes a prompt without agreeing to anything.
 Prompt::Answer cancelAnswer(const Prompt::Request& r)
 {
@@ -62,7 +35,7 @@ void failUnexpected(const QString& message)
 
 QString describePrompt(const Prompt::Request& r)
 {
-    QString d = QStringLiteral("%1 titled \"%2\"").arg(kindName(r.kind), r.title);
+    QString d = QStringLiteral("%1 titled \"%2\"").arg(Prompt::kindName(r.kind), r.title);
     if (!r.text.isEmpty())
         d += QStringLiteral(" with text \"%1\"").arg(r.text);
     if (!r.buttons.isEmpty())
@@ -124,7 +97,7 @@ ScriptedPrompts::~ScriptedPrompts()
     Prompt::setHandler(m_previous);
     for (const Expectation& e : std::as_const(m_expected)) {
         fail(QStringLiteral("Expected prompt never came: %1 titled \"%2\"%3")
-                 .arg(kindName(e.kind), e.title,
+                 .arg(Prompt::kindName(e.kind), e.title,
                       e.anyText ? QString() : QStringLiteral(" with text \"%1\"").arg(e.text)));
     }
 }
@@ -173,7 +146,7 @@ Prompt::Answer ScriptedPrompts::handle(const Prompt::Request& r)
         QString message = QStringLiteral("Unexpected prompt: ") + describePrompt(r);
         if (!m_expected.isEmpty()) {
             const Expectation& e = m_expected.first();
-            message += QStringLiteral("; the script expected a %1 titled \"%2\"").arg(kindName(e.kind), e.title);
+            message += QStringLiteral("; the script expected a %1 titled \"%2\"").arg(Prompt::kindName(e.kind), e.title);
             if (!e.anyText)
                 message += QStringLiteral(" with text \"%1\"").arg(e.text);
         }

@@ -1,0 +1,113 @@
+// The action log, the database-error box, account balances and the current account.
+#include "core/Utility.h"
+
+#include "core/Platform.h"
+#include "core/Prompt.h"
+#include "core/SqlDialect.h"
+
+#include <QApplication>
+#include <QSqlError>
+
+void Utility::logAction(const QString& action, const QString& info, const QString& who, char status)
+{
+    if (!logActions)
+        return;
+    QString person = who;
+    if (person.isEmpty())
+        person = waiter.isEmpty() ? user : waiter;
+    QSqlQuery q(db());
+    const bool ok = Sql::exec(q,
+                              QStringLiteral("INSERT INTO Actions (MyDate, Action, Who, Info, Status) "
+                                             "VALUES (:date, :action, :who, :info, :status)"),
+                              {{QStringLiteral("date"), Sql::timeText(Platform::now())},
+                               {QStringLiteral("action"), action.toUpper()},
+                               {QStringLiteral("who"), person.toUpper() + QStringLiteral(" : ") + host.toUpper()},
+                               {QStringLiteral("info"), info.toUpper()},
+                               {QStringLiteral("status"), QString(QLatin1Char(status))}});
+    if (!ok)
+        showDBError(q);
+}
+
+bool Utility::showDBError(const QSqlQuery& query) const
+{
+    const QSqlError error = query.lastError();
+    if (error.type() == QSqlError::NoError)
+        return false;
+    Prompt::warning(QApplication::activeWindow(), error.driverText(),
+                    error.databaseText() + QLatin1Char('\n') + query.lastQuery());
+    if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    return true;
+}
+
+double Utility::getBalBF(int account, bool withInterest)
+{
+    QString sql = QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=:account");
+    if (!withInterest)
+        sql += QStringLiteral(" AND Description NOT LIKE 'IA'");
+    sql += QStringLiteral(" AND Description NOT LIKE 'VR' AND Description NOT LIKE 'VI' AND Description NOT LIKE 'Q'");
+    QSqlQuery q(db());
+    if (!Sql::exec(q, sql, {{QStringLiteral("account"), account}})) {
+        showDBError(q);
+        return 0;
+    }
+    if (!q.next() || q.value(0).isNull())
+        return 0;
+    return q.value(0).toDouble();
+}
+
+double Utility::getBalBF(int account, int invoice)
+{
+    const double balance = getBalBF(account, true);
+    QSqlQuery q(db());
+    if (!Sql::exec(q,
+                   QStringLiteral("SELECT Amount,Rounding FROM Journal "
+                                  "WHERE AccountNumber=:account AND Description='I' AND MyNumber=:invoice"),
+                   {{QStringLiteral("account"), account}, {QStringLiteral("invoice"), invoice}})) {
+        showDBError(q);
+        return balance;
+    }
+    if (!q.next())
+        return balance;
+    return balance - (q.value(0).toDouble() - q.value(1).toDouble());
+}
+
+// The logged-in user's cash account: CashAcc of the user's Personel row, the name compared upper-cased.
+// `found` tells whether a row came back; false on a failed query (after its box) too.
+static bool cashAccountOf(const Utility& u, int* account, bool* failed)
+{
+    QSqlQuery q(u.db());
+    *failed = !Sql::exec(q, QStringLiteral("SELECT CashAcc FROM Personel WHERE Name=:name"),
+                         {{QStringLiteral("name"), u.user.toUpper()}});
+    if (*failed) {
+        u.showDBError(q);
+        return false;
+    }
+    if (!q.next())
+        return false;
+    *account = q.value(0).toInt(); // empty or not a number reads as 0
+    return true;
+}
+
+void Utility::setDetails(int account)
+{
+    if (account != 0 && account != 1) {
+        accountNumber = account;
+        return;
+    }
+    if (accountNumber == 1)
+        return;
+    int cash = 0;
+    bool failed = false;
+    if (cashAccountOf(*this, &cash, &failed))
+        accountNumber = cash;
+    else
+        accountNumber = failed ? 1 : account;
+}
+
+int Utility::getCashAccountNumber()
+{
+    int cash = 0;
+    bool failed = false;
+    return cashAccountOf(*this, &cash, &failed) ? cash : 1;
+}

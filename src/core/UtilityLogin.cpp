@@ -1,0 +1,131 @@
+// The login check: a personnel code on the keypad, one session per person across the stations, the
+// recovery of a session a crash left on this station.
+#include "core/Utility.h"
+
+#include "core/LoginCode.h"
+#include "core/NumEntry.h"
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/SqlDialect.h"
+
+#include <QApplication>
+#include <QSqlError>
+
+namespace {
+
+const QString kAdmin = QStringLiteral("Admin");
+
+QWidget* focusedWindow()
+{
+    QWidget* w = QApplication::focusWidget();
+    return w ? w->window() : QApplication::activeWindow();
+}
+
+} // namespace
+
+bool Utility::validateLoginId()
+{
+    poleDisplay(tr("Till Closed"), QStringLiteral("Kelvarin ") + QStringLiteral("1.6"));
+    user = QStringLiteral("noone");
+
+    QString code;
+    {
+        NumEntry keypad;
+        keypad.clear();
+        keypad.setMode(0);
+        Prompt::exec(&keypad);
+        code = keypad.getValue();
+    }
+    if (code.isEmpty()) {
+        logAction(tr("Login"), tr("Cancel or blank ID"), tr("Failed"), '2');
+        return false;
+    }
+    // Codes are kept as hashes: the typed code is looked up by its hash.
+    const QString hashed = LoginCode::hash(code);
+
+    QSqlQuery q(db());
+    if (!Sql::exec(q, QStringLiteral("SELECT Name FROM Personel WHERE Code=:code"), {{QStringLiteral("code"), hashed}})
+        || !q.next())
+        return false;
+    QString name = q.value(0).toString();
+
+    auto refuseRunningElsewhere = [this](const QString& who, const QString& where) {
+        const QString text = tr("%1 currently running on to %2").arg(who, where);
+        Prompt::warning(QApplication::activeWindow(), tr("Kelvarin Error"), text);
+        logAction(tr("Login"), text, tr("Failed"), '2');
+        return false;
+    };
+
+    if (name != kAdmin) {
+        QSqlQuery session(db());
+        if (Sql::exec(session, QStringLiteral("SELECT Name,Host FROM Login WHERE Name=:name"),
+                      {{QStringLiteral("name"), name}})
+            && session.next()) {
+            const QString rowName = session.value(0).toString();
+            const QString rowHost = session.value(1).toString();
+            if (rowHost != host)
+                return refuseRunningElsewhere(rowName, rowHost);
+
+            const QString question =
+                tr("<font color=\"red\"><b>%1 is currently shown as running on this terminal.</b></font><p>It is "
+                   "possible you have experienced a power failure or system crash. You can recover from this, but be "
+                   "warned ...<br><font color=\"red\" size=+1>Any running session will terminate</font><p>Would you "
+                   "like to recover ?")
+                    .arg(rowName);
+            const int answer = Prompt::question(focusedWindow(), QStringLiteral("Kelvarin"), question,
+                                                {tr("&Yes"), tr("&No")}, 1, -1);
+            if (answer != 0)
+                return false;
+            QSqlQuery clear(db());
+            if (!Sql::exec(clear, QStringLiteral("Delete from Login WHERE Name=:name AND Host=:host"),
+                           {{QStringLiteral("name"), name}, {QStringLiteral("host"), host}})) {
+                showDBError(clear);
+                user = QStringLiteral("noone");
+                return false;
+            }
+            Prompt::information(focusedWindow(), QStringLiteral("Kelvarin"), tr("Old session for %1 cleared").arg(rowName));
+            initClass(true);
+        }
+    }
+
+    if (!Sql::exec(q, QStringLiteral("SELECT Name, SP, CashAcc FROM Personel WHERE Code=:code"),
+                   {{QStringLiteral("code"), hashed}}))
+        return false;
+    if (!q.next()) {
+        // The person was removed in the meantime. The typed code is a secret: it is not logged.
+        logAction(tr("Login"), tr("Tried login"), tr("Failed"), '2');
+        return false;
+    }
+    name = q.value(0).toString();
+    const QString initials = q.value(1).toString();
+    const int cashAccount = q.value(2).toInt();
+
+    if (name != kAdmin) {
+        Settings::write(QStringLiteral("/Volatile/Initials"), initials);
+        QSqlQuery client(db());
+        if (!Sql::exec(client, QStringLiteral("SELECT Name from Clients WHERE AccountNumber=:account"),
+                       {{QStringLiteral("account"), cashAccount}}))
+            return false;
+        if (client.next())
+            Settings::write(QStringLiteral("/Personal/CashAcc/") + name, client.value(0).toString());
+
+        // Login.Name is unique, so of two stations that both found no session for this person only
+        // one gets its row in; the other is told where the person now runs.
+        QSqlQuery insert(db());
+        if (!Sql::exec(insert, QStringLiteral("INSERT INTO Login (Name,Host) VALUES (:name, :host)"),
+                       {{QStringLiteral("name"), name}, {QStringLiteral("host"), host}})) {
+            user = QStringLiteral("noone");
+            QSqlQuery other(db());
+            if (Sql::exec(other, QStringLiteral("SELECT Name,Host FROM Login WHERE Name=:name"),
+                          {{QStringLiteral("name"), name}})
+                && other.next())
+                return refuseRunningElsewhere(other.value(0).toString(), other.value(1).toString());
+            showDBError(insert);
+            return false;
+        }
+    }
+
+    user = name;
+    logAction(tr("Login"), QString(), QString(), '0');
+    return true;
+}

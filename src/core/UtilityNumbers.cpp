@@ -1,0 +1,118 @@
+// Number texts in the held locale, the escaping of text for SQL and documents, tax, cash rounding,
+// the till modes, the waiter and the account.
+#include "core/Utility.h"
+
+#include "core/DbConnection.h"
+#include "core/Settings.h"
+
+namespace {
+
+// Rounds half a cent away from zero (or toward minus when `down`), then cuts to whole cents.
+int toCents(double value, bool down)
+{
+    value += down ? -0.005 : 0.005;
+    return static_cast<int>(value * 100);
+}
+
+} // namespace
+
+void Utility::setLocale(const QString& name)
+{
+    locale = QLocale(name);
+    QLocale::setDefault(locale);
+}
+
+QString Utility::numStr(double value, int decimals) const
+{
+    return locale.toString(value, 'f', decimals);
+}
+
+double Utility::strNum(const QString& text, bool* ok) const
+{
+    bool converted = false;
+    const double value = locale.toDouble(text, &converted);
+    if (ok)
+        *ok = converted;
+    return converted ? value : 0.0;
+}
+
+QString Utility::getMarkupValue(int tier) const
+{
+    return QString::number(markup[qBound(0, tier, 2)], 'g', 6);
+}
+
+// For the few places where SQL must be text (the set-up program's DDL, the backup file). Everything
+// else binds its values.
+QString Utility::escapeSQL(const QString& text, bool upper) const
+{
+    QString s = upper ? text.toUpper() : text;
+    const QString driver = Settings::text(QStringLiteral("/Global/DBDriver"));
+    // In MySQL a backslash starts an escape inside a literal, so it is doubled to stand for itself.
+    if (DbConnection::familyOfDriver(driver) == DbFamily::MySql)
+        s.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    s.replace(QLatin1Char('\''), QLatin1String("''"));
+    if (driver == QLatin1String("QSQLITE") || driver == QLatin1String("QSQLITE3"))
+        s.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return s;
+}
+
+QString Utility::escapeXML(const QString& text, bool upper) const
+{
+    QString s = upper ? text.toUpper() : text;
+    s.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    s.replace(QLatin1Char('\''), QLatin1String("&apos;"));
+    s.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    s.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    s.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    s.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return s.simplified();
+}
+
+double Utility::calcTax(double amount, double rate) const
+{
+    const double p = amount * rate;
+    return toCents(p, !(p > 0)) / 100.0;
+}
+
+double Utility::lessTax(double amount, double rate1, double rate2) const
+{
+    const double p = amount / (rate1 + rate2 + 1.0);
+    return toCents(p, !(p > 0)) / 100.0;
+}
+
+double Utility::getRounding(double* amount) const
+{
+    const int cents = toCents(*amount, mode == 2 || *amount < 0);
+    *amount = cents / 100.0;
+    if (rounding == 0)
+        return 0;
+    // The quotient is rounded to six decimals before it is cut, so 28.9999999 counts as 29.
+    const QString quotient = QString::number(static_cast<double>(cents) / rounding, 'f', 6);
+    const int q = quotient.section(QLatin1Char('.'), 0, 0).toInt();
+    return (cents - q * rounding) / 100.0;
+}
+
+void Utility::setQuoteMode(bool on)
+{
+    mode = on ? 1 : 0;
+}
+
+void Utility::setRefundMode(bool on)
+{
+    mode = on ? 2 : 0;
+}
+
+void Utility::setOrderMode(bool on)
+{
+    mode = on ? 3 : 0;
+}
+
+void Utility::setWaiter(const QString& name)
+{
+    waiter = name;
+}
+
+QString Utility::getWaiter() const
+{
+    return waiter.isEmpty() ? user : waiter;
+}
