@@ -152,6 +152,13 @@ NumEntry::NumEntry(QWidget* parent, const char* name, bool, Qt::WindowFlags flag
     QFont bigFont(font());
     bigFont.setPointSize(22);
     bigFont.setWeight(QFont::Bold);
+    // Made before the buttons so that it starts the focus chain and has the keyboard when the dialog
+    // opens; setTabOrder() alone would leave the field after the last button in Qt 6.
+    lineEdit1 = new QLineEdit(this);
+    lineEdit1->setObjectName(QStringLiteral("lineEdit1"));
+    lineEdit1->setFont(bigFont);
+    lineEdit1->setEchoMode(QLineEdit::Password);
+
     auto makeButton = [this, &bigFont](int number) {
         auto* button = new QPushButton(this);
         button->setObjectName(QStringLiteral("pushButton%1").arg(number));
@@ -189,10 +196,6 @@ NumEntry::NumEntry(QWidget* parent, const char* name, bool, Qt::WindowFlags flag
     layout3->setContentsMargins(0, 0, 0, 0);
     layout3->setSpacing(6);
     layout3->addWidget(pushButton12);
-    lineEdit1 = new QLineEdit(this);
-    lineEdit1->setObjectName(QStringLiteral("lineEdit1"));
-    lineEdit1->setFont(bigFont);
-    lineEdit1->setEchoMode(QLineEdit::Password);
     layout3->addWidget(lineEdit1);
     NumEntryLayout->addLayout(layout3, 5, 0, 1, 3);
 

@@ -50,7 +50,8 @@ QList<Entry> build()
     add(QStringLiteral("/Global/i18n"), Form::Text, QString(), QStringLiteral("English"));
     // Install-relative: follows "/Global/InstallDir". The business services' construction passes an
     // empty default, to find a logo that was never set.
-    add(QStringLiteral("/Global/PrintLogo"), Form::Text, kInstallDir + QStringLiteral("/powerlogo.png"), kInstallDir + QStringLiteral("/powerlogo.png"));
+    const QString logo = kInstallDir + QStringLiteral("/powerlogo.png");
+    add(QStringLiteral("/Global/PrintLogo"), Form::Text, logo, logo);
     add(QStringLiteral("/Global/TextColor"), Form::Colour, QStringLiteral("#000000"), QStringLiteral("#000000"));
     // The three backgrounds are read by the dialog only.
     add(QStringLiteral("/Global/RedBg"), Form::Colour, QStringLiteral("#f8bfbf"), QStringLiteral("#f8bfbf"));
@@ -233,7 +234,7 @@ const Entry* find(const QString& key)
             return &e;
     }
     for (const Entry& e : all) {
-        if (false && extends(e, key))
+        if (extends(e, key))
             return &e;
     }
     return nullptr;

@@ -49,8 +49,12 @@ bool exec(QSqlQuery& query, const QString& sql, const Bindings& values)
         return failPrepare(query);
     if (!query.prepare(sql))
         return false;
-    for (const auto& [name, value] : values)
-        query.bindValue(QLatin1Char(':') + name, value);
+    for (const auto& [name, value] : values) {
+        // A null QString binds as SQL NULL; an empty text is meant here (NOT NULL text columns).
+        // A value that should be NULL is bound as an invalid QVariant.
+        const bool nullText = value.metaType().id() == QMetaType::QString && value.toString().isNull();
+        query.bindValue(QLatin1Char(':') + name, nullText ? QVariant(QStringLiteral("")) : value);
+    }
     return query.exec();
 }
 

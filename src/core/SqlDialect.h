@@ -24,7 +24,7 @@ using Bindings = QList<QPair<QString, QVariant>>;
 bool isIdentifier(const QString& name);
 
 // Prepares `sql`, binds each value to the placeholder ":" + name and executes. The query keeps its
-// error for the caller.
+// error for the caller. A null QString binds as an empty text; bind QVariant() for SQL NULL.
 bool exec(QSqlQuery& query, const QString& sql, const Bindings& values = {});
 
 // Inserts a row, or replaces the row that has the same `keyColumns`: REPLACE INTO on MySQL and

@@ -48,6 +48,7 @@ bool Utility::validateLoginId()
         || !q.next())
         return false;
     QString name = q.value(0).toString();
+    q.finish(); // an open result keeps other stations' writes waiting on SQLite
 
     auto refuseRunningElsewhere = [this](const QString& who, const QString& where) {
         const QString text = tr("%1 currently running on to %2").arg(who, where);
@@ -63,6 +64,7 @@ bool Utility::validateLoginId()
             && session.next()) {
             const QString rowName = session.value(0).toString();
             const QString rowHost = session.value(1).toString();
+            session.finish();
             if (rowHost != host)
                 return refuseRunningElsewhere(rowName, rowHost);
 
@@ -99,6 +101,7 @@ bool Utility::validateLoginId()
     name = q.value(0).toString();
     const QString initials = q.value(1).toString();
     const int cashAccount = q.value(2).toInt();
+    q.finish();
 
     if (name != kAdmin) {
         Settings::write(QStringLiteral("/Volatile/Initials"), initials);
@@ -108,6 +111,7 @@ bool Utility::validateLoginId()
             return false;
         if (client.next())
             Settings::write(QStringLiteral("/Personal/CashAcc/") + name, client.value(0).toString());
+        client.finish();
 
         // Login.Name is unique, so of two stations that both found no session for this person only
         // one gets its row in; the other is told where the person now runs.

@@ -87,6 +87,12 @@ ScriptedPrompts::Expectation& ScriptedPrompts::Expectation::textContains(const Q
     return *this;
 }
 
+ScriptedPrompts::Expectation& ScriptedPrompts::Expectation::then(std::function<void()> action)
+{
+    whileShown = std::move(action);
+    return *this;
+}
+
 ScriptedPrompts::ScriptedPrompts()
 {
     m_previous = Prompt::setHandler([this](const Prompt::Request& r) { return handle(r); });
@@ -155,6 +161,8 @@ Prompt::Answer ScriptedPrompts::handle(const Prompt::Request& r)
     }
 
     const Expectation e = m_expected.takeFirst();
+    if (e.whileShown)
+        e.whileShown();
     Prompt::Answer a;
     switch (r.kind) {
     case Prompt::Kind::Information:

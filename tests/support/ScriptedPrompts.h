@@ -31,6 +31,9 @@ public:
         Expectation& cancel();
         // Match the text by a part of it instead of all of it.
         Expectation& textContains(const QString& part);
+        // Runs `action` while the prompt is up, before it is answered (another station acting
+        // in the meantime, say).
+        Expectation& then(std::function<void()> action);
 
     private:
         friend class ScriptedPrompts;
@@ -44,6 +47,7 @@ public:
         bool accepted = true;
         QString answerText;
         std::function<int(QDialog*)> dialogAction;
+        std::function<void()> whileShown;
     };
 
     ScriptedPrompts();
