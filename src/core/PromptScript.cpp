@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdlib>
@@ -95,8 +96,15 @@ bool installFromEnvironment()
                 script->steps.append({parts.at(0), parts.at(1), parts.mid(2).join(QLatin1Char('|'))});
         }
     }
-    if (quit)
-        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    if (quit) {
+        // Start-up processes events before its event loop runs; quit once that loop is running.
+        auto* timer = new QTimer(QCoreApplication::instance());
+        QObject::connect(timer, &QTimer::timeout, QCoreApplication::instance(), [] {
+            if (QThread::currentThread()->loopLevel() > 0)
+                QCoreApplication::quit();
+        });
+        timer->start(50);
+    }
 
     Prompt::setHandler([script](const Prompt::Request& r) {
         const QString seen = QStringLiteral("%1|%2|%3").arg(Prompt::kindName(r.kind), r.title, r.text);

@@ -42,10 +42,13 @@ bool Utility::showDBError(const QSqlQuery& query) const
 
 double Utility::getBalBF(int account, bool withInterest)
 {
+    // Description is CHAR(2): PostgreSQL pads "Q" to "Q " and LIKE there sees the blank, so the code is
+    // trimmed before it is compared.
     QString sql = QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=:account");
     if (!withInterest)
-        sql += QStringLiteral(" AND Description NOT LIKE 'IA'");
-    sql += QStringLiteral(" AND Description NOT LIKE 'VR' AND Description NOT LIKE 'VI' AND Description NOT LIKE 'Q'");
+        sql += QStringLiteral(" AND TRIM(Description) NOT LIKE 'IA'");
+    sql += QStringLiteral(" AND TRIM(Description) NOT LIKE 'VR' AND TRIM(Description) NOT LIKE 'VI'"
+                          " AND TRIM(Description) NOT LIKE 'Q'");
     QSqlQuery q(db());
     if (!Sql::exec(q, sql, {{QStringLiteral("account"), account}})) {
         showDBError(q);

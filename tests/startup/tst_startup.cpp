@@ -1,0 +1,224 @@
+#include "TestDatabase.h"
+#include "TestMain.h"
+
+#include "Schema.h"
+#include "core/LoginCode.h"
+#include "core/Platform.h"
+#include "core/SqlDialect.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+// The real program, started with its settings in a temporary folder and its prompts answered from a
+// script: the failures of start-up, a database without business details, and a login to the window.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void driverThatCannotBeLoaded();
+    void connectionRefused();
+    void failingDetailsQueryEndsWithOne();
+    void databaseWithoutDetailsStarts();
+    void wrongCodeThenAdmin_data() { TestDatabase::addBackendRows(); }
+    void wrongCodeThenAdmin();
+    void firstRunOnTheSampleDatabase();
+
+private:
+    struct Run {
+        int exitCode = -999;
+        QStringList prompts;
+    };
+    // Writes the settings, runs the program with the script and returns its exit code and prompts.
+    Run run(const QMap<QString, QVariant>& keys, const QStringList& script, bool writeSettings = true);
+    QProcessEnvironment environment() const;
+    QMap<QString, QVariant> databaseKeys(const TestDatabase& t) const;
+    QStringList actions(const TestDatabase& t) const;
+
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+void TestStartup::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+}
+
+void TestStartup::cleanup()
+{
+    m_home.reset();
+}
+
+QProcessEnvironment TestStartup::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_home->path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+TestStartup::Run TestStartup::run(const QMap<QString, QVariant>& keys, const QStringList& script, bool writeSettings)
+{
+    const QString config = m_home->filePath(QStringLiteral(".config"));
+    if (writeSettings) {
+        QSettings store(config + QStringLiteral("/Ondrema/Kelvarin.conf"), QSettings::IniFormat);
+        store.setValue(QStringLiteral("/Global/InstallDir"), qEnvironmentVariable("KELVARIN_STAGE_DIR"));
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+            store.setValue(it.key(), it.value());
+    }
+    const QString scriptPath = m_home->filePath(QStringLiteral("script.txt"));
+    const QString logPath = m_home->filePath(QStringLiteral("prompts.log"));
+    QFile file(scriptPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.write((script.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    file.close();
+    QFile::remove(logPath);
+
+    QProcess program;
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("KELVARIN_PROMPT_SCRIPT"), scriptPath);
+    env.insert(QStringLiteral("KELVARIN_PROMPT_LOG"), logPath);
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(KELVARIN_BIN_DIR "/Kelvarin"), {});
+    Run result;
+    if (!program.waitForFinished(60000)) {
+        program.kill();
+        program.waitForFinished();
+        return result;
+    }
+    result.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -998;
+    QFile log(logPath);
+    if (log.open(QIODevice::ReadOnly | QIODevice::Text))
+        result.prompts = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return result;
+}
+
+QMap<QString, QVariant> TestStartup::databaseKeys(const TestDatabase& t) const
+{
+    const ConnectionParams p = t.params();
+    QMap<QString, QVariant> keys{{QStringLiteral("/Global/DBDriver"), p.driver},
+                                 {QStringLiteral("/Global/DBServer"), p.host},
+                                 {QStringLiteral("/Global/DBName"), p.database},
+                                 {QStringLiteral("/Global/DBUser"), p.user},
+                                 {QStringLiteral("/Global/DBPassword"), p.password},
+                                 {QStringLiteral("/Global/LogActions"), true}};
+    if (p.port > 0)
+        keys.insert(QStringLiteral("/Global/DBPport"), p.port);
+    return keys;
+}
+
+QStringList TestStartup::actions(const TestDatabase& t) const
+{
+    QSqlQuery q(t.db());
+    QStringList rows;
+    if (!q.exec(QStringLiteral("SELECT Action, Who, Info, Status FROM Actions ORDER BY id")))
+        return {QStringLiteral("query failed")};
+    while (q.next())
+        rows << QStringLiteral("%1|%2|%3|%4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                  Sql::code(q.value(3)));
+    return rows;
+}
+
+void TestStartup::driverThatCannotBeLoaded()
+{
+    const Run r = run({{QStringLiteral("/Global/DBDriver"), QStringLiteral("QTDS7")}}, {QStringLiteral("critical|Kelvarin|")});
+    QCOMPARE(r.exitCode, 255); // main returns -1
+    QCOMPARE(r.prompts, QStringList{QStringLiteral("critical|Kelvarin|Could not load the  database driver QTDS7")});
+}
+
+void TestStartup::connectionRefused()
+{
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const int port = closed.serverPort();
+    closed.close();
+    const Run r = run({{QStringLiteral("/Global/DBDriver"), QStringLiteral("QMYSQL3")},
+                       {QStringLiteral("/Global/DBServer"), QStringLiteral("127.0.0.1")},
+                       {QStringLiteral("/Global/DBPport"), port},
+                       {QStringLiteral("/Global/DBPassword"), QStringLiteral("s3cret-pw")}},
+                      {QStringLiteral("critical|Kelvarin|")});
+    QCOMPARE(r.exitCode, 255);
+    QCOMPARE(r.prompts.size(), 1);
+    QVERIFY2(r.prompts.first().startsWith(QStringLiteral("critical|Kelvarin|")), qPrintable(r.prompts.first()));
+    QVERIFY2(r.prompts.first().contains(QStringLiteral("Can't connect")), qPrintable(r.prompts.first()));
+    QVERIFY(!r.prompts.first().contains(QStringLiteral("s3cret-pw")));
+}
+
+// A database without the tables: the load's query fails, its box shows, and the program ends with 1.
+void TestStartup::failingDetailsQueryEndsWithOne()
+{
+    KELVARIN_OPEN_DB(t, Backend::Sqlite);
+    const Run r = run(databaseKeys(t), {QStringLiteral("warning|*|")});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.prompts.size(), 1);
+    QVERIFY2(r.prompts.first().contains(QStringLiteral("SysInfo")), qPrintable(r.prompts.first()));
+}
+
+// No SysInfo row: start-up goes on with empty details. The start and end rows name the host.
+void TestStartup::databaseWithoutDetailsStarts()
+{
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, false);
+    QSqlQuery q(t.db());
+    QVERIFY(Sql::exec(q, QStringLiteral("INSERT INTO Personel (Name, Code) VALUES ('Admin', :code)"),
+                      {{QStringLiteral("code"), LoginCode::hash(QStringLiteral("kqz"))}}));
+    const Run r = run(databaseKeys(t), {QStringLiteral("dialog|Kelvarin|lineEdit1=kqz"), QStringLiteral("quit")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.prompts, QStringList{QStringLiteral("dialog|Kelvarin|NumEntry")});
+    const QString host = Platform::hostName().toUpper();
+    QCOMPARE(actions(t), (QStringList{QStringLiteral("START UP|HOST %1 : %1||3").arg(host),
+                                      QStringLiteral("LOGIN|ADMIN : %1||0").arg(host),
+                                      QStringLiteral("SHUT DOWN|HOST %1 : %1||3").arg(host)}));
+}
+
+// The sample database: a wrong code is refused and the keypad comes back; the sample Admin code logs in.
+void TestStartup::wrongCodeThenAdmin()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QMap<QString, QVariant> keys = databaseKeys(t);
+    keys.insert(QStringLiteral("/Global/LogActions"), false);
+    const Run r = run(keys, {QStringLiteral("dialog|Kelvarin|lineEdit1=4321"), QStringLiteral("dialog|Kelvarin|lineEdit1=kqz"),
+                             QStringLiteral("quit")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.prompts, (QStringList{QStringLiteral("dialog|Kelvarin|NumEntry"), QStringLiteral("dialog|Kelvarin|NumEntry")}));
+    QCOMPARE(actions(t), QStringList()); // logging off
+    QSqlQuery q(t.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Login")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 0); // Admin keeps no session row
+}
+
+// The README's first run: the sample tool makes the SQLite database and the settings (private to the
+// user), the program starts at the keypad and the sample Admin code logs in. A second run of the tool
+// leaves the settings alone.
+void TestStartup::firstRunOnTheSampleDatabase()
+{
+    const QString config = m_home->filePath(QStringLiteral(".config/Ondrema/Kelvarin.conf"));
+    for (int i = 0; i < 2; ++i) {
+        QProcess tool;
+        tool.setProcessEnvironment(environment());
+        tool.start(QStringLiteral(KELVARIN_BIN_DIR "/kelvarin-sample"), {qEnvironmentVariable("KELVARIN_STAGE_DIR")});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 0);
+        QVERIFY(QFile::exists(config));
+        const QFileDevice::Permissions perms = QFile::permissions(config);
+        QVERIFY(perms.testFlag(QFileDevice::ReadOwner) && perms.testFlag(QFileDevice::WriteOwner));
+        QCOMPARE(int(perms & 0x0077), 0); // nothing for group or others
+        QVERIFY(QFile::exists(m_home->filePath(QStringLiteral(".Ondrema/Kelvarin/sample.db"))));
+    }
+    const Run r = run({}, {QStringLiteral("dialog|Kelvarin|lineEdit1=1111"), QStringLiteral("dialog|Kelvarin|lineEdit1=kqz"),
+                           QStringLiteral("quit")},
+                      false);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.prompts.size(), 2);
+}
+
+KELVARIN_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"
