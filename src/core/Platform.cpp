@@ -116,6 +116,10 @@ QString serialDevice(const QString& portName)
         return it.value();
     if (name.startsWith(QLatin1Char('/')))
         return name;
+    // Tests never reach the machine's own serial devices (the first is often its console).
+    static const bool noRealDevices = qEnvironmentVariableIsSet("KELVARIN_TEST_NO_SERIAL");
+    if (noRealDevices)
+        return QString();
     if (name.compare(QLatin1String("COM1"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("/dev/ttyS0");
     if (name.compare(QLatin1String("COM2"), Qt::CaseInsensitive) == 0)

@@ -15,12 +15,6 @@ Utility* utils = nullptr;
 
 namespace {
 
-// Sets a colour role in every colour group.
-void setRole(QPalette& palette, QPalette::ColorRole role, int r, int g, int b)
-{
-    palette.setColor(QPalette::All, role, QColor(r, g, b));
-}
-
 QSerialPort::BaudRate baudRate(const QString& speed)
 {
     static const QList<QPair<QString, QSerialPort::BaudRate>> kRates = {
@@ -64,35 +58,33 @@ QSqlDatabase Utility::db() const
 
 void Utility::buildPalettes()
 {
-    QPalette* palettes[] = {&redPalette,  &greenPalette,  &bluePalette,   &lightBluePalette,
-                            &pinkPalette, &yellowPalette, &purplePalette, &lightGreenPalette};
-    for (QPalette* p : palettes)
-        *p = QApplication::palette();
-
-    switch (Settings::number(QStringLiteral("/Global/ButtonColourMode"), 2)) {
-    case 1:
-        setRole(redPalette, QPalette::ButtonText, 255, 0, 0);
-        setRole(greenPalette, QPalette::ButtonText, 0, 192, 0);
-        setRole(bluePalette, QPalette::ButtonText, 0, 0, 255);
-        setRole(lightBluePalette, QPalette::ButtonText, 0, 85, 255);
-        setRole(pinkPalette, QPalette::ButtonText, 255, 0, 0);
-        setRole(purplePalette, QPalette::ButtonText, 138, 46, 138);
-        setRole(lightGreenPalette, QPalette::ButtonText, 0, 192, 0);
-        break;
-    case 2:
-        setRole(redPalette, QPalette::Button, 255, 0, 0);
-        setRole(redPalette, QPalette::ButtonText, 255, 255, 192);
-        setRole(greenPalette, QPalette::Button, 0, 192, 0);
-        setRole(bluePalette, QPalette::Button, 0, 0, 255);
-        setRole(bluePalette, QPalette::ButtonText, 255, 255, 255);
-        setRole(lightBluePalette, QPalette::Button, 174, 231, 255);
-        setRole(pinkPalette, QPalette::Button, 255, 205, 205);
-        setRole(yellowPalette, QPalette::Button, 255, 255, 0);
-        setRole(purplePalette, QPalette::Button, 228, 199, 255);
-        setRole(lightGreenPalette, QPalette::Button, 211, 255, 219);
-        break;
-    default:
-        break;
+    // Per palette: the button text colour of mode 1, the button colour and the button text colour of
+    // mode 2; an invalid colour leaves the application's.
+    const QColor none;
+    const struct {
+        QPalette* palette;
+        QColor textMode1;
+        QColor buttonMode2;
+        QColor textMode2;
+    } table[] = {
+        {&redPalette, QColor(255, 0, 0), QColor(255, 0, 0), QColor(255, 255, 192)},
+        {&greenPalette, QColor(0, 192, 0), QColor(0, 192, 0), none},
+        {&bluePalette, QColor(0, 0, 255), QColor(0, 0, 255), QColor(255, 255, 255)},
+        {&lightBluePalette, QColor(0, 85, 255), QColor(174, 231, 255), none},
+        {&pinkPalette, QColor(255, 0, 0), QColor(255, 205, 205), none},
+        {&yellowPalette, none, QColor(255, 255, 0), none},
+        {&purplePalette, QColor(138, 46, 138), QColor(228, 199, 255), none},
+        {&lightGreenPalette, QColor(0, 192, 0), QColor(211, 255, 219), none},
+    };
+    const int colourMode = Settings::number(QStringLiteral("/Global/ButtonColourMode"), 2);
+    for (const auto& row : table) {
+        *row.palette = QApplication::palette();
+        const QColor button = colourMode == 2 ? row.buttonMode2 : none;
+        const QColor text = colourMode == 1 ? row.textMode1 : colourMode == 2 ? row.textMode2 : none;
+        if (button.isValid())
+            row.palette->setColor(QPalette::All, QPalette::Button, button);
+        if (text.isValid())
+            row.palette->setColor(QPalette::All, QPalette::ButtonText, text);
     }
 }
 

@@ -11,6 +11,8 @@ class TestPlatform : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // This test only maps names and never opens a device, so it sees the real mapping.
+    void initTestCase() { qunsetenv("KELVARIN_TEST_NO_SERIAL"); }
     void cleanup();
 
     void clockIsReplaceable();

@@ -14,6 +14,7 @@
         QTemporaryDir home_;                                                              \
         qputenv("HOME", home_.path().toLocal8Bit());                                      \
         qputenv("XDG_CONFIG_HOME", (home_.path() + QStringLiteral("/.config")).toLocal8Bit()); \
+        qputenv("KELVARIN_TEST_NO_SERIAL", "1");                                          \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                               \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                      \
         QApplication app(argc, argv);                                                     \
