@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QImage>
 #include <QLocale>
 #include <QObject>
 #include <QPalette>
@@ -17,7 +19,8 @@ class QSerialPort;
 //
 // Members are defined in files named for what they do: UtilityCore (fields, construction, load),
 // UtilityNumbers (numbers, escaping, tax, rounding, modes), UtilityLog (action log, error box,
-// balances, accounts), UtilityLogin (the login check), UtilityDevices (pole display and drawer).
+// balances, accounts), UtilityLogin (the login check), UtilityDevices (pole display and drawer),
+// UtilityPictures (pictures stored as text).
 class Utility : public QObject
 {
     Q_OBJECT
@@ -62,6 +65,16 @@ public:
 
     // --- pole display and cash drawer
     void poleDisplay(const QString& line1, const QString& line2);
+
+    // --- pictures
+    // A picture as the text the picture columns hold (Images.Image, Departments.Image): PNG data
+    // with every byte that could upset an SQL literal or an 8-bit text written as an escape. Empty
+    // for a null picture.
+    QByteArray encodeImage(const QImage& image, int depth) const;
+    // The stored text (`length` bytes; nothing beyond is read) back as a picture that fits a touch
+    // button of width x (height - 20); with no picture in it, the caption drawn on a width x height
+    // picture, or a null picture when there is no caption.
+    QImage decodeImage(const char* data, int length, const QString& caption, int width, int height) const;
 
     // The connection the services run on: the default connection unless a test gives another (a
     // second station).

@@ -1,0 +1,8 @@
+#include "core/DocPath.h"
+
+#include <QtGlobal>
+
+QString getDocPath()
+{
+    return qEnvironmentVariable("HOME") + QStringLiteral("/Documents");
+}
