@@ -1,20 +1,202 @@
+// The document engine object: construction, the five printers, the preview's pictures and text,
+// exec() and the dialog's buttons and mode box. Parsing is in DocPrintParse.cpp, the page renderer in
+// DocPrintPage.cpp, the slip renderer in DocPrintSlip.cpp.
 #include "documents/DocPrint.h"
 
-DocPrint::DocPrint(const QString& caption, QObject* parent)
-    : QObject(parent)
-    , m_caption(caption)
-    , m_previewSize(525, 790)
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
+
+#include <QComboBox>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
+
+DocPrint::DocPrint(const QString& name, QWidget* parent, const char* objectName)
+    : DocPrintGui(parent, objectName)
+    , appName(name)
 {
+    setWindowTitle(appName);
+
+    // An empty path means no logo at all; a path that does not load still registers an empty picture.
+    const QString logoPath =
+        Settings::text(QStringLiteral("/Global/PrintLogo"),
+                       Settings::text(QStringLiteral("/Global/InstallDir"), QStringLiteral("/opt/ondrema")) +
+                           QStringLiteral("/powerlogo.png"));
+    if (!logoPath.isEmpty()) {
+        printLogo.load(logoPath);
+        m_logoRegistered = true;
+    }
+
+    // Whatever sets the viewer's text other than setPreviewText() makes previewText() read the viewer.
+    connect(view, &QTextBrowser::textChanged, this, [this] {
+        if (!m_settingPreview)
+            m_previewCurrent = false;
+    });
+    addPictures(view->document());
+
+    receiptPrinter = new QPrinter(QPrinter::HighResolution);
+    invoicePrinter = new QPrinter(QPrinter::HighResolution);
+    mailPrinter = new QPrinter(QPrinter::HighResolution);
+    labelPrinter = new QPrinter(QPrinter::HighResolution);
+    kitchenPrinter = new QPrinter(QPrinter::HighResolution);
+    updatePrinters();
 }
 
-DocPrint::~DocPrint() = default;
-
-void DocPrint::resize(int width, int height)
+DocPrint::~DocPrint()
 {
-    m_previewSize = QSize(width, height);
+    delete receiptPrinter;
+    delete invoicePrinter;
+    delete mailPrinter;
+    delete labelPrinter;
+    delete kitchenPrinter;
+}
+
+void DocPrint::updatePrinters()
+{
+    const struct {
+        QPrinter* printer;
+        const char* group;
+    } printers[] = {
+        {receiptPrinter, "/ReceiptPrinter"}, {invoicePrinter, "/InvoicePrinter"}, {mailPrinter, "/MailPrinter"},
+        {labelPrinter, "/LabelPrinter"},     {kitchenPrinter, "/KitchenPrinter"},
+    };
+    for (const auto& p : printers) {
+        const QString g = QLatin1String(p.group);
+        p.printer->setPrinterName(Settings::text(g + QStringLiteral("/PrinterName"), QString()));
+        // The stored numbers are the values of the printer enumerations: 0 portrait, 1 landscape;
+        // page sizes in QPageSize's order (0 A4, 1 B5, 2 Letter, ...); 0 grey scale, 1 colour.
+        p.printer->setPageOrientation(Settings::number(g + QStringLiteral("/Orientation"), 0) == 1
+                                          ? QPageLayout::Landscape
+                                          : QPageLayout::Portrait);
+        const int sizeId = Settings::number(g + QStringLiteral("/PageSize"), 0);
+        if (sizeId >= 0 && sizeId <= int(QPageSize::LastPageSize)) {
+            const QPageSize size(static_cast<QPageSize::PageSizeId>(sizeId));
+            if (size.isValid())
+                p.printer->setPageSize(size);
+        }
+        p.printer->setColorMode(Settings::number(g + QStringLiteral("/ColorMode"), 0) == 1 ? QPrinter::Color
+                                                                                           : QPrinter::GrayScale);
+        // No copies configured still prints one.
+        p.printer->setCopyCount(qMax(1, Settings::number(g + QStringLiteral("/NumCopies"), 0)));
+    }
+    currentPrinter = receiptPrinter;
+    margin = Settings::amount(QStringLiteral("/InvoicePrinter/Margin"), 0.6);
+    // From the settings, not the printer object: a printer that is not installed here keeps no name.
+    printerName = Settings::text(QStringLiteral("/InvoicePrinter/PrinterName"), QString()).toLocal8Bit();
 }
 
 void DocPrint::setZoom(int pointSize)
 {
-    m_zoom = pointSize;
+    if (pointSize <= 0)
+        return;
+    QFont f = view->font();
+    f.setPointSize(pointSize);
+    view->setFont(f);
 }
+
+QString DocPrint::previewText() const
+{
+    return m_previewCurrent ? m_previewText : view->toHtml();
+}
+
+void DocPrint::setPreviewText(const QString& richText)
+{
+    addPictures(view->document());
+    m_settingPreview = true;
+    view->setHtml(richText);
+    m_settingPreview = false;
+    m_previewText = richText;
+    m_previewCurrent = true;
+}
+
+void DocPrint::addPictures(QTextDocument* doc) const
+{
+    if (!doc)
+        return;
+    if (m_logoRegistered)
+        doc->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("PrintLogo")), printLogo.toImage());
+    if (!qrPicture.isNull())
+        doc->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("SnapScanQR")), qrPicture);
+}
+
+int DocPrint::exec(bool preview)
+{
+    pushButton1->setEnabled(!preview);
+    pushButton2->setEnabled(!preview);
+    pushButton3->setEnabled(!preview);
+    if (utils) {
+        pushButton1->setPalette(utils->lightGreenPalette);
+        pushButton4->setPalette(utils->redPalette);
+    }
+
+    // An automatic print or mail that went out has ended the document already. One that did not
+    // (the route failed, or does not exist for this document) is shown like any other.
+    if (!preview && m_finished &&
+        (autoAction == QLatin1String("print") || (autoAction == QLatin1String("email") && !email.isEmpty())))
+        return 1;
+
+    return Prompt::exec(this);
+}
+
+void DocPrint::mode_activated(int index)
+{
+    switch (index) {
+    case 1:
+        slip = true;
+        slip40 = false;
+        break;
+    case 2:
+        slip = false;
+        slip40 = true;
+        break;
+    case 3:
+        slip = false;
+        slip40 = false;
+        break;
+    default:
+        slip = configSlip;
+        slip40 = configSlip40;
+        break;
+    }
+    // An invalid document keeps its message; there is nothing to render again.
+    if (rootElement.tagName() != QLatin1String("ondrema"))
+        return;
+    if (slip || slip40)
+        processSlip(templateName, rootElement);
+    else
+        processDocument(templateName, rootElement);
+}
+
+// The page and slip printing routes come with the printing work. Until then nothing is printed: the
+// preview stays open and the document does not count as printed (no result 1 from here). A route ends
+// the document through finishAccepted() only once the document went out; parseXml's automatic print
+// and exec() rely on that.
+void DocPrint::printPage() {}
+
+// The same holds for the mail route: nothing is sent and the document does not count as mailed.
+void DocPrint::emailPage() {}
+
+void DocPrint::processPage()
+{
+    finishAccepted();
+}
+
+void DocPrint::closePage()
+{
+    m_result = 0;
+    done(0);
+}
+
+void DocPrint::finishAccepted()
+{
+    m_result = closeAsDeclined ? 0 : 1;
+    m_finished = true;
+    done(m_result);
+}
+
+void DocPrint::openDrawer() {}

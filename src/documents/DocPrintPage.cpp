@@ -1,0 +1,127 @@
+// Template lookup (shared by the page and the slip renderer) and the page renderer, which merges the
+// Head, Item and Tail HTML templates with the document's elements.
+#include "documents/DocPrint.h"
+
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextStream>
+
+namespace {
+
+const QRegularExpression& placeholderPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("<!--\\$([^-]+)-->"));
+    return pattern;
+}
+
+QString placeholderText(const QString& name)
+{
+    return QStringLiteral("<!--$") + name + QStringLiteral("-->");
+}
+
+// Bounds the loops below against text that keeps forming new placeholders out of its neighbours.
+constexpr int kMaxExpansions = 1000;
+
+// The value of attribute `name` with the placeholders in it expanded in turn. A placeholder of a name
+// that is being expanded already (a value naming itself, directly or through others) becomes empty,
+// so every value is expanded at most once per placeholder and the expansion ends.
+QString expandValue(const QDomElement& element, const QString& name, QSet<QString> active)
+{
+    active.insert(name);
+    QString value = element.attribute(name);
+    for (int n = 0; n < kMaxExpansions; ++n) {
+        const QRegularExpressionMatch m = placeholderPattern().match(value);
+        if (!m.hasMatch())
+            break;
+        const QString inner = m.captured(1);
+        value.replace(placeholderText(inner), active.contains(inner) ? QString() : expandValue(element, inner, active));
+    }
+    return value;
+}
+
+// One template line merged with one element: every placeholder replaced by its attribute's value
+// (empty for an attribute the element lacks), then every stored line break made an HTML break.
+QString mergeLine(QString line, const QDomElement& element)
+{
+    for (int n = 0; n < kMaxExpansions; ++n) {
+        const QRegularExpressionMatch m = placeholderPattern().match(line);
+        if (!m.hasMatch())
+            break;
+        const QString name = m.captured(1);
+        line.replace(placeholderText(name), expandValue(element, name, {}));
+    }
+    line.replace(QStringLiteral("\\n"), QStringLiteral(" <BR> "));
+    line.replace(QStringLiteral("\\N"), QStringLiteral(" <BR> "));
+    return line;
+}
+
+// Appends the merge of the template `fileName` with `element`; false when the file cannot be opened.
+bool mergeTemplate(const QString& fileName, const QDomElement& element, QString& html)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QTextStream in(&file);
+    QString line;
+    while (in.readLineInto(&line)) {
+        html += mergeLine(line, element);
+        html += QLatin1Char('\n');
+    }
+    return true;
+}
+
+} // namespace
+
+QString DocPrint::templateBase(const QString& name, const QString& headEnding) const
+{
+    const QString folder = Settings::text(QStringLiteral("/Global/InstallDir"), QStringLiteral("/opt/ondrema")) +
+                           QStringLiteral("/share/") + appName + QLatin1Char('/') +
+                           Settings::text(QStringLiteral("/Global/i18n"), QStringLiteral("English")) + QLatin1Char('/');
+    QString reached = name;
+    if (utils && utils->getTax2() != 0)
+        reached.prepend(QStringLiteral("TAX2/"));
+    else if (utils && utils->getTax1() != 0)
+        reached.prepend(QStringLiteral("TAX1/"));
+
+    // Only the Head file decides; Item and Tail are read from the level reached.
+    const auto missing = [&] { return !QFile::exists(folder + reached + headEnding); };
+    for (const QString& prefix : {QStringLiteral("alt/"), QStringLiteral("TAX2/"), QStringLiteral("TAX1/")}) {
+        if (missing() && reached.contains(prefix))
+            reached.remove(prefix);
+    }
+    return folder + reached;
+}
+
+void DocPrint::processDocument(QString name, QDomElement root)
+{
+    const QString base = templateBase(name, QStringLiteral("Head.html"));
+    QString html;
+
+    if (!mergeTemplate(base + QStringLiteral("Head.html"),
+                       root.elementsByTagName(QStringLiteral("head")).item(0).toElement(), html)) {
+        Prompt::critical(isVisible() ? this : QApplication::activeWindow(), tr("%1 Error").arg(appName),
+                         tr("Instalation Error: %1Head.html").arg(base));
+    }
+    const QDomNodeList items = root.elementsByTagName(QStringLiteral("item"));
+    for (int i = 0; i < items.count(); ++i)
+        mergeTemplate(base + QStringLiteral("Item.html"), items.item(i).toElement(), html);
+    mergeTemplate(base + QStringLiteral("Tail.html"),
+                  root.elementsByTagName(QStringLiteral("tail")).item(0).toElement(), html);
+
+    if (Settings::text(QStringLiteral("/Ulmar/Debug"), QString()) == QLatin1String("ON")) {
+        QFile dump(QStringLiteral("/tmp/ondrema.html"));
+        if (dump.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            dump.write(html.toUtf8());
+        else
+            qDebug() << "Debug document printing failed...";
+    }
+
+    setPreviewText(html);
+}

@@ -1,0 +1,643 @@
+#include "documents/SlipRenderer.h"
+
+#include "core/Settings.h"
+
+#include <QDomNamedNodeMap>
+#include <QDomNodeList>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringConverter>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace SlipRenderer {
+
+namespace {
+
+const QRegularExpression& placeholderPattern()
+{
+    static const QRegularExpression re(QStringLiteral("<!--\\$([^-]+)-->"));
+    return re;
+}
+
+const QRegularExpression& fixedPattern()
+{
+    static const QRegularExpression re(QStringLiteral("\\[(-*\\d+)\\]"));
+    return re;
+}
+
+const QRegularExpression& wrapPattern()
+{
+    static const QRegularExpression re(QStringLiteral("\\{(-*\\d+)\\}"));
+    return re;
+}
+
+const QRegularExpression& rawBytePattern()
+{
+    static const QRegularExpression re(QStringLiteral("&(\\d+)&"));
+    return re;
+}
+
+const QString kSnapScanTag = QStringLiteral("<SNAPSCAN>");
+
+// A column width never needs more than this; it keeps a mistyped marker from asking for gigabytes.
+constexpr int kMaxWidth = 65535;
+
+// The token table of an item line holds this many markers and placeholders at most.
+constexpr int kMaxTokens = 49;
+
+// A head or tail line stops expanding after this many placeholders; only values that build
+// placeholders out of each other's pieces get that far.
+constexpr int kMaxExpansions = 4096;
+
+// A marker's number: "[-10]" gives -10. A number that does not fit counts as 0.
+int markerNumber(const QString& digits)
+{
+    bool ok = false;
+    const int n = digits.toInt(&ok);
+    if (!ok)
+        return 0;
+    return qBound(-kMaxWidth, n, kMaxWidth);
+}
+
+// Grows |n| by `widening`, keeping the sign; 0 stays 0.
+int widen(int n, int widening)
+{
+    if (n == 0 || widening == 0)
+        return n;
+    return n < 0 ? n - widening : n + widening;
+}
+
+// Pads `value` to |n| characters and cuts it to its first |n|: n < 0 left-justified, n > 0
+// right-justified, 0 unchanged.
+QString fit(const QString& value, int n)
+{
+    if (n < 0)
+        return value.leftJustified(-n, QLatin1Char(' '), true);
+    if (n > 0)
+        return value.rightJustified(n, QLatin1Char(' '), true);
+    return value;
+}
+
+// Removes the first match of `pattern` from `line` and returns its number (0 when there is none).
+int takeMarker(QString& line, const QRegularExpression& pattern)
+{
+    const QRegularExpressionMatch m = pattern.match(line);
+    if (!m.hasMatch())
+        return 0;
+    line.remove(m.capturedStart(), m.capturedLength());
+    return markerNumber(m.captured(1));
+}
+
+QString newlinesToLineFeeds(QString line)
+{
+    line.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    line.replace(QLatin1String("\\N"), QLatin1String("\n"));
+    return line;
+}
+
+// The names whose values lead back to themselves through the placeholders in them ("a" holding the
+// placeholder of "b" and "b" that of "a"). Expanding them as often as they turn up would never end.
+QSet<QString> selfReferencing(const Attributes& values)
+{
+    QHash<QString, QStringList> refs;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!it.value().contains(QLatin1String("<!--$")))
+            continue;
+        QRegularExpressionMatchIterator m = placeholderPattern().globalMatch(it.value());
+        while (m.hasNext())
+            refs[it.key()].append(m.next().captured(1));
+    }
+    QSet<QString> result;
+    for (auto it = refs.cbegin(); it != refs.cend(); ++it) {
+        QSet<QString> seen;
+        QStringList open = it.value();
+        while (!open.isEmpty()) {
+            const QString name = open.takeLast();
+            if (name == it.key()) {
+                result.insert(it.key());
+                break;
+            }
+            if (seen.contains(name))
+                continue;
+            seen.insert(name);
+            open += refs.value(name);
+        }
+    }
+    return result;
+}
+
+// The first placeholder of `line` that is still to be expanded (`literal` names stay as text).
+QRegularExpressionMatch firstPlaceholder(const QString& line, const QSet<QString>& literal)
+{
+    if (literal.isEmpty())
+        return placeholderPattern().match(line);
+    QRegularExpressionMatchIterator it = placeholderPattern().globalMatch(line);
+    while (it.hasNext()) {
+        QRegularExpressionMatch m = it.next();
+        if (!literal.contains(m.captured(1)))
+            return m;
+    }
+    return QRegularExpressionMatch();
+}
+
+QString mergeHeadTailLine(QString line, const Attributes& values, Section section, const QSet<QString>& cyclic)
+{
+    // A self-referencing name is expanded once; what its value brings back of it stays as text.
+    QSet<QString> literal;
+    for (int expansions = 0; expansions < kMaxExpansions; ++expansions) {
+        if (!firstPlaceholder(line, literal).hasMatch())
+            break;
+        // The k-th placeholder takes the k-th fixed-column marker, wherever it stands.
+        int n = takeMarker(line, fixedPattern());
+        const QRegularExpressionMatch m = firstPlaceholder(line, literal);
+        if (!m.hasMatch())
+            break;
+        const QString name = m.captured(1);
+        QString v = values.value(name);
+        const int widening = section == Section::Head ? 5 * int(v.count(QLatin1String("&apos;"))) : escapedCodeSize(v);
+        n = widen(n, widening);
+        line.replace(m.captured(0), fit(v, n));
+        if (cyclic.contains(name))
+            literal.insert(name);
+    }
+    return newlinesToLineFeeds(line) + QLatin1Char('\n');
+}
+
+// Lays `v` out in a column of width |w|; `part` gets what stands in the line, `overflow` the whole
+// laid-out value whose segments past the first make the continuation lines.
+void wrap(QString v, int w, QString* part, QString* overflow)
+{
+    const int width = qAbs(w);
+    if (w < 0 && v.size() < width)
+        v = v.leftJustified(width);
+    v.replace(QLatin1String(" \\n"), QLatin1String("\n"));
+    v.replace(QLatin1String(" \\N"), QLatin1String("\n"));
+    v.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    v.replace(QLatin1String("\\N"), QLatin1String("\n"));
+    if (w == 0) {
+        *overflow = v;
+        *part = v;
+        return;
+    }
+    if (v.size() > width) {
+        int s = 0;
+        do {
+            const int e = s + width;
+            // A stored line break: the text after it moves to the segment's last column.
+            const int i = v.indexOf(QLatin1Char('\n'), s);
+            if (i >= 0 && i < e) {
+                v.remove(i, 1);
+                v.insert(i, QString(e - 1 - i, QLatin1Char(' ')));
+            }
+            // The word that runs over the boundary starts the next segment; a word longer than the
+            // column is cut.
+            int b = -1;
+            for (int k = qMin(e, int(v.size()) - 1); k > s; --k) {
+                if (v.at(k) == QLatin1Char(' ')) {
+                    b = k;
+                    break;
+                }
+            }
+            if (b >= 0 && b + 1 < e)
+                v.insert(b + 1, QString(e - b - 1, QLatin1Char(' ')));
+            s = e;
+        } while (v.size() > s + width);
+    }
+    *overflow = v;
+    *part = v.left(width);
+}
+
+enum class TokenKind { Fixed, Wrap, Bare };
+
+struct Token {
+    qsizetype position;
+    TokenKind kind;
+};
+
+QString mergeItemLine(QString line, const Attributes& values)
+{
+    QList<Token> tokens;
+    QRegularExpressionMatchIterator it = fixedPattern().globalMatch(line);
+    while (it.hasNext())
+        tokens.append({it.next().capturedStart(), TokenKind::Fixed});
+    it = wrapPattern().globalMatch(line);
+    while (it.hasNext())
+        tokens.append({it.next().capturedStart(), TokenKind::Wrap});
+    // A placeholder right after a marker belongs to the marker's token.
+    it = placeholderPattern().globalMatch(line);
+    while (it.hasNext()) {
+        const qsizetype p = it.next().capturedStart();
+        if (p == 0 || (line.at(p - 1) != QLatin1Char(']') && line.at(p - 1) != QLatin1Char('}')))
+            tokens.append({p, TokenKind::Bare});
+    }
+    std::stable_sort(tokens.begin(), tokens.end(),
+                     [](const Token& a, const Token& b) { return a.position < b.position; });
+    if (tokens.size() > kMaxTokens)
+        tokens.resize(kMaxTokens);
+
+    // Each token is taken once, so the walk ends; a placeholder left without a token stays as text.
+    int w = 0;
+    QString overflow;
+    qsizetype column = 0;
+    for (const Token& token : std::as_const(tokens)) {
+        if (!placeholderPattern().match(line).hasMatch())
+            break;
+        int n = 0;
+        if (token.kind == TokenKind::Fixed)
+            n = takeMarker(line, fixedPattern());
+        else if (token.kind == TokenKind::Wrap)
+            n = takeMarker(line, wrapPattern());
+        const QRegularExpressionMatch m = placeholderPattern().match(line);
+        if (!m.hasMatch())
+            break;
+        QString v = values.value(m.captured(1));
+        if (token.kind == TokenKind::Bare) {
+            line.replace(m.captured(0), v);
+            continue;
+        }
+        n = widen(n, escapedCodeSize(v));
+        if (token.kind == TokenKind::Fixed) {
+            line.replace(m.captured(0), fit(v, n));
+            continue;
+        }
+        w = n;
+        QString part;
+        wrap(v, w, &part, &overflow);
+        column = m.capturedStart();
+        line.replace(m.captured(0), part);
+    }
+
+    QString out = newlinesToLineFeeds(line) + QLatin1Char('\n');
+    if (w != 0) {
+        const int width = qAbs(w);
+        const QString indent(column, QLatin1Char(' '));
+        while (overflow.size() > width) {
+            overflow.remove(0, width);
+            out += indent + overflow.left(width) + QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+
+// Every character outside Latin-1 becomes "?" (a surrogate pair counts as one character), so that
+// each character of the slip is one byte.
+QString latin1Only(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch.unicode() <= 0xff) {
+            out += ch;
+            continue;
+        }
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        out += QLatin1Char('?');
+    }
+    return out;
+}
+
+// n modulo 256 of a run of decimal digits of any length.
+int byteOf(QStringView digits)
+{
+    int n = 0;
+    for (const QChar d : digits)
+        n = (n * 10 + (d.unicode() - '0')) % 256;
+    return n;
+}
+
+void replaceRawBytes(QString& text)
+{
+    qsizetype from = 0;
+    for (;;) {
+        const QRegularExpressionMatch m = rawBytePattern().match(text, from);
+        if (!m.hasMatch())
+            break;
+        const qsizetype pos = m.capturedStart();
+        text.replace(pos, m.capturedLength(), QChar(byteOf(m.capturedView(1))));
+        // The new character may complete a marker that begins just before it ("&" and digits).
+        from = pos;
+        while (from > 0 && text.at(from - 1).unicode() >= '0' && text.at(from - 1).unicode() <= '9')
+            --from;
+        if (from > 0 && text.at(from - 1) == QLatin1Char('&'))
+            --from;
+    }
+}
+
+// Replaces every "tag" (after turning its lower-case form to upper case) by `code`. The code takes
+// the tag's place whole: a shorter code is padded with blanks to the tag's length, a longer one
+// pushes the rest of the line on. `tracked`, when not negative, is a position behind which the text
+// may have moved; it follows the text.
+void replaceTag(QString& text, const QString& tag, const QByteArray& code, qsizetype* tracked = nullptr)
+{
+    text.replace(tag.toLower(), tag);
+    QString replacement = QString::fromLatin1(code);
+    if (replacement.size() < tag.size())
+        replacement += QString(tag.size() - replacement.size(), QLatin1Char(' '));
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype pos = text.indexOf(tag, from);
+        if (pos < 0)
+            break;
+        text.replace(pos, tag.size(), replacement);
+        if (tracked && *tracked >= 0 && pos < *tracked)
+            *tracked += replacement.size() - tag.size();
+        from = pos + replacement.size();
+    }
+}
+
+} // namespace
+
+Attributes attributes(const QDomElement& element)
+{
+    Attributes result;
+    const QDomNamedNodeMap map = element.attributes();
+    for (int i = 0; i < map.count(); ++i) {
+        const QDomAttr attr = map.item(i).toAttr();
+        result.insert(attr.name(), attr.value());
+    }
+    return result;
+}
+
+int escapedCodeSize(const QString& text)
+{
+    return int(4 * text.count(QLatin1String("&amp;")) + 5 * text.count(QLatin1String("&apos;")) +
+               5 * text.count(QLatin1String("&quot;")) + 3 * text.count(QLatin1String("&lt;")) +
+               3 * text.count(QLatin1String("&gt;")));
+}
+
+QByteArray parseCode(const QString& text)
+{
+    QByteArray bytes;
+    if (text.isEmpty())
+        return bytes;
+    const QStringList fields = text.split(QLatin1Char(','));
+    for (const QString& field : fields) {
+        if (field.isEmpty() || bytes.size() >= 31)
+            break;
+        bool ok = false;
+        const qlonglong value = field.toLongLong(&ok);
+        bytes.append(char(ok ? (value & 0xff) : 0));
+    }
+    return bytes;
+}
+
+QString bitImageDefault()
+{
+    return QStringLiteral("ESC * m nL nH d1...dk");
+}
+
+Codes Codes::read(bool slip40)
+{
+    const QString group = slip40 ? QStringLiteral("/Slip40Codes/") : QStringLiteral("/SlipCodes/");
+    auto code = [&group](const char* name) { return parseCode(Settings::text(group + QLatin1String(name))); };
+    Codes c;
+    c.init = code("INIT");
+    c.logo = code("LOGO");
+    c.bold = code("BOLD");
+    c.boldOff = code("BOLDOFF");
+    c.doubleOn = code("DOUBLE");
+    c.doubleOff = code("DOUBLEOFF");
+    c.emphasis = code("EMP");
+    c.emphasisOff = code("EMPOFF");
+    c.cut = code("CUT");
+    c.icut = code("ICUT");
+    c.eop = code("EOP");
+    c.bitImage = Settings::text(group + QLatin1String("BitImage"));
+    return c;
+}
+
+QString mergeLines(const QStringList& lines, const Attributes& values, Section section)
+{
+    QSet<QString> cyclic;
+    for (const QString& v : values) {
+        if (v.contains(QLatin1String("<!--$"))) {
+            cyclic = selfReferencing(values);
+            break;
+        }
+    }
+    QString out;
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        out += mergeHeadTailLine(line, values, section, cyclic);
+    }
+    return out;
+}
+
+QString mergeItem(const QStringList& lines, const Attributes& values)
+{
+    QString out;
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        out += mergeItemLine(line, values);
+    }
+    return out;
+}
+
+bool readTemplate(const QString& path, QStringList* lines)
+{
+    lines->clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::System);
+    while (!in.atEnd())
+        lines->append(in.readLine());
+    return true;
+}
+
+static QString ending(bool slip40)
+{
+    return slip40 ? QStringLiteral(".slip40") : QStringLiteral(".slip");
+}
+
+QString headFile(const QString& base, bool slip40)
+{
+    return base + QLatin1String("Head") + ending(slip40);
+}
+
+QString itemFile(const QString& base, bool slip40)
+{
+    return base + QLatin1String("Item") + ending(slip40);
+}
+
+QString tailFile(const QString& base, bool slip40)
+{
+    return base + QLatin1String("Tail") + ending(slip40);
+}
+
+QString mergeDocument(const QString& base, bool slip40, const QDomElement& root, bool* headFound)
+{
+    QString text;
+    QStringList lines;
+    const bool head = readTemplate(headFile(base, slip40), &lines);
+    if (headFound)
+        *headFound = head;
+    if (head)
+        text += mergeLines(lines, attributes(root.elementsByTagName(QStringLiteral("head")).item(0).toElement()),
+                           Section::Head);
+    const QDomNodeList items = root.elementsByTagName(QStringLiteral("item"));
+    for (int i = 0; i < items.count(); ++i) {
+        if (readTemplate(itemFile(base, slip40), &lines))
+            text += mergeItem(lines, attributes(items.item(i).toElement()));
+    }
+    if (readTemplate(tailFile(base, slip40), &lines))
+        text += mergeLines(lines, attributes(root.elementsByTagName(QStringLiteral("tail")).item(0).toElement()),
+                           Section::Tail);
+    return text;
+}
+
+QString preview(const QString& slipText, bool showQr)
+{
+    QString text = QLatin1String("<pre>") + slipText + QLatin1String("</pre>");
+    text.remove(rawBytePattern());
+    text.replace(QLatin1String("<d>"), QLatin1String("<font size=\"+3\">"));
+    text.replace(QLatin1String("</d>"), QLatin1String("</font>"));
+    text.replace(kSnapScanTag,
+                 showQr ? QStringLiteral("<center><img src=SnapScanQR><br>SnapScan</center>") : QString());
+
+    constexpr qsizetype kBlock = 49152;
+    if (text.size() <= kBlock)
+        return text;
+    QString split;
+    qsizetype i = 0;
+    for (;;) {
+        const qsizetype p = text.indexOf(QLatin1Char('\n'), i + kBlock);
+        if (p < 0) {
+            split += text.mid(i);
+            break;
+        }
+        split += text.mid(i, p - i) + QLatin1String("</pre><pre>");
+        i = p;
+    }
+    return split;
+}
+
+Printed toPrinter(const QString& slipText, const Codes& codes, bool snapScanEnabled, const QrCode* qr)
+{
+    QString text = latin1Only(slipText);
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    replaceRawBytes(text);
+
+    static const struct {
+        const char* entity;
+        const char* bytes;
+    } kEntities[] = {
+        {"&lsquo;", "\xe2\x80\x98"},
+        {"&rsquo;", "`"},
+        {"&sbquo;", "\xe2\x80\x9a"},
+        {"&ldquo;", "\xe2\x80\x9c"},
+        {"&rdquo;", "\xe2\x80\x9d"},
+        {"&bdquo;", "\xe2\x80\x9e"},
+        {"&quot;", "\""},
+        {"&frasl;", "/"},
+        {"&lt;", "<"},
+        {"&gt;", ">"},
+        {"&apos;", "'"},
+        {"&amp;", "&"},
+    };
+    for (const auto& e : kEntities)
+        text.replace(QLatin1String(e.entity), QString::fromLatin1(e.bytes));
+
+    replaceTag(text, QStringLiteral("<LOGO>"), codes.logo);
+    replaceTag(text, QStringLiteral("<B>"), codes.bold);
+    replaceTag(text, QStringLiteral("</B>"), codes.boldOff);
+    replaceTag(text, QStringLiteral("<D>"), codes.doubleOn);
+    replaceTag(text, QStringLiteral("</D>"), codes.doubleOff);
+    replaceTag(text, QStringLiteral("<EM>"), codes.emphasis);
+    replaceTag(text, QStringLiteral("</EM>"), codes.emphasisOff);
+
+    // The QR code: each tag reserves the image's room in blanks; the image goes into the last one.
+    text.replace(QLatin1String("<snapscan>"), kSnapScanTag);
+    qsizetype imageAt = -1;
+    const bool hasImage = qr && qr->isValid();
+    if (!snapScanEnabled) {
+        text.remove(kSnapScanTag);
+    } else if (codes.bitImage == bitImageDefault()) {
+        if (!hasImage) {
+            text.remove(kSnapScanTag);
+        } else {
+            const QString room(qrImageSize(qr->width), QLatin1Char(' '));
+            qsizetype from = 0;
+            for (;;) {
+                const qsizetype pos = text.indexOf(kSnapScanTag, from);
+                if (pos < 0)
+                    break;
+                text.replace(pos, kSnapScanTag.size(), room);
+                imageAt = pos;
+                from = pos + room.size();
+            }
+        }
+    }
+
+    // A cut code longer than its tag moves the room along with the text before it.
+    replaceTag(text, QStringLiteral("<CUT>"), codes.cut, &imageAt);
+    replaceTag(text, QStringLiteral("<ICUT>"), codes.icut, &imageAt);
+
+    if (!codes.init.isEmpty()) {
+        text.prepend(QString::fromLatin1(codes.init));
+        if (imageAt >= 0)
+            imageAt += codes.init.size();
+    }
+    if (!codes.eop.isEmpty())
+        text.append(QString::fromLatin1(codes.eop));
+
+    Printed printed;
+    printed.text = text;
+    printed.bytes = text.toLatin1();
+    if (imageAt >= 0) {
+        const QByteArray image = qrImage(*qr);
+        printed.bytes.replace(imageAt, image.size(), image);
+    }
+    return printed;
+}
+
+// The left margin in blanks that centres the image on the paper.
+static int qrMargin(int width)
+{
+    return qMax(0, int((64 - width) * 8 / 25.4));
+}
+
+int qrImageSize(int width)
+{
+    const int bands = width / 3 + 1;
+    return 2 + bands * (qrMargin(width) + 8 + 24 * width) + 26;
+}
+
+QByteArray qrImage(const QrCode& qr)
+{
+    const int w = qr.width;
+    const int bands = w / 3 + 1;
+    const int margin = qrMargin(w);
+    const int dots = 8 * w;
+    QByteArray image;
+    image.reserve(qrImageSize(w));
+    image.append("\n\n", 2);
+    for (int k = 0; k < bands; ++k) {
+        image.append(margin, ' ');
+        image.append(char(27)).append('*').append(char(33)).append(char(dots & 0xff)).append(char(dots >> 8));
+        for (int x = 0; x < w; ++x) {
+            char column[3];
+            for (int j = 0; j < 3; ++j) {
+                const int row = 3 * k + j;
+                column[j] = row < w && qr.dark(row, x) ? char(255) : char(0);
+            }
+            for (int repeat = 0; repeat < 8; ++repeat)
+                image.append(column, 3);
+        }
+        image.append(char(27)).append('J').append(char(3));
+    }
+    image.append('\n');
+    image.append(16, ' ');
+    image.append("SnapScan\n");
+    return image;
+}
+
+} // namespace SlipRenderer
