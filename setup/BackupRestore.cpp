@@ -1,0 +1,250 @@
+#include "BackupRestore.h"
+
+namespace Backup {
+
+namespace {
+
+// A cursor over one line.
+class Reader
+{
+public:
+    explicit Reader(const QString& text)
+        : m_text(text)
+    {
+    }
+
+    void skipBlanks()
+    {
+        while (m_pos < m_text.size() && m_text.at(m_pos).isSpace())
+            ++m_pos;
+    }
+
+    bool atEnd() const { return m_pos >= m_text.size(); }
+
+    // The next character, after blanks, is `c`; it is consumed.
+    bool symbol(QChar c)
+    {
+        skipBlanks();
+        if (atEnd() || m_text.at(m_pos) != c)
+            return false;
+        ++m_pos;
+        return true;
+    }
+
+    // The next word, after blanks, is `word` (any case) and ends there.
+    bool keyword(QLatin1String word)
+    {
+        skipBlanks();
+        const int start = m_pos;
+        QString found;
+        if (!identifier(&found) || found.compare(word, Qt::CaseInsensitive) != 0) {
+            m_pos = start;
+            return false;
+        }
+        return true;
+    }
+
+    // A plain name: a letter or underscore, then letters, digits and underscores.
+    bool identifier(QString* name)
+    {
+        skipBlanks();
+        const int start = m_pos;
+        if (atEnd() || !(isLetter(m_text.at(m_pos)) || m_text.at(m_pos) == QLatin1Char('_')))
+            return false;
+        ++m_pos;
+        while (m_pos < m_text.size() &&
+               (isLetter(m_text.at(m_pos)) || isDigit(m_text.at(m_pos)) || m_text.at(m_pos) == QLatin1Char('_')))
+            ++m_pos;
+        *name = m_text.mid(start, m_pos - start);
+        return true;
+    }
+
+    // A value in single quotes. A quote inside is written twice; a backslash starts an escape as
+    // MySQL reads it, which is how the backup writes line feeds and backslashes.
+    bool quoted(QString* value)
+    {
+        skipBlanks();
+        if (atEnd() || m_text.at(m_pos) != QLatin1Char('\''))
+            return false;
+        ++m_pos;
+        QString out;
+        while (m_pos < m_text.size()) {
+            const QChar c = m_text.at(m_pos++);
+            if (c == QLatin1Char('\'')) {
+                if (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char('\'')) {
+                    out += QLatin1Char('\'');
+                    ++m_pos;
+                    continue;
+                }
+                *value = out;
+                return true;
+            }
+            if (c == QLatin1Char('\\')) {
+                if (m_pos >= m_text.size())
+                    return false;
+                out += unescape(m_text.at(m_pos++));
+                continue;
+            }
+            out += c;
+        }
+        return false; // no closing quote
+    }
+
+private:
+    static bool isLetter(QChar c)
+    {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    }
+    static bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+    static QString unescape(QChar c)
+    {
+        switch (c.unicode()) {
+        case '0':
+            return QString(QChar(0));
+        case 'b':
+            return QStringLiteral("\b");
+        case 'n':
+            return QStringLiteral("\n");
+        case 'r':
+            return QStringLiteral("\r");
+        case 't':
+            return QStringLiteral("\t");
+        case 'Z':
+            return QString(QChar(26));
+        case '%':
+        case '_':
+            // MySQL keeps the backslash before the two pattern characters.
+            return QLatin1Char('\\') + QString(c);
+        default:
+            return QString(c);
+        }
+    }
+
+    const QString& m_text;
+    int m_pos = 0;
+};
+
+const Schema::Table* findTable(const QString& name)
+{
+    for (const Schema::Table& t : Schema::tables()) {
+        if (name.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
+            return &t;
+    }
+    return nullptr;
+}
+
+const Schema::Column* findColumn(const Schema::Table& table, const QString& name)
+{
+    for (const Schema::Column& c : table.columns) {
+        if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool parseLine(const QString& line, Row* row)
+{
+    Reader r(line);
+    QString tableName;
+    if (!r.keyword(QLatin1String("REPLACE")) || !r.keyword(QLatin1String("INTO")) || !r.identifier(&tableName))
+        return false;
+    const Schema::Table* table = findTable(tableName);
+    if (!table)
+        return false;
+
+    QStringList columns;
+    if (!r.symbol(QLatin1Char('(')))
+        return false;
+    do {
+        QString name;
+        if (!r.identifier(&name))
+            return false;
+        const Schema::Column* column = findColumn(*table, name);
+        if (!column || columns.contains(QLatin1String(column->name)))
+            return false;
+        columns << QLatin1String(column->name);
+    } while (r.symbol(QLatin1Char(',')));
+    if (!r.symbol(QLatin1Char(')')) || !r.keyword(QLatin1String("VALUES")) || !r.symbol(QLatin1Char('(')))
+        return false;
+
+    QStringList values;
+    do {
+        QString value;
+        if (!r.quoted(&value))
+            return false;
+        values << value;
+    } while (r.symbol(QLatin1Char(',')));
+    if (!r.symbol(QLatin1Char(')')) || values.size() != columns.size())
+        return false;
+    r.symbol(QLatin1Char(';'));
+    r.skipBlanks();
+    if (!r.atEnd())
+        return false;
+
+    if (row) {
+        row->table = table;
+        row->columns = columns;
+        row->values = values;
+    }
+    return true;
+}
+
+QStringList keyColumns(const Schema::Table& table)
+{
+    for (const Schema::Column& c : table.columns) {
+        if (c.key == Schema::Key::Primary || c.key == Schema::Key::Auto)
+            return {QLatin1String(c.name)};
+    }
+    return {};
+}
+
+bool isTextColumn(const Schema::Column& column)
+{
+    const QString type = QString::fromLatin1(column.type).toUpper();
+    return type.startsWith(QLatin1String("VARCHAR")) || type.startsWith(QLatin1String("CHAR")) ||
+           type.startsWith(QLatin1String("TEXT")) || type.contains(QLatin1String("BLOB"));
+}
+
+Statement statementFor(DbFamily family, const Row& row)
+{
+    Statement s;
+    if (!row.table)
+        return s;
+    QStringList valueTexts;
+    for (int i = 0; i < row.columns.size(); ++i) {
+        const QString& name = row.columns.at(i);
+        const Schema::Column* column = findColumn(*row.table, name);
+        const bool useDefault =
+            family == DbFamily::PostgreSql && row.values.at(i).isEmpty() && column && !isTextColumn(*column);
+        if (useDefault) {
+            valueTexts << QStringLiteral("DEFAULT");
+        } else {
+            valueTexts << QLatin1Char(':') + name;
+            s.values.append({name, row.values.at(i)});
+        }
+    }
+    s.sql =
+        Sql::upsertStatement(family, QLatin1String(row.table->name), row.columns, keyColumns(*row.table), valueTexts);
+    return s;
+}
+
+QString sequenceResetSql(const Schema::Table& table)
+{
+    const QString name = QLatin1String(table.name);
+    const QString sequence = Schema::sequenceName(name);
+    QString key;
+    for (const Schema::Column& c : table.columns) {
+        if (c.key == Schema::Key::Auto)
+            key = QLatin1String(c.name);
+    }
+    if (sequence.isEmpty() || key.isEmpty())
+        return QString();
+    // The next number is one past the highest key; an empty table starts again at 1.
+    return QStringLiteral("SELECT setval('%1', GREATEST(COALESCE(MAX(%2), 0), 0) + 1, false) FROM %3")
+        .arg(sequence, key, name);
+}
+
+} // namespace Backup

@@ -1,0 +1,457 @@
+#include "Installer.h"
+
+#include "BackupRestore.h"
+#include "Schema.h"
+
+#include "core/DbConnection.h"
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/SqlDialect.h"
+#include "core/SqlTransaction.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kTerminate = QStringLiteral("This wizard has no option but to terminate");
+
+// What a box shows where a statement carries a password.
+const QString kHiddenPassword = QStringLiteral("'********'");
+
+// Names and passwords typed into the wizard go into DDL, which takes no bound values: each is quoted
+// for its dialect, so any character in it stays part of the name or the password.
+QString mySqlName(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('`'), QLatin1String("``"));
+    return QLatin1Char('`') + n + QLatin1Char('`');
+}
+
+// In GRANT ... ON db.* the database name is a pattern in which _ and % match any character.
+QString mySqlGrantDatabase(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    n.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    n.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    return mySqlName(n);
+}
+
+// The session mode keeps backslash escapes on, so a backslash is doubled as well as a quote.
+QString mySqlText(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+QString pgName(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+// With standard_conforming_strings on (set for the session first) a backslash is an ordinary character.
+QString pgText(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+// A backup line as a box shows it: pictures make lines of hundreds of thousands of characters.
+QString shortened(const QString& line)
+{
+    const int kMax = 1000;
+    return line.size() > kMax ? line.left(kMax) + QStringLiteral("...") : line;
+}
+
+bool isSqlite(const QString& driver)
+{
+    return DbConnection::familyOfDriver(driver) == DbFamily::Sqlite;
+}
+
+// The drivers with a branch of their own, by the radio's text.
+bool isMySql(const QString& driver)
+{
+    return driver == QLatin1String("QMYSQL3");
+}
+
+bool isPostgreSql(const QString& driver)
+{
+    return driver == QLatin1String("QPSQL7");
+}
+
+// The administrator's password is not shown: the box names the account only.
+QString odbcNotice(const QString& database, const QString& adminUser)
+{
+    return QStringLiteral("This driver requires that you use your database system\ntools to create a database "
+                          "called %1 with access to\nthe user <b>%2</b> and a password of <b>%3</b>")
+        .arg(database, adminUser, QStringLiteral("********"));
+}
+
+} // namespace
+
+Installer::Installer(InstallRequest request, InstallProgress* progress, const QString& connectionName)
+    : m_request(std::move(request))
+    , m_progress(progress)
+    , m_connectionName(connectionName)
+{
+}
+
+void Installer::setStage(const QString& text)
+{
+    if (m_progress)
+        m_progress->setStage(text);
+}
+
+void Installer::setTotal(int total)
+{
+    if (m_progress)
+        m_progress->setTotal(total);
+}
+
+void Installer::setProgress(int done)
+{
+    if (m_progress)
+        m_progress->setProgress(done);
+}
+
+// The connection the wizard made for the chosen driver, or a new one when there is none yet.
+QSqlDatabase Installer::connection()
+{
+    const QString name = m_connectionName.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : m_connectionName;
+    const QString qtDriver = DbConnection::qtDriverName(m_request.driver);
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.driverName() == qtDriver)
+            return db;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(qtDriver, name);
+    db.setConnectOptions(DbConnection::connectOptions(DbConnection::familyOfDriver(m_request.driver), 5));
+    return db;
+}
+
+void Installer::setDetails(QSqlDatabase& db, const QString& database, const QString& user,
+                           const QString& password) const
+{
+    db.close();
+    db.setHostName(m_request.server);
+    db.setDatabaseName(database);
+    db.setUserName(user);
+    db.setPassword(password);
+    if (m_request.port > 0)
+        db.setPort(m_request.port);
+}
+
+bool Installer::fatal(const QString& title, const QString& text)
+{
+    Prompt::critical(nullptr, title, text);
+    return false;
+}
+
+void Installer::warn(const QSqlError& error, const QString& statement)
+{
+    ++m_failures;
+    Prompt::warning(nullptr, error.driverText(), error.databaseText() + QLatin1Char('\n') + statement);
+}
+
+bool Installer::exec(QSqlDatabase& db, const QString& sql, const QString& shown)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    if (q.lastError().type() != QSqlError::NoError)
+        warn(q.lastError(), shown.isNull() ? sql : shown);
+    return false;
+}
+
+void Installer::runList(QSqlDatabase& db, const QStringList& list)
+{
+    setStage(QStringLiteral("Creating Database Structure"));
+    setTotal(int(list.size()));
+    for (int i = 0; i < list.size(); ++i) {
+        setProgress(i);
+        QCoreApplication::processEvents();
+        exec(db, list.at(i));
+    }
+    setProgress(int(list.size()));
+}
+
+bool Installer::run()
+{
+    m_failures = 0;
+    const InstallRequest& r = m_request;
+    QSqlDatabase db = connection();
+
+    if (r.create) {
+        bool created = false;
+        if (isMySql(r.driver))
+            created = createMySql(db);
+        else if (isPostgreSql(r.driver))
+            created = createPostgreSql(db);
+        else
+            created = createOther(db);
+        if (!created)
+            return false;
+    }
+
+    // From here on the program's own account works.
+    setDetails(db, r.database, r.user, r.password);
+    QString error;
+    if (!DbConnection::reopen(db, &error)) {
+        return fatal(QStringLiteral("Open Database"),
+                     QStringLiteral("The Kelvarin database could not be opened\non the server using the details "
+                                    "provided\n") +
+                         kTerminate);
+    }
+
+    if (r.restore) {
+        if (!restore(db))
+            return false;
+    } else if (r.create) {
+        loadSampleRows(db);
+    }
+
+    if (r.updateSettings)
+        writeSettings();
+    return true;
+}
+
+bool Installer::createMySql(QSqlDatabase& db)
+{
+    const InstallRequest& r = m_request;
+    setDetails(db, QStringLiteral("mysql"), r.adminUser, r.adminPassword);
+    // Opening applies the session's sql_mode; the server's global mode stays as it is.
+    if (!DbConnection::reopen(db, nullptr)) {
+        return fatal(QStringLiteral("Create Database"),
+                     QStringLiteral("The Kelvarin database could not be created\nas it was unable to connect to the "
+                                    "MySQL\nserver using the details provided\n") +
+                         kTerminate);
+    }
+    exec(db, QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4").arg(mySqlName(r.database)));
+
+    setDetails(db, r.database, r.adminUser, r.adminPassword);
+    if (!DbConnection::reopen(db, nullptr)) {
+        return fatal(QStringLiteral("Create Database"),
+                     QStringLiteral("The Kelvarin database could not be accessed\non the MySQL server using the "
+                                    "details provided\n") +
+                         kTerminate);
+    }
+    runList(db, Schema::MySqlCmds());
+
+    // The account for local and for remote connections, with the password given (also when the account
+    // exists already), and all rights on the database for both.
+    for (const QString& host : {QStringLiteral("localhost"), QStringLiteral("%")}) {
+        const QString account = mySqlText(r.user) + QLatin1Char('@') + mySqlText(host);
+        exec(db, QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2").arg(account, mySqlText(r.password)),
+             QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2").arg(account, kHiddenPassword));
+        exec(db, QStringLiteral("ALTER USER %1 IDENTIFIED BY %2").arg(account, mySqlText(r.password)),
+             QStringLiteral("ALTER USER %1 IDENTIFIED BY %2").arg(account, kHiddenPassword));
+        exec(db, QStringLiteral("GRANT ALL PRIVILEGES ON %1.* TO %2 WITH GRANT OPTION")
+                     .arg(mySqlGrantDatabase(r.database), account));
+    }
+    QSqlQuery(db).exec(QStringLiteral("flush tables"));
+    QSqlQuery(db).exec(QStringLiteral("flush privileges"));
+    db.close();
+    return true;
+}
+
+bool Installer::createPostgreSql(QSqlDatabase& db)
+{
+    const InstallRequest& r = m_request;
+    setDetails(db, QStringLiteral("template1"), r.adminUser, r.adminPassword);
+    if (!DbConnection::reopen(db, nullptr)) {
+        return fatal(QStringLiteral("Create Database <1>"),
+                     QStringLiteral("The Kelvarin database could not be created\nas it was unable to connect to the "
+                                    "postgreSQL\nserver using the details provided\n") +
+                         kTerminate);
+    }
+    // The password literal below relies on it.
+    exec(db, QStringLiteral("SET standard_conforming_strings = on"));
+    const QString user = pgName(r.user);
+    const QString createUser = QStringLiteral("CREATE USER %1 WITH PASSWORD %2 NOCREATEDB NOCREATEROLE ");
+    exec(db, createUser.arg(user, pgText(r.password)), createUser.arg(user, kHiddenPassword));
+    exec(db, QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(pgName(r.database), user));
+    exec(db, QStringLiteral("GRANT ALL PRIVILEGES ON DATABASE %1 TO %2").arg(pgName(r.database), user));
+
+    setDetails(db, r.database, r.adminUser, r.adminPassword);
+    if (!DbConnection::reopen(db, nullptr)) {
+        return fatal(QStringLiteral("Create Database"),
+                     QStringLiteral("The Kelvarin database could not be accessed\non the postgreSQL server using the "
+                                    "details provided\n") +
+                         kTerminate);
+    }
+    runList(db, Schema::PgSqlCmds());
+
+    // The administrator made the tables and sequences; the program's account, which numbers and
+    // writes the rows, becomes their owner.
+    for (const Schema::Table& t : Schema::tables()) {
+        const QString name = QLatin1String(t.name);
+        const QString sequence = Schema::sequenceName(name);
+        if (!sequence.isEmpty())
+            exec(db, QStringLiteral("ALTER SEQUENCE IF EXISTS %1 OWNER TO %2").arg(sequence, user));
+        exec(db, QStringLiteral("ALTER TABLE IF EXISTS %1 OWNER TO %2").arg(name, user));
+    }
+    db.close();
+    return true;
+}
+
+bool Installer::createOther(QSqlDatabase& db)
+{
+    const InstallRequest& r = m_request;
+    if (!isSqlite(r.driver)) {
+        Prompt::information(nullptr, QStringLiteral("Create Database"), odbcNotice(r.database, r.adminUser));
+        setDetails(db, r.database, r.adminUser, r.adminPassword);
+        if (!DbConnection::reopen(db, nullptr)) {
+            return fatal(QStringLiteral("Open Database"),
+                         QStringLiteral("The Kelvarin database could not be opened\n") + kTerminate);
+        }
+        runList(db, Schema::PgSqlCmds());
+        db.close();
+        return true;
+    }
+
+    setDetails(db, r.database, r.user, r.password);
+    if (!DbConnection::reopen(db, nullptr)) {
+        return fatal(QStringLiteral("Create Database"),
+                     QStringLiteral("The Kelvarin database could not be created\n") + kTerminate);
+    }
+    runList(db, Schema::SqLiteCmds());
+    db.close();
+    return true;
+}
+
+// The sample rows go only into a database that holds none of the rows they write: on a database that
+// exists already they would add a second set of accounts and business details and reset Admin.
+void Installer::loadSampleRows(QSqlDatabase& db)
+{
+    for (const QString& table : {QStringLiteral("Clients"), QStringLiteral("SysInfo"), QStringLiteral("Personel")}) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) && q.next() && q.value(0).toLongLong() > 0)
+            return;
+    }
+    for (const QString& sql : Schema::BlankData(DbConnection::family(db)))
+        exec(db, sql);
+}
+
+bool Installer::restore(QSqlDatabase& db)
+{
+    const QString fileName = m_request.backupFile;
+    const QString unreadable = QStringLiteral("The Kelvarin database could not be restored.\nYour backup %1 could "
+                                              "not be read.\n%2")
+                                   .arg(fileName, kTerminate);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return fatal(QStringLiteral("Restore Database"), unreadable);
+
+    // First pass: the number of lines, for the progress bar. The last line may lack its line end.
+    setStage(QStringLiteral("Analysing backup %1").arg(fileName));
+    int lines = 0;
+    char last = '\n';
+    while (!file.atEnd()) {
+        const QByteArray chunk = file.read(1 << 20);
+        if (chunk.isEmpty())
+            break;
+        lines += int(chunk.count('\n'));
+        last = chunk.back();
+    }
+    if (last != '\n')
+        ++lines;
+    if (file.error() != QFileDevice::NoError || !file.seek(0))
+        return fatal(QStringLiteral("Restore Database"), unreadable);
+
+    setStage(QStringLiteral("Populating Database with backup %1").arg(fileName));
+    setTotal(lines);
+
+    // One transaction for the whole restore; on PostgreSQL, where a failing statement would abort the
+    // transaction, each line has its own savepoint, so a bad line costs only itself.
+    const DbFamily family = DbConnection::family(db);
+    SqlTransaction transaction(db);
+    const bool savepoints = transaction.isActive() && family == DbFamily::PostgreSql;
+
+    int done = 0;
+    while (!file.atEnd()) {
+        QByteArray bytes = file.readLine();
+        if (bytes.isEmpty())
+            break; // a read error, handled below
+        const int lineNumber = done + 1;
+        setProgress(done++);
+        QCoreApplication::processEvents();
+
+        while (bytes.endsWith('\n') || bytes.endsWith('\r'))
+            bytes.chop(1);
+        const QString line = QString::fromUtf8(bytes);
+        if (line.trimmed().isEmpty())
+            continue;
+
+        Backup::Row row;
+        if (!Backup::parseLine(line, &row)) {
+            ++m_failures;
+            Prompt::warning(nullptr, QStringLiteral("Restore Database"),
+                            QStringLiteral("Line %1 of the backup was skipped: it does not store a row of a Kelvarin "
+                                           "table.\n%2")
+                                .arg(QString::number(lineNumber), shortened(line)));
+            continue;
+        }
+        const Backup::Statement statement = Backup::statementFor(family, row);
+        if (savepoints)
+            QSqlQuery(db).exec(QStringLiteral("SAVEPOINT restore_line"));
+        QSqlQuery q(db);
+        if (Sql::exec(q, statement.sql, statement.values)) {
+            if (savepoints)
+                QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT restore_line"));
+            continue;
+        }
+        const QSqlError error = q.lastError();
+        if (savepoints)
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT restore_line"));
+        if (error.type() != QSqlError::NoError)
+            warn(error, shortened(line));
+    }
+    // A backup that cannot be read to its end restores nothing: the transaction rolls back.
+    if (file.error() != QFileDevice::NoError)
+        return fatal(QStringLiteral("Restore Database"), unreadable);
+    file.close();
+
+    if (transaction.isActive() && !transaction.commit()) {
+        return fatal(QStringLiteral("Restore Database"),
+                     QStringLiteral("The Kelvarin database could not be restored.\n%1\n%2")
+                         .arg(transaction.errorText(), kTerminate));
+    }
+    if (family == DbFamily::PostgreSql)
+        resetSequences(db);
+    setProgress(done);
+    return true;
+}
+
+// Restored rows bring their own keys; the sequences must number new rows after them.
+void Installer::resetSequences(QSqlDatabase& db)
+{
+    for (const Schema::Table& t : Schema::tables()) {
+        const QString sql = Backup::sequenceResetSql(t);
+        if (!sql.isEmpty())
+            exec(db, sql);
+    }
+}
+
+void Installer::writeSettings()
+{
+    QSettings* store = settings;
+    QSettings* own = nullptr;
+    if (!store)
+        store = own = Settings::open();
+    store->setValue(QStringLiteral("/Global/DBServer"), m_request.server);
+    store->setValue(QStringLiteral("/Global/DBDriver"), m_request.driver);
+    store->setValue(QStringLiteral("/Global/DBName"), m_request.database);
+    store->setValue(QStringLiteral("/Global/DBUser"), m_request.user);
+    store->setValue(QStringLiteral("/Global/DBPassword"), m_request.password);
+    // The file holds the database password.
+    Settings::secure(store);
+    delete own;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+class QSqlError;
+
+// What the set-up wizard asks the installation to do, taken from its fields.
+struct InstallRequest {
+    QString driver;             // the radio's text: "QMYSQL3", "QPSQL7", "QSQLITE", "QSQLITE3", "QODBC3", "QTDS7"
+    QString server;             // DBServerEdit
+    QString database;           // DBNameEdit: database name, SQLite file path or ODBC DSN
+    QString user;               // DBUserEdit: the account the program will use
+    QString password;           // DBPasswordEdit
+    QString adminUser;          // LineEdit2
+    QString adminPassword;      // LineEdit3
+    int port = -1;              // "/Global/DBPport" when set, else the driver's port
+    bool create = true;         // CheckBox1 "Create the Kelvarin Database"
+    bool updateSettings = true; // CheckBox2 "Update  configuration files"
+    bool restore = false;       // checkBox3 "Restore data from backup"
+    QString backupFile;
+};
+
+// Where the installation shows how far it got (the wizard's TextLabel1_2 and ProgressBar1).
+class InstallProgress
+{
+public:
+    virtual ~InstallProgress() = default;
+    virtual void setStage(const QString& text) = 0;
+    virtual void setTotal(int total) = 0;
+    virtual void setProgress(int done) = 0;
+};
+
+// The work of the wizard's Progress page: creates the database, its user and tables, restores a
+// backup or loads the sample rows, and writes the connection settings. Boxes go through the prompt
+// facility. Works on the connection `connectionName` (the default connection in the wizard), whose
+// details it changes as it goes and leaves open on success.
+class Installer
+{
+public:
+    Installer(InstallRequest request, InstallProgress* progress, const QString& connectionName = QString());
+
+    // True when the database is ready. False after a fatal error, which has been shown already; the
+    // wizard then closes as rejected.
+    bool run();
+
+    // The number of statements of a list or backup lines that failed (each shown in a warning box).
+    int failures() const { return m_failures; }
+
+private:
+    QSqlDatabase connection();
+    void setDetails(QSqlDatabase& db, const QString& database, const QString& user, const QString& password) const;
+    // Shows the critical box of a fatal error; returns false for the caller to return.
+    bool fatal(const QString& title, const QString& text);
+    // Runs one statement; a failure the database reports shows the warning box (`shown` in place of
+    // the statement where that holds a password) and counts.
+    bool exec(QSqlDatabase& db, const QString& sql, const QString& shown = QString());
+    void warn(const QSqlError& error, const QString& statement);
+    void runList(QSqlDatabase& db, const QStringList& list);
+
+    bool createMySql(QSqlDatabase& db);
+    bool createPostgreSql(QSqlDatabase& db);
+    bool createOther(QSqlDatabase& db);
+    void loadSampleRows(QSqlDatabase& db);
+    bool restore(QSqlDatabase& db);
+    void resetSequences(QSqlDatabase& db);
+    void writeSettings();
+
+    void setStage(const QString& text);
+    void setTotal(int total);
+    void setProgress(int done);
+
+    InstallRequest m_request;
+    InstallProgress* m_progress;
+    QString m_connectionName;
+    int m_failures = 0;
+};

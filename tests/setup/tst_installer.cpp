@@ -1,0 +1,717 @@
+#include "BackupRestore.h"
+#include "Installer.h"
+#include "Schema.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+
+#include "core/Settings.h"
+#include "core/SqlDialect.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <sys/stat.h>
+
+// The installation on real servers: a new database with its user, tables and sample rows; a second
+// run on a database that exists; the restore of a backup file; the settings it writes; and the fatal
+// failures with their boxes.
+class TestInstaller : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void backupLines_data();
+    void backupLines();
+
+    void freshInstall_data() { TestDatabase::addBackendRows(); }
+    void freshInstall();
+    void createOnExistingDatabase_data() { TestDatabase::addBackendRows(); }
+    void createOnExistingDatabase();
+    void restoreBackup_data() { TestDatabase::addBackendRows(); }
+    void restoreBackup();
+    void onlyUpdateSettings_data();
+    void onlyUpdateSettings();
+    void fatalFailures_data();
+    void fatalFailures();
+};
+
+namespace {
+
+const QStringList kSettingKeys = {QStringLiteral("/Global/DBServer"), QStringLiteral("/Global/DBDriver"),
+                                  QStringLiteral("/Global/DBName"), QStringLiteral("/Global/DBUser"),
+                                  QStringLiteral("/Global/DBPassword")};
+
+// The program's password, with the characters that break SQL written as text.
+const QString kUserPassword = QStringLiteral("pa'ss\\wo\"rd");
+
+class RecordingProgress : public InstallProgress
+{
+public:
+    void setStage(const QString& text) override { stages << text; }
+    void setTotal(int total) override { totals << total; }
+    void setProgress(int done) override { steps << done; }
+
+    QStringList stages;
+    QList<int> totals;
+    QList<int> steps;
+};
+
+QString randomPart()
+{
+    return QUuid::createUuid().toString(QUuid::Id128).left(8);
+}
+
+QString mySqlText(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+// A database and an application account that do not exist yet, with names that need quoting, for one
+// installation; both are dropped again at the end.
+class Target
+{
+public:
+    explicit Target(Backend backend)
+        : m_backend(backend)
+    {
+        const QString r = randomPart();
+        m_installConnection = QStringLiteral("install-") + r;
+        m_userConnection = QStringLiteral("user-") + r;
+        m_request.password = kUserPassword;
+        if (backend == Backend::Sqlite) {
+            m_request.driver = QStringLiteral("QSQLITE3");
+            m_request.database = m_dir.filePath(QStringLiteral("kt_%1.db").arg(r));
+            m_request.user = QStringLiteral("Kelvarin");
+            m_ready = true;
+            return;
+        }
+        const bool my = backend == Backend::MariaDb;
+        const QString prefix = my ? QStringLiteral("TEST_MYSQL_") : QStringLiteral("TEST_PG_");
+        m_request.server = qEnvironmentVariable(qPrintable(prefix + QStringLiteral("HOST")));
+        if (m_request.server.isEmpty()) {
+            m_error = prefix + QStringLiteral("HOST is not set");
+            return;
+        }
+        m_request.driver = my ? QStringLiteral("QMYSQL3") : QStringLiteral("QPSQL7");
+        m_request.port = qEnvironmentVariableIntValue(qPrintable(prefix + QStringLiteral("PORT")));
+        m_request.adminUser = qEnvironmentVariable(qPrintable(prefix + QStringLiteral("USER")));
+        m_request.adminPassword = qEnvironmentVariable(qPrintable(prefix + QStringLiteral("PASSWORD")));
+        m_request.database = QStringLiteral("kt_db_%1 o'q").arg(r);
+        m_request.user = QStringLiteral("kt_app_%1'q").arg(r);
+        m_ready = true;
+    }
+
+    ~Target()
+    {
+        for (const QString& name : {m_installConnection, m_userConnection}) {
+            if (QSqlDatabase::contains(name)) {
+                QSqlDatabase::database(name, false).close();
+                QSqlDatabase::removeDatabase(name);
+            }
+        }
+        if (m_backend != Backend::Sqlite && m_ready)
+            dropServerObjects();
+    }
+
+    bool ready() const { return m_ready; }
+    QString error() const { return m_error; }
+    bool required() const
+    {
+        return m_backend == Backend::Sqlite || qEnvironmentVariableIsSet("KELVARIN_REQUIRE_BACKENDS");
+    }
+    Backend backend() const { return m_backend; }
+
+    // Create, update the settings, no restore.
+    InstallRequest request() const { return m_request; }
+    QString installConnection() const { return m_installConnection; }
+
+    // A new connection as the program's own account.
+    bool openAsUser(QString* error) const
+    {
+        ConnectionParams p;
+        p.driver = m_request.driver;
+        p.host = m_request.server;
+        p.port = m_request.port;
+        p.database = m_request.database;
+        p.user = m_request.user;
+        p.password = m_request.password;
+        return DbConnection::open(p, m_userConnection, error);
+    }
+    QSqlDatabase userDb() const { return QSqlDatabase::database(m_userConnection, false); }
+
+    // The administrator's connection to the server, for what the test checks outside the database.
+    template <typename F> void asAdmin(F&& work) const
+    {
+        const QString name = QStringLiteral("admin-") + m_installConnection;
+        {
+            QSqlDatabase admin = QSqlDatabase::addDatabase(DbConnection::qtDriverName(m_request.driver), name);
+            admin.setHostName(m_request.server);
+            admin.setPort(m_request.port);
+            admin.setUserName(m_request.adminUser);
+            admin.setPassword(m_request.adminPassword);
+            admin.setDatabaseName(m_backend == Backend::MariaDb ? QString() : QStringLiteral("postgres"));
+            if (admin.open()) {
+                work(admin);
+                admin.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+private:
+    void dropServerObjects() const
+    {
+        asAdmin([this](QSqlDatabase& admin) {
+            QSqlQuery q(admin);
+            if (m_backend == Backend::MariaDb) {
+                QString db = m_request.database;
+                q.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`")
+                           .arg(db.replace(QLatin1Char('`'), QLatin1String("``"))));
+                const QString user = mySqlText(m_request.user);
+                q.exec(QStringLiteral("DROP USER IF EXISTS %1@'localhost', %1@'%'").arg(user));
+            } else {
+                QString db = m_request.database;
+                QString user = m_request.user;
+                q.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)")
+                           .arg(db.replace(QLatin1Char('"'), QLatin1String("\"\""))));
+                q.exec(QStringLiteral("DROP ROLE IF EXISTS \"%1\"")
+                           .arg(user.replace(QLatin1Char('"'), QLatin1String("\"\""))));
+            }
+        });
+    }
+
+    Backend m_backend;
+    QTemporaryDir m_dir;
+    InstallRequest m_request;
+    QString m_installConnection;
+    QString m_userConnection;
+    bool m_ready = false;
+    QString m_error;
+};
+
+#define KELVARIN_TARGET(var, backend)                                                                                  \
+    Target var(backend);                                                                                               \
+    do {                                                                                                               \
+        if (!var.ready()) {                                                                                            \
+            if (var.required())                                                                                        \
+                QFAIL(qPrintable(var.error()));                                                                        \
+            QSKIP(qPrintable(var.error()));                                                                            \
+        }                                                                                                              \
+    } while (false)
+
+QList<int> upTo(int n)
+{
+    QList<int> steps;
+    for (int i = 0; i <= n; ++i)
+        steps << i;
+    return steps;
+}
+
+QString single(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values = {})
+{
+    QSqlQuery q(db);
+    if (!Sql::exec(q, sql, values) || !q.next())
+        return QStringLiteral("failed: ") + sql + QLatin1Char(' ') + q.lastError().text();
+    return q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString();
+}
+
+int count(const QSqlDatabase& db, const QString& table)
+{
+    return single(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+}
+
+// A value as the program's backup writes it.
+QString backupValue(QString text)
+{
+    text.replace(QLatin1Char('\''), QLatin1String("''"));
+    text.replace(QLatin1String("\\N"), QLatin1String("\\n"));
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+QString backupLine(const QString& table, const QStringList& columns, const QStringList& values)
+{
+    QStringList written;
+    for (const QString& v : values)
+        written << backupValue(v);
+    return QStringLiteral("REPLACE INTO %1 (%2) VALUES (%3)")
+        .arg(table, columns.join(QLatin1Char(',')), written.join(QLatin1Char(',')));
+}
+
+bool settingsWritten(const InstallRequest& r)
+{
+    const QStringList values = {r.server, r.driver, r.database, r.user, r.password};
+    for (int i = 0; i < kSettingKeys.size(); ++i) {
+        if (settings->value(kSettingKeys.at(i)).toString() != values.at(i)) {
+            qWarning("%s is %s", qPrintable(kSettingKeys.at(i)),
+                     qPrintable(settings->value(kSettingKeys.at(i)).toString()));
+            return false;
+        }
+    }
+    // Nothing else, the port included.
+    return settings->allKeys().size() == kSettingKeys.size();
+}
+
+} // namespace
+
+void TestInstaller::init()
+{
+    settings = Settings::open();
+    settings->clear();
+    settings->sync();
+}
+
+void TestInstaller::cleanup()
+{
+    settings->clear();
+    settings->sync();
+    delete settings;
+    settings = nullptr;
+}
+
+// The restore runs a backup line only when it is one row of one table of the schema.
+void TestInstaller::backupLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("values");
+
+    const QStringList name = {QStringLiteral("Name")};
+    QTest::newRow("written by the backup")
+        << "REPLACE INTO Clients (AccountNumber,Name) VALUES ('7','O''Brien')" << true << "Clients"
+        << QStringList{"AccountNumber", "Name"} << QStringList{"7", "O'Brien"};
+    QTest::newRow("line feed, backslash, backslash-n") << "REPLACE INTO Clients (Name) VALUES ('a\\nb\\\\c\\\\nd')"
+                                                       << true << "Clients" << name << QStringList{"a\nb\\c\\nd"};
+    QTest::newRow("names in lower case") << "replace into clients (accountnumber,name) values ('1','x')" << true
+                                         << "Clients" << QStringList{"AccountNumber", "Name"} << QStringList{"1", "x"};
+    QTest::newRow("blanks and a semicolon")
+        << "  REPLACE  INTO Clients ( Name ) VALUES ( 'x' ) ;  " << true << "Clients" << name << QStringList{"x"};
+    QTest::newRow("empty values") << "REPLACE INTO Clients (Name,PriceTier) VALUES ('','')" << true << "Clients"
+                                  << QStringList{"Name", "PriceTier"} << QStringList{"", ""};
+    // A backslash before a quote keeps the quote inside the value, as MySQL reads it.
+    QTest::newRow("escaped quote stays in the value")
+        << "REPLACE INTO Clients (Name) VALUES ('x\\'); DROP TABLE Clients; --')" << true << "Clients" << name
+        << QStringList{"x'); DROP TABLE Clients; --"};
+
+    const auto refused = [](const char* row, const QString& line) {
+        QTest::newRow(row) << line << false << QString() << QStringList() << QStringList();
+    };
+    refused("another statement", QStringLiteral("DROP TABLE Clients"));
+    refused("insert", QStringLiteral("INSERT INTO Clients (Name) VALUES ('x')"));
+    refused("unknown table", QStringLiteral("REPLACE INTO Nowhere (Name) VALUES ('x')"));
+    refused("unknown column", QStringLiteral("REPLACE INTO Clients (Nam) VALUES ('x')"));
+    refused("column twice", QStringLiteral("REPLACE INTO Clients (Name,name) VALUES ('x','y')"));
+    refused("no column list", QStringLiteral("REPLACE INTO Clients VALUES ('x')"));
+    refused("second statement after the row",
+            QStringLiteral("REPLACE INTO Clients (Name) VALUES ('x'); DROP TABLE Clients"));
+    refused("comment after the row", QStringLiteral("REPLACE INTO Clients (Name) VALUES ('x') -- note"));
+    refused("second row", QStringLiteral("REPLACE INTO Clients (Name) VALUES ('x'),('y')"));
+    refused("unquoted value", QStringLiteral("REPLACE INTO Clients (PriceTier) VALUES (1)"));
+    refused("subquery", QStringLiteral("REPLACE INTO Clients (Name) VALUES ((SELECT Code FROM Personel))"));
+    refused("more values than columns", QStringLiteral("REPLACE INTO Clients (Name) VALUES ('x','y')"));
+    refused("unclosed quote", QStringLiteral("REPLACE INTO Clients (Name) VALUES ('x\\')"));
+}
+
+void TestInstaller::backupLines()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, accepted);
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, values);
+
+    Backup::Row row;
+    QCOMPARE(Backup::parseLine(line, &row), accepted);
+    if (!accepted)
+        return;
+    QCOMPARE(QLatin1String(row.table->name), table);
+    QCOMPARE(row.columns, columns);
+    QCOMPARE(row.values, values);
+}
+
+// A new database: the list runs without a failure, the program's own account (whose password holds a
+// quote and a backslash) can write and read every table, the sample rows are there and the settings
+// are written for the owner's eyes only.
+void TestInstaller::freshInstall()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_TARGET(t, backend);
+    const InstallRequest request = t.request();
+
+    QString globalModeBefore;
+    if (backend == Backend::MariaDb)
+        t.asAdmin(
+            [&](QSqlDatabase& admin) { globalModeBefore = single(admin, QStringLiteral("SELECT @@GLOBAL.sql_mode")); });
+
+    RecordingProgress progress;
+    Installer installer(request, &progress, t.installConnection());
+    QVERIFY(installer.run()); // any box fails the test
+    QCOMPARE(installer.failures(), 0);
+
+    const int statements = int(Schema::commandsFor(request.driver).size());
+    QCOMPARE(progress.stages, QStringList{QStringLiteral("Creating Database Structure")});
+    QCOMPARE(progress.totals, QList<int>{statements});
+    QCOMPARE(progress.steps, upTo(statements));
+
+    QString error;
+    QVERIFY2(t.openAsUser(&error), qPrintable(error));
+    const QSqlDatabase db = t.userDb();
+
+    // The sample rows.
+    QCOMPARE(single(db, QStringLiteral("SELECT AccountNumber FROM Clients WHERE Name = 'CASH'")), QStringLiteral("1"));
+    QCOMPARE(count(db, QStringLiteral("Clients")), 3);
+    QCOMPARE(single(db, QStringLiteral("SELECT Name FROM Personel")), QStringLiteral("Admin"));
+    QCOMPARE(Sql::code(single(db, QStringLiteral("SELECT TaxMode FROM SysInfo"))), QStringLiteral("I"));
+
+    // One row in every table, by the program's account: its rights and, on PostgreSQL, the sequences.
+    for (const Schema::Table& table : Schema::tables()) {
+        const QString name = QLatin1String(table.name);
+        QStringList columns;
+        Sql::Bindings values;
+        for (const Schema::Column& c : table.columns) {
+            const bool noDefault =
+                !c.defaultValue || (backend == Backend::Sqlite && (c.flags & Schema::NoDefaultInSqlite));
+            if (c.key == Schema::Key::Auto || c.nullability != Schema::NotNull || !noDefault)
+                continue;
+            columns << QLatin1String(c.name);
+            const QString type = QString::fromLatin1(c.type).toLower();
+            values.append({QLatin1String(c.name), Backup::isTextColumn(c) ? QStringLiteral("X")
+                                                  : type.startsWith(QLatin1String("date"))
+                                                      ? QStringLiteral("2024-01-02")
+                                                      : QStringLiteral("1")});
+        }
+        const int before = count(db, name);
+        QString sql;
+        if (!columns.isEmpty())
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (:%3)")
+                      .arg(name, columns.join(QLatin1Char(',')), columns.join(QStringLiteral(",:")));
+        else if (backend == Backend::MariaDb)
+            sql = QStringLiteral("INSERT INTO %1 () VALUES ()").arg(name);
+        else
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(name);
+        QSqlQuery q(db);
+        QVERIFY2(Sql::exec(q, sql, values), qPrintable(name + QLatin1Char(' ') + q.lastError().text()));
+        QCOMPARE(count(db, name), before + 1);
+    }
+
+    QVERIFY(settingsWritten(request));
+    struct stat info {
+    };
+    QCOMPARE(::stat(QFile::encodeName(settings->fileName()).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0600));
+
+    // The mode is the installer's session's own; the server's stays as it was.
+    if (backend == Backend::MariaDb) {
+        QString globalModeAfter;
+        t.asAdmin(
+            [&](QSqlDatabase& admin) { globalModeAfter = single(admin, QStringLiteral("SELECT @@GLOBAL.sql_mode")); });
+        QCOMPARE(globalModeAfter, globalModeBefore);
+    }
+}
+
+// Create ticked on a database that exists: every statement that fails shows one warning and the work
+// goes on; on PostgreSQL the list is one transaction, so after its first failure the database refuses
+// the rest of it. The sample rows are not added a second time.
+void TestInstaller::createOnExistingDatabase()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_TARGET(t, backend);
+    const InstallRequest request = t.request();
+    {
+        Installer first(request, nullptr, t.installConnection());
+        QVERIFY(first.run());
+    }
+    settings->clear();
+
+    const QStringList& list = Schema::commandsFor(request.driver);
+    // PostgreSQL: CREATE USER and CREATE DATABASE, then every entry between BEGIN and COMMIT.
+    const int expected = backend == Backend::PostgreSql ? 2 + int(list.size()) - 2 : int(list.size());
+    RecordingProgress progress;
+    Installer second(request, &progress, t.installConnection());
+    ScriptedPrompts prompts;
+    for (int i = 0; i < expected; ++i)
+        prompts.expect(Prompt::Kind::Warning);
+    QVERIFY(second.run());
+    QCOMPARE(second.failures(), expected);
+    QCOMPARE(progress.steps, upTo(int(list.size())));
+
+    const QList<Prompt::Request>& seen = prompts.seen();
+    QCOMPARE(seen.size(), expected);
+    if (backend == Backend::PostgreSql) {
+        QVERIFY2(seen.at(0).text.contains(QLatin1String("CREATE USER")), qPrintable(seen.at(0).text));
+        QVERIFY2(!seen.at(0).text.contains(kUserPassword) && seen.at(0).text.contains(QLatin1String("'********'")),
+                 qPrintable(seen.at(0).text));
+        QVERIFY(seen.at(1).text.contains(QLatin1String("CREATE DATABASE")));
+        QVERIFY(seen.at(2).text.endsWith(QLatin1Char('\n') + list.at(1)));
+        for (int i = 3; i < expected; ++i) {
+            QVERIFY2(seen.at(i).text.contains(QLatin1String("current transaction is aborted")),
+                     qPrintable(seen.at(i).text));
+            QVERIFY(seen.at(i).text.endsWith(QLatin1Char('\n') + list.at(i - 1)));
+        }
+    } else {
+        for (int i = 0; i < expected; ++i) {
+            QVERIFY(!seen.at(i).title.isEmpty());
+            QVERIFY2(seen.at(i).text.endsWith(QLatin1Char('\n') + list.at(i)), qPrintable(seen.at(i).text));
+        }
+    }
+
+    QString error;
+    QVERIFY2(t.openAsUser(&error), qPrintable(error));
+    QCOMPARE(count(t.userDb(), QStringLiteral("Clients")), 3);
+    QCOMPARE(count(t.userDb(), QStringLiteral("SysInfo")), 1);
+    QCOMPARE(count(t.userDb(), QStringLiteral("Personel")), 1);
+    QVERIFY(settingsWritten(request));
+}
+
+// A backup as the program writes it, with a picture, quotes, backslashes and line feeds, lines the
+// restore must not run, an empty line and a last line without its line end.
+void TestInstaller::restoreBackup()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_TARGET(t, backend);
+
+    QString picture;
+    picture.reserve(600000);
+    for (int i = 0; picture.size() < 600000; ++i)
+        picture += QString::number(i % 4096, 16).rightJustified(3, QLatin1Char('0'));
+    const QString tricky = QStringLiteral("O'Brien \\ \"Sons\" ''' Café €");
+    const QString address = QStringLiteral("P.O. Box 1\nVekville\n");
+    const QString literalBackslashN = QStringLiteral("keep \\n as typed");
+
+    const QStringList lines = {
+        backupLine(QStringLiteral("Clients"), {"AccountNumber", "Name", "PostalAddr"}, {"7", tricky, address}),
+        QString(),
+        // PostgreSQL refuses a word for a number; the other two store it their way.
+        backupLine(QStringLiteral("Clients"), {"AccountNumber", "Name", "PriceTier"}, {"9", "Wordy", "many"}),
+        QStringLiteral("DROP TABLE Clients"),
+        backupLine(QStringLiteral("Images"), {"Code", "Label", "Image"}, {"PIC1", "Logo", picture}),
+        QStringLiteral("REPLACE INTO Nowhere (Code) VALUES ('1')"),
+        QStringLiteral("REPLACE INTO Clients (Name) VALUES ('Smuggled'); DROP TABLE Clients"),
+        backupLine(QStringLiteral("Clients"), {"AccountNumber", "Name", "Notes", "PriceTier", "Created"},
+                   {"12", "Second", literalBackslashN, "", ""}),
+        // As a backup made on PostgreSQL names them.
+        QStringLiteral("replace into departments (department,rank,image,printer) values ('Drinks','2','','0')"),
+        backupLine(QStringLiteral("Inventory"), {"Code", "Description"}, {"A1", "Last line"}),
+    };
+    QTemporaryDir dir;
+    const QString backupFile = dir.filePath(QStringLiteral("week.qbk"));
+    {
+        QFile f(backupFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(lines.join(QLatin1Char('\n')).toUtf8()); // no line end after the last line
+    }
+    QVERIFY(lines.at(4).size() > 500000);
+
+    InstallRequest request = t.request();
+    request.restore = true;
+    request.backupFile = backupFile;
+    RecordingProgress progress;
+    Installer installer(request, &progress, t.installConnection());
+    const bool postgres = backend == Backend::PostgreSql;
+    {
+        ScriptedPrompts prompts;
+        if (postgres)
+            prompts.expect(Prompt::Kind::Warning).textContains(QLatin1Char('\n') + lines.at(2));
+        for (int line : {4, 6, 7}) {
+            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Restore Database"),
+                           QStringLiteral("Line %1 of the backup was skipped: it does not store a row of a Kelvarin "
+                                          "table.\n%2")
+                               .arg(line)
+                               .arg(lines.at(line - 1)));
+        }
+        QVERIFY(installer.run());
+    }
+    QCOMPARE(installer.failures(), postgres ? 4 : 3);
+
+    QCOMPARE(progress.stages, (QStringList{QStringLiteral("Creating Database Structure"),
+                                           QStringLiteral("Analysing backup ") + backupFile,
+                                           QStringLiteral("Populating Database with backup ") + backupFile}));
+    const int statements = int(Schema::commandsFor(request.driver).size());
+    QCOMPARE(progress.totals, (QList<int>{statements, 10}));
+    QCOMPARE(progress.steps.mid(statements + 1), upTo(10));
+
+    QString error;
+    QVERIFY2(t.openAsUser(&error), qPrintable(error));
+    const QSqlDatabase db = t.userDb();
+    // No sample rows with a restore; the table the bad lines named is still there.
+    // The rows after a line the database refused are stored all the same.
+    QCOMPARE(count(db, QStringLiteral("Clients")), postgres ? 2 : 3);
+    QCOMPARE(single(db, QStringLiteral("SELECT Name FROM Clients WHERE AccountNumber = 7")), tricky);
+    QCOMPARE(single(db, QStringLiteral("SELECT PostalAddr FROM Clients WHERE AccountNumber = 7")), address);
+    QCOMPARE(single(db, QStringLiteral("SELECT Notes FROM Clients WHERE AccountNumber = 12")), literalBackslashN);
+    QCOMPARE(single(db, QStringLiteral("SELECT Image FROM Images WHERE Code = 'PIC1'")), picture);
+    QCOMPARE(single(db, QStringLiteral("SELECT Rank FROM Departments WHERE Department = 'Drinks'")),
+             QStringLiteral("2"));
+    QCOMPARE(single(db, QStringLiteral("SELECT Description FROM Inventory WHERE Code = 'A1'")),
+             QStringLiteral("Last line"));
+    QCOMPARE(count(db, QStringLiteral("Personel")), 0);
+
+    // An empty number or date: MySQL makes it zero, PostgreSQL takes the column's default, SQLite keeps
+    // the empty text.
+    const QString priceTier = single(db, QStringLiteral("SELECT PriceTier FROM Clients WHERE AccountNumber = 12"));
+    QCOMPARE(priceTier, backend == Backend::Sqlite ? QString() : QStringLiteral("0"));
+    if (backend == Backend::PostgreSql)
+        QCOMPARE(single(db, QStringLiteral("SELECT Created FROM Clients WHERE AccountNumber = 12")),
+                 QStringLiteral("2000-01-01"));
+
+    // New accounts are numbered after the restored ones.
+    QSqlQuery q(db);
+    qint64 account = 0;
+    QVERIFY2(Sql::insertReturningKey(q, QStringLiteral("INSERT INTO Clients (Name) VALUES (:name)"),
+                                     QStringLiteral("AccountNumber"), {{QStringLiteral("name"), QStringLiteral("New")}},
+                                     &account),
+             qPrintable(q.lastError().text()));
+    QCOMPARE(account, qint64(13));
+}
+
+void TestInstaller::onlyUpdateSettings_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("driver");
+    QTest::newRow("QSQLITE") << Backend::Sqlite << "QSQLITE";
+    QTest::newRow("QSQLITE3") << Backend::Sqlite << "QSQLITE3";
+    QTest::newRow("QMYSQL3") << Backend::MariaDb << "QMYSQL3";
+    QTest::newRow("QPSQL7") << Backend::PostgreSql << "QPSQL7";
+}
+
+// Neither create nor restore: the database is opened as the program's account, the five keys are
+// written (the driver as the wizard names it) and nothing else happens.
+void TestInstaller::onlyUpdateSettings()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, driver);
+    KELVARIN_TARGET(t, backend);
+    InstallRequest request = t.request();
+    request.driver = driver;
+    {
+        Installer first(request, nullptr, t.installConnection());
+        QVERIFY(first.run());
+    }
+    settings->clear();
+
+    request.create = false;
+    RecordingProgress progress;
+    Installer installer(request, &progress, t.installConnection());
+    QVERIFY(installer.run());
+    QVERIFY(progress.stages.isEmpty() && progress.steps.isEmpty());
+    QVERIFY(settingsWritten(request));
+    QCOMPARE(settings->value(QStringLiteral("/Global/DBDriver")).toString(), driver);
+
+    // The connection stays open, as the program's account, and no rows were added.
+    const QSqlDatabase db = QSqlDatabase::database(t.installConnection(), false);
+    QVERIFY(db.isOpen());
+    QCOMPARE(db.userName(), request.user);
+    QCOMPARE(count(db, QStringLiteral("Clients")), 3);
+}
+
+enum class Failure { AdminRefused, DatabaseNotMade, UserRefused, BackupUnreadable, NoSqliteFile, ToolsOnly };
+Q_DECLARE_METATYPE(Failure)
+
+void TestInstaller::fatalFailures_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+
+    const QString end = QStringLiteral("\nThis wizard has no option but to terminate");
+    const QString openText =
+        QStringLiteral("The Kelvarin database could not be opened\non the server using the details provided") + end;
+    QTest::newRow("mysql: administrator refused")
+        << Backend::MariaDb << "QMYSQL3" << Failure::AdminRefused << "Create Database"
+        << QStringLiteral("The Kelvarin database could not be created\nas it was unable to connect to the MySQL\n"
+                          "server using the details provided") +
+               end;
+    QTest::newRow("mysql: database not made")
+        << Backend::MariaDb << "QMYSQL3" << Failure::DatabaseNotMade << "Create Database"
+        << QStringLiteral(
+               "The Kelvarin database could not be accessed\non the MySQL server using the details provided") +
+               end;
+    QTest::newRow("postgresql: administrator refused")
+        << Backend::PostgreSql << "QPSQL7" << Failure::AdminRefused << "Create Database <1>"
+        << QStringLiteral("The Kelvarin database could not be created\nas it was unable to connect to the postgreSQL\n"
+                          "server using the details provided") +
+               end;
+    QTest::newRow("sqlite: file not made")
+        << Backend::Sqlite << "QSQLITE3" << Failure::NoSqliteFile << "Create Database"
+        << QStringLiteral("The Kelvarin database could not be created") + end;
+    QTest::newRow("mysql: user refused") << Backend::MariaDb << "QMYSQL3" << Failure::UserRefused << "Open Database"
+                                         << openText;
+    QTest::newRow("postgresql: user refused")
+        << Backend::PostgreSql << "QPSQL7" << Failure::UserRefused << "Open Database" << openText;
+    QTest::newRow("sqlite: backup unreadable")
+        << Backend::Sqlite << "QSQLITE3" << Failure::BackupUnreadable << "Restore Database"
+        << QStringLiteral("The Kelvarin database could not be restored.\nYour backup %1 could not be read.") + end;
+    const QString toolsOnly = QStringLiteral("The Kelvarin database could not be opened") + end;
+    QTest::newRow("odbc") << Backend::Sqlite << "QODBC3" << Failure::ToolsOnly << "Open Database" << toolsOnly;
+    QTest::newRow("tds") << Backend::Sqlite << "QTDS7" << Failure::ToolsOnly << "Open Database" << toolsOnly;
+}
+
+// A connection or a backup that fails is fatal: its critical box, a false result and no settings.
+void TestInstaller::fatalFailures()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, driver);
+    QFETCH(Failure, failure);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    KELVARIN_TARGET(t, backend);
+
+    InstallRequest request = t.request();
+    request.driver = driver;
+    const QString nobody = QStringLiteral("kt_nobody_") + randomPart();
+    ScriptedPrompts prompts;
+    switch (failure) {
+    case Failure::AdminRefused:
+        request.adminUser = nobody;
+        break;
+    case Failure::DatabaseNotMade:
+        request.database = QString(70, QLatin1Char('d')); // longer than a database name may be
+        prompts.expect(Prompt::Kind::Warning);
+        break;
+    case Failure::UserRefused:
+        request.create = false;
+        request.user = nobody;
+        break;
+    case Failure::BackupUnreadable:
+        request.restore = true;
+        request.backupFile = QStringLiteral("/nonexistent/week.qbk");
+        text = text.arg(request.backupFile);
+        break;
+    case Failure::NoSqliteFile:
+        request.database = QStringLiteral("/nonexistent/folder/Kelvarin.db");
+        break;
+    case Failure::ToolsOnly:
+        request.database = QStringLiteral("kt_no_such_dsn_") + randomPart();
+        request.adminUser = QStringLiteral("dba");
+        request.adminPassword = QStringLiteral("AdminSecret'42");
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Create Database"))
+            .textContains(QStringLiteral("called %1 with access to\nthe user <b>dba</b>").arg(request.database));
+        break;
+    }
+    prompts.expect(Prompt::Kind::Critical, title, text);
+
+    Installer installer(request, nullptr, t.installConnection());
+    QVERIFY(!installer.run());
+    for (const Prompt::Request& shown : prompts.seen())
+        QVERIFY2(request.adminPassword.isEmpty() || !shown.text.contains(request.adminPassword),
+                 qPrintable(shown.text));
+    QVERIFY(settings->allKeys().isEmpty());
+}
+
+KELVARIN_TEST_MAIN(TestInstaller)
+#include "tst_installer.moc"
