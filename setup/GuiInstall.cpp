@@ -541,19 +541,13 @@ void GUIInstall::checkAdministrator()
     else if (driver == QLatin1String("QPSQL7"))
         LineEdit2->setText(QStringLiteral("postgres"));
 
-    const QString connection = QLatin1String(QSqlDatabase::defaultConnection);
     db = QSqlDatabase();
-    if (QSqlDatabase::contains(connection))
-        QSqlDatabase::removeDatabase(connection);
-    const QString qtDriver = DbConnection::qtDriverName(driver);
-    if (QSqlDatabase::isDriverAvailable(qtDriver))
-        db = QSqlDatabase::addDatabase(qtDriver, connection);
+    db = DbConnection::add(driver, QString());
     if (!db.isValid()) {
         Prompt::critical(this, QStringLiteral("Kelvarin"), tr("Could not load the database driver %1").arg(driver));
         back();
         return;
     }
-    db.setConnectOptions(DbConnection::connectOptions(DbConnection::family(db), 5));
 
     LineEdit2->setEnabled(!sqliteChosen());
     LineEdit3->setEnabled(!sqliteChosen());

@@ -132,9 +132,7 @@ QSqlDatabase Installer::connection()
         if (db.driverName() == qtDriver)
             return db;
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(qtDriver, name);
-    db.setConnectOptions(DbConnection::connectOptions(DbConnection::familyOfDriver(m_request.driver), 5));
-    return db;
+    return DbConnection::add(m_request.driver, name);
 }
 
 void Installer::setDetails(QSqlDatabase& db, const QString& database, const QString& user,

@@ -89,18 +89,22 @@ static QString loadError(const QString& driver)
     return QStringLiteral("Could not load the  database driver %1").arg(driver);
 }
 
-bool open(const ConnectionParams& params, const QString& connectionName, QString* error)
+QSqlDatabase add(const QString& driver, const QString& connectionName, int connectTimeoutSeconds)
 {
     const QString name = connectionName.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : connectionName;
-    const QString qtDriver = qtDriverName(params.driver);
-    if (!QSqlDatabase::isDriverAvailable(qtDriver)) {
-        if (error)
-            *error = loadError(params.driver);
-        return false;
-    }
+    const QString qtDriver = qtDriverName(driver);
     if (QSqlDatabase::contains(name))
         QSqlDatabase::removeDatabase(name);
+    if (!QSqlDatabase::isDriverAvailable(qtDriver))
+        return QSqlDatabase();
     QSqlDatabase db = QSqlDatabase::addDatabase(qtDriver, name);
+    db.setConnectOptions(connectOptions(familyOfDriver(qtDriver), connectTimeoutSeconds));
+    return db;
+}
+
+bool open(const ConnectionParams& params, const QString& connectionName, QString* error)
+{
+    QSqlDatabase db = add(params.driver, connectionName, params.connectTimeoutSeconds);
     if (!db.isValid()) {
         if (error)
             *error = loadError(params.driver);
@@ -112,7 +116,6 @@ bool open(const ConnectionParams& params, const QString& connectionName, QString
     db.setPassword(params.password);
     if (params.port > 0)
         db.setPort(params.port);
-    db.setConnectOptions(connectOptions(familyOfDriver(qtDriver), params.connectTimeoutSeconds));
     return reopen(db, error);
 }
 

@@ -30,6 +30,11 @@ DbFamily family(const QSqlDatabase& db);
 DbFamily family(); // of the default connection
 DbFamily family(const QSqlDriver* driver); // of the connection a query runs on
 
+// Registers a connection for a stored driver name under `connectionName` (replacing one of that
+// name), with the connect options of its family, without opening it. Invalid when the driver cannot
+// be loaded.
+QSqlDatabase add(const QString& driver, const QString& connectionName, int connectTimeoutSeconds = 5);
+
 // The one place that makes connections. Adds the connection under `connectionName` (the default
 // connection when empty), opens it and applies the session settings of its family. On failure returns
 // false and sets `error`: "Could not load the  database driver %1" for a driver that cannot be

@@ -69,13 +69,12 @@ QSqlDatabase TestDatabase::db() const
 // PostgreSQL), to create and drop the test's database.
 QSqlDatabase TestDatabase::adminConnection(const QString& name) const
 {
-    QSqlDatabase admin = QSqlDatabase::addDatabase(DbConnection::qtDriverName(m_params.driver), name);
+    QSqlDatabase admin = DbConnection::add(m_params.driver, name);
     admin.setHostName(m_params.host);
     admin.setPort(m_params.port);
     admin.setUserName(m_params.user);
     admin.setPassword(m_params.password);
     admin.setDatabaseName(m_backend == Backend::MariaDb ? QString() : QStringLiteral("postgres"));
-    admin.setConnectOptions(DbConnection::connectOptions(family(), 5));
     return admin;
 }
 
