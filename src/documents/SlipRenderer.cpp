@@ -6,7 +6,6 @@
 #include <QDomNodeList>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringConverter>
 #include <QTextStream>
 
@@ -42,15 +41,105 @@ const QRegularExpression& rawBytePattern()
 
 const QString kSnapScanTag = QStringLiteral("<SNAPSCAN>");
 
+// Attribute values are text to print, never markup: only the templates carry printer codes. A value's
+// characters that could start a raw byte marker, tag, placeholder, column marker or entity text ("&",
+// "<", "[", "{") are carried through the merged text as these private-use characters, which no pattern
+// matches; toPrinter() and preview() turn them back into what they stand for at the very end. Each is
+// one character for one printed byte, so the room reserved for the QR image stays where it is.
+constexpr char16_t kValueAmp = 0xe000;
+constexpr char16_t kValueLt = 0xe001;
+constexpr char16_t kValueBracket = 0xe002;
+constexpr char16_t kValueBrace = 0xe003;
+
+bool isValueMark(QChar ch)
+{
+    return ch.unicode() >= kValueAmp && ch.unicode() <= kValueBrace;
+}
+
+// The entity texts the printer knows, in the order they are replaced, and what each becomes.
+const struct {
+    const char* entity;
+    const char* bytes;
+} kEntities[] = {
+    {"&lsquo;", "\xe2\x80\x98"},
+    {"&rsquo;", "`"},
+    {"&sbquo;", "\xe2\x80\x9a"},
+    {"&ldquo;", "\xe2\x80\x9c"},
+    {"&rdquo;", "\xe2\x80\x9d"},
+    {"&bdquo;", "\xe2\x80\x9e"},
+    {"&quot;", "\""},
+    {"&frasl;", "/"},
+    {"&lt;", "<"},
+    {"&gt;", ">"},
+    {"&apos;", "'"},
+    {"&amp;", "&"},
+};
+
+// Whether a value's "&" followed by `rest` (the rest of the value) stays as it is. It does where it
+// begins one of the entity texts above: those print as their characters, which the column widening
+// counts on, and the preview shows them as the same characters. It also does where the value ends in
+// the beginning of one ("&quot;Al&q" from a column that cut "&quot;"), unless that could still become
+// "&lt;" with what the template puts after it.
+bool keepsAmpersand(QStringView rest)
+{
+    if (QStringView(u"lt;").startsWith(rest))
+        return false;
+    for (const auto& e : kEntities) {
+        const QLatin1String name(e.entity + 1);
+        if (rest.startsWith(name) || name.startsWith(rest))
+            return true;
+    }
+    return false;
+}
+
+// `value`, as laid out in its column, ready to go into a line. Of the entity texts only "&lt;" gives a
+// character that opens a tag, so the value's "&lt;" becomes the value's "<" here (the preview shows it
+// as the same "&lt;"). Private-use characters of the value itself print as "?".
+QString valueText(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar ch = value.at(i);
+        if (ch == QLatin1Char('&')) {
+            const QStringView rest = QStringView(value).mid(i + 1);
+            if (rest.startsWith(u"lt;")) {
+                out += QChar(kValueLt);
+                i += 3;
+            } else {
+                out += keepsAmpersand(rest) ? ch : QChar(kValueAmp);
+            }
+        } else if (ch == QLatin1Char('<')) {
+            out += QChar(kValueLt);
+        } else if (ch == QLatin1Char('[')) {
+            out += QChar(kValueBracket);
+        } else if (ch == QLatin1Char('{')) {
+            out += QChar(kValueBrace);
+        } else if (isValueMark(ch)) {
+            out += QChar(QChar::ReplacementCharacter);
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// A template line with no private-use characters of ours: such a character in a template is not a
+// value's and prints as "?".
+QString templateText(QString line)
+{
+    for (QChar& ch : line) {
+        if (isValueMark(ch))
+            ch = QChar(QChar::ReplacementCharacter);
+    }
+    return line;
+}
+
 // A column width never needs more than this; it keeps a mistyped marker from asking for gigabytes.
 constexpr int kMaxWidth = 65535;
 
 // The token table of an item line holds this many markers and placeholders at most.
 constexpr int kMaxTokens = 49;
-
-// A head or tail line stops expanding after this many placeholders; only values that build
-// placeholders out of each other's pieces get that far.
-constexpr int kMaxExpansions = 4096;
 
 // A marker's number: "[-10]" gives -10. A number that does not fit counts as 0.
 int markerNumber(const QString& digits)
@@ -98,70 +187,20 @@ QString newlinesToLineFeeds(QString line)
     return line;
 }
 
-// The names whose values lead back to themselves through the placeholders in them ("a" holding the
-// placeholder of "b" and "b" that of "a"). Expanding them as often as they turn up would never end.
-QSet<QString> selfReferencing(const Attributes& values)
+QString mergeHeadTailLine(QString line, const Attributes& values, Section section)
 {
-    QHash<QString, QStringList> refs;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (!it.value().contains(QLatin1String("<!--$")))
-            continue;
-        QRegularExpressionMatchIterator m = placeholderPattern().globalMatch(it.value());
-        while (m.hasNext())
-            refs[it.key()].append(m.next().captured(1));
-    }
-    QSet<QString> result;
-    for (auto it = refs.cbegin(); it != refs.cend(); ++it) {
-        QSet<QString> seen;
-        QStringList open = it.value();
-        while (!open.isEmpty()) {
-            const QString name = open.takeLast();
-            if (name == it.key()) {
-                result.insert(it.key());
-                break;
-            }
-            if (seen.contains(name))
-                continue;
-            seen.insert(name);
-            open += refs.value(name);
-        }
-    }
-    return result;
-}
-
-// The first placeholder of `line` that is still to be expanded (`literal` names stay as text).
-QRegularExpressionMatch firstPlaceholder(const QString& line, const QSet<QString>& literal)
-{
-    if (literal.isEmpty())
-        return placeholderPattern().match(line);
-    QRegularExpressionMatchIterator it = placeholderPattern().globalMatch(line);
-    while (it.hasNext()) {
-        QRegularExpressionMatch m = it.next();
-        if (!literal.contains(m.captured(1)))
-            return m;
-    }
-    return QRegularExpressionMatch();
-}
-
-QString mergeHeadTailLine(QString line, const Attributes& values, Section section, const QSet<QString>& cyclic)
-{
-    // A self-referencing name is expanded once; what its value brings back of it stays as text.
-    QSet<QString> literal;
-    for (int expansions = 0; expansions < kMaxExpansions; ++expansions) {
-        if (!firstPlaceholder(line, literal).hasMatch())
-            break;
+    // Every round replaces a placeholder of the template, and no value brings a "<" into the line, so
+    // the loop ends.
+    while (placeholderPattern().match(line).hasMatch()) {
         // The k-th placeholder takes the k-th fixed-column marker, wherever it stands.
         int n = takeMarker(line, fixedPattern());
-        const QRegularExpressionMatch m = firstPlaceholder(line, literal);
+        const QRegularExpressionMatch m = placeholderPattern().match(line);
         if (!m.hasMatch())
             break;
-        const QString name = m.captured(1);
-        QString v = values.value(name);
+        const QString v = values.value(m.captured(1));
         const int widening = section == Section::Head ? 5 * int(v.count(QLatin1String("&apos;"))) : escapedCodeSize(v);
         n = widen(n, widening);
-        line.replace(m.captured(0), fit(v, n));
-        if (cyclic.contains(name))
-            literal.insert(name);
+        line.replace(m.captured(0), valueText(fit(v, n)));
     }
     return newlinesToLineFeeds(line) + QLatin1Char('\n');
 }
@@ -255,19 +294,19 @@ QString mergeItemLine(QString line, const Attributes& values)
             break;
         QString v = values.value(m.captured(1));
         if (token.kind == TokenKind::Bare) {
-            line.replace(m.captured(0), v);
+            line.replace(m.captured(0), valueText(v));
             continue;
         }
         n = widen(n, escapedCodeSize(v));
         if (token.kind == TokenKind::Fixed) {
-            line.replace(m.captured(0), fit(v, n));
+            line.replace(m.captured(0), valueText(fit(v, n)));
             continue;
         }
         w = n;
         QString part;
         wrap(v, w, &part, &overflow);
         column = m.capturedStart();
-        line.replace(m.captured(0), part);
+        line.replace(m.captured(0), valueText(part));
     }
 
     QString out = newlinesToLineFeeds(line) + QLatin1Char('\n');
@@ -276,21 +315,21 @@ QString mergeItemLine(QString line, const Attributes& values)
         const QString indent(column, QLatin1Char(' '));
         while (overflow.size() > width) {
             overflow.remove(0, width);
-            out += indent + overflow.left(width) + QLatin1Char('\n');
+            out += indent + valueText(overflow.left(width)) + QLatin1Char('\n');
         }
     }
     return out;
 }
 
 // Every character outside Latin-1 becomes "?" (a surrogate pair counts as one character), so that
-// each character of the slip is one byte.
+// each character of the slip is one byte. The value characters stay; each becomes one byte later.
 QString latin1Only(const QString& text)
 {
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar ch = text.at(i);
-        if (ch.unicode() <= 0xff) {
+        if (ch.unicode() <= 0xff || isValueMark(ch)) {
             out += ch;
             continue;
         }
@@ -348,6 +387,56 @@ void replaceTag(QString& text, const QString& tag, const QByteArray& code, qsize
             *tracked += replacement.size() - tag.size();
         from = pos + replacement.size();
     }
+}
+
+// The value characters back as the characters they stand for, one for one.
+void restoreValueText(QString& text)
+{
+    for (QChar& ch : text) {
+        switch (ch.unicode()) {
+        case kValueAmp:
+            ch = QLatin1Char('&');
+            break;
+        case kValueLt:
+            ch = QLatin1Char('<');
+            break;
+        case kValueBracket:
+            ch = QLatin1Char('[');
+            break;
+        case kValueBrace:
+            ch = QLatin1Char('{');
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// The value characters as the preview's rich text shows them.
+QString valueTextAsHtml(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        switch (ch.unicode()) {
+        case kValueAmp:
+            out += QLatin1String("&amp;");
+            break;
+        case kValueLt:
+            out += QLatin1String("&lt;");
+            break;
+        case kValueBracket:
+            out += QLatin1Char('[');
+            break;
+        case kValueBrace:
+            out += QLatin1Char('{');
+            break;
+        default:
+            out += ch;
+            break;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -413,18 +502,11 @@ Codes Codes::read(bool slip40)
 
 QString mergeLines(const QStringList& lines, const Attributes& values, Section section)
 {
-    QSet<QString> cyclic;
-    for (const QString& v : values) {
-        if (v.contains(QLatin1String("<!--$"))) {
-            cyclic = selfReferencing(values);
-            break;
-        }
-    }
     QString out;
     for (const QString& line : lines) {
         if (line.startsWith(QLatin1Char('#')))
             continue;
-        out += mergeHeadTailLine(line, values, section, cyclic);
+        out += mergeHeadTailLine(templateText(line), values, section);
     }
     return out;
 }
@@ -435,7 +517,7 @@ QString mergeItem(const QStringList& lines, const Attributes& values)
     for (const QString& line : lines) {
         if (line.startsWith(QLatin1Char('#')))
             continue;
-        out += mergeItemLine(line, values);
+        out += mergeItemLine(templateText(line), values);
     }
     return out;
 }
@@ -502,6 +584,7 @@ QString preview(const QString& slipText, bool showQr)
     text.replace(QLatin1String("</d>"), QLatin1String("</font>"));
     text.replace(kSnapScanTag,
                  showQr ? QStringLiteral("<center><img src=SnapScanQR><br>SnapScan</center>") : QString());
+    text = valueTextAsHtml(text);
 
     constexpr qsizetype kBlock = 49152;
     if (text.size() <= kBlock)
@@ -526,23 +609,6 @@ Printed toPrinter(const QString& slipText, const Codes& codes, bool snapScanEnab
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     replaceRawBytes(text);
 
-    static const struct {
-        const char* entity;
-        const char* bytes;
-    } kEntities[] = {
-        {"&lsquo;", "\xe2\x80\x98"},
-        {"&rsquo;", "`"},
-        {"&sbquo;", "\xe2\x80\x9a"},
-        {"&ldquo;", "\xe2\x80\x9c"},
-        {"&rdquo;", "\xe2\x80\x9d"},
-        {"&bdquo;", "\xe2\x80\x9e"},
-        {"&quot;", "\""},
-        {"&frasl;", "/"},
-        {"&lt;", "<"},
-        {"&gt;", ">"},
-        {"&apos;", "'"},
-        {"&amp;", "&"},
-    };
     for (const auto& e : kEntities)
         text.replace(QLatin1String(e.entity), QString::fromLatin1(e.bytes));
 
@@ -588,6 +654,8 @@ Printed toPrinter(const QString& slipText, const Codes& codes, bool snapScanEnab
     }
     if (!codes.eop.isEmpty())
         text.append(QString::fromLatin1(codes.eop));
+
+    restoreValueText(text);
 
     Printed printed;
     printed.text = text;

@@ -52,6 +52,13 @@ struct Codes {
 QString bitImageDefault();
 
 // --- merging (the result: the merged lines, each ended by a line feed)
+//
+// Attribute values go into the lines as text to print, never as markup: raw byte markers, tags,
+// placeholders and column markers inside a value print as their own characters. To that end the
+// value's "&", "<", "[" and "{" that could start such markup are carried in the merged text as the
+// private-use characters U+E000 to U+E003, and its "&lt;" entity texts as that "<"; preview() and
+// toPrinter() turn them back. The value's other entity texts stay as they are and print as their
+// characters, so the printed column widths are those the widening expects.
 
 // Head and tail lines: fixed-column markers "[n]" pair with the placeholders in order. Head values are
 // widened by 5 per "&apos;" only, tail values by escapedCodeSize().
@@ -80,7 +87,7 @@ QString mergeDocument(const QString& base, bool slip40, const QDomElement& root,
 
 // The preview viewer's rich text for a slip text: in <pre> blocks of about 49152 characters, raw byte
 // markers dropped, "<d>" "</d>" as a larger font, "<SNAPSCAN>" as the QR picture when `showQr`
-// (else removed).
+// (else removed); a value's "&" and "<" as "&amp;" and "&lt;".
 QString preview(const QString& slipText, bool showQr);
 
 // The slip text turned into printer characters (codes 0-255) and its byte form.
@@ -91,7 +98,8 @@ struct Printed {
 
 // Converts the merged slip text: line feeds to CR LF, raw byte markers, entity texts, the markup tags
 // to `codes`, the QR code (`qr` null or invalid: none was made for this document), INIT in front and
-// EOP at the end. A character outside Latin-1 prints as "?".
+// EOP at the end, and a value's characters back as themselves. A character outside Latin-1 prints
+// as "?".
 Printed toPrinter(const QString& slipText, const Codes& codes, bool snapScanEnabled, const QrCode* qr);
 
 // The QR code as an ESC * 24-dot double-density bit image with its caption, and its length.

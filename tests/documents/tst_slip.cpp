@@ -7,6 +7,7 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QTextDocument>
 
 using SlipRenderer::Attributes;
 using SlipRenderer::Section;
@@ -26,6 +27,10 @@ private Q_SLOTS:
     void itemLines_data();
     void itemLines();
     void itemTokenTableHoldsFortyNine();
+    void valueTextPrintsAsItself_data();
+    void valueTextPrintsAsItself();
+    void valueNextToTemplateText_data();
+    void valueNextToTemplateText();
     void escapedCodeSize_data();
     void escapedCodeSize();
     void parseCode_data();
@@ -52,6 +57,7 @@ private Q_SLOTS:
     void missingHeadIsReported();
     void engineRendersWithItsTemplatesAndCodes_data();
     void engineRendersWithItsTemplatesAndCodes();
+    void hostileValuesThroughTheEngine();
 };
 
 namespace {
@@ -107,6 +113,14 @@ QDomDocument receiptDocument(const QString& snapInfo = QString())
     QDomDocument doc;
     doc.setContent(xml.arg(snapInfo));
     return doc;
+}
+
+// The plain text the preview viewer shows of a preview's rich text.
+QString shownText(const QString& richText)
+{
+    QTextDocument doc;
+    doc.setHtml(richText);
+    return doc.toPlainText();
 }
 
 // Compares `actual` with the golden file `name`, or rewrites the file when KELVARIN_UPDATE_GOLDEN is set.
@@ -193,19 +207,6 @@ void TestSlip::headAndTailLines_data()
     QTest::newRow("comment skipped, newline markers in template and value")
         << false << QStringList{QStringLiteral("# <!--$v-->"), QStringLiteral("a\\nb<!--$v-->")}
         << Attributes{{QStringLiteral("v"), QStringLiteral("c\\Nd")}} << QStringLiteral("a\nbc\nd\n");
-    QTest::newRow("a value holding another placeholder expands it")
-        << false << QStringList{QStringLiteral("<!--$b--> <!--$a-->")}
-        << Attributes{{QStringLiteral("a"), QStringLiteral("<!--$b-->!")}, {QStringLiteral("b"), QStringLiteral("B")}}
-        << QStringLiteral("B B!\n");
-    QTest::newRow("a value holding its own placeholder ends")
-        << false << QStringList{QStringLiteral("[<!--$a-->]")}
-        << Attributes{{QStringLiteral("a"), QStringLiteral("x<!--$a-->y")}} << QStringLiteral("[x<!--$a-->y]\n");
-    QTest::newRow("two values holding each other's placeholder end")
-        << true << QStringList{QStringLiteral("<!--$a-->|<!--$c-->")}
-        << Attributes{{QStringLiteral("a"), QStringLiteral("<!--$b-->")},
-                      {QStringLiteral("b"), QStringLiteral("<!--$a-->")},
-                      {QStringLiteral("c"), QStringLiteral("C")}}
-        << QStringLiteral("<!--$a-->|C\n");
 }
 
 void TestSlip::headAndTailLines()
@@ -262,10 +263,6 @@ void TestSlip::itemLines_data()
     QTest::newRow("a placeholder after a bracket that is no marker stays as text")
         << QStringLiteral("[x]<!--$a-->|") << Attributes{{QStringLiteral("a"), QStringLiteral("1")}}
         << QStringLiteral("[x]<!--$a-->|\n");
-    QTest::newRow("a value holding its own placeholder ends the walk")
-        << QStringLiteral("<!--$a--> <!--$b-->")
-        << Attributes{{QStringLiteral("a"), QStringLiteral("<!--$a-->")}, {QStringLiteral("b"), QStringLiteral("B")}}
-        << QStringLiteral("<!--$a--> <!--$b-->\n");
     QTest::newRow("comment line") << QStringLiteral("#{12}<!--$d-->")
                                   << Attributes{{QStringLiteral("d"), QStringLiteral("x")}} << QString();
 }
@@ -291,6 +288,140 @@ void TestSlip::itemTokenTableHoldsFortyNine()
         expected += (i < 49 ? QStringLiteral("v") : ph) + QLatin1Char(' ');
     }
     QCOMPARE(SlipRenderer::mergeItem({line}, values), expected + QLatin1Char('\n'));
+}
+
+// Values print as their own characters wherever a template puts them: raw byte markers, tags,
+// placeholders and column markers in a value are no markup, and its entity texts print as their
+// characters in the column's width. The second column of each line shows that a marker in the value
+// does not take the template's place.
+enum class Place { Head, Tail, ItemFixed, ItemWrapped };
+
+void TestSlip::valueTextPrintsAsItself_data()
+{
+    QTest::addColumn<int>("place");
+    QTest::addColumn<bool>("slip40");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("printed");
+
+    QList<std::pair<QByteArray, std::pair<QString, QByteArray>>> values{
+        {"drawer kick as raw bytes", {QStringLiteral("&27&&112&&48&&55&&121&"), "&27&&112&&48&&55&&121&"}},
+        {"line feed and NUL as raw bytes", {QStringLiteral("a&10&b&0&"), "a&10&b&0&"}},
+        {"raw byte that completes another", {QStringLiteral("&&50&&"), "&&50&&"}},
+        {"tag as entity texts", {QStringLiteral("&lt;CUT&gt;"), "<CUT>"}},
+        {"markup as entity texts", {QStringLiteral("&lt;b&gt;x&lt;/b&gt;"), "<b>x</b>"}},
+        {"raw bytes as entity texts", {QStringLiteral("&amp;27&amp;"), "&27&"}},
+        {"entity texts of entity texts", {QStringLiteral("&amp;lt;CUT&amp;gt;"), "&lt;CUT&gt;"}},
+        {"its own placeholder", {QStringLiteral("<!--$v-->"), "<!--$v-->"}},
+        {"another value's placeholder", {QStringLiteral("<!--$n-->"), "<!--$n-->"}},
+        {"a placeholder whose value leads back", {QStringLiteral("<!--$back-->"), "<!--$back-->"}},
+        {"placeholder as entity texts", {QStringLiteral("&lt;!--$n--&gt;"), "<!--$n-->"}},
+        {"column markers", {QStringLiteral("[2]{2}"), "[2]{2}"}},
+        {"entity texts", {QStringLiteral("O&apos;Neil &amp; Sons"), "O'Neil & Sons"}},
+        {"entity texts next to each other", {QStringLiteral("&quot;A&quot;&gt;&lt;3"), "\"A\"><3"}},
+        {"ampersands that begin no entity text", {QStringLiteral("Fish & chips, AT&T"), "Fish & chips, AT&T"}},
+        {"entity texts the printer does not know", {QStringLiteral("&copy; 2024 &#33;"), "&copy; 2024 &#33;"}},
+        {"an entity text cut at the value's end", {QStringLiteral("&quot;Al&q"), "\"Al&q"}},
+        {"&lt cut at the value's end", {QStringLiteral("x&lt"), "x&lt"}},
+    };
+    for (const char* tag : {"<B>", "</B>", "<D>", "</D>", "<EM>", "</EM>", "<LOGO>", "<CUT>", "<ICUT>", "<SNAPSCAN>"}) {
+        const QByteArray both = QByteArray(tag) + ' ' + QByteArray(tag).toLower();
+        values.append({"tag " + both, {QString::fromLatin1(both), both}});
+    }
+
+    const std::pair<Place, const char*> places[] = {{Place::Head, "head"},
+                                                    {Place::Tail, "tail"},
+                                                    {Place::ItemFixed, "item, fixed column"},
+                                                    {Place::ItemWrapped, "item, wrapped column"}};
+    for (const auto& v : std::as_const(values)) {
+        for (const auto& place : places) {
+            for (const bool slip40 : {false, true}) {
+                QTest::addRow("%s, %s, %d columns", v.first.constData(), place.second, slip40 ? 40 : 80)
+                    << int(place.first) << slip40 << v.second.first << v.second.second;
+            }
+        }
+    }
+}
+
+void TestSlip::valueTextPrintsAsItself()
+{
+    QFETCH(int, place);
+    QFETCH(bool, slip40);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, printed);
+
+    const Attributes values{{QStringLiteral("v"), value},
+                            {QStringLiteral("n"), QStringLiteral("45.00")},
+                            {QStringLiteral("back"), QStringLiteral("<!--$v-->")}};
+    const QString fixedThenFixed = QStringLiteral("[-24]<!--$v-->|[6]<!--$n-->|");
+    QString merged;
+    QByteArray rest = " 45.00|";
+    switch (Place(place)) {
+    case Place::Head:
+        merged = SlipRenderer::mergeLines({fixedThenFixed}, values, Section::Head);
+        break;
+    case Place::Tail:
+        merged = SlipRenderer::mergeLines({fixedThenFixed}, values, Section::Tail);
+        break;
+    case Place::ItemFixed:
+        merged = SlipRenderer::mergeItem({QStringLiteral("[-24]<!--$v-->|{6}<!--$n-->|")}, values);
+        rest = "45.00|";
+        break;
+    case Place::ItemWrapped:
+        merged = SlipRenderer::mergeItem({QStringLiteral("{-24}<!--$v-->|[6]<!--$n-->|")}, values);
+        break;
+    }
+
+    // Item and tail columns widen by every counted entity text, so they print 24 wide; head columns
+    // widen for "&apos;" only.
+    const int excess = DocPrint::escapedCodeSize(value);
+    const int widening = Place(place) == Place::Head ? 5 * int(value.count(QLatin1String("&apos;"))) : excess;
+    const QByteArray line = printed.leftJustified(24 + widening - excess) + '|' + rest;
+
+    const SlipRenderer::Codes codes = SlipRenderer::Codes::read(slip40);
+    const QrCode qr = patternQr(21);
+    const SlipRenderer::Printed result = SlipRenderer::toPrinter(merged, codes, true, &qr);
+    QCOMPARE(result.bytes.toHex(' '), (codes.init + line + "\r\n" + codes.eop).toHex(' '));
+    QCOMPARE(result.text, QString::fromLatin1(result.bytes));
+    QCOMPARE(shownText(SlipRenderer::preview(merged, true)), QString::fromLatin1(line));
+}
+
+// Where a value meets the template's text, the template's markup still works and the value's
+// characters still do not complete any.
+void TestSlip::valueNextToTemplateText_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("&lt at a value's end, ; from the template")
+        << QStringLiteral("<!--$a-->;<!--$b-->|<CUT>") << QStringLiteral("&lt") << QStringLiteral("CUT>")
+        << QByteArray("&lt;CUT>|") + bytesOf({29, 86, 66, 6, ' ', 13, 10});
+    QTest::newRow("& at a value's end, the rest of a raw byte from the template")
+        << QStringLiteral("<!--$a-->27&|") << QStringLiteral("x&") << QString() << QByteArray("x&27&|\r\n");
+    QTest::newRow("template codes around a value's tag")
+        << QStringLiteral("<B><!--$a--></B>&7&") << QStringLiteral("<B>") << QString()
+        << bytesOf({27, 71, 33, '<', 'B', '>', 27, 71, 32, ' ', 7, 13, 10});
+    QTest::newRow("the entity table in a value")
+        << QStringLiteral("<!--$a-->")
+        << QStringLiteral("&lsquo;&rsquo;&sbquo;&ldquo;&rdquo;&bdquo;&quot;&frasl;&lt;&gt;&apos;&amp;") << QString()
+        << bytesOf({226, 128, 152, '`', 226, 128, 154, 226, 128,  156, 226, 128,
+                    157, 226, 128, 158, '"', '/', '<', '>', '\'', '&', 13,  10});
+    QTest::newRow("private-use characters in a value and in the template")
+        << QStringLiteral("\ue002<!--$a-->") << QStringLiteral("\ue000\ue001\ue003") << QString()
+        << QByteArray("????\r\n");
+}
+
+void TestSlip::valueNextToTemplateText()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(QByteArray, bytes);
+    const QString merged =
+        SlipRenderer::mergeLines({line}, Attributes{{QStringLiteral("a"), a}, {QStringLiteral("b"), b}}, Section::Tail);
+    QCOMPARE(SlipRenderer::toPrinter(merged, SlipRenderer::Codes::read(true), false, nullptr).bytes.toHex(' '),
+             bytes.toHex(' '));
 }
 
 void TestSlip::escapedCodeSize_data()
@@ -640,6 +771,61 @@ void TestSlip::engineRendersWithItsTemplatesAndCodes()
         QCOMPARE(engine.slipBytes, printed.bytes);
         QCOMPARE(engine.slipText, printed.text);
         QCOMPARE(engine.previewText(), SlipRenderer::preview(merged, withQr));
+    }
+    delete utils;
+    utils = nullptr;
+}
+
+// A receipt whose values were typed to drive the printer, written as the writers write them, through
+// parseXml to a 40-column Receipt printer with a QR code: every value prints as typed around the
+// template's own codes, wrapped and cut like any text, and the QR image still fills its room.
+void TestSlip::hostileValuesThroughTheEngine()
+{
+    Settings::write(QStringLiteral("/Global/InstallDir"), kDataDir);
+    Settings::write(QStringLiteral("/ReceiptPrinter/Mode"), QStringLiteral("slip40"));
+    Settings::write(QStringLiteral("/Global/SnapScan/Enabled"), true);
+    utils = new Utility;
+    {
+        auto attr = [](const char* name, const QString& value) {
+            return QStringLiteral(" %1=\"%2\"").arg(QLatin1String(name), utils->escapeXML(value, false));
+        };
+        QString xml = QStringLiteral("<ondrema><head type=\"receipt\" printer=\"Receipt\"") +
+                      attr("company", QStringLiteral("<CUT>")) + attr("name", QStringLiteral("&27&&112&")) +
+                      attr("code", QStringLiteral("<b>")) + attr("till", QStringLiteral("&lt;D&gt;")) +
+                      attr("note", QStringLiteral("<!--$a-->")) + attr("a", QStringLiteral("X")) +
+                      QStringLiteral("/><item qty=\"1\"") + attr("description", QStringLiteral("[2]{3} <snapscan>")) +
+                      QStringLiteral(" amount=\"18.50\"/><item") + attr("qty", QStringLiteral("<ICUT>")) +
+                      attr("description", QStringLiteral("Tea &27&&105&")) +
+                      QStringLiteral(" amount=\"5.00\"/><tail total=\"126.50\"") +
+                      attr("tender", QStringLiteral("&lt;CUT&gt;")) +
+                      attr("snapinfo", QStringLiteral("id=1042&amount=12650")) + QStringLiteral("/></ondrema>");
+
+        DocPrint engine(QStringLiteral("Kelvarin"));
+        engine.parseXml(xml);
+        QVERIFY(engine.slip40);
+        QVERIFY(engine.hasQr);
+
+        const QByteArray expected = bytesOf({28, 112, 1, 48}) + "  \r\n" + bytesOf({27, 104, 1, 14}) + "<CUT>" +
+                                    bytesOf({27, 104, 48, 20}) +
+                                    "\r\n"
+                                    "Name &27&&112& |\r\n"
+                                    "Code   <b>|\r\n"
+                                    "Till <D|\r\n" // "&lt;D&gt;" cut to its first 5 characters
+                                    "Note <!--$a--> |\r\n"
+                                    "1 [2]{3}      18.50\r\n"
+                                    "  <snapscan>\r\n"
+                                    "<ICUT> Tea          5.00\r\n"
+                                    "       &27&&105&\r\n"
+                                    "Total   126.50\r\n" +
+                                    bytesOf({27, 71, 33}) + "Paid" + bytesOf({27, 71, 32}) + "  <CUT>       |\r\n" +
+                                    SlipRenderer::qrImage(engine.qr) + "\r\n" + bytesOf({29, 86, 66, 6}) + " \r\n";
+        QCOMPARE(engine.slipBytes.toHex(' '), expected.toHex(' '));
+
+        const QStringList shown = shownText(engine.previewText()).split(QLatin1Char('\n'));
+        for (const char* line :
+             {"<CUT>", "Name &27&&112& |", "Code   <b>|", "Till <D|", "Note <!--$a--> |", "1 [2]{3}      18.50",
+              "  <snapscan>", "<ICUT> Tea          5.00", "       &27&&105&", "Paid <CUT>       |"})
+            QVERIFY2(shown.contains(QLatin1String(line)), line);
     }
     delete utils;
     utils = nullptr;
