@@ -64,7 +64,13 @@ public:
     bool validateLoginId();
 
     // --- pole display and cash drawer
+    // Shows two lines of 20 characters on the customer display; nothing without a pole port.
     void poleDisplay(const QString& line1, const QString& line2);
+    // Whether there is a drawer to open: a drawer port, or a drawer on the receipt printer.
+    bool hasCashDraw() const;
+    // Opens the drawer on its serial port (behind the display when they share one) or through the
+    // receipt printer; nothing without a drawer.
+    void openDrawer();
 
     // --- pictures
     // A picture as the text the picture columns hold (Images.Image, Departments.Image): PNG data

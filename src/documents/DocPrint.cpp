@@ -68,17 +68,14 @@ void DocPrint::updatePrinters()
     for (const auto& p : printers) {
         const QString g = QLatin1String(p.group);
         p.printer->setPrinterName(Settings::text(g + QStringLiteral("/PrinterName"), QString()));
-        // The stored numbers are the values of the printer enumerations: 0 portrait, 1 landscape;
-        // page sizes in QPageSize's order (0 A4, 1 B5, 2 Letter, ...); 0 grey scale, 1 colour.
+        // The stored numbers are those the printer settings have always held: 0 portrait, 1 landscape;
+        // page sizes in the classic printer order (0 A4, 1 B5, 2 Letter, ...); 0 grey scale, 1 colour.
         p.printer->setPageOrientation(Settings::number(g + QStringLiteral("/Orientation"), 0) == 1
                                           ? QPageLayout::Landscape
                                           : QPageLayout::Portrait);
-        const int sizeId = Settings::number(g + QStringLiteral("/PageSize"), 0);
-        if (sizeId >= 0 && sizeId <= int(QPageSize::LastPageSize)) {
-            const QPageSize size(static_cast<QPageSize::PageSizeId>(sizeId));
-            if (size.isValid())
-                p.printer->setPageSize(size);
-        }
+        const QPageSize size(pageSizeFromSetting(Settings::number(g + QStringLiteral("/PageSize"), 0)));
+        if (size.isValid())
+            p.printer->setPageSize(size);
         p.printer->setColorMode(Settings::number(g + QStringLiteral("/ColorMode"), 0) == 1 ? QPrinter::Color
                                                                                            : QPrinter::GrayScale);
         // No copies configured still prints one.
@@ -88,6 +85,33 @@ void DocPrint::updatePrinters()
     margin = Settings::amount(QStringLiteral("/InvoicePrinter/Margin"), 0.6);
     // From the settings, not the printer object: a printer that is not installed here keeps no name.
     printerName = Settings::text(QStringLiteral("/InvoicePrinter/PrinterName"), QString()).toLocal8Bit();
+}
+
+// The classic printer page-size numbering that the "PageSize" settings hold (Qt 6 numbers its page
+// sizes differently: there 0 is Letter).
+static const QPageSize::PageSizeId kStoredPageSizes[] = {
+    QPageSize::A4,     QPageSize::B5,     QPageSize::Letter,  QPageSize::Legal,   QPageSize::Executive,
+    QPageSize::A0,     QPageSize::A1,     QPageSize::A2,      QPageSize::A3,      QPageSize::A5,
+    QPageSize::A6,     QPageSize::A7,     QPageSize::A8,      QPageSize::A9,      QPageSize::B0,
+    QPageSize::B1,     QPageSize::B10,    QPageSize::B2,      QPageSize::B3,      QPageSize::B4,
+    QPageSize::B6,     QPageSize::B7,     QPageSize::B8,      QPageSize::B9,      QPageSize::C5E,
+    QPageSize::Comm10E, QPageSize::DLE,   QPageSize::Folio,   QPageSize::Ledger,  QPageSize::Tabloid,
+};
+
+QPageSize::PageSizeId DocPrint::pageSizeFromSetting(int stored)
+{
+    const int count = int(sizeof(kStoredPageSizes) / sizeof(kStoredPageSizes[0]));
+    return stored >= 0 && stored < count ? kStoredPageSizes[stored] : QPageSize::A4;
+}
+
+int DocPrint::settingFromPageSize(QPageSize::PageSizeId id)
+{
+    const int count = int(sizeof(kStoredPageSizes) / sizeof(kStoredPageSizes[0]));
+    for (int i = 0; i < count; ++i) {
+        if (kStoredPageSizes[i] == id)
+            return i;
+    }
+    return 0;
 }
 
 void DocPrint::setZoom(int pointSize)
@@ -172,14 +196,9 @@ void DocPrint::mode_activated(int index)
         processDocument(templateName, rootElement);
 }
 
-// The page and slip printing routes come with the printing work. Until then nothing is printed: the
-// preview stays open and the document does not count as printed (no result 1 from here). A route ends
-// the document through finishAccepted() only once the document went out; parseXml's automatic print
-// and exec() rely on that.
-void DocPrint::printPage() {}
-
-// The same holds for the mail route: nothing is sent and the document does not count as mailed.
-void DocPrint::emailPage() {}
+// printPage() and openDrawer(), the printing routes, are in DocPrintRoutes.cpp. A route ends the
+// document through finishAccepted() only once the document went out; parseXml's automatic print and
+// exec() rely on that.
 
 void DocPrint::processPage()
 {
@@ -198,5 +217,3 @@ void DocPrint::finishAccepted()
     m_finished = true;
     done(m_result);
 }
-
-void DocPrint::openDrawer() {}

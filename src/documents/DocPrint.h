@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDomElement>
 #include <QImage>
+#include <QPageSize>
 #include <QPixmap>
 #include <QString>
 
@@ -28,6 +29,9 @@ public:
     void parseXml(QString& xml);
     int exec(bool preview);
     void updatePrinters();
+    // The "PageSize" printer settings keep the classic numbering (0 A4, 1 B5, 2 Letter, ...).
+    static QPageSize::PageSizeId pageSizeFromSetting(int stored);
+    static int settingFromPageSize(QPageSize::PageSizeId id);
     void setZoom(int pointSize);
 
     // --- rendering

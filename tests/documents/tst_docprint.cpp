@@ -27,6 +27,8 @@ class TestDocPrint : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
+    void storedPageSizes_data();
+    void storedPageSizes();
 
     void formWidgets();
     void entitiesAfterParsing_data();
@@ -493,26 +495,52 @@ void TestDocPrint::execResults_data()
     QTest::addColumn<bool>("actionsEnabled");
     QTest::addColumn<bool>("closeEnabled");
     QTest::addColumn<int>("result");
+    // Boxes expected while the document is parsed (an automatic route that fails) and while the
+    // preview is up (a route started by a button), as "kind|title"; inputs are cancelled.
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("during");
     const QString mail = QStringLiteral(" email=\"a@shop.test\"");
+    const QString noPrinter = QStringLiteral("critical|Kelvarin Error");
+    const QString noServer = QStringLiteral("critical|Email Error");
+    const QString address = QStringLiteral("item|Kelvarin Document Email");
     QTest::newRow("Process accepts")
-        << "auto=\"no\"" + mail << false << QStringList{"pushButton2"} << true << true << 1;
-    QTest::newRow("Close declines") << "auto=\"no\"" + mail << false << QStringList{"pushButton4"} << true << true << 0;
-    QTest::newRow("autoclose: Process declines")
-        << "auto=\"no\" autoclose=\"true\"" << false << QStringList{"pushButton2"} << true << true << 0;
+        << "auto=\"no\"" + mail << false << QStringList{"pushButton2"} << true << true << 1 << QStringList()
+        << QStringList();
+    QTest::newRow("Close declines") << "auto=\"no\"" + mail << false << QStringList{"pushButton4"} << true << true << 0
+                                    << QStringList() << QStringList();
+    QTest::newRow("autoclose: Process declines") << "auto=\"no\" autoclose=\"true\"" << false
+                                                 << QStringList{"pushButton2"} << true << true << 0 << QStringList()
+                                                 << QStringList();
     QTest::newRow("autoclose other than true") << "autoclose=\"TRUE\"" << false << QStringList{"pushButton2"} << true
-                                               << true << 1;
+                                               << true << 1 << QStringList() << QStringList();
     QTest::newRow("preview only") << "auto=\"no\"" + mail << true << QStringList{"pushButton2", "pushButton4"} << false
-                                  << true << 0;
+                                  << true << 0 << QStringList() << QStringList();
+    // No printer is set up here: the automatic print fails with its box and the preview is shown.
     QTest::newRow("preview of an automatic print")
-        << "auto=\"print\"" + mail << true << QStringList{"pushButton1", "pushButton4"} << false << true << 0;
+        << "auto=\"print\"" + mail << true << QStringList{"pushButton1", "pushButton4"} << false << true << 0
+        << QStringList{noPrinter} << QStringList();
     QTest::newRow("automatic print that did not go out")
-        << "auto=\"print\"" + mail << false << QStringList{"pushButton1", "pushButton4"} << true << true << 0;
+        << "auto=\"print\"" + mail << false << QStringList{"pushButton1", "pushButton4"} << true << true << 0
+        << QStringList{noPrinter} << QStringList{noPrinter};
+    // No mail server is set up: the automatic mail fails with its box and the preview is shown.
     QTest::newRow("automatic email that did not go out")
-        << "auto=\"email\"" + mail << false << QStringList{"pushButton3", "pushButton4"} << true << true << 0;
+        << "auto=\"email\"" + mail << false << QStringList{"pushButton3", "pushButton4"} << true << true << 0
+        << QStringList{noServer} << QStringList{address};
     QTest::newRow("automatic email without an address")
-        << "auto=\"email\"" << false << QStringList{"pushButton3", "pushButton2"} << true << true << 1;
+        << "auto=\"email\"" << false << QStringList{"pushButton3", "pushButton2"} << true << true << 1
+        << QStringList() << QStringList{address};
     QTest::newRow("nocancel") << "auto=\"nocancel\"" << false << QStringList{"pushButton4", "pushButton2"} << true
-                              << false << 1;
+                              << false << 1 << QStringList() << QStringList();
+}
+
+static void expectAll(ScriptedPrompts& prompts, const QStringList& boxes)
+{
+    for (const QString& box : boxes) {
+        const Prompt::Kind kind = box.startsWith(QLatin1String("item|")) ? Prompt::Kind::Item : Prompt::Kind::Critical;
+        auto& e = prompts.expect(kind, box.section(QLatin1Char('|'), 1));
+        if (kind == Prompt::Kind::Item)
+            e.cancel();
+    }
 }
 
 void TestDocPrint::execResults()
@@ -523,9 +551,12 @@ void TestDocPrint::execResults()
     QFETCH(bool, actionsEnabled);
     QFETCH(bool, closeEnabled);
     QFETCH(int, result);
-    parse(QStringLiteral("<ondrema><head type=\"receipt\" number=\"1\" %1/><tail/></ondrema>").arg(head));
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, during);
 
     ScriptedPrompts prompts;
+    expectAll(prompts, before);
+    parse(QStringLiteral("<ondrema><head type=\"receipt\" number=\"1\" %1/><tail/></ondrema>").arg(head));
     prompts.expectDialog(QStringLiteral("DocPrintGui"), [&](QDialog* d) {
         for (const char* name : {"pushButton1", "pushButton2", "pushButton3"})
             [&] { QCOMPARE(button(d, name)->isEnabled(), actionsEnabled); }();
@@ -539,6 +570,7 @@ void TestDocPrint::execResults()
         }
         return d->result();
     });
+    expectAll(prompts, during);
     QCOMPARE(m_doc->exec(preview), result);
     QCOMPARE(button(m_doc, "pushButton1")->palette(), utils->lightGreenPalette);
     QCOMPARE(button(m_doc, "pushButton4")->palette(), utils->redPalette);
@@ -842,6 +874,31 @@ void TestDocPrint::debugDumps()
     QVERIFY2(xml.contains(loud), qPrintable(xml));
     QVERIFY(xml.contains(QStringLiteral("a=1&amp;b=2")));
     QCOMPARE(read("/tmp/ondrema.html"), m_doc->previewText());
+}
+
+// The printer settings keep the classic page-size numbers, which differ from Qt 6's.
+void TestDocPrint::storedPageSizes_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("size");
+    QTest::newRow("0 is A4") << 0 << int(QPageSize::A4);
+    QTest::newRow("2 is Letter") << 2 << int(QPageSize::Letter);
+    QTest::newRow("8 is A3") << 8 << int(QPageSize::A3);
+    QTest::newRow("29 is Tabloid") << 29 << int(QPageSize::Tabloid);
+    QTest::newRow("out of range is A4") << 30 << int(QPageSize::A4);
+    QTest::newRow("negative is A4") << -1 << int(QPageSize::A4);
+}
+
+void TestDocPrint::storedPageSizes()
+{
+    QFETCH(int, stored);
+    QFETCH(int, size);
+    QCOMPARE(int(DocPrint::pageSizeFromSetting(stored)), size);
+    if (stored >= 0 && stored < 30)
+        QCOMPARE(DocPrint::settingFromPageSize(QPageSize::PageSizeId(size)), stored);
+    Settings::write(QStringLiteral("/InvoicePrinter/PageSize"), stored);
+    m_doc->updatePrinters();
+    QCOMPARE(int(m_doc->invoicePrinter->pageLayout().pageSize().id()), size);
 }
 
 KELVARIN_TEST_MAIN(TestDocPrint)
