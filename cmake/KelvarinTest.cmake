@@ -5,6 +5,8 @@ function(kelvarin_add_test name)
     qt_add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
     target_link_libraries(${name} PRIVATE kelvarin_test_support kelvarin_flags Qt6::Test ${ARG_LIBS})
+    # Tests read templates and pictures from the staged install folder.
+    add_dependencies(${name} kelvarin_stage)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVARIN_STAGE_DIR=${KELVARIN_STAGE_DIR}"

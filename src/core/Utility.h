@@ -82,6 +82,58 @@ public:
     // picture, or a null picture when there is no caption.
     QImage decodeImage(const char* data, int length, const QString& caption, int width, int height) const;
 
+    // --- receipts
+    // The print document of a stored receipt: the business and the client, one item per kind of
+    // tender, tender, change, tip and what the account still owes. A first print takes the three
+    // amounts given and the balance from the Journal and shows tendered and change on the pole
+    // display; a reprint takes them from the receipt. Empty when the receipt is missing or a query
+    // failed (its error has been shown).
+    QString buildReceipt(int receipt, bool firstPrint, double tendered, double change, double tip);
+    // Prints a receipt the till has just stored and posts its Journal row "R" (first print), or
+    // shows a past receipt again (reprint: writes nothing, false). True only when a first print was
+    // printed or accepted (or skipped by "/Global/PrintReceipt") and the receipt is posted. A
+    // declined first print takes the receipt back; so does a posting that fails (after its error box),
+    // so that no receipt stays without its Journal row.
+    bool processReceipt(int receipt, bool firstPrint, double tendered, double change, double tip,
+                        bool semperPaid);
+
+    // --- invoice documents
+    // The print document of a stored invoice, quote, refund or order (the type follows `mode` and
+    // `taxInclusive`). `tendered` is the cash given for a take-out sale (0: none). Each out-amount
+    // that is given receives the total rounded to cents, the first and the second tax total.
+    // A first print (neither `reprint` nor `preview`) gives the invoice its sequence number
+    // (takeSequenceNumber()) and carries auto="print" unless "/InvoicePrinter/Preview" is "ON".
+    // A reprint shows the stored number, the archived lines too and the e-mail kept on the invoice.
+    // A preview (also right for a pass that only wants the amounts) is a first print that writes
+    // nothing: it shows the number the invoice holds, or the one it would be given now, and never asks
+    // the engine to print at once. Empty when the invoice cannot be read (a database error has been
+    // shown); a build that stops takes no number.
+    QString buildInvoice(int invoice, bool reprint, double tendered, double* total, double* tax1Total,
+                         double* tax2Total, bool preview = false);
+    // The sequence number of `invoice` for its first print: the number it holds already, else the next
+    // one, taken from SysInfo and stored on the invoice in one transaction, so that two stations never
+    // take the same number and a print that is tried again keeps its number. 0 when the invoice does
+    // not exist or the database failed (the error has been shown).
+    int takeSequenceNumber(int invoice);
+
+    // --- kitchen and label slips
+    // The print document of the invoice's lines not yet printed that go to the label printer (kind 1)
+    // or the kitchen printer (kind 2), by the printer mask of their department; empty when there is
+    // nothing to print or a database error stopped it (the error has been shown, and nothing stays
+    // marked). Every line put on the slip is marked printed at once, so a kitchen slip built after the
+    // label slip leaves out the lines that went to the labels. The numbers of those lines are added to
+    // `lines` when it is given.
+    QString buildKitchen(int invoice, int kind, QList<int>* lines = nullptr);
+    // Puts lines of `invoice` back to not printed (current and archived lines, in one transaction), so
+    // that the next posting sends them again. False after a database error (shown; nothing changed).
+    bool unmarkKitchenLines(int invoice, const QList<int>& lines);
+    // The slips of an invoice that stays pending: builds the label slip when "/LabelPrinter/Mode" is not
+    // "off" and then the kitchen slip when "/KitchenPrinter/Mode" is not "off", and hands each one that
+    // is not empty to the document engine. The lines of a slip that did not go out (declined, the
+    // printer failed, the document was not valid) are put back to not printed. Returns the kinds whose
+    // slip went out, as a mask: 1 label, 2 kitchen.
+    int printKitchenSlips(int invoice);
+
     // The connection the services run on: the default connection unless a test gives another (a
     // second station).
     QSqlDatabase db() const;

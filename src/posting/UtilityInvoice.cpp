@@ -1,0 +1,429 @@
+// The invoice document: one stored invoice, quote, refund or order as a print document, its taxes and
+// totals, and the invoice sequence numbers.
+#include "core/Utility.h"
+
+#include "core/Platform.h"
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/SqlDialect.h"
+#include "core/SqlTransaction.h"
+#include "posting/TempTable.h"
+#include "posting/WaitCursor.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QSqlError>
+#include <QVector>
+
+#include <cmath>
+
+namespace {
+
+// A new invoice row holds SequenceNo 1, the column's default; SysInfo starts with 1 as the last number
+// given, so the numbers given are 2 and up. Without a SysInfo row every first print gets 1 and the next
+// print of the invoice simply takes 1 again.
+constexpr int kUnnumbered = 1;
+
+// Dates come back as a date-time (MySQL DATETIME), a date (DATE columns) or text (SQLite).
+QDateTime dateTimeOf(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(value.toDate(), QTime(0, 0));
+    default:
+        break;
+    }
+    const QString text = value.toString().trimmed();
+    QDateTime dt = QDateTime::fromString(text, Qt::ISODate);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime(QDate::fromString(text.left(10), Qt::ISODate), QTime(0, 0));
+    return dt;
+}
+
+// One line of the invoice as the scratch table gives it.
+struct Line {
+    double quantity = 0;
+    QString description;
+    double price = 0;
+    QString category;
+    double discount = 0;
+    bool tax1 = false;
+    bool tax2 = false;
+    QString serialNo;
+    QDateTime date;
+    QString unit;
+    QString department;
+    bool returnable = false;
+};
+
+// Writes the attributes of one element in the layout the templates' authors read the documents in.
+class DocWriter
+{
+public:
+    void open(const char* element) { m_text += QStringLiteral("  <") + QLatin1String(element) + QLatin1Char('\n'); }
+    void close() { m_text += QStringLiteral("  />\n"); }
+    void attr(const char* name, const QString& value)
+    {
+        m_text += QStringLiteral("    ") + QLatin1String(name) + QStringLiteral("=\"") + value + QStringLiteral("\"\n");
+    }
+    // The tail's payment and take-out group stands without indentation.
+    void plainAttr(const char* name, const QString& value)
+    {
+        m_text += QLatin1String(name) + QStringLiteral("=\"") + value + QStringLiteral("\"\n");
+    }
+    QString& text() { return m_text; }
+
+private:
+    QString m_text = QStringLiteral("<ondrema>\n");
+};
+
+// A transaction that could not be begun or committed, shown as the database-error box shows a statement.
+void showTransactionError(const QString& error)
+{
+    Prompt::warning(QApplication::activeWindow(), QObject::tr("Database error"), error);
+}
+
+} // namespace
+
+int Utility::takeSequenceNumber(int invoice)
+{
+    WaitCursor cursor;
+    QSqlDatabase database = db();
+    QSqlQuery q(database);
+    const Sql::Bindings number = {{QStringLiteral("invoice"), invoice}};
+    const auto held = [&](int* sequence) {
+        if (!Sql::exec(q, QStringLiteral("SELECT SequenceNo FROM Invoice WHERE MyNumber=:invoice"), number))
+            return false;
+        *sequence = q.next() ? q.value(0).toInt() : 0;
+        q.finish();
+        return true;
+    };
+
+    int sequence = 0;
+    if (!held(&sequence)) {
+        cursor.dbError(*this, q);
+        return 0;
+    }
+    if (sequence == 0 || sequence > kUnnumbered)
+        return sequence;
+
+    SqlTransaction transaction(database);
+    if (!transaction.isActive()) {
+        showTransactionError(transaction.errorText());
+        return 0;
+    }
+    // The transaction ends before the box comes up, so other stations do not wait on the box.
+    const auto fail = [&] {
+        transaction.rollback();
+        cursor.dbError(*this, q);
+        return 0;
+    };
+    // The increment comes first: it locks the SysInfo row (on SQLite the database) until the commit, so
+    // another station's increment waits for it and then counts on from the number taken here. A read
+    // before it would let two SQLite stations lock each other out.
+    if (!Sql::exec(q, QStringLiteral("UPDATE SysInfo SET SequenceNo = SequenceNo + 1")))
+        return fail();
+    if (!Sql::exec(q, QStringLiteral("SELECT SequenceNo FROM SysInfo")))
+        return fail();
+    const int taken = q.next() ? q.value(0).toInt() : 1;
+    q.finish();
+    // Only an invoice still without its number takes this one.
+    if (!Sql::exec(q,
+                   QStringLiteral("UPDATE Invoice SET SequenceNo=:sequence "
+                                  "WHERE MyNumber=:invoice AND SequenceNo<=:unnumbered"),
+                   {{QStringLiteral("sequence"), taken},
+                    {QStringLiteral("invoice"), invoice},
+                    {QStringLiteral("unnumbered"), kUnnumbered}}))
+        return fail();
+    if (q.numRowsAffected() != 1) {
+        // Another station numbered this invoice in the meantime: its number stands.
+        transaction.rollback();
+        if (!held(&sequence)) {
+            cursor.dbError(*this, q);
+            return 0;
+        }
+        return sequence;
+    }
+    if (!transaction.commit()) {
+        showTransactionError(transaction.errorText());
+        return 0;
+    }
+    return taken;
+}
+
+QString Utility::buildInvoice(int invoice, bool reprint, double tendered, double* total, double* tax1Total,
+                              double* tax2Total, bool preview)
+{
+    WaitCursor cursor;
+    QSqlDatabase database = db();
+    const auto failed = [&](const QSqlQuery& q) { return cursor.dbError(*this, q); };
+    // Money as the documents show it: the held locale, two decimals, no minus sign on a zero.
+    const auto money = [this](double value) {
+        QString text = numStr(value, 2);
+        if (text.startsWith(locale.negativeSign()) && numStr(std::fabs(value), 2) == numStr(0.0, 2))
+            text = numStr(0.0, 2);
+        return text;
+    };
+    const auto esc = [this](const QString& text) { return escapeXML(text, false); };
+
+    // The invoice.
+    QSqlQuery q(database);
+    const Sql::Bindings number = {{QStringLiteral("invoice"), invoice}};
+    bool found = false;
+    if (Sql::exec(q,
+                  QStringLiteral("SELECT MyDate,Tax1,Tax2,AccountNumber,Email,Waiter,SequenceNo "
+                                 "FROM Invoice WHERE MyNumber=:invoice"),
+                  number))
+        found = q.next();
+    else if (failed(q))
+        return QString();
+    if (!found) {
+        qWarning("I Can't locate Invoice # %d", invoice);
+        return QString();
+    }
+    const QDateTime invoiceDate = dateTimeOf(q.value(0));
+    const double r1 = q.value(1).toDouble();
+    const double r2 = q.value(2).toDouble();
+    const int account = q.value(3).toInt();
+    const QString invoiceEmail = q.value(4).toString().toLower();
+    const QString invoiceWaiter = q.value(5).toString();
+    const int heldSequence = q.value(6).toInt();
+    q.finish();
+
+    // The client; without a row every detail is empty.
+    QString name, postal, shipping, phone, cell, clientEmail, vatNo;
+    if (Sql::exec(q,
+                  QStringLiteral("SELECT Name,PostalAddr,ShippingAddr,Phone,Cell,Email,VatNo "
+                                 "FROM Clients WHERE AccountNumber=:account"),
+                  {{QStringLiteral("account"), account}})) {
+        if (q.next()) {
+            name = q.value(0).toString();
+            postal = q.value(1).toString();
+            shipping = q.value(2).toString();
+            phone = q.value(3).toString();
+            cell = q.value(4).toString();
+            clientEmail = q.value(5).toString().toLower();
+            vatNo = q.value(6).toString();
+        }
+        // On SQLite a statement still open on the connection makes the drop of the scratch table fail,
+        // which would keep the lock between stations.
+        q.finish();
+    } else if (failed(q)) {
+        return QString();
+    }
+
+    const double balance = getBalBF(account, true);
+
+    // The lines, through the scratch table that is also the lock between stations. It is dropped right
+    // after the select, before the rows are walked, and also when the select failed.
+    QVector<Line> lines;
+    {
+        TempInvoiceItems scratch(*this, invoice, reprint);
+        if (!scratch.isReady())
+            return QString();
+        QSqlQuery t(database);
+        const bool selected =
+            Sql::exec(t,
+                      QStringLiteral("SELECT Quantity,Description,Price,Category,Discount,Tax1,Tax2,SerialNo,"
+                                     "MyDate,UnitOfMeasure,Department,Returnable FROM temp "
+                                     "WHERE InvoiceNumber=:invoice ORDER BY MyNumber"),
+                      number);
+        while (selected && t.next()) {
+            Line l;
+            l.quantity = t.value(0).toDouble();
+            l.description = t.value(1).toString().toUpper();
+            l.price = t.value(2).toDouble();
+            l.category = t.value(3).toString();
+            l.discount = t.value(4).toDouble();
+            l.tax1 = Sql::code(t.value(5)) == QLatin1String("Y");
+            l.tax2 = Sql::code(t.value(6)) == QLatin1String("Y");
+            l.serialNo = t.value(7).toString();
+            l.date = dateTimeOf(t.value(8));
+            l.unit = t.value(9).toString();
+            l.department = t.value(10).toString();
+            l.returnable = Sql::code(t.value(11)) == QLatin1String("Y");
+            lines << l;
+        }
+        t.finish();
+        scratch.drop();
+        if (!selected && failed(t))
+            return QString();
+    }
+
+    // The number last, once everything else has been read, so a build that fails takes none.
+    int sequence = heldSequence;
+    if (!reprint && heldSequence <= kUnnumbered) {
+        if (preview) {
+            // The number it would be given now, read without taking it.
+            if (Sql::exec(q, QStringLiteral("SELECT SequenceNo FROM SysInfo")))
+                sequence = q.next() ? q.value(0).toInt() + 1 : 1;
+            else if (failed(q))
+                return QString();
+        } else {
+            sequence = takeSequenceNumber(invoice);
+            if (sequence == 0)
+                return QString();
+        }
+    }
+
+    const QString type = QLatin1String(mode == 1   ? "Quote"
+                                       : mode == 2 ? "Return"
+                                                   : "Invoice") +
+                         QLatin1String(taxInclusive == 1 ? "" : "exc");
+    const QDateTime printed = Platform::now();
+    const QString shortDate = invoiceDate.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString time = invoiceDate.toString(QStringLiteral("hh:mm:ss"));
+
+    DocWriter doc;
+    doc.open("head");
+    doc.attr("type", type);
+    doc.attr("printer", QStringLiteral("Invoice"));
+    if (Settings::text(QStringLiteral("/InvoicePrinter/Mode"), QString()) == QLatin1String("logo"))
+        doc.attr("logo", QStringLiteral("&lt;img src=PrintLogo&gt;"));
+    doc.attr("number", QString::number(invoice));
+    doc.attr("date", invoiceDate.date().toString(Qt::TextDate));
+    doc.attr("datetime", invoiceDate.toString(Qt::TextDate));
+    doc.attr("shortdate", shortDate);
+    doc.attr("time", time);
+    doc.attr("acc", QString::number(account));
+    // The label and the number are escaped as one text, so the blank between them stays.
+    doc.attr("client", vatNo.isEmpty() ? esc(name) : esc(name) + QStringLiteral("\\n") + esc(tr("VAT No. ") + vatNo));
+    doc.attr("postal", esc(postal));
+    doc.attr("shipping", esc(shipping));
+    doc.attr("phone", esc(phone));
+    doc.attr("cell", esc(cell));
+    doc.attr("email", esc(reprint ? invoiceEmail : clientEmail));
+    doc.attr("aline1", esc(aline1));
+    doc.attr("aline2", esc(aline2));
+    doc.attr("aline3", esc(aline3));
+    doc.attr("aline4", esc(aline4));
+    doc.attr("aline5", esc(aline5));
+    doc.attr("aline6", esc(aline6));
+    doc.attr("aline7", esc(aline7));
+    doc.attr("waiter", esc(invoiceWaiter));
+    doc.attr("printtime", printed.time().toString(tr("hh:mm:ss")));
+    doc.attr("printdate", printed.date().toString(tr("yyyy-MM-dd")));
+    doc.attr("sequence", QString::number(sequence));
+    if (!reprint && !preview &&
+        Settings::text(QStringLiteral("/InvoicePrinter/Preview"), QString()) != QLatin1String("ON"))
+        doc.attr("auto", QStringLiteral("print"));
+    if (mode == 3)
+        doc.attr("autoclose", QStringLiteral("true"));
+    doc.close();
+
+    double sub = 0;
+    double t1 = 0;
+    double t2 = 0;
+    for (const Line& l : std::as_const(lines)) {
+        const bool remark = l.category == QLatin1String("Remarks");
+        if (l.category == QLatin1String("Notes") || (!remark && l.price == 0))
+            continue;
+
+        // The line's share of each tax, as it goes into the totals.
+        double divisor = 1;
+        if (taxInclusive == 1) {
+            if (l.tax1)
+                divisor = 1 + r1;
+            if (l.tax2)
+                divisor += r2;
+        }
+        const double lineTax1 = !l.tax1 ? 0 : taxInclusive == 1 ? r1 * l.price / divisor : l.price * r1;
+        const double lineTax2 = !l.tax2 ? 0 : taxInclusive == 1 ? (l.price / divisor) * r2 : l.price * r2;
+
+        const bool showQuantity = !remark || l.returnable;
+        const long whole = std::lrint(l.quantity);
+        QString description = esc(l.description);
+        if (!l.serialNo.isEmpty())
+            description += QStringLiteral("\\nSerial No: ") + esc(l.serialNo);
+        QString exempt, taxed;
+        if (r1 > 0)
+            (l.tax1 ? taxed : exempt) += QLatin1Char('*');
+        if (r2 > 0)
+            (l.tax2 ? taxed : exempt) += QLatin1Char('#');
+
+        doc.open("item");
+        doc.attr("quantity", showQuantity ? money(l.quantity) : QString());
+        doc.attr("iquantity", showQuantity && whole != 0 ? QString::number(whole) : QString());
+        doc.attr("uom", remark ? QString() : esc(l.unit));
+        doc.attr("department", remark ? QString() : esc(l.department));
+        doc.attr("description", description);
+        doc.attr("date", l.date.date().toString(Qt::TextDate));
+        doc.attr("datetime", locale.toString(l.date, QLocale::ShortFormat));
+        doc.attr("shortdate", l.date.toString(QStringLiteral("yyyy-MM-dd")));
+        doc.attr("time", l.date.toString(QStringLiteral("hh:mm:ss")));
+        doc.attr("price", remark ? QString() : money(l.price));
+        // A line without a quantity has no unit price to show.
+        doc.attr("unitprice", remark || l.quantity == 0 ? QString() : money(l.price / l.quantity));
+        doc.attr("category", esc(l.category));
+        doc.attr("discount", remark ? QString() : money(l.discount));
+        doc.attr("tax1", money(lineTax1));
+        doc.attr("tax2", money(lineTax2));
+        doc.attr("taxflags", exempt);
+        doc.attr("itaxflags", taxed);
+        doc.close();
+
+        sub += l.price;
+        t1 += lineTax1;
+        t2 += lineTax2;
+    }
+
+    double grand = taxInclusive == 1 ? sub : t1 + sub + t2;
+    const double cash = getRounding(&grand);
+    const double due = grand - cash;
+    // A first print adds this invoice to what the account owes; a reprint is in the balance already, and
+    // a quote never counts in it.
+    const double outstanding = reprint || mode == 1 ? balance : balance + grand - cash;
+
+    doc.open("tail");
+    doc.attr("tax1", money(r1 * 100));
+    doc.attr("tax1name", esc(tax1Name));
+    doc.attr("tax2", money(r2 * 100));
+    doc.attr("tax2name", esc(tax2Name));
+    doc.attr("tax1total", money(t1));
+    doc.attr("tax2total", money(t2));
+    doc.attr("rounding", money(-cash));
+    doc.attr("subtotal", money(sub));
+    doc.attr("total", money(grand));
+    doc.attr("outstanding", money(outstanding));
+    doc.attr("due", money(due));
+    doc.attr("exctotal", money(grand - (t1 + t2)));
+    doc.attr("exc1total", money(grand - t1));
+    doc.attr("exc2total", money(grand - t2));
+    doc.attr("invfoot1", esc(invFooter1));
+    doc.attr("invfoot2", esc(invFooter2));
+    doc.attr("cashier", esc(user));
+    doc.attr("date", invoiceDate.date().toString(Qt::TextDate));
+    doc.attr("datetime", locale.toString(invoiceDate, QLocale::ShortFormat));
+    doc.attr("shortdate", shortDate);
+    doc.attr("time", time);
+    doc.attr("sequence", QString::number(sequence));
+    doc.attr("number", QString::number(invoice));
+    doc.attr("acc", QString::number(account));
+    doc.attr("client", esc(name));
+    doc.attr("waiter", esc(invoiceWaiter));
+    // The payment link's query; the engine repairs its bare ampersands when it parses the document.
+    if (mode == 0 || mode == 3)
+        doc.plainAttr("snapinfo",
+                      QStringLiteral("amount=%1&id=%2&strict=true").arg(std::lrint(due * 100)).arg(invoice));
+    if (tendered > 0) {
+        doc.plainAttr("takeOutTendered", esc(tr("Change for ") + money(tendered)));
+        doc.plainAttr("takeOutChange", esc(tr("Change Amt ") + money(tendered - due)));
+    }
+    doc.close();
+    doc.text() += QStringLiteral("</ondrema>");
+
+    if (mode == 0)
+        poleDisplay(tr("Total Due"), money(grand));
+
+    if (total)
+        *total = grand;
+    if (tax1Total)
+        *tax1Total = t1;
+    if (tax2Total)
+        *tax2Total = t2;
+    return doc.text();
+}

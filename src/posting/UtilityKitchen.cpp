@@ -1,0 +1,295 @@
+// Kitchen and label slips: the lines of an order that have not been printed yet, routed by the
+// printer mask of their department (1 label printer, 2 kitchen printer, 3 both, 0 neither), written as
+// a print document for the label or the kitchen printer, and marked printed.
+//
+// Lines are marked while the slip is built, so that the kitchen slip built after the label slip leaves
+// out what went to the labels. A slip that then does not go out has its lines put back to not printed,
+// so the next posting sends them.
+#include "core/Utility.h"
+
+#include "core/Platform.h"
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/SqlDialect.h"
+#include "core/SqlTransaction.h"
+#include "documents/DocPrint.h"
+#include "posting/TempTable.h"
+#include "posting/WaitCursor.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QSqlQuery>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kLabel = 1;
+constexpr int kKitchen = 2;
+
+// A date column as the drivers give it: a date-time (MySQL), a date (PostgreSQL) or text (SQLite).
+QDateTime dateTimeOf(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.metaType().id() == QMetaType::QDate)
+        return QDateTime(value.toDate(), QTime(0, 0));
+    const QString text = value.toString().trimmed();
+    for (const QString& format :
+         {QStringLiteral("yyyy-MM-dd hh:mm:ss"), QStringLiteral("yyyy-MM-ddThh:mm:ss"), QStringLiteral("yyyy-MM-dd")}) {
+        const QDateTime parsed = QDateTime::fromString(text, format);
+        if (parsed.isValid())
+            return parsed;
+    }
+    return value.toDateTime();
+}
+
+// One line of the document: four blanks, the name, the value in double quotes.
+void attribute(QString& doc, const char* name, const QString& value)
+{
+    doc += QStringLiteral("    ") + QLatin1String(name) + QStringLiteral("=\"") + value + QStringLiteral("\"\n");
+}
+
+struct SlipLine {
+    double quantity = 0;
+    QString description;
+    QString unit;
+    QString category;
+    QString department;
+    int number = 0;
+    int printed = 0;
+    double price = 0;
+};
+
+bool markLine(const QSqlDatabase& db, int invoice, int line, int printed)
+{
+    bool ok = true;
+    for (const QString& table : {QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceItemArchive")}) {
+        QSqlQuery q(db);
+        ok = Sql::exec(q,
+                       QStringLiteral("UPDATE ") + table +
+                           QStringLiteral(" SET Printed=:printed WHERE MyNumber=:line AND InvoiceNumber=:invoice"),
+                       {{QStringLiteral("printed"), printed},
+                        {QStringLiteral("line"), line},
+                        {QStringLiteral("invoice"), invoice}}) &&
+             ok;
+    }
+    return ok;
+}
+
+} // namespace
+
+QString Utility::buildKitchen(int invoice, int kind, QList<int>* taken)
+{
+    WaitCursor cursor;
+    const QSqlDatabase connection = db();
+
+    QSqlQuery q(connection);
+    if (!Sql::exec(q, QStringLiteral("SELECT MyDate,SequenceNo,AccountNumber FROM Invoice WHERE MyNumber=:invoice"),
+                   {{QStringLiteral("invoice"), invoice}})) {
+        if (cursor.dbError(*this, q))
+            return QString();
+    }
+    if (!q.next()) {
+        qWarning("I Can't locate Invoice # %d", invoice);
+        return QString();
+    }
+    const QDateTime date = dateTimeOf(q.value(0));
+    const int sequence = q.value(1).toInt();
+    const QVariant account = q.value(2);
+
+    QString client;
+    if (!Sql::exec(q, QStringLiteral("SELECT Name FROM Clients where AccountNumber=:account"),
+                   {{QStringLiteral("account"), account}})) {
+        if (cursor.dbError(*this, q))
+            return QString();
+    } else if (q.next()) {
+        client = q.value(0).toString();
+    }
+
+    const QDateTime now = Platform::now();
+    QString doc = QStringLiteral("<ondrema>\n  <head\n");
+    attribute(doc, "type", QStringLiteral("Kitchen"));
+    attribute(doc, "waiter", escapeXML(waiter, false));
+    attribute(doc, "printer", kind == kLabel ? QStringLiteral("Label") : QStringLiteral("Kitchen"));
+    attribute(doc, "number", QString::number(invoice));
+    attribute(doc, "client", escapeXML(client, false));
+    attribute(doc, "date", date.date().toString());
+    attribute(doc, "datetime", date.toString());
+    attribute(doc, "shortdate", date.toString(QStringLiteral("yyyy-MM-dd")));
+    attribute(doc, "time", date.toString(QStringLiteral("hh:mm:ss")));
+    attribute(doc, "printtime", now.toString(tr("hh:mm:ss")));
+    attribute(doc, "printdate", now.date().toString(tr("yyyy-MM-dd")));
+    attribute(doc, "sequence", QString::number(sequence));
+    const QString previewKey =
+        kind == kLabel ? QStringLiteral("/LabelPrinter/Preview") : QStringLiteral("/KitchenPrinter/Preview");
+    if (Settings::text(previewKey, QString()) != QLatin1String("ON"))
+        attribute(doc, "auto", QStringLiteral("print"));
+    doc += QStringLiteral("  />\n");
+
+    // The lines through the scratch table, which waits for the lock all stations share on it. The rows
+    // are read before the table is dropped; every way out of this block drops it.
+    std::vector<SlipLine> rows;
+    {
+        TempInvoiceItems lines(*this, invoice, false);
+        if (!lines.isReady())
+            return QString();
+        if (!Sql::exec(q,
+                       QStringLiteral("SELECT Quantity,Description,UnitOfMeasure,Category,Department,MyNumber,"
+                                      "Printed,Price FROM temp WHERE InvoiceNumber=:invoice  ORDER BY MyNumber"),
+                       {{QStringLiteral("invoice"), invoice}})) {
+            if (cursor.dbError(*this, q))
+                return QString();
+        }
+        while (q.next()) {
+            SlipLine l;
+            l.quantity = q.value(0).toDouble();
+            l.description = q.value(1).toString().toUpper();
+            l.unit = q.value(2).toString();
+            l.category = q.value(3).toString();
+            l.department = q.value(4).toString();
+            l.number = q.value(5).toInt();
+            l.printed = q.value(6).toInt();
+            l.price = q.value(7).toDouble();
+            rows.push_back(l);
+        }
+        q.finish();
+        lines.drop();
+    }
+
+    // The marks go in with the slip or not at all: a database error that stops the build leaves every
+    // line as it was.
+    SqlTransaction transaction(connection);
+    if (!transaction.isActive()) {
+        Prompt::warning(QApplication::activeWindow(), tr("Kelvarin Error"), transaction.errorText());
+        return QString();
+    }
+
+    QString carried;
+    bool previousWasMain = true;
+    bool anyTaken = false;
+    QList<int> marked;
+    for (const SlipLine& l : rows) {
+        if (l.category == QLatin1String("Notes") || l.printed != 0)
+            continue;
+        if (!l.department.isEmpty())
+            carried = l.department;
+
+        if (!Sql::exec(q, QStringLiteral("SELECT Printer FROM Departments where Department=:department"),
+                       {{QStringLiteral("department"), carried}})) {
+            // The marks made so far are taken back before the box comes up, so no other station waits
+            // on it.
+            transaction.rollback();
+            cursor.dbError(*this, q);
+            return QString();
+        }
+        const int mask = q.next() ? q.value(0).toInt() : 0;
+        if ((kind & mask) == 0)
+            continue;
+
+        QString whole = QString::number(std::lrint(l.quantity));
+        qDebug("iqty = '%s'", qPrintable(whole));
+        const bool modifier = l.price == 0 && l.quantity == 1;
+        const bool mainItem = !modifier && whole != QLatin1String("0");
+        if (whole == QLatin1String("0"))
+            whole.clear();
+
+        if (mainItem && anyTaken && !previousWasMain)
+            doc += QStringLiteral("  <item\n    quantity=\"\"\n    iquantity=\"\"\n    desription=\"\"\n  />\n");
+        previousWasMain = mainItem;
+        anyTaken = true;
+
+        const bool remark = l.category == QLatin1String("Remarks");
+        doc += QStringLiteral("  <item\n");
+        attribute(doc, "quantity", remark || modifier ? QString() : numStr(l.quantity, 2));
+        attribute(doc, "iquantity", remark || modifier ? QString() : whole);
+        attribute(doc, "uom", remark ? QString() : escapeXML(l.unit, false));
+        attribute(doc, "description", escapeXML(l.description, false));
+        doc += QStringLiteral("  />\n");
+
+        markLine(connection, invoice, l.number, 1);
+        marked.append(l.number);
+    }
+
+    doc += QStringLiteral("  <tail\n");
+    attribute(doc, "cashier", escapeXML(user, false));
+    doc += QStringLiteral("  />\n</ondrema>");
+
+    if (!transaction.commit()) {
+        Prompt::warning(QApplication::activeWindow(), tr("Kelvarin Error"), transaction.errorText());
+        return QString();
+    }
+    if (!anyTaken)
+        doc.clear();
+    else if (taken)
+        taken->append(marked);
+    if (Settings::text(QStringLiteral("/Ulmar/Debug"), QString()) == QLatin1String("ON"))
+        qDebug().noquote() << doc;
+    return doc;
+}
+
+bool Utility::unmarkKitchenLines(int invoice, const QList<int>& lines)
+{
+    if (lines.isEmpty())
+        return true;
+    const QSqlDatabase connection = db();
+    SqlTransaction transaction(connection);
+    if (!transaction.isActive()) {
+        Prompt::warning(QApplication::activeWindow(), tr("Kelvarin Error"), transaction.errorText());
+        return false;
+    }
+    for (const int line : lines) {
+        for (const QString& table : {QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceItemArchive")}) {
+            QSqlQuery q(connection);
+            if (!Sql::exec(q,
+                           QStringLiteral("UPDATE ") + table +
+                               QStringLiteral(" SET Printed=0 WHERE MyNumber=:line AND InvoiceNumber=:invoice"),
+                           {{QStringLiteral("line"), line}, {QStringLiteral("invoice"), invoice}})) {
+                showDBError(q);
+                return false;
+            }
+        }
+    }
+    if (!transaction.commit()) {
+        Prompt::warning(QApplication::activeWindow(), tr("Kelvarin Error"), transaction.errorText());
+        return false;
+    }
+    return true;
+}
+
+int Utility::printKitchenSlips(int invoice)
+{
+    struct Slip {
+        int kind;
+        QString document;
+        QList<int> lines;
+    };
+    // Both slips are built before either prints: the label slip marks its lines first, so lines of a
+    // department that prints on both go to the labels only.
+    QList<Slip> slips;
+    for (const int kind : {kLabel, kKitchen}) {
+        const QString modeKey =
+            kind == kLabel ? QStringLiteral("/LabelPrinter/Mode") : QStringLiteral("/KitchenPrinter/Mode");
+        if (Settings::text(modeKey, QString()) == QLatin1String("off"))
+            continue;
+        Slip slip{kind, QString(), {}};
+        slip.document = buildKitchen(invoice, kind, &slip.lines);
+        if (!slip.document.isEmpty())
+            slips.append(slip);
+    }
+
+    int printed = 0;
+    for (Slip& slip : slips) {
+        docPrint->parseXml(slip.document);
+        // A document the engine could not read shows its message; whatever the answer, it was not
+        // printed.
+        const bool valid = docPrint->rootElement.tagName() == QLatin1String("ondrema");
+        const int result = docPrint->exec(false);
+        if (valid && result == 1)
+            printed |= slip.kind;
+        else
+            unmarkKitchenLines(invoice, slip.lines);
+    }
+    return printed;
+}

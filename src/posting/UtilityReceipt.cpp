@@ -1,0 +1,355 @@
+// Receipts: the print document of a stored receipt, and the posting that prints a new receipt and
+// writes its Journal row "R" (or shows a past one again).
+#include "core/Utility.h"
+
+#include "core/Platform.h"
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/SqlDialect.h"
+#include "core/SqlTransaction.h"
+#include "documents/DocPrint.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QSqlError>
+
+#include <cmath>
+
+namespace {
+
+// The six tenders of a receipt, in the order of their items; their sum is the receipt's total
+// (below 0 for money refunded).
+struct Tenders {
+    double cash = 0;
+    double card = 0;
+    double cheque = 0;
+    double coupon = 0;
+    double eft = 0;
+    double badDebt = 0;
+
+    double total() const { return cash + card + cheque + coupon + eft + badDebt; }
+};
+
+// A receipt's document together with what the posting needs to know about it.
+struct ReceiptDocument {
+    QString xml;         // empty when the receipt could not be read
+    QString email;       // the address the head carries, as stored (not escaped)
+    QString emailAttr;   // the same as written into the head
+    bool failed = false; // a database error stopped the build (its box took the wait cursor down)
+};
+
+// Receipt.MyDate as a date and time, whatever the driver hands back: a date-time (MySQL), a date
+// (PostgreSQL) or text with or without the time (SQLite).
+QDateTime receiptDate(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.metaType().id() == QMetaType::QDate)
+        return QDateTime(value.toDate(), QTime(0, 0));
+    const QString text = value.toString().trimmed();
+    QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(text, Qt::ISODate);
+    if (!dt.isValid())
+        dt = QDateTime(QDate::fromString(text.left(10), Qt::ISODate), QTime(0, 0));
+    return dt;
+}
+
+void attribute(QString& doc, const char* name, const QString& value)
+{
+    doc += QStringLiteral("    ") + QLatin1String(name) + QStringLiteral("=\"") + value + QStringLiteral("\"\n");
+}
+
+// The four forms of the receipt's date that head and tail both carry.
+void dateAttributes(QString& doc, const QDateTime& date, const QLocale& locale)
+{
+    attribute(doc, "date", date.date().toString());
+    attribute(doc, "datetime", locale.toString(date, QLocale::ShortFormat));
+    attribute(doc, "shortdate", date.toString(QStringLiteral("yyyy-MM-dd")));
+    attribute(doc, "time", date.toString(QStringLiteral("hh:mm:ss")));
+}
+
+// The value the document engine reads from an attribute written as `written`: it decodes "&amp;",
+// "&lt;" and "&gt;" and keeps every other entity as literal text.
+QString asEngineReadsIt(QString written)
+{
+    written.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    written.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    written.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return written;
+}
+
+} // namespace
+
+// Money in the held locale, rounded to cents; an amount that rounds to nothing shows as 0.00, never -0.00.
+static QString moneyText(const Utility& u, double amount)
+{
+    double cents = std::round(amount * 100.0) / 100.0;
+    if (cents == 0)
+        cents = 0;
+    return u.numStr(cents, 2);
+}
+
+static ReceiptDocument composeReceipt(Utility& u, int receipt, bool firstPrint, double tendered, double change,
+                                      double tip)
+{
+    ReceiptDocument out;
+    QSqlQuery q(u.db());
+    if (!Sql::exec(q,
+                   QStringLiteral("SELECT MyDate,AccountNumber,CashAmount,CardAmount,"
+                                  "ChequeAmount,CouponAmount,EFTAmount,"
+                                  "BadDebtAmount,PayRef,"
+                                  "Tendered,ChangeDue,Balance,Email,TipAmount,Waiter"
+                                  " FROM Receipt WHERE MyNumber=:receipt"),
+                   {{QStringLiteral("receipt"), receipt}})) {
+        out.failed = u.showDBError(q);
+        return out;
+    }
+    if (!q.next()) {
+        qWarning("can't locate receipt # %d", receipt);
+        return out;
+    }
+    const QDateTime date = receiptDate(q.value(0));
+    const int account = q.value(1).toInt();
+    Tenders t;
+    t.cash = q.value(2).toDouble();
+    t.card = q.value(3).toDouble();
+    t.cheque = q.value(4).toDouble();
+    t.coupon = q.value(5).toDouble();
+    t.eft = q.value(6).toDouble();
+    t.badDebt = q.value(7).toDouble();
+    const QString payRef = q.value(8).toString();
+    const double storedTendered = q.value(9).toDouble();
+    const double storedChange = q.value(10).toDouble();
+    const double storedBalance = q.value(11).toDouble();
+    const QString storedEmail = q.value(12).toString();
+    const double storedTip = q.value(13).toDouble();
+    const QString cashier = q.value(14).toString();
+    q.finish();
+
+    QString name, postal, shipping, phone, cell, clientEmail, vatNo;
+    if (!Sql::exec(q,
+                   QStringLiteral("SELECT Name, PostalAddr, ShippingAddr, Phone, Cell,Email,VatNo "
+                                  "FROM Clients where AccountNumber=:account"),
+                   {{QStringLiteral("account"), account}})) {
+        out.failed = u.showDBError(q);
+        if (out.failed)
+            return out;
+    } else if (q.next()) {
+        name = q.value(0).toString();
+        postal = q.value(1).toString();
+        shipping = q.value(2).toString();
+        phone = q.value(3).toString();
+        cell = q.value(4).toString();
+        clientEmail = q.value(5).toString();
+        vatNo = q.value(6).toString();
+    }
+    q.finish();
+
+    if (!firstPrint) {
+        tendered = storedTendered;
+        change = storedChange;
+        tip = storedTip;
+    }
+    double outstanding = 0;
+    if (account != 1 && account != u.getCashAccountNumber())
+        outstanding = firstPrint ? u.getBalBF(account, true) - t.total() : storedBalance;
+
+    out.email = firstPrint ? clientEmail : storedEmail;
+    out.emailAttr = u.escapeXML(out.email, false);
+
+    QString client = u.escapeXML(name, false);
+    if (!vatNo.isEmpty())
+        client += QStringLiteral("\\n") + u.escapeXML(Utility::tr("VAT No. ") + vatNo, false);
+
+    const QDateTime now = Platform::now();
+    QString doc = QStringLiteral("<ondrema>\n  <head\n");
+    attribute(doc, "type", t.cash + tip < 0 ? QStringLiteral("refund") : QStringLiteral("receipt"));
+    attribute(doc, "printer", QStringLiteral("Receipt"));
+    if (Settings::text(QStringLiteral("/ReceiptPrinter/Mode"), QString()) == QLatin1String("logo"))
+        attribute(doc, "logo", QStringLiteral("&lt;img src=PrintLogo&gt;"));
+    attribute(doc, "number", QString::number(receipt));
+    dateAttributes(doc, date, u.locale);
+    attribute(doc, "acc", QString::number(account));
+    attribute(doc, "client", client);
+    attribute(doc, "postal", u.escapeXML(postal, false));
+    attribute(doc, "shipping", u.escapeXML(shipping, false));
+    attribute(doc, "phone", u.escapeXML(phone, false));
+    attribute(doc, "cell", u.escapeXML(cell, false));
+    attribute(doc, "email", out.emailAttr);
+    const QString* const alines[] = {&u.aline1, &u.aline2, &u.aline3, &u.aline4, &u.aline5, &u.aline6, &u.aline7};
+    for (int i = 0; i < 7; ++i)
+        attribute(doc, QStringLiteral("aline%1").arg(i + 1).toLatin1().constData(), u.escapeXML(*alines[i], false));
+    attribute(doc, "printtime", now.time().toString(Utility::tr("hh:mm:ss")));
+    attribute(doc, "printdate", now.date().toString(Utility::tr("yyyy-MM-dd")));
+    if (firstPrint && Settings::text(QStringLiteral("/ReceiptPrinter/Preview"), QString()) != QLatin1String("ON"))
+        attribute(doc, "auto", QStringLiteral("print"));
+    doc += QStringLiteral("  />\n");
+
+    auto item = [&](const QString& description, const QString& payment) {
+        doc += QStringLiteral("  <item\n");
+        attribute(doc, "description", description);
+        attribute(doc, "payment", payment);
+        doc += QStringLiteral("  />\n");
+    };
+    if (t.total() < 0)
+        item(Utility::tr("Refund"), moneyText(u, t.total()));
+    if (t.cash > 0)
+        item(Utility::tr("Payment - Thank you"), moneyText(u, t.cash));
+    if (t.card > 0)
+        item(Utility::tr("C/Card Payment - Thank you"), moneyText(u, t.card));
+    if (t.cheque > 0)
+        item(Utility::tr("Cheque Payment - Thank you"), moneyText(u, t.cheque));
+    if (t.coupon > 0)
+        item(Utility::tr("Coupon Payment - Thank you"), moneyText(u, t.coupon));
+    if (t.eft > 0)
+        item(Settings::flag(QStringLiteral("/Global/Semper/Enabled"), false) ? Utility::tr("On Account - Thank you")
+                                                                             : Utility::tr("EFT Payment - Thank you"),
+             moneyText(u, t.eft));
+    if (t.badDebt > 0)
+        item(u.escapeXML(Utility::tr("<b>Bad Debt Write Off</b>"), false), moneyText(u, t.badDebt));
+    if (!payRef.isEmpty())
+        item(u.escapeXML(Utility::tr("Ref: %1").arg(payRef), false), QString());
+
+    doc += QStringLiteral("  <tail\n");
+    attribute(doc, "tip", moneyText(u, tip));
+    attribute(doc, "tender", moneyText(u, tendered));
+    attribute(doc, "change", moneyText(u, change));
+    attribute(doc, "outstanding", moneyText(u, outstanding));
+    attribute(doc, "firstprint", firstPrint ? QStringLiteral("true") : QStringLiteral("false"));
+    attribute(doc, "recfoot", u.escapeXML(u.recFooter, false));
+    attribute(doc, "cashier", u.escapeXML(cashier, false));
+    dateAttributes(doc, date, u.locale);
+    doc += QStringLiteral("  />\n</ondrema>\n");
+    out.xml = doc;
+
+    if (firstPrint)
+        u.poleDisplay(Utility::tr("Tendered %1").arg(moneyText(u, tendered)),
+                      Utility::tr("Change due %2").arg(moneyText(u, change - tip)));
+    return out;
+}
+
+QString Utility::buildReceipt(int receipt, bool firstPrint, double tendered, double change, double tip)
+{
+    return composeReceipt(*this, receipt, firstPrint, tendered, change, tip).xml;
+}
+
+// Takes a receipt back: it was not printed, or its posting failed. False when the delete failed (its
+// error box has been shown).
+static bool withdrawReceipt(Utility& u, int receipt)
+{
+    QSqlQuery q(u.db());
+    if (!Sql::exec(q, QStringLiteral("DELETE FROM Receipt WHERE MyNumber=:receipt"),
+                   {{QStringLiteral("receipt"), receipt}})) {
+        u.showDBError(q);
+        return false;
+    }
+    return true;
+}
+
+// Posts a printed receipt: its e-mail recipient (when `storeEmail`) and its Journal row, in one
+// transaction. On a failure nothing of it stays: the transaction rolls back, the error is shown and
+// the receipt is taken back, so that no receipt is left without its Journal row.
+static bool postReceipt(Utility& u, int receipt, bool storeEmail, const QString& email)
+{
+    QSqlDatabase database = u.db();
+    SqlTransaction transaction(database);
+    QSqlQuery q(database);
+    // The transaction ends before any box comes up, so other stations do not wait on the box.
+    const auto fail = [&](const QString& transactionError) {
+        transaction.rollback();
+        if (transactionError.isEmpty())
+            u.showDBError(q);
+        else
+            Prompt::warning(QApplication::activeWindow(), Utility::tr("Database error"), transactionError);
+        withdrawReceipt(u, receipt);
+        return false;
+    };
+    if (!transaction.isActive())
+        return fail(transaction.errorText());
+
+    if (storeEmail && !Sql::exec(q, QStringLiteral("UPDATE Receipt SET Email=:email WHERE MyNumber=:receipt"),
+                                 {{QStringLiteral("email"), email}, {QStringLiteral("receipt"), receipt}}))
+        return fail(QString());
+
+    if (!Sql::exec(q,
+                   QStringLiteral("SELECT MyDate,AccountNumber,CashAmount,"
+                                  "CardAmount,ChequeAmount,CouponAmount,"
+                                  "EFTAmount,BadDebtAmount,TipAmount FROM Receipt"
+                                  " WHERE MyNumber=:receipt"),
+                   {{QStringLiteral("receipt"), receipt}}))
+        return fail(QString());
+    if (!q.next()) {
+        // Gone since the till stored it: there is nothing to post.
+        qWarning("can't locate receipt # %d", receipt);
+        return false;
+    }
+    const QDateTime date = receiptDate(q.value(0));
+    const int account = q.value(1).toInt();
+    Tenders t;
+    t.cash = q.value(2).toDouble();
+    t.card = q.value(3).toDouble();
+    t.cheque = q.value(4).toDouble();
+    t.coupon = q.value(5).toDouble();
+    t.eft = q.value(6).toDouble();
+    t.badDebt = q.value(7).toDouble();
+    const double tip = q.value(8).toDouble();
+    q.finish();
+
+    // A payment lowers the balance, so it is stored below 0; money refunded is stored above 0.
+    if (!Sql::exec(q,
+                   QStringLiteral("INSERT INTO Journal (AccountNumber, Description, "
+                                  "MyDate, Amount, TipAmount, MyNumber) VALUES "
+                                  "(:account, 'R', :date, :amount, :tip, :receipt)"),
+                   {{QStringLiteral("account"), account},
+                    {QStringLiteral("date"), Sql::dateText(date.date())},
+                    {QStringLiteral("amount"), Sql::money(-t.total())},
+                    {QStringLiteral("tip"), Sql::money(tip)},
+                    {QStringLiteral("receipt"), receipt}}))
+        return fail(QString());
+
+    if (!transaction.commit())
+        return fail(transaction.errorText());
+    return true;
+}
+
+bool Utility::processReceipt(int receipt, bool firstPrint, double tendered, double change, double tip, bool semperPaid)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ReceiptDocument doc = composeReceipt(*this, receipt, firstPrint, tendered, change, tip);
+    // The error box of a failed build has taken the wait cursor down already.
+    const auto restoreCursor = [&doc] {
+        if (!doc.failed)
+            QApplication::restoreOverrideCursor();
+    };
+
+    // Without printing the engine never reads this receipt: its recipient belongs to an earlier
+    // document, so the receipt keeps the address the till stored.
+    bool storeEmail = false;
+    QString email;
+    int result = 1;
+    if (!Settings::flag(QStringLiteral("/Global/PrintReceipt"), true) && (firstPrint || semperPaid)) {
+        restoreCursor();
+    } else {
+        QString xml = doc.xml;
+        docPrint->parseXml(xml);
+        restoreCursor();
+        result = docPrint->exec(false);
+        // The recipient the engine holds: the head's address as it read it, or the one entered when
+        // the receipt was mailed. Its reading of the head keeps entities such as "&apos;" as text, so
+        // an address it did not change is stored as the client's own.
+        if (!doc.xml.isEmpty()) {
+            storeEmail = true;
+            email = docPrint->email == asEngineReadsIt(doc.emailAttr) ? doc.email : docPrint->email;
+        }
+    }
+
+    if (result != 1) {
+        if (firstPrint)
+            withdrawReceipt(*this, receipt);
+        return false;
+    }
+    if (!firstPrint)
+        return false;
+    return postReceipt(*this, receipt, storeEmail, email);
+}
