@@ -139,6 +139,12 @@ public:
     QSqlDatabase db() const;
     QString connectionName;
 
+    // --- invoice posting
+
+    // --- voids and retraction
+
+    // --- interest on arrears and statements
+
     // --- fields, in declaration order
     double markup[3] = {0, 0, 0};
     int rounding = 0;
