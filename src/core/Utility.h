@@ -140,10 +140,51 @@ public:
     QString connectionName;
 
     // --- invoice posting
+    // Prints a stored invoice, quote or refund (the kind follows `mode`) and posts it once the print is
+    // accepted: status "C", the recipient the engine holds, and on its first close the Journal row
+    // ("I", "Q" or "RF", at the invoice's own tax rates), the renewal rows of a sale and the action-log
+    // row of a refund, all in one transaction. 1 when it was posted or a reprint was accepted; 0 when
+    // it stays pending (an order, a declined print, a cancelled take-out dialog, a missing invoice or a
+    // database error, which has been shown). A sale or order that stays pending sends its unprinted
+    // lines to the label and kitchen printers. With "/Global/TakeOutChange" a new sale first asks for
+    // the cash tendered, unless its client is a table. `buildOnly` fills the out-amounts (as
+    // buildInvoice() does) and prints, posts and numbers nothing; it returns 0. `accountNumber` is
+    // left as it was.
+    int processInvoice(int invoice, bool reprint, double* total, double* tax1Total, double* tax2Total,
+                       bool buildOnly);
+    // Shows a pending bill on screen, with printing, processing and mailing off; writes nothing and
+    // takes no sequence number.
+    void previewInvoice(int invoice);
 
     // --- voids and retraction
+    // Voids a receipt after asking for the reason: its Journal row becomes "VR", the invoices it had
+    // settled become unpaid again and a Voids row records who did it and why. The action-log row is
+    // written before the changes, whether they succeed or not. All changes are one transaction.
+    void voidReceipt(int receipt);
+    // Voids an invoice after asking for the reason: its Journal and JournalArchive rows become "VI", a
+    // Voids row is written and the stock of its lines (current and archived, except returns) goes back
+    // into Inventory, all in one transaction. An invoice voided before is refused with a box.
+    void voidInvoice(int invoice);
+    // Turns a finished invoice back into a pending bill: deletes its Journal row "I" and the renewal
+    // history of its lines and sets it to "P", in one transaction, then makes its account and waiter
+    // the current ones. False when anything failed (its box has been shown; nothing changed).
+    bool retractInvoice(int invoice);
 
     // --- interest on arrears and statements
+    // Charges this month's interest on arrears to the current account: ages its unpaid invoices at
+    // the last day of the month into four monthly buckets (payments set against the oldest first),
+    // stores the figures in the month's Interest row and their sum as the month's Journal row "IA",
+    // both replacing what an earlier run of the month wrote, in one transaction. Nothing is written
+    // when no bucket is overdue. False when a database error stopped it (shown; nothing changed).
+    bool processInterest();
+    // The statement document of the current account (mode 0 view, 1 print, 2 e-mail; `handedOver`
+    // adds the hand-over footer). Empty when a database error stopped it (the error has been shown).
+    QString buildStatement(int mode, bool handedOver = false);
+    // Charges the month's interest when a rate is set, checks the hand-over limit (print and e-mail),
+    // and hands the statement of the current account to the document engine.
+    void processStatement(int mode);
+    // The statement run: a statement in the chosen mode for every client who owes more than 1.00.
+    void mailStatements();
 
     // --- fields, in declaration order
     double markup[3] = {0, 0, 0};

@@ -5,11 +5,18 @@
 #include "core/DbConnection.h"
 #include "core/Settings.h"
 
+#include <cmath>
+
 namespace {
 
-// Rounds half a cent away from zero (or toward minus when `down`), then cuts to whole cents.
+// Rounds half a cent away from zero (or toward minus when `down`), then cuts to whole cents. An
+// amount that already is whole cents stays as it is: without that, a refund of 10.00 (half a cent
+// taken off, then cut) would come out as 9.99.
 int toCents(double value, bool down)
 {
+    const double cents = value * 100;
+    if (std::abs(cents - std::round(cents)) < 1e-6)
+        return static_cast<int>(std::round(cents));
     value += down ? -0.005 : 0.005;
     return static_cast<int>(value * 100);
 }

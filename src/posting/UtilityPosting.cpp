@@ -1,1 +1,274 @@
-// (being written)
+// Invoice posting: prints a stored sale, quote or refund and, once the print is accepted, closes the
+// invoice and writes its Journal row, its renewal schedule and (for a refund) its action-log row. An
+// invoice that stays pending (an order, or a print that was declined) sends its new lines to the label
+// and kitchen printers instead. Also the on-screen preview of a pending bill.
+#include "core/Utility.h"
+
+#include "core/Platform.h"
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/SqlDialect.h"
+#include "core/SqlTransaction.h"
+#include "documents/DocPrint.h"
+#include "posting/Change.h"
+#include "posting/WaitCursor.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace {
+
+// Invoice.Email holds at most this many characters.
+constexpr int kEmailWidth = 64;
+
+// Cents, half away from zero.
+double toCentsHalfAway(double value)
+{
+    const double shifted = value > 0 ? value + 0.005 : value - 0.005;
+    return std::trunc(shifted * 100.0) / 100.0;
+}
+
+// An attribute value as written by the document builders, back to its text.
+QString decodeXml(QString text)
+{
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    text.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return text;
+}
+
+// The same value as the document engine reads it: it decodes "&amp;", "&lt;" and "&gt;" and keeps
+// every other entity as literal text.
+QString asEngineReadsIt(QString text)
+{
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return text;
+}
+
+// The recipient to keep on the invoice: what the engine holds after the print. When that is the head's
+// own address, it is taken as the head wrote it, so that an apostrophe in it is stored as one and not
+// as the entity the engine left in place.
+QString recipientToStore(const QString& document, const QString& engineEmail)
+{
+    static const QRegularExpression headEmail(QStringLiteral("\\n    email=\"([^\"]*)\"\\n"));
+    const QRegularExpressionMatch m = headEmail.match(document);
+    if (m.hasMatch() && engineEmail == asEngineReadsIt(m.captured(1)))
+        return decodeXml(m.captured(1)).left(kEmailWidth);
+    return engineEmail.left(kEmailWidth);
+}
+
+QString journalCode(int mode)
+{
+    switch (mode) {
+    case 1:
+        return QStringLiteral("Q");
+    case 2:
+        return QStringLiteral("RF");
+    default:
+        return QStringLiteral("I");
+    }
+}
+
+} // namespace
+
+// Closes an invoice whose print was accepted and, on its first close, writes its Journal row and its
+// renewal rows. All of it is one transaction: a failed step leaves the invoice as it was (pending, or
+// closed before), shows its error and gives false. `closedNow` tells whether this call closed it.
+static bool postInvoice(Utility& u, int invoice, const QString& email, bool* closedNow, int* account)
+{
+    *closedNow = false;
+    WaitCursor cursor;
+    QSqlDatabase database = u.db();
+    SqlTransaction transaction(database);
+    QSqlQuery q(database);
+    // The transaction ends before any box comes up, so other stations do not wait on the box.
+    const auto fail = [&]() {
+        transaction.rollback();
+        cursor.dbError(u, q);
+        return false;
+    };
+    if (!transaction.isActive()) {
+        Prompt::warning(QApplication::activeWindow(), Utility::tr("Database error"), transaction.errorText());
+        return false;
+    }
+
+    const Sql::Bindings number = {{QStringLiteral("invoice"), invoice}};
+    if (!Sql::exec(q, QStringLiteral("SELECT AccountNumber,Status,Tax1,Tax2 FROM Invoice WHERE MyNumber=:invoice"),
+                   number))
+        return fail();
+    if (!q.next()) {
+        qWarning("I Can't locate Invoice # %d", invoice);
+        return false;
+    }
+    *account = q.value(0).toInt();
+    const bool closedBefore = Sql::code(q.value(1)) == QLatin1String("C");
+    // The rates the invoice was sold at, which its document shows too.
+    const double rate1 = q.value(2).toDouble();
+    const double rate2 = q.value(3).toDouble();
+    q.finish();
+
+    if (!Sql::exec(q, QStringLiteral("UPDATE Invoice SET Status='C',Email=:email WHERE MyNumber=:invoice"),
+                   {{QStringLiteral("email"), email}, {QStringLiteral("invoice"), invoice}}))
+        return fail();
+
+    if (!closedBefore) {
+        double amount = 0;
+        if (u.taxInclusive == 1) {
+            if (!Sql::exec(q, QStringLiteral("SELECT SUM(Price) FROM InvoiceItem WHERE InvoiceNumber=:invoice"),
+                           number))
+                return fail();
+            if (q.next())
+                amount = q.value(0).toDouble();
+        } else {
+            if (!Sql::exec(q, QStringLiteral("SELECT Price,Tax1,Tax2 FROM InvoiceItem WHERE InvoiceNumber=:invoice"),
+                           number))
+                return fail();
+            double sum = 0, taxed1 = 0, taxed2 = 0;
+            while (q.next()) {
+                const double price = q.value(0).toDouble();
+                sum += price;
+                if (Sql::code(q.value(1)) == QLatin1String("Y"))
+                    taxed1 += price;
+                if (Sql::code(q.value(2)) == QLatin1String("Y"))
+                    taxed2 += price;
+            }
+            amount = toCentsHalfAway(taxed2 * rate2) + toCentsHalfAway(taxed1 * rate1) + sum;
+        }
+        q.finish();
+        const double cashRounding = u.getRounding(&amount);
+
+        if (!Sql::exec(q,
+                       QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Rounding, "
+                                      "MyNumber) VALUES (:account, :code, :date, :amount, :rounding, :invoice)"),
+                       {{QStringLiteral("account"), *account},
+                        {QStringLiteral("code"), journalCode(u.mode)},
+                        {QStringLiteral("date"), Sql::dateText(Platform::today())},
+                        {QStringLiteral("amount"), Sql::money(amount)},
+                        {QStringLiteral("rounding"), Sql::money(cashRounding)},
+                        {QStringLiteral("invoice"), invoice}}))
+            return fail();
+
+        if (u.mode == 0) {
+            struct Renewal {
+                QVariant line;
+                QString code;
+                int days;
+            };
+            QList<Renewal> renewals;
+            if (!Sql::exec(q,
+                           QStringLiteral("SELECT MyNumber,Code,DTR FROM InvoiceItem "
+                                          "WHERE InvoiceNumber=:invoice AND DTR<>0"),
+                           number))
+                return fail();
+            while (q.next())
+                renewals.append({q.value(0), q.value(1).toString(), q.value(2).toInt()});
+            q.finish();
+            const QDate today = Platform::today();
+            for (const Renewal& r : std::as_const(renewals)) {
+                if (!Sql::exec(q,
+                               QStringLiteral("INSERT INTO DTRHistory (DateDue, InvoiceItemNumber, Code, "
+                                              "AccountNumber) VALUES (:due, :line, :code, :account)"),
+                               {{QStringLiteral("due"), Sql::dateText(today.addDays(r.days))},
+                                {QStringLiteral("line"), r.line},
+                                {QStringLiteral("code"), r.code},
+                                {QStringLiteral("account"), *account}}))
+                    return fail();
+            }
+        }
+    }
+
+    if (!transaction.commit()) {
+        Prompt::warning(QApplication::activeWindow(), Utility::tr("Database error"), transaction.errorText());
+        return false;
+    }
+    *closedNow = !closedBefore;
+    return true;
+}
+
+int Utility::processInvoice(int invoice, bool reprint, double* total, double* tax1Total, double* tax2Total,
+                            bool buildOnly)
+{
+    const int heldAccount = accountNumber;
+    const auto restoreAccount = qScopeGuard([this, heldAccount] { accountNumber = heldAccount; });
+
+    // Cash tendered for a take-out sale, for the change lines of the document. A pass that only wants
+    // the amounts prints nothing, so it asks for none.
+    double tendered = 0;
+    if (!reprint && !buildOnly && Settings::flag(QStringLiteral("/Global/TakeOutChange"), false)) {
+        QString client;
+        {
+            WaitCursor cursor;
+            QSqlQuery q(db());
+            if (!Sql::exec(q, QStringLiteral("SELECT AccountNumber FROM Invoice WHERE MyNumber=:invoice"),
+                           {{QStringLiteral("invoice"), invoice}})) {
+                cursor.dbError(*this, q);
+                return 0;
+            }
+            if (!q.next()) {
+                qWarning("I Can't locate Invoice # %d", invoice);
+                return 0;
+            }
+            const QVariant account = q.value(0);
+            q.finish();
+            if (!Sql::exec(q, QStringLiteral("SELECT UPPER(Name) FROM Clients WHERE AccountNumber=:account"),
+                           {{QStringLiteral("account"), account}})) {
+                cursor.dbError(*this, q);
+                return 0;
+            }
+            if (q.next())
+                client = q.value(0).toString();
+        }
+        // A table of the restaurant pays later; anyone else is asked what they hand over.
+        if (!client.startsWith(tr("TABLE "))) {
+            tendered = Change::getChange();
+            if (tendered < 0)
+                return 0;
+        }
+    }
+
+    // A pass for the amounts builds as a preview: it takes no sequence number.
+    const QString document = buildInvoice(invoice, reprint, tendered, total, tax1Total, tax2Total, buildOnly);
+    if (buildOnly || document.isEmpty())
+        return 0;
+
+    if (mode != 3) {
+        QString xml = document;
+        docPrint->parseXml(xml);
+        if (docPrint->exec(false) != 0) {
+            bool closedNow = false;
+            int account = -1;
+            if (!postInvoice(*this, invoice, recipientToStore(document, docPrint->email), &closedNow, &account))
+                return 0;
+            accountNumber = account;
+            if (closedNow && mode == 2)
+                logAction(tr("Refund"), tr("Account No %1, Doc No. %2").arg(account).arg(invoice), QString(), '2');
+            return 1;
+        }
+    }
+
+    // Pending: the lines not yet printed go to the label and kitchen printers. Slips that do not go out
+    // are put back to not printed by printKitchenSlips(), so the next posting sends them again.
+    if ((mode == 0 || mode == 3) && !reprint)
+        printKitchenSlips(invoice);
+    return 0;
+}
+
+void Utility::previewInvoice(int invoice)
+{
+    QString document = buildInvoice(invoice, false, 0, nullptr, nullptr, nullptr, true);
+    if (document.isEmpty())
+        return;
+    // Shown, never printed at once.
+    static const QRegularExpression autoPrint(QStringLiteral("\\bauto=\"print\""));
+    document.remove(autoPrint);
+    docPrint->parseXml(document);
+    docPrint->exec(true);
+}

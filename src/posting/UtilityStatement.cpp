@@ -1,1 +1,293 @@
-// (being written)
+// Client statements: the statement document of the current account with its ageing, the hand-over
+// check, and the statement run over every client who owes something.
+#include "core/Utility.h"
+
+#include "core/Platform.h"
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/SqlDialect.h"
+#include "documents/DocPrint.h"
+#include "posting/WaitCursor.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The charges of an account: every row but voids, receipts and quotes.
+const QLatin1String kCharges(" AND Description NOT IN ('VR','VI','R','Q')");
+
+void attribute(QString& doc, const char* name, const QString& value)
+{
+    doc += QStringLiteral("    ") + QLatin1String(name) + QStringLiteral("=\"") + value + QStringLiteral("\"\n");
+}
+
+// Money in the held locale with two decimals; an amount that rounds to nothing shows as 0.00.
+QString moneyText(const Utility& u, double amount)
+{
+    double cents = std::round(amount * 100.0) / 100.0;
+    if (cents == 0)
+        cents = 0;
+    return u.numStr(cents, 2);
+}
+
+// SUM(Amount-Rounding) of the Journal rows that match `condition`; an empty sum is 0. False after a
+// failed query whose error box reported it.
+bool journalSum(const Utility& u, const QString& condition, const Sql::Bindings& values, double* sum)
+{
+    *sum = 0;
+    QSqlQuery q(u.db());
+    if (!Sql::exec(q, QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE ") + condition, values))
+        return !u.showDBError(q);
+    if (q.next() && !q.value(0).isNull())
+        *sum = q.value(0).toDouble();
+    return true;
+}
+
+} // namespace
+
+QString Utility::buildStatement(int statementMode, bool handedOver)
+{
+    const int account = accountNumber;
+    const QDate today = Platform::today();
+    const QString accountKey = QStringLiteral("account");
+
+    double payments = 0;
+    double charges = 0;
+    if (!journalSum(*this, QStringLiteral("AccountNumber=:account AND Description='R'"), {{accountKey, account}},
+                    &payments) ||
+        !journalSum(*this, QStringLiteral("AccountNumber=:account") + kCharges, {{accountKey, account}}, &charges))
+        return QString();
+
+    // The charges older than k months today, k = 4, 3, 2, 1; payments go against the oldest first.
+    double older[5] = {0, 0, 0, 0, 0};
+    for (int k = 4; k >= 1; --k) {
+        if (!journalSum(*this, QStringLiteral("MyDate < :cutoff AND AccountNumber=:account") + kCharges,
+                        {{QStringLiteral("cutoff"), Sql::dateText(today.addMonths(-k))}, {accountKey, account}},
+                        &older[k]))
+            return QString();
+    }
+    const double day120 = std::max(0.0, older[4] + payments);
+    const double day90 = std::max(0.0, older[3] + payments) - day120;
+    const double day60 = std::max(0.0, older[2] + payments) - (day120 + day90);
+    const double day30 = std::max(0.0, older[1] + payments) - (day120 + day90 + day60);
+    const double broughtForward = day120 + day90 + day60 + day30;
+    const double total = charges + payments;
+    const double current = total - broughtForward;
+
+    QString name, postal, shipping, phone, cell, email, vatNo;
+    {
+        QSqlQuery q(db());
+        if (!Sql::exec(q,
+                       QStringLiteral("SELECT Name, PostalAddr, ShippingAddr, Phone, Cell,Email,VatNo "
+                                      "FROM Clients where AccountNumber=:account"),
+                       {{accountKey, account}})) {
+            if (showDBError(q))
+                return QString();
+        } else if (q.next()) {
+            name = q.value(0).toString();
+            postal = q.value(1).toString();
+            shipping = q.value(2).toString();
+            phone = q.value(3).toString();
+            cell = q.value(4).toString();
+            email = q.value(5).toString();
+            vatNo = q.value(6).toString();
+        }
+    }
+
+    // The rows of this calendar month and the last, receipts included, oldest first.
+    struct Line {
+        QString description;
+        QString date;
+        double amount;
+    };
+    QList<Line> lines;
+    {
+        const QDate thisMonth(today.year(), today.month(), 1);
+        QSqlQuery q(db());
+        if (!Sql::exec(q,
+                       QStringLiteral("SELECT MyDate, Description, MyNumber, Amount, Rounding FROM Journal WHERE ") +
+                           Sql::dateRange(QStringLiteral("MyDate")) +
+                           QStringLiteral(" AND AccountNumber=:account AND Description NOT IN ('VR','VI','Q')"
+                                          " ORDER BY MyDate, MyNumber, Description"),
+                       {{QStringLiteral("from"), Sql::dateText(thisMonth.addMonths(-1))},
+                        {QStringLiteral("next"), Sql::dateText(thisMonth.addMonths(1))},
+                        {accountKey, account}})) {
+            if (showDBError(q))
+                return QString();
+        }
+        while (q.next()) {
+            const QString code = Sql::code(q.value(1));
+            QString description;
+            if (code == QLatin1String("INTREST ON ARREARS"))
+                description = escapeXML(tr("INTREST ON ARREARS"), false);
+            else
+                description = escapeXML(tr(code.toUtf8().constData()), false) + QStringLiteral("  ") +
+                              escapeXML(q.value(2).toString(), false);
+            lines << Line{description, escapeXML(q.value(0).toString(), false),
+                          q.value(3).toDouble() - q.value(4).toDouble()};
+        }
+    }
+
+    QString client = escapeXML(name, false);
+    if (!vatNo.isEmpty())
+        client += QStringLiteral("\\n") + escapeXML(tr("VAT No. ") + vatNo, false);
+
+    const QDateTime now = Platform::now();
+    QString doc = QStringLiteral("<ondrema>\n  <head\n");
+    attribute(doc, "type", QStringLiteral("statement"));
+    attribute(doc, "printer", QStringLiteral("Mail"));
+    if (Settings::text(QStringLiteral("/MailPrinter/Mode"), QString()) == QLatin1String("logo"))
+        attribute(doc, "logo", QStringLiteral("&lt;img src=PrintLogo&gt;"));
+    attribute(doc, "number", QStringLiteral("%1/%2").arg(today.day()).arg(account));
+    attribute(doc, "date", escapeXML(today.toString(), false));
+    attribute(doc, "acc", QString::number(account));
+    attribute(doc, "client", client);
+    attribute(doc, "postal", escapeXML(postal, false));
+    attribute(doc, "shipping", escapeXML(shipping, false));
+    attribute(doc, "phone", escapeXML(phone, false));
+    attribute(doc, "cell", escapeXML(cell, false));
+    attribute(doc, "email", escapeXML(email, false));
+    const QString* const alines[] = {&aline1, &aline2, &aline3, &aline4, &aline5, &aline6, &aline7};
+    for (int i = 0; i < 7; ++i)
+        attribute(doc, QStringLiteral("aline%1").arg(i + 1).toLatin1().constData(), escapeXML(*alines[i], false));
+    attribute(doc, "printtime", now.time().toString(tr("hh:mm:ss")));
+    attribute(doc, "printdate", now.date().toString(tr("yyyy-MM-dd")));
+    attribute(doc, "auto",
+              statementMode == 1   ? QStringLiteral("print")
+              : statementMode == 2 ? QStringLiteral("email")
+                                   : QStringLiteral("no"));
+    doc += QStringLiteral("  />\n");
+
+    const auto item = [&](const QString& description, const QString& date, double amount) {
+        doc += QStringLiteral("  <item\n");
+        attribute(doc, "description", description);
+        attribute(doc, "date", date);
+        attribute(doc, "amount", moneyText(*this, amount));
+        doc += QStringLiteral("  />\n");
+    };
+    item(escapeXML(tr("Balance B/F"), false), today.toString(QStringLiteral("yyyy-MM-dd")), broughtForward);
+    for (const Line& line : lines)
+        item(line.description, line.date, line.amount);
+
+    doc += QStringLiteral("  <tail\n");
+    attribute(doc, "total", moneyText(*this, total));
+    attribute(doc, "current", moneyText(*this, current));
+    attribute(doc, "day120", moneyText(*this, day120));
+    attribute(doc, "day90", moneyText(*this, day90));
+    attribute(doc, "day60", moneyText(*this, day60));
+    attribute(doc, "day30", moneyText(*this, day30));
+    attribute(doc, "statefoot1", escapeXML(statementFooter1, false));
+    attribute(doc, "statefoot2", escapeXML(statementFooter2, false));
+    attribute(doc, "statefoot3", escapeXML(statementFooter3, false));
+    attribute(doc, "handed", handedOver ? escapeXML(handOverFooter, false) : QString());
+    doc += QStringLiteral("  />\n</ondrema>\n");
+    return doc;
+}
+
+void Utility::processStatement(int statementMode)
+{
+    if (accountNumber == -1) {
+        Prompt::warning(QApplication::activeWindow(), tr("Kelvarin Error"),
+                        tr("You have not selected a valid client."));
+        return;
+    }
+    // This month's charge is in place before the sums are taken; without it the statement would
+    // understate what is owed.
+    if (arrearsInterest != 0 && !processInterest())
+        return;
+
+    const int account = accountNumber;
+    bool handedOver = false;
+    if (statementMode == 1 || statementMode == 2) {
+        const QString accountKey = QStringLiteral("account");
+        double payments = 0;
+        double old = 0;
+        if (!journalSum(*this, QStringLiteral("AccountNumber=:account AND Description='R'"), {{accountKey, account}},
+                        &payments) ||
+            !journalSum(*this, QStringLiteral("MyDate < :cutoff AND AccountNumber=:account") + kCharges,
+                        {{QStringLiteral("cutoff"), Sql::dateText(Platform::today().addDays(-maxStatementDays))},
+                         {accountKey, account}},
+                        &old))
+            return;
+        if (old + payments >= 0.005) {
+            // The mark stays whatever the answer.
+            QSqlQuery q(db());
+            Sql::exec(q, QStringLiteral("UPDATE Clients SET BadDebt='Y' WHERE AccountNumber=:account"),
+                      {{accountKey, account}});
+            const int answer =
+                Prompt::question(QApplication::activeWindow(), tr("Mail Statements"),
+                                 tr("Account #%1 is past the %2 day limit\nThis account should have been handed over\n"
+                                    "Would you like to skip the printing of its statment ?")
+                                     .arg(account)
+                                     .arg(maxStatementDays),
+                                 {tr("&No"), tr("&Yes")}, 1);
+            if (answer != 0)
+                return;
+            handedOver = true;
+        }
+    }
+
+    QString xml = buildStatement(statementMode, handedOver);
+    if (xml.isEmpty())
+        return;
+    docPrint->parseXml(xml);
+    docPrint->exec(false);
+}
+
+void Utility::mailStatements()
+{
+    QWidget* parent = QApplication::activeWindow();
+    const QString caption = tr("Mail Statements");
+    if (Prompt::question(parent, caption,
+                         tr("Confirm that you wish to print statements for mailing\nThis may take a few minutes"),
+                         {tr("&Yes"), tr("&No")}, 1) != 0) {
+        Prompt::information(parent, caption, tr("Operation cancelled"));
+        return;
+    }
+    const int runMode =
+        Prompt::question(parent, tr("Kelvarin - Mail Statements"), tr("Please select the mode for statements"),
+                         {tr("Pre&view"), tr("&Print"), tr("&Email")}, 1, 0);
+    logAction(QStringLiteral("Mail Statements"),
+              runMode == 1   ? QStringLiteral("Print")
+              : runMode == 2 ? QStringLiteral("Email")
+                             : QStringLiteral("Preview"),
+              QString(), '0');
+
+    // A printed run can take a while: the wait cursor stays up for all of it, also after a
+    // database-error box has taken it down.
+    const bool printing = runMode == 1;
+    const auto keepCursor = [printing] {
+        if (printing && !QApplication::overrideCursor())
+            QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    };
+    keepCursor();
+    const auto endRun = [&] {
+        if (printing && QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    };
+
+    // The accounts are read first: each statement writes (its interest charge) on this connection.
+    QList<int> accounts;
+    {
+        QSqlQuery q(db());
+        if (!q.exec(QStringLiteral("SELECT AccountNumber FROM Clients ORDER BY Name")) && showDBError(q)) {
+            endRun();
+            return;
+        }
+        while (q.next())
+            accounts << q.value(0).toInt();
+    }
+    for (const int account : accounts) {
+        // Compared in cents: a balance of exactly 1.00 stays out whatever the sum's last bits.
+        if (std::round(getBalBF(account, true) * 100.0) <= 100.0)
+            continue;
+        setDetails(account);
+        processStatement(runMode);
+        keepCursor();
+    }
+    endRun();
+    Prompt::information(parent, caption, tr("Operation completed"));
+}

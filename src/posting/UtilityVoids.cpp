@@ -1,1 +1,290 @@
-// (being written)
+// Voids of receipts and invoices, and the retraction of a finished invoice back into a pending bill.
+// Each of them runs its statements as one transaction: a step that fails leaves nothing changed.
+#include "core/Utility.h"
+
+#include "core/Platform.h"
+#include "core/Prompt.h"
+#include "core/SqlDialect.h"
+#include "core/SqlTransaction.h"
+
+#include <QApplication>
+#include <QMap>
+#include <QSqlError>
+
+#include <cmath>
+
+namespace {
+
+// Widths of Voids.Reason and Voids.Who: a longer reason or name is cut to fit, so that a void never
+// fails on the length of a name.
+constexpr int kReasonWidth = 255;
+constexpr int kWhoWidth = 10;
+
+// `text` cut to `width` characters, never in the middle of a surrogate pair.
+QString fitted(const QString& text, int width)
+{
+    QString out = text.left(width);
+    if (!out.isEmpty() && out.back().isHighSurrogate())
+        out.chop(1);
+    return out;
+}
+
+struct ReasonTexts {
+    QString caption;
+    QString label;
+    QString emptyReason;
+};
+
+// Asks why a document is voided until a reason is given. Empty when the box was cancelled (the
+// cancellation has been shown).
+QString askReason(const ReasonTexts& texts)
+{
+    for (;;) {
+        bool ok = false;
+        const QString reason = Prompt::getText(QApplication::activeWindow(), texts.caption, texts.label,
+                                               QLineEdit::Normal, QString(), &ok);
+        if (!ok) {
+            Prompt::information(QApplication::activeWindow(), texts.caption, Utility::tr("Operation cancelled"));
+            return QString();
+        }
+        if (!reason.trimmed().isEmpty())
+            return reason.trimmed();
+        Prompt::information(QApplication::activeWindow(), texts.caption, texts.emptyReason);
+    }
+}
+
+// The statements of one void or retraction: one transaction on the services' connection, with the
+// wait cursor up while they run. A failure rolls everything back before its box comes up, so that
+// other stations never wait on the box.
+class Work
+{
+public:
+    explicit Work(Utility& u) : m_u(u), m_db(u.db()), m_transaction(m_db), m_query(m_db)
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~Work()
+    {
+        if (m_cursor)
+            QApplication::restoreOverrideCursor();
+    }
+    Work(const Work&) = delete;
+    Work& operator=(const Work&) = delete;
+
+    // False when the transaction could not be begun (shown).
+    bool begun()
+    {
+        if (m_transaction.isActive())
+            return true;
+        transactionFailed();
+        return false;
+    }
+
+    // Runs one statement; false when it failed (everything rolled back, the error shown).
+    bool exec(const QString& sql, const Sql::Bindings& values = {})
+    {
+        if (Sql::exec(m_query, sql, values))
+            return true;
+        m_transaction.rollback();
+        // The error box takes the wait cursor down.
+        if (m_u.showDBError(m_query))
+            m_cursor = false;
+        return false;
+    }
+
+    // The query of the last statement, to read a select.
+    QSqlQuery& query() { return m_query; }
+
+    // False when the database refused the commit (shown; everything rolled back).
+    bool commit()
+    {
+        m_query.finish();
+        if (m_transaction.commit())
+            return true;
+        transactionFailed();
+        return false;
+    }
+
+private:
+    void transactionFailed()
+    {
+        m_transaction.rollback();
+        if (m_cursor)
+            QApplication::restoreOverrideCursor();
+        m_cursor = false;
+        Prompt::warning(QApplication::activeWindow(), Utility::tr("Database error"), m_transaction.errorText());
+    }
+
+    Utility& m_u;
+    QSqlDatabase m_db;
+    SqlTransaction m_transaction;
+    QSqlQuery m_query;
+    bool m_cursor = true;
+};
+
+// The register row of a void: the reason and the name of who voided it (the waiter, or the user when
+// no waiter is set) upper-cased and cut to their columns.
+bool insertVoid(Work& work, const Utility& u, const QString& reason, const QString& docType, int number)
+{
+    return work.exec(QStringLiteral("INSERT INTO Voids (Reason,DocType,Number,MyDate,Who) "
+                                    "VALUES (:reason,:type,:number,:date,:who)"),
+                     {{QStringLiteral("reason"), fitted(reason.toUpper(), kReasonWidth)},
+                      {QStringLiteral("type"), docType},
+                      {QStringLiteral("number"), number},
+                      {QStringLiteral("date"), Sql::dateText(Platform::today())},
+                      {QStringLiteral("who"), fitted(u.getWaiter().toUpper(), kWhoWidth)}});
+}
+
+// Whether the invoice has been voided before: a register row for it, or a Journal row "VI" (current
+// or archived). False when a query failed (its box has been shown).
+bool voidedBefore(const Utility& u, int invoice, bool* voided)
+{
+    const QString checks[] = {
+        QStringLiteral("SELECT COUNT(*) FROM Voids WHERE DocType='I' AND Number=:n"),
+        QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='VI' AND MyNumber=:n"),
+        QStringLiteral("SELECT COUNT(*) FROM JournalArchive WHERE Description='VI' AND MyNumber=:n"),
+    };
+    *voided = false;
+    QSqlQuery q(u.db());
+    for (const QString& sql : checks) {
+        if (!Sql::exec(q, sql, {{QStringLiteral("n"), invoice}})) {
+            u.showDBError(q);
+            return false;
+        }
+        if (q.next() && q.value(0).toInt() > 0) {
+            *voided = true;
+            return true;
+        }
+    }
+    return true;
+}
+
+// Puts the stock of the invoice's lines back: archived and current lines of items in Inventory,
+// except returns (the description starts with the return prefix). The quantities of an item are
+// added up first, so that an item on several lines gets all of them back, with one statement per
+// item that every database accepts.
+bool restoreStock(Work& work, int invoice)
+{
+    const QString returnPrefix = Utility::tr("RET:");
+    QMap<QString, double> back;
+    for (const QString& table : {QStringLiteral("InvoiceItemArchive"), QStringLiteral("InvoiceItem")}) {
+        if (!work.exec(QStringLiteral("SELECT Code, Quantity, Description FROM ") + table +
+                           QStringLiteral(" WHERE InvoiceNumber=:n"),
+                       {{QStringLiteral("n"), invoice}}))
+            return false;
+        QSqlQuery& q = work.query();
+        while (q.next()) {
+            if (q.value(0).isNull() || q.value(2).toString().startsWith(returnPrefix, Qt::CaseInsensitive))
+                continue;
+            back[q.value(0).toString()] += q.value(1).toDouble();
+        }
+        q.finish();
+    }
+    for (auto it = back.cbegin(); it != back.cend(); ++it) {
+        const double quantity = std::round(it.value() * 1000.0) / 1000.0;
+        if (quantity == 0)
+            continue;
+        if (!work.exec(QStringLiteral("UPDATE Inventory SET Quantity=COALESCE(Quantity,0)+:quantity WHERE Code=:code"),
+                       {{QStringLiteral("quantity"), quantity}, {QStringLiteral("code"), it.key()}}))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void Utility::voidReceipt(int receipt)
+{
+    const QString reason =
+        askReason({tr("Void Receipt"), tr("Enter the reason why you will void receipt number %1").arg(receipt),
+                   tr("You must give a reason you are trying to void this Receipt")});
+    if (reason.isEmpty())
+        return;
+    // The log keeps the attempt, whatever becomes of it.
+    logAction(tr("Void Receipt"), tr("Acc: %1").arg(accountNumber), tr("Rec #: %1").arg(receipt), '0');
+
+    Work work(*this);
+    if (!work.begun())
+        return;
+    const Sql::Bindings number = {{QStringLiteral("n"), receipt}};
+    if (!work.exec(QStringLiteral("UPDATE Journal SET Description='VR' WHERE MyNumber=:n AND Description='R'"), number))
+        return;
+    // The invoices it paid become unpaid; interest rows ("IA") keep their reference.
+    if (!work.exec(QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE CrossRef=:n AND Description='I'"), number))
+        return;
+    if (!insertVoid(work, *this, reason, QStringLiteral("R"), receipt))
+        return;
+    work.commit();
+}
+
+void Utility::voidInvoice(int invoice)
+{
+    const QString caption = tr("Void Invoice");
+    // A second void would put the stock back a second time.
+    bool voided = false;
+    if (!voidedBefore(*this, invoice, &voided))
+        return;
+    if (voided) {
+        Prompt::information(QApplication::activeWindow(), caption,
+                            tr("Invoice %1 has already been voided").arg(invoice));
+        return;
+    }
+    const QString reason = askReason({caption, tr("Enter the reason why you will void invoice number %1").arg(invoice),
+                                      tr("You must give a reason you are trying to void this Invoice")});
+    if (reason.isEmpty())
+        return;
+
+    Work work(*this);
+    if (!work.begun())
+        return;
+    const Sql::Bindings number = {{QStringLiteral("n"), invoice}};
+    if (!work.exec(QStringLiteral("UPDATE Journal SET Description='VI' WHERE MyNumber=:n AND Description='I'"), number))
+        return;
+    // An invoice that a cash-up has archived is voided there.
+    if (!work.exec(QStringLiteral("UPDATE JournalArchive SET Description='VI' WHERE MyNumber=:n AND Description='I'"),
+                   number))
+        return;
+    if (!insertVoid(work, *this, reason, QStringLiteral("I"), invoice))
+        return;
+    if (!restoreStock(work, invoice))
+        return;
+    work.commit();
+}
+
+bool Utility::retractInvoice(int invoice)
+{
+    bool found = false;
+    int account = 0;
+    QString invoiceWaiter;
+    {
+        Work work(*this);
+        if (!work.begun())
+            return false;
+        const Sql::Bindings number = {{QStringLiteral("n"), invoice}};
+        if (!work.exec(QStringLiteral("DELETE FROM Journal WHERE Description='I' AND MyNumber=:n"), number))
+            return false;
+        // The renewal schedule of its lines is written again when the bill is posted again.
+        if (!work.exec(QStringLiteral("DELETE FROM DTRHistory WHERE InvoiceItemNumber IN "
+                                      "(SELECT MyNumber FROM InvoiceItem WHERE InvoiceNumber=:n AND DTR<>0)"),
+                       number))
+            return false;
+        if (!work.exec(QStringLiteral("UPDATE Invoice SET Status='P' WHERE MyNumber=:n"), number))
+            return false;
+        if (!work.exec(QStringLiteral("SELECT AccountNumber, Waiter FROM Invoice WHERE MyNumber=:n"), number))
+            return false;
+        QSqlQuery& q = work.query();
+        if (q.next()) {
+            found = true;
+            account = q.value(0).toInt();
+            invoiceWaiter = q.value(1).toString();
+        }
+        if (!work.commit())
+            return false;
+    }
+    // The till reopens the bill for its client and waiter.
+    if (found) {
+        setDetails(account);
+        setWaiter(invoiceWaiter);
+    }
+    return true;
+}

@@ -138,6 +138,10 @@ void TestUtilityNumbers::cashRounding_data()
     QTest::newRow("10.006 in order mode") << 10.006 << 0 << order << 10.01 << 0.0;
     QTest::newRow("-10.006 in sale mode") << -10.006 << 0 << sale << -10.01 << 0.0;
     QTest::newRow("refund mode with a unit") << 7.956 << 10 << refund << 7.95 << 0.05;
+    // Whole cents stay whole in every mode; a refund of 10.00 does not lose a cent.
+    QTest::newRow("whole cents in refund mode") << 10.00 << 0 << refund << 10.00 << 0.0;
+    QTest::newRow("whole amount in refund mode") << 200.0 << 0 << refund << 200.0 << 0.0;
+    QTest::newRow("whole cents in refund mode with a unit") << 12.37 << 5 << refund << 12.37 << 0.02;
 }
 
 void TestUtilityNumbers::cashRounding()
