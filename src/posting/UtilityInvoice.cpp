@@ -1,6 +1,7 @@
 // The invoice document: one stored invoice, quote, refund or order as a print document, its taxes and
 // totals, and the invoice sequence numbers.
 #include "core/Utility.h"
+#include "posting/DocumentText.h"
 
 #include "core/Platform.h"
 #include "core/Prompt.h"
@@ -24,26 +25,6 @@ namespace {
 // print of the invoice simply takes 1 again.
 constexpr int kUnnumbered = 1;
 
-// Dates come back as a date-time (MySQL DATETIME), a date (DATE columns) or text (SQLite).
-QDateTime dateTimeOf(const QVariant& value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::QDateTime:
-        return value.toDateTime();
-    case QMetaType::QDate:
-        return QDateTime(value.toDate(), QTime(0, 0));
-    default:
-        break;
-    }
-    const QString text = value.toString().trimmed();
-    QDateTime dt = QDateTime::fromString(text, Qt::ISODate);
-    if (!dt.isValid())
-        dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!dt.isValid())
-        dt = QDateTime(QDate::fromString(text.left(10), Qt::ISODate), QTime(0, 0));
-    return dt;
-}
-
 // One line of the invoice as the scratch table gives it.
 struct Line {
     double quantity = 0;
@@ -66,10 +47,7 @@ class DocWriter
 public:
     void open(const char* element) { m_text += QStringLiteral("  <") + QLatin1String(element) + QLatin1Char('\n'); }
     void close() { m_text += QStringLiteral("  />\n"); }
-    void attr(const char* name, const QString& value)
-    {
-        m_text += QStringLiteral("    ") + QLatin1String(name) + QStringLiteral("=\"") + value + QStringLiteral("\"\n");
-    }
+    void attr(const char* name, const QString& value) { DocumentText::attribute(m_text, name, value); }
     // The tail's payment and take-out group stands without indentation.
     void plainAttr(const char* name, const QString& value)
     {
@@ -185,7 +163,7 @@ QString Utility::buildInvoice(int invoice, bool reprint, double tendered, double
         qWarning("I Can't locate Invoice # %d", invoice);
         return QString();
     }
-    const QDateTime invoiceDate = dateTimeOf(q.value(0));
+    const QDateTime invoiceDate = DocumentText::dateTimeOf(q.value(0));
     const double r1 = q.value(1).toDouble();
     const double r2 = q.value(2).toDouble();
     const int account = q.value(3).toInt();
@@ -242,7 +220,7 @@ QString Utility::buildInvoice(int invoice, bool reprint, double tendered, double
             l.tax1 = Sql::code(t.value(5)) == QLatin1String("Y");
             l.tax2 = Sql::code(t.value(6)) == QLatin1String("Y");
             l.serialNo = t.value(7).toString();
-            l.date = dateTimeOf(t.value(8));
+            l.date = DocumentText::dateTimeOf(t.value(8));
             l.unit = t.value(9).toString();
             l.department = t.value(10).toString();
             l.returnable = Sql::code(t.value(11)) == QLatin1String("Y");

@@ -6,6 +6,7 @@
 // out what went to the labels. A slip that then does not go out has its lines put back to not printed,
 // so the next posting sends them.
 #include "core/Utility.h"
+#include "posting/DocumentText.h"
 
 #include "core/Platform.h"
 #include "core/Prompt.h"
@@ -27,29 +28,6 @@ namespace {
 
 constexpr int kLabel = 1;
 constexpr int kKitchen = 2;
-
-// A date column as the drivers give it: a date-time (MySQL), a date (PostgreSQL) or text (SQLite).
-QDateTime dateTimeOf(const QVariant& value)
-{
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime();
-    if (value.metaType().id() == QMetaType::QDate)
-        return QDateTime(value.toDate(), QTime(0, 0));
-    const QString text = value.toString().trimmed();
-    for (const QString& format :
-         {QStringLiteral("yyyy-MM-dd hh:mm:ss"), QStringLiteral("yyyy-MM-ddThh:mm:ss"), QStringLiteral("yyyy-MM-dd")}) {
-        const QDateTime parsed = QDateTime::fromString(text, format);
-        if (parsed.isValid())
-            return parsed;
-    }
-    return value.toDateTime();
-}
-
-// One line of the document: four blanks, the name, the value in double quotes.
-void attribute(QString& doc, const char* name, const QString& value)
-{
-    doc += QStringLiteral("    ") + QLatin1String(name) + QStringLiteral("=\"") + value + QStringLiteral("\"\n");
-}
 
 struct SlipLine {
     double quantity = 0;
@@ -95,7 +73,7 @@ QString Utility::buildKitchen(int invoice, int kind, QList<int>* taken)
         qWarning("I Can't locate Invoice # %d", invoice);
         return QString();
     }
-    const QDateTime date = dateTimeOf(q.value(0));
+    const QDateTime date = DocumentText::dateTimeOf(q.value(0));
     const int sequence = q.value(1).toInt();
     const QVariant account = q.value(2);
 
@@ -110,22 +88,22 @@ QString Utility::buildKitchen(int invoice, int kind, QList<int>* taken)
 
     const QDateTime now = Platform::now();
     QString doc = QStringLiteral("<ondrema>\n  <head\n");
-    attribute(doc, "type", QStringLiteral("Kitchen"));
-    attribute(doc, "waiter", escapeXML(waiter, false));
-    attribute(doc, "printer", kind == kLabel ? QStringLiteral("Label") : QStringLiteral("Kitchen"));
-    attribute(doc, "number", QString::number(invoice));
-    attribute(doc, "client", escapeXML(client, false));
-    attribute(doc, "date", date.date().toString());
-    attribute(doc, "datetime", date.toString());
-    attribute(doc, "shortdate", date.toString(QStringLiteral("yyyy-MM-dd")));
-    attribute(doc, "time", date.toString(QStringLiteral("hh:mm:ss")));
-    attribute(doc, "printtime", now.toString(tr("hh:mm:ss")));
-    attribute(doc, "printdate", now.date().toString(tr("yyyy-MM-dd")));
-    attribute(doc, "sequence", QString::number(sequence));
+    DocumentText::attribute(doc, "type", QStringLiteral("Kitchen"));
+    DocumentText::attribute(doc, "waiter", escapeXML(waiter, false));
+    DocumentText::attribute(doc, "printer", kind == kLabel ? QStringLiteral("Label") : QStringLiteral("Kitchen"));
+    DocumentText::attribute(doc, "number", QString::number(invoice));
+    DocumentText::attribute(doc, "client", escapeXML(client, false));
+    DocumentText::attribute(doc, "date", date.date().toString());
+    DocumentText::attribute(doc, "datetime", date.toString());
+    DocumentText::attribute(doc, "shortdate", date.toString(QStringLiteral("yyyy-MM-dd")));
+    DocumentText::attribute(doc, "time", date.toString(QStringLiteral("hh:mm:ss")));
+    DocumentText::attribute(doc, "printtime", now.toString(tr("hh:mm:ss")));
+    DocumentText::attribute(doc, "printdate", now.date().toString(tr("yyyy-MM-dd")));
+    DocumentText::attribute(doc, "sequence", QString::number(sequence));
     const QString previewKey =
         kind == kLabel ? QStringLiteral("/LabelPrinter/Preview") : QStringLiteral("/KitchenPrinter/Preview");
     if (Settings::text(previewKey, QString()) != QLatin1String("ON"))
-        attribute(doc, "auto", QStringLiteral("print"));
+        DocumentText::attribute(doc, "auto", QStringLiteral("print"));
     doc += QStringLiteral("  />\n");
 
     // The lines through the scratch table, which waits for the lock all stations share on it. The rows
@@ -202,10 +180,10 @@ QString Utility::buildKitchen(int invoice, int kind, QList<int>* taken)
 
         const bool remark = l.category == QLatin1String("Remarks");
         doc += QStringLiteral("  <item\n");
-        attribute(doc, "quantity", remark || modifier ? QString() : numStr(l.quantity, 2));
-        attribute(doc, "iquantity", remark || modifier ? QString() : whole);
-        attribute(doc, "uom", remark ? QString() : escapeXML(l.unit, false));
-        attribute(doc, "description", escapeXML(l.description, false));
+        DocumentText::attribute(doc, "quantity", remark || modifier ? QString() : numStr(l.quantity, 2));
+        DocumentText::attribute(doc, "iquantity", remark || modifier ? QString() : whole);
+        DocumentText::attribute(doc, "uom", remark ? QString() : escapeXML(l.unit, false));
+        DocumentText::attribute(doc, "description", escapeXML(l.description, false));
         doc += QStringLiteral("  />\n");
 
         markLine(connection, invoice, l.number, 1);
@@ -213,7 +191,7 @@ QString Utility::buildKitchen(int invoice, int kind, QList<int>* taken)
     }
 
     doc += QStringLiteral("  <tail\n");
-    attribute(doc, "cashier", escapeXML(user, false));
+    DocumentText::attribute(doc, "cashier", escapeXML(user, false));
     doc += QStringLiteral("  />\n</ondrema>");
 
     if (!transaction.commit()) {

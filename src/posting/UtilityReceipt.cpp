@@ -1,6 +1,7 @@
 // Receipts: the print document of a stored receipt, and the posting that prints a new receipt and
 // writes its Journal row "R" (or shows a past one again).
 #include "core/Utility.h"
+#include "posting/DocumentText.h"
 
 #include "core/Platform.h"
 #include "core/Prompt.h"
@@ -38,35 +39,13 @@ struct ReceiptDocument {
     bool failed = false; // a database error stopped the build (its box took the wait cursor down)
 };
 
-// Receipt.MyDate as a date and time, whatever the driver hands back: a date-time (MySQL), a date
-// (PostgreSQL) or text with or without the time (SQLite).
-QDateTime receiptDate(const QVariant& value)
-{
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime();
-    if (value.metaType().id() == QMetaType::QDate)
-        return QDateTime(value.toDate(), QTime(0, 0));
-    const QString text = value.toString().trimmed();
-    QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!dt.isValid())
-        dt = QDateTime::fromString(text, Qt::ISODate);
-    if (!dt.isValid())
-        dt = QDateTime(QDate::fromString(text.left(10), Qt::ISODate), QTime(0, 0));
-    return dt;
-}
-
-void attribute(QString& doc, const char* name, const QString& value)
-{
-    doc += QStringLiteral("    ") + QLatin1String(name) + QStringLiteral("=\"") + value + QStringLiteral("\"\n");
-}
-
 // The four forms of the receipt's date that head and tail both carry.
 void dateAttributes(QString& doc, const QDateTime& date, const QLocale& locale)
 {
-    attribute(doc, "date", date.date().toString());
-    attribute(doc, "datetime", locale.toString(date, QLocale::ShortFormat));
-    attribute(doc, "shortdate", date.toString(QStringLiteral("yyyy-MM-dd")));
-    attribute(doc, "time", date.toString(QStringLiteral("hh:mm:ss")));
+    DocumentText::attribute(doc, "date", date.date().toString());
+    DocumentText::attribute(doc, "datetime", locale.toString(date, QLocale::ShortFormat));
+    DocumentText::attribute(doc, "shortdate", date.toString(QStringLiteral("yyyy-MM-dd")));
+    DocumentText::attribute(doc, "time", date.toString(QStringLiteral("hh:mm:ss")));
 }
 
 // The value the document engine reads from an attribute written as `written`: it decodes "&amp;",
@@ -109,7 +88,7 @@ static ReceiptDocument composeReceipt(Utility& u, int receipt, bool firstPrint, 
         qWarning("can't locate receipt # %d", receipt);
         return out;
     }
-    const QDateTime date = receiptDate(q.value(0));
+    const QDateTime date = DocumentText::dateTimeOf(q.value(0));
     const int account = q.value(1).toInt();
     Tenders t;
     t.cash = q.value(2).toDouble();
@@ -164,32 +143,32 @@ static ReceiptDocument composeReceipt(Utility& u, int receipt, bool firstPrint, 
 
     const QDateTime now = Platform::now();
     QString doc = QStringLiteral("<ondrema>\n  <head\n");
-    attribute(doc, "type", t.cash + tip < 0 ? QStringLiteral("refund") : QStringLiteral("receipt"));
-    attribute(doc, "printer", QStringLiteral("Receipt"));
+    DocumentText::attribute(doc, "type", t.cash + tip < 0 ? QStringLiteral("refund") : QStringLiteral("receipt"));
+    DocumentText::attribute(doc, "printer", QStringLiteral("Receipt"));
     if (Settings::text(QStringLiteral("/ReceiptPrinter/Mode"), QString()) == QLatin1String("logo"))
-        attribute(doc, "logo", QStringLiteral("&lt;img src=PrintLogo&gt;"));
-    attribute(doc, "number", QString::number(receipt));
+        DocumentText::attribute(doc, "logo", QStringLiteral("&lt;img src=PrintLogo&gt;"));
+    DocumentText::attribute(doc, "number", QString::number(receipt));
     dateAttributes(doc, date, u.locale);
-    attribute(doc, "acc", QString::number(account));
-    attribute(doc, "client", client);
-    attribute(doc, "postal", u.escapeXML(postal, false));
-    attribute(doc, "shipping", u.escapeXML(shipping, false));
-    attribute(doc, "phone", u.escapeXML(phone, false));
-    attribute(doc, "cell", u.escapeXML(cell, false));
-    attribute(doc, "email", out.emailAttr);
+    DocumentText::attribute(doc, "acc", QString::number(account));
+    DocumentText::attribute(doc, "client", client);
+    DocumentText::attribute(doc, "postal", u.escapeXML(postal, false));
+    DocumentText::attribute(doc, "shipping", u.escapeXML(shipping, false));
+    DocumentText::attribute(doc, "phone", u.escapeXML(phone, false));
+    DocumentText::attribute(doc, "cell", u.escapeXML(cell, false));
+    DocumentText::attribute(doc, "email", out.emailAttr);
     const QString* const alines[] = {&u.aline1, &u.aline2, &u.aline3, &u.aline4, &u.aline5, &u.aline6, &u.aline7};
     for (int i = 0; i < 7; ++i)
-        attribute(doc, QStringLiteral("aline%1").arg(i + 1).toLatin1().constData(), u.escapeXML(*alines[i], false));
-    attribute(doc, "printtime", now.time().toString(Utility::tr("hh:mm:ss")));
-    attribute(doc, "printdate", now.date().toString(Utility::tr("yyyy-MM-dd")));
+        DocumentText::attribute(doc, QStringLiteral("aline%1").arg(i + 1).toLatin1().constData(), u.escapeXML(*alines[i], false));
+    DocumentText::attribute(doc, "printtime", now.time().toString(Utility::tr("hh:mm:ss")));
+    DocumentText::attribute(doc, "printdate", now.date().toString(Utility::tr("yyyy-MM-dd")));
     if (firstPrint && Settings::text(QStringLiteral("/ReceiptPrinter/Preview"), QString()) != QLatin1String("ON"))
-        attribute(doc, "auto", QStringLiteral("print"));
+        DocumentText::attribute(doc, "auto", QStringLiteral("print"));
     doc += QStringLiteral("  />\n");
 
     auto item = [&](const QString& description, const QString& payment) {
         doc += QStringLiteral("  <item\n");
-        attribute(doc, "description", description);
-        attribute(doc, "payment", payment);
+        DocumentText::attribute(doc, "description", description);
+        DocumentText::attribute(doc, "payment", payment);
         doc += QStringLiteral("  />\n");
     };
     if (t.total() < 0)
@@ -212,13 +191,13 @@ static ReceiptDocument composeReceipt(Utility& u, int receipt, bool firstPrint, 
         item(u.escapeXML(Utility::tr("Ref: %1").arg(payRef), false), QString());
 
     doc += QStringLiteral("  <tail\n");
-    attribute(doc, "tip", moneyText(u, tip));
-    attribute(doc, "tender", moneyText(u, tendered));
-    attribute(doc, "change", moneyText(u, change));
-    attribute(doc, "outstanding", moneyText(u, outstanding));
-    attribute(doc, "firstprint", firstPrint ? QStringLiteral("true") : QStringLiteral("false"));
-    attribute(doc, "recfoot", u.escapeXML(u.recFooter, false));
-    attribute(doc, "cashier", u.escapeXML(cashier, false));
+    DocumentText::attribute(doc, "tip", moneyText(u, tip));
+    DocumentText::attribute(doc, "tender", moneyText(u, tendered));
+    DocumentText::attribute(doc, "change", moneyText(u, change));
+    DocumentText::attribute(doc, "outstanding", moneyText(u, outstanding));
+    DocumentText::attribute(doc, "firstprint", firstPrint ? QStringLiteral("true") : QStringLiteral("false"));
+    DocumentText::attribute(doc, "recfoot", u.escapeXML(u.recFooter, false));
+    DocumentText::attribute(doc, "cashier", u.escapeXML(cashier, false));
     dateAttributes(doc, date, u.locale);
     doc += QStringLiteral("  />\n</ondrema>\n");
     out.xml = doc;
@@ -284,7 +263,7 @@ static bool postReceipt(Utility& u, int receipt, bool storeEmail, const QString&
         qWarning("can't locate receipt # %d", receipt);
         return false;
     }
-    const QDateTime date = receiptDate(q.value(0));
+    const QDateTime date = DocumentText::dateTimeOf(q.value(0));
     const int account = q.value(1).toInt();
     Tenders t;
     t.cash = q.value(2).toDouble();

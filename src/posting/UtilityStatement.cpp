@@ -1,6 +1,7 @@
 // Client statements: the statement document of the current account with its ageing, the hand-over
 // check, and the statement run over every client who owes something.
 #include "core/Utility.h"
+#include "posting/DocumentText.h"
 
 #include "core/Platform.h"
 #include "core/Prompt.h"
@@ -18,11 +19,6 @@ namespace {
 
 // The charges of an account: every row but voids, receipts and quotes.
 const QLatin1String kCharges(" AND Description NOT IN ('VR','VI','R','Q')");
-
-void attribute(QString& doc, const char* name, const QString& value)
-{
-    doc += QStringLiteral("    ") + QLatin1String(name) + QStringLiteral("=\"") + value + QStringLiteral("\"\n");
-}
 
 // Money in the held locale with two decimals; an amount that rounds to nothing shows as 0.00.
 QString moneyText(const Utility& u, double amount)
@@ -137,25 +133,25 @@ QString Utility::buildStatement(int statementMode, bool handedOver)
 
     const QDateTime now = Platform::now();
     QString doc = QStringLiteral("<ondrema>\n  <head\n");
-    attribute(doc, "type", QStringLiteral("statement"));
-    attribute(doc, "printer", QStringLiteral("Mail"));
+    DocumentText::attribute(doc, "type", QStringLiteral("statement"));
+    DocumentText::attribute(doc, "printer", QStringLiteral("Mail"));
     if (Settings::text(QStringLiteral("/MailPrinter/Mode"), QString()) == QLatin1String("logo"))
-        attribute(doc, "logo", QStringLiteral("&lt;img src=PrintLogo&gt;"));
-    attribute(doc, "number", QStringLiteral("%1/%2").arg(today.day()).arg(account));
-    attribute(doc, "date", escapeXML(today.toString(), false));
-    attribute(doc, "acc", QString::number(account));
-    attribute(doc, "client", client);
-    attribute(doc, "postal", escapeXML(postal, false));
-    attribute(doc, "shipping", escapeXML(shipping, false));
-    attribute(doc, "phone", escapeXML(phone, false));
-    attribute(doc, "cell", escapeXML(cell, false));
-    attribute(doc, "email", escapeXML(email, false));
+        DocumentText::attribute(doc, "logo", QStringLiteral("&lt;img src=PrintLogo&gt;"));
+    DocumentText::attribute(doc, "number", QStringLiteral("%1/%2").arg(today.day()).arg(account));
+    DocumentText::attribute(doc, "date", escapeXML(today.toString(), false));
+    DocumentText::attribute(doc, "acc", QString::number(account));
+    DocumentText::attribute(doc, "client", client);
+    DocumentText::attribute(doc, "postal", escapeXML(postal, false));
+    DocumentText::attribute(doc, "shipping", escapeXML(shipping, false));
+    DocumentText::attribute(doc, "phone", escapeXML(phone, false));
+    DocumentText::attribute(doc, "cell", escapeXML(cell, false));
+    DocumentText::attribute(doc, "email", escapeXML(email, false));
     const QString* const alines[] = {&aline1, &aline2, &aline3, &aline4, &aline5, &aline6, &aline7};
     for (int i = 0; i < 7; ++i)
-        attribute(doc, QStringLiteral("aline%1").arg(i + 1).toLatin1().constData(), escapeXML(*alines[i], false));
-    attribute(doc, "printtime", now.time().toString(tr("hh:mm:ss")));
-    attribute(doc, "printdate", now.date().toString(tr("yyyy-MM-dd")));
-    attribute(doc, "auto",
+        DocumentText::attribute(doc, QStringLiteral("aline%1").arg(i + 1).toLatin1().constData(), escapeXML(*alines[i], false));
+    DocumentText::attribute(doc, "printtime", now.time().toString(tr("hh:mm:ss")));
+    DocumentText::attribute(doc, "printdate", now.date().toString(tr("yyyy-MM-dd")));
+    DocumentText::attribute(doc, "auto",
               statementMode == 1   ? QStringLiteral("print")
               : statementMode == 2 ? QStringLiteral("email")
                                    : QStringLiteral("no"));
@@ -163,9 +159,9 @@ QString Utility::buildStatement(int statementMode, bool handedOver)
 
     const auto item = [&](const QString& description, const QString& date, double amount) {
         doc += QStringLiteral("  <item\n");
-        attribute(doc, "description", description);
-        attribute(doc, "date", date);
-        attribute(doc, "amount", moneyText(*this, amount));
+        DocumentText::attribute(doc, "description", description);
+        DocumentText::attribute(doc, "date", date);
+        DocumentText::attribute(doc, "amount", moneyText(*this, amount));
         doc += QStringLiteral("  />\n");
     };
     item(escapeXML(tr("Balance B/F"), false), today.toString(QStringLiteral("yyyy-MM-dd")), broughtForward);
@@ -173,16 +169,16 @@ QString Utility::buildStatement(int statementMode, bool handedOver)
         item(line.description, line.date, line.amount);
 
     doc += QStringLiteral("  <tail\n");
-    attribute(doc, "total", moneyText(*this, total));
-    attribute(doc, "current", moneyText(*this, current));
-    attribute(doc, "day120", moneyText(*this, day120));
-    attribute(doc, "day90", moneyText(*this, day90));
-    attribute(doc, "day60", moneyText(*this, day60));
-    attribute(doc, "day30", moneyText(*this, day30));
-    attribute(doc, "statefoot1", escapeXML(statementFooter1, false));
-    attribute(doc, "statefoot2", escapeXML(statementFooter2, false));
-    attribute(doc, "statefoot3", escapeXML(statementFooter3, false));
-    attribute(doc, "handed", handedOver ? escapeXML(handOverFooter, false) : QString());
+    DocumentText::attribute(doc, "total", moneyText(*this, total));
+    DocumentText::attribute(doc, "current", moneyText(*this, current));
+    DocumentText::attribute(doc, "day120", moneyText(*this, day120));
+    DocumentText::attribute(doc, "day90", moneyText(*this, day90));
+    DocumentText::attribute(doc, "day60", moneyText(*this, day60));
+    DocumentText::attribute(doc, "day30", moneyText(*this, day30));
+    DocumentText::attribute(doc, "statefoot1", escapeXML(statementFooter1, false));
+    DocumentText::attribute(doc, "statefoot2", escapeXML(statementFooter2, false));
+    DocumentText::attribute(doc, "statefoot3", escapeXML(statementFooter3, false));
+    DocumentText::attribute(doc, "handed", handedOver ? escapeXML(handOverFooter, false) : QString());
     doc += QStringLiteral("  />\n</ondrema>\n");
     return doc;
 }
