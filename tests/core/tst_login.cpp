@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "TestSql.h"
 
 #include "core/LoginCode.h"
 #include "core/Platform.h"
@@ -32,6 +33,8 @@ private Q_SLOTS:
 
 namespace {
 
+using TestSql::rows;
+
 const QString kHere = QStringLiteral("till1");
 const QString kThere = QStringLiteral("till2");
 
@@ -56,21 +59,6 @@ void addPerson(const QSqlDatabase& db, const QString& name, const QString& code,
                         {QStringLiteral("c"), LoginCode::hash(code)},
                         {QStringLiteral("acc"), cashAcc}}),
              "person added");
-}
-
-QStringList rows(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    QStringList out;
-    if (!q.exec(sql))
-        return {QStringLiteral("failed: ") + sql};
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << Sql::code(q.value(i));
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
 }
 
 QStringList logRows(const QSqlDatabase& db)

@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "TestSql.h"
 
 #include "core/Platform.h"
 #include "core/Settings.h"
@@ -72,12 +73,6 @@ const QString kStatement = QStringLiteral(
     "SELECT ALINE1,ALINE2,ALINE3,ALINE4,ALINE5,ALINE6,ALINE7,InvFooter1,InvFooter2,RecFooter,StatementFooter1,"
     "StatementFooter2,StatementFooter3,Tax1,Tax1Name,Tax2,Tax2Name,HandOverFooter,TaxMode,BaseMarkup,Tier1Markup,"
     "Tier2Markup,Rounding,ArrearsInterest,MaxStatementDays FROM SysInfo");
-
-bool run(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    return q.exec(sql);
-}
 
 void setting(const char* key, const QVariant& value)
 {
@@ -348,7 +343,7 @@ void TestUtilityLoad::loadsTheBusinessDetails()
 
     // A value of its own in every column shows that each lands in its field. The session is the
     // login's and the till's business and is left alone.
-    QVERIFY(run(t.db(), QStringLiteral(
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral(
         "UPDATE SysInfo SET ALINE1='Line 1', ALINE2='Line 2', ALINE3='Line 3', ALINE4='Line 4', ALINE5='Line 5', "
         "ALINE6='Line 6', ALINE7='Line 7', InvFooter1='Invoice 1', InvFooter2='Invoice 2', RecFooter='Receipt', "
         "StatementFooter1='Statement 1', StatementFooter2='Statement 2', StatementFooter3='Statement 3', "
@@ -423,7 +418,7 @@ void TestUtilityLoad::missingRow()
     Utility u;
     QVERIFY(u.initClass(false));
     const Fields before = fields(u);
-    QVERIFY(run(t.db(), QStringLiteral("DELETE FROM SysInfo")));
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DELETE FROM SysInfo")));
     setting("/Global/LogActions", true);
 
     // Asked to report it: the box, false, and nothing of the load applied.
@@ -455,7 +450,7 @@ void TestUtilityLoad::failingQuery()
     Utility u;
     QVERIFY(u.initClass(false));
     const Fields before = fields(u);
-    QVERIFY(run(t.db(), QStringLiteral("DROP TABLE SysInfo")));
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE SysInfo")));
     setting("/Global/LogActions", true);
 
     for (bool reportMissing : {false, true}) {
@@ -492,7 +487,7 @@ void TestUtilityLoad::waitCursorStacksOnTheCallers()
     QVERIFY(QApplication::overrideCursor());
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
 
-    QVERIFY(run(t.db(), QStringLiteral("DELETE FROM SysInfo")));
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DELETE FROM SysInfo")));
     {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kNoDetails);
@@ -501,7 +496,7 @@ void TestUtilityLoad::waitCursorStacksOnTheCallers()
     QVERIFY(QApplication::overrideCursor());
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
 
-    QVERIFY(run(t.db(), QStringLiteral("DROP TABLE SysInfo")));
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE SysInfo")));
     {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::Warning).textContains(kStatement);

@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "TestSql.h"
 
 #include "core/Platform.h"
 #include "core/Settings.h"
@@ -50,20 +51,6 @@ QString stamp(const QVariant& value)
     if (value.metaType().id() == QMetaType::QDateTime)
         return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     return value.toString();
-}
-
-int countRows(const QSqlDatabase& db, const QString& table)
-{
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !q.next())
-        return -1;
-    return q.value(0).toInt();
-}
-
-bool dropTable(const QSqlDatabase& db, const QString& table)
-{
-    QSqlQuery q(db);
-    return q.exec(QStringLiteral("DROP TABLE ") + table);
 }
 
 struct ActionRow {
@@ -139,7 +126,7 @@ void TestUtilityLog::logActionWritesOneRow()
 
     // Logging switched off writes nothing.
     u.logAction(QStringLiteral("Sale line"), QStringLiteral("Coffee"), QStringLiteral("Anna"), '0');
-    QCOMPARE(countRows(t.db(), QStringLiteral("Actions")), 0);
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("Actions")), 0);
 
     u.logActions = true;
     u.user = QStringLiteral("carla");
@@ -194,7 +181,7 @@ void TestUtilityLog::failedLogShowsTheErrorBox()
 {
     QFETCH(Backend, backend);
     KELVARIN_OPEN_SCHEMA(t, backend, false);
-    QVERIFY(dropTable(t.db(), QStringLiteral("Actions")));
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE Actions")));
     Utility u;
     u.logActions = true;
     u.host = QStringLiteral("till-2");
@@ -294,7 +281,7 @@ void TestUtilityLog::balanceOfAFailedQueryIsZero()
 {
     QFETCH(Backend, backend);
     KELVARIN_OPEN_SCHEMA(t, backend, false);
-    QVERIFY(dropTable(t.db(), QStringLiteral("Journal")));
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE Journal")));
     Utility u;
     ScriptedPrompts prompts;
     prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE"));
@@ -365,7 +352,7 @@ void TestUtilityLog::accountWithoutPersonelTable()
 {
     QFETCH(Backend, backend);
     KELVARIN_OPEN_SCHEMA(t, backend, false);
-    QVERIFY(dropTable(t.db(), QStringLiteral("Personel")));
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE Personel")));
     Utility u;
     u.user = QStringLiteral("anna");
     u.setDetails(7);

@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "TestSql.h"
 
 #include "core/Platform.h"
 #include "core/Settings.h"
@@ -72,6 +73,8 @@ private:
 
 namespace {
 
+using TestSql::exec;
+
 const QString kDataDir = QStringLiteral(KELVARIN_TEST_DATA);
 const int kAccount = 7;
 const int kInvoice = 1042;
@@ -79,15 +82,6 @@ const int kInvoice = 1042;
 const LineSpec kDrill = {"Hardware", "Tools", 1, 115, 0, "Drill", "each", "Y", "N", "SN1", "N"};
 const LineSpec kNote = {"Notes", "Tools", 1, 9.99, 0, "deliver after five", "", "Y", "N", "", "N"};
 const LineSpec kFreeBag = {"Hardware", "Tools", 1, 0, 0, "Free bag", "each", "Y", "N", "", "N"};
-
-bool exec(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values = {})
-{
-    QSqlQuery q(db);
-    const bool ok = Sql::exec(q, sql, values);
-    if (!ok)
-        qWarning("%s: %s", qPrintable(q.lastQuery()), qPrintable(q.lastError().text()));
-    return ok;
-}
 
 int number(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values = {})
 {

@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "TestSql.h"
 
 #include "core/Platform.h"
 #include "core/Settings.h"
@@ -46,6 +47,8 @@ private:
 
 namespace {
 
+using TestSql::exec;
+
 const QString kDataDir = QStringLiteral(KELVARIN_TEST_DATA);
 const int kInvoice = 31;
 
@@ -77,15 +80,6 @@ const Line kOrder[] = {
     {12, "Food", "Grill", 1, 9, "Fries", "each", 1},       // printed on an earlier posting
     {13, "Food", "Office", 1, 5, "Gift card", "each", 0},  // mask 0
 };
-
-bool exec(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values = {})
-{
-    QSqlQuery q(db);
-    const bool ok = Sql::exec(q, sql, values);
-    if (!ok)
-        qWarning("%s: %s", qPrintable(q.lastQuery()), qPrintable(q.lastError().text()));
-    return ok;
-}
 
 bool addOrder(const QSqlDatabase& db, const QString& client, const QString& coldDrink = QStringLiteral("Cola"))
 {
@@ -144,12 +138,6 @@ QList<int> printedLines(const QSqlDatabase& db)
             lines << q.value(0).toInt();
     }
     return lines;
-}
-
-bool tempPresent(const QSqlDatabase& db)
-{
-    QSqlQuery q(db);
-    return q.exec(QStringLiteral("SELECT COUNT(*) FROM temp"));
 }
 
 // Compares `actual` with the golden file `name`, or rewrites the file when KELVARIN_UPDATE_GOLDEN is set.
@@ -259,7 +247,7 @@ void TestKitchen::goldenDocuments()
     const QString kitchen = u.buildKitchen(kInvoice, 2, &taken);
     QVERIFY(matchesGolden(kitchenGolden, kitchen));
     QCOMPARE(taken, kitchenLines);
-    QVERIFY(!tempPresent(t.db()));
+    QVERIFY(!TestSql::readable(t.db(), QStringLiteral("temp")));
 
     QList<int> expectedPrinted = labelLines + kitchenLines + QList<int>{12};
     std::sort(expectedPrinted.begin(), expectedPrinted.end());
@@ -434,7 +422,7 @@ void TestKitchen::failuresGiveNoSlip()
     QVERIFY(taken.isEmpty());
     QCOMPARE(prompts.pending(), 0);
     QCOMPARE(printedLines(t.db()), (QList<int>{12}));
-    QVERIFY(!tempPresent(t.db()));
+    QVERIFY(!TestSql::readable(t.db(), QStringLiteral("temp")));
 }
 
 KELVARIN_TEST_MAIN(TestKitchen)

@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "TestSql.h"
 
 #include "core/Platform.h"
 #include "core/Settings.h"
@@ -59,6 +60,11 @@ private:
 
 namespace {
 
+using TestSql::cell;
+using TestSql::ddl;
+using TestSql::exec;
+using TestSql::rows;
+
 const QString kDataDir = QStringLiteral(KELVARIN_TEST_DATA);
 const int kClient = 4;       // John Smith; the sample rows hold 1 CASH, 2 Table 1, 3 Table 2
 const int kTableClient = 2;  // "Table 1"
@@ -83,50 +89,6 @@ const QList<SaleLine> kSale = {
     {"PIZZA", "Pizza", "Food", 30, "Y", "N", 0},
     {"SVC-1", "Office", "Service", 50, "Y", "N", 30},
 };
-
-bool exec(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values = {})
-{
-    QSqlQuery q(db);
-    const bool ok = Sql::exec(q, sql, values);
-    if (!ok)
-        qWarning("%s: %s", qPrintable(q.lastQuery()), qPrintable(q.lastError().text()));
-    return ok;
-}
-
-// A statement without values, as it is (PostgreSQL prepares no DDL).
-bool ddl(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    const bool ok = q.exec(sql);
-    if (!ok)
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return ok;
-}
-
-QString cell(const QVariant& v)
-{
-    if (v.metaType().id() == QMetaType::QDate)
-        return v.toDate().toString(Qt::ISODate);
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    return Sql::code(v);
-}
-
-// Every row of a query, its columns joined by "|".
-QStringList rows(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values = {})
-{
-    QSqlQuery q(db);
-    if (!Sql::exec(q, sql, values))
-        return {QStringLiteral("failed: ") + q.lastError().text()};
-    QStringList out;
-    while (q.next()) {
-        QStringList columns;
-        for (int i = 0; i < q.record().count(); ++i)
-            columns << cell(q.value(i));
-        out << columns.join(QLatin1Char('|'));
-    }
-    return out;
-}
 
 QString value(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values = {})
 {

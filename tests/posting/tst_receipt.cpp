@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "TestSql.h"
 
 #include "core/Platform.h"
 #include "core/Settings.h"
@@ -59,6 +60,11 @@ private:
 
 namespace {
 
+using TestSql::cell;
+using TestSql::count;
+using TestSql::ddl;
+using TestSql::exec;
+
 const QString kDataDir = QStringLiteral(KELVARIN_TEST_DATA);
 const QString kDate = QStringLiteral("2024-03-05");
 const int kClient = 4;
@@ -73,25 +79,6 @@ struct ReceiptRow {
     double tendered = 0, change = 0, balance = 0;
     const char* waiter = "Sam";
 };
-
-bool exec(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values = {})
-{
-    QSqlQuery q(db);
-    const bool ok = Sql::exec(q, sql, values);
-    if (!ok)
-        qWarning("%s: %s", qPrintable(q.lastQuery()), qPrintable(q.lastError().text()));
-    return ok;
-}
-
-// A statement without values, as it is (PostgreSQL prepares no DDL).
-bool ddl(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    const bool ok = q.exec(sql);
-    if (!ok)
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return ok;
-}
 
 int addReceipt(const QSqlDatabase& db, const ReceiptRow& r)
 {
@@ -126,15 +113,6 @@ int addReceipt(const QSqlDatabase& db, const ReceiptRow& r)
     return int(number);
 }
 
-QString cell(const QVariant& v)
-{
-    if (v.metaType().id() == QMetaType::QDate)
-        return v.toDate().toString(Qt::ISODate);
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    return Sql::code(v);
-}
-
 // The receipts' Journal rows: account|code|date|amount|tip|number|rounding|status|cross reference.
 QStringList journal(const QSqlDatabase& db)
 {
@@ -156,14 +134,6 @@ QStringList journal(const QSqlDatabase& db)
                     .join(QLatin1Char('|'));
     }
     return rows;
-}
-
-int count(const QSqlDatabase& db, const QString& table)
-{
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !q.next())
-        return -1;
-    return q.value(0).toInt();
 }
 
 // The receipt's stored Email; "<gone>" when the receipt is not there.

@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "TestSql.h"
 
 #include "core/Platform.h"
 #include "core/Settings.h"
@@ -65,6 +66,10 @@ private:
 
 namespace {
 
+using TestSql::cell;
+using TestSql::ddl;
+using TestSql::exec;
+
 const QString kDataDir = QStringLiteral(KELVARIN_TEST_DATA);
 const int kClient = 57;
 const int kOther = 58;
@@ -77,25 +82,6 @@ struct Entry {
     int number;
     double rounding;
 };
-
-bool exec(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values = {})
-{
-    QSqlQuery q(db);
-    const bool ok = Sql::exec(q, sql, values);
-    if (!ok)
-        qWarning("%s: %s", qPrintable(q.lastQuery()), qPrintable(q.lastError().text()));
-    return ok;
-}
-
-// A statement without values, as it is (PostgreSQL prepares no DDL).
-bool ddl(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    const bool ok = q.exec(sql);
-    if (!ok)
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return ok;
-}
 
 void fixDate(const QDateTime& now)
 {
@@ -166,15 +152,6 @@ bool prepare(const QSqlDatabase& db, double rate = 0, int maxDays = 90)
 #define PREPARE(var, backend, ...)                                                                                     \
     KELVARIN_OPEN_SCHEMA(var, backend, true);                                                                          \
     QVERIFY(prepare(var.db(), ##__VA_ARGS__))
-
-QString cell(const QVariant& v)
-{
-    if (v.metaType().id() == QMetaType::QDate)
-        return v.toDate().toString(Qt::ISODate);
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    return Sql::code(v);
-}
 
 // The account's Interest rows: date|D30|D60|D90|D120.
 QStringList interestRows(const QSqlDatabase& db, int account)

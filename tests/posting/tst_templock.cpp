@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "TestSql.h"
 
 #include "core/Platform.h"
 #include "core/Settings.h"
@@ -97,12 +98,6 @@ bool addFixture(const QSqlDatabase& db)
            addLine(db, archive, {6, 8, "Drinks", "Bar", "C8", "cup", 1, 2.5, 0, "Other tea", "", 0});
 }
 
-bool tempPresent(const QSqlDatabase& db)
-{
-    QSqlQuery q(db);
-    return q.exec(QStringLiteral("SELECT COUNT(*) FROM temp"));
-}
-
 // The rows of `temp` in the order the table holds them.
 QStringList tempRows(const QSqlDatabase& db)
 {
@@ -191,9 +186,9 @@ void TestTempLock::copiesTheInvoiceLines()
             QCOMPARE(Sql::tableRecord(t.db(), QStringLiteral("temp")).field(QStringLiteral("MyDate")).metaType().id(),
                      int(QMetaType::QDateTime));
         lines.drop();
-        QVERIFY(!tempPresent(t.db()));
+        QVERIFY(!TestSql::readable(t.db(), QStringLiteral("temp")));
     }
-    QVERIFY(!tempPresent(t.db()));
+    QVERIFY(!TestSql::readable(t.db(), QStringLiteral("temp")));
 }
 
 // Station 2 holds the table and never lets go. Station 1 waits: the question comes after sixteen
@@ -235,7 +230,7 @@ void TestTempLock::waitsForAnotherStation()
         QCOMPARE(tempRows(t.db()).size(), 2);
         QVERIFY(tempRows(t.db()).first().startsWith(QStringLiteral("10|7|")));
     }
-    QVERIFY(!tempPresent(t.db()));
+    QVERIFY(!TestSql::readable(t.db(), QStringLiteral("temp")));
 }
 
 // The holder drops the table during the third wait: the waiting station takes it without a question.
@@ -262,10 +257,10 @@ void TestTempLock::goesOnWhenTheHolderLetsGo()
     QCOMPARE(tempRows(QSqlDatabase::database(kStation2)).size(), 4);
     // Station 2 no longer holds anything: nothing of its own is dropped twice, and the table stays
     // station 1's until it lets go.
-    QVERIFY(tempPresent(t.db()));
+    QVERIFY(TestSql::readable(t.db(), QStringLiteral("temp")));
     mine.drop();
     mine.drop();
-    QVERIFY(!tempPresent(t.db()));
+    QVERIFY(!TestSql::readable(t.db(), QStringLiteral("temp")));
 }
 
 // A holder whose select fails, or a copy that fails, leaves no table behind, so no station is locked
@@ -288,7 +283,7 @@ void TestTempLock::tableIsDroppedOnEveryPath()
         return true;
     };
     QVERIFY(!holderWithFailingSelect());
-    QVERIFY(!tempPresent(t.db()));
+    QVERIFY(!TestSql::readable(t.db(), QStringLiteral("temp")));
 
     // The archive copy fails: the box shows the error, the table is dropped again.
     QSqlQuery drop(t.db());
@@ -299,7 +294,7 @@ void TestTempLock::tableIsDroppedOnEveryPath()
         TempInvoiceItems lines(u, 7, true);
         QVERIFY(!lines.isReady());
         QCOMPARE(prompts.pending(), 0);
-        QVERIFY(!tempPresent(t.db()));
+        QVERIFY(!TestSql::readable(t.db(), QStringLiteral("temp")));
     }
     // Nothing left over: the next holder gets the table at once.
     TempInvoiceItems next(u, 7, false);

@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "TestSql.h"
 
 #include "core/Platform.h"
 #include "core/Settings.h"
@@ -40,17 +41,10 @@ private:
 
 namespace {
 
+using TestSql::exec;
+
 const int kClient = 5;
 const QDate kToday(2026, 3, 14);
-
-bool exec(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values = {})
-{
-    QSqlQuery q(db);
-    const bool ok = Sql::exec(q, sql, values);
-    if (!ok)
-        qWarning("%s: %s", qPrintable(q.lastQuery()), qPrintable(q.lastError().text()));
-    return ok;
-}
 
 struct JournalRow {
     const char* table;
@@ -159,6 +153,8 @@ bool prepare(const QSqlDatabase& db)
     QVERIFY(prepare(var.db()))
 
 // The rows of a query as "a|b|c" texts in order; codes come back trimmed, numbers without padding.
+// Unlike TestSql::rows, a failed query reads just "<failed>": failingStepRollsBack compares states
+// read before and after a step on a dropped table.
 QStringList rows(const QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);

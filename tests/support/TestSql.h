@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/SqlDialect.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Small database helpers for tests: statements that report their own failure, and query results as
+// texts that compare the same on every backend.
+namespace TestSql {
+
+// Runs `sql` with its bound values (Sql::exec); a failure is reported with qWarning.
+bool exec(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values = {});
+
+// A statement without values, run as it is (PostgreSQL prepares no DDL); a failure is reported with
+// qWarning.
+bool ddl(const QSqlDatabase& db, const QString& sql);
+
+// Whether `table` can be read: a quiet query, false when the table is not there.
+bool readable(const QSqlDatabase& db, const QString& table);
+
+// One column value as text: dates as "yyyy-MM-dd", date-times as "yyyy-MM-dd hh:mm:ss", anything else
+// trimmed like a CHAR code.
+QString cell(const QVariant& value);
+
+// Every row of a query, its columns read by cell() and joined by "|"; one row "failed: <error>" when
+// the query fails.
+QStringList rows(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values = {});
+
+// The number of rows in `table`; -1 when it cannot be counted.
+int count(const QSqlDatabase& db, const QString& table);
+
+} // namespace TestSql
