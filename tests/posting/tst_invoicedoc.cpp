@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "Golden.h"
 #include "TestMain.h"
 #include "TestSql.h"
 
@@ -212,25 +213,10 @@ QDomElement elementOf(const QDomElement& root, const QString& path)
     return root.firstChildElement(element);
 }
 
-// Compares `actual` with the golden file `name`, or writes the file when KELVARIN_UPDATE_GOLDEN is set.
+// The golden file `name` of this test's folder.
 bool matchesGolden(const QString& name, const QString& actual)
 {
-    QFile file(kDataDir + QStringLiteral("/invoice/") + name);
-    if (qEnvironmentVariableIsSet("KELVARIN_UPDATE_GOLDEN")) {
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write(actual.toUtf8());
-        return true;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("cannot read %s", qPrintable(file.fileName()));
-        return false;
-    }
-    if (QString::fromUtf8(file.readAll()) == actual)
-        return true;
-    qWarning("%s differs:\n%s", qPrintable(name), qPrintable(actual));
-    return false;
+    return Golden::matches(kDataDir + QStringLiteral("/invoice/") + name, actual);
 }
 
 // The install folder whose share/Kelvarin/English holds the templates: the build's stage when it has

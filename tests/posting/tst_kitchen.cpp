@@ -1,4 +1,6 @@
 #include "TestDatabase.h"
+#include "Golden.h"
+#include "Teardown.h"
 #include "TestMain.h"
 #include "TestSql.h"
 
@@ -140,25 +142,10 @@ QList<int> printedLines(const QSqlDatabase& db)
     return lines;
 }
 
-// Compares `actual` with the golden file `name`, or rewrites the file when KELVARIN_UPDATE_GOLDEN is set.
+// The golden file `name` of this test's folder.
 bool matchesGolden(const QString& name, const QString& actual)
 {
-    QFile file(kDataDir + QStringLiteral("/kitchen/") + name);
-    if (qEnvironmentVariableIsSet("KELVARIN_UPDATE_GOLDEN")) {
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write(actual.toUtf8());
-        return true;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("cannot read %s", qPrintable(file.fileName()));
-        return false;
-    }
-    const QString expected = QString::fromUtf8(file.readAll());
-    if (expected == actual)
-        return true;
-    qWarning("%s differs:\n%s", qPrintable(name), qPrintable(actual));
-    return false;
+    return Golden::matches(kDataDir + QStringLiteral("/kitchen/") + name, actual);
 }
 
 QByteArray readFile(const QString& path)
@@ -191,14 +178,10 @@ void TestKitchen::init()
 void TestKitchen::cleanup()
 {
     Platform::setClock(m_clock);
-    // Every way out gives the wait cursor back.
-    QVERIFY(!QApplication::overrideCursor());
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
     m_dir.reset();
-    settings->clear();
-    delete settings;
-    settings = nullptr;
+    Teardown::closeSettings();
+    // Every way out gives the wait cursor back.
+    QVERIFY(Teardown::noWaitCursorLeft());
 }
 
 void TestKitchen::goldenDocuments_data()

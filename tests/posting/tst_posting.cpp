@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "Teardown.h"
 #include "TestMain.h"
 #include "TestSql.h"
 
@@ -258,13 +259,9 @@ void TestPosting::cleanup()
     utils = nullptr;
     m_dir.reset();
     QLocale::setDefault(QLocale::c());
+    Teardown::closeSettings();
     // Every way out gives the wait cursor back.
-    QVERIFY(!QApplication::overrideCursor());
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-    settings->clear();
-    delete settings;
-    settings = nullptr;
+    QVERIFY(Teardown::noWaitCursorLeft());
 }
 
 namespace {

@@ -1,4 +1,6 @@
 #include "TestDatabase.h"
+#include "Golden.h"
+#include "Teardown.h"
 #include "TestMain.h"
 #include "TestSql.h"
 
@@ -203,25 +205,10 @@ bool prepare(const QSqlDatabase& db)
     KELVARIN_OPEN_SCHEMA(var, backend, true);                                                                          \
     QVERIFY(prepare(var.db()))
 
-// Compares `actual` with the golden file `name`, or rewrites the file when KELVARIN_UPDATE_GOLDEN is set.
+// The golden file `name` of this test's folder.
 bool matchesGolden(const QString& name, const QString& actual)
 {
-    QFile file(kDataDir + QStringLiteral("/receipt/") + name);
-    if (qEnvironmentVariableIsSet("KELVARIN_UPDATE_GOLDEN")) {
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write(actual.toUtf8());
-        return true;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("cannot read %s", qPrintable(file.fileName()));
-        return false;
-    }
-    const QString expected = QString::fromUtf8(file.readAll());
-    if (expected == actual)
-        return true;
-    qWarning("%s differs:\n%s", qPrintable(name), qPrintable(actual));
-    return false;
+    return Golden::matches(kDataDir + QStringLiteral("/receipt/") + name, actual);
 }
 
 // Leaves the engine holding an earlier document whose recipient is someone else.
@@ -260,13 +247,9 @@ void TestReceipt::cleanup()
     delete utils;
     utils = nullptr;
     QLocale::setDefault(QLocale::c());
+    Teardown::closeSettings();
     // Every way out gives the wait cursor back.
-    QVERIFY(!QApplication::overrideCursor());
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-    settings->clear();
-    delete settings;
-    settings = nullptr;
+    QVERIFY(Teardown::noWaitCursorLeft());
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -1,4 +1,6 @@
 #include "TestDatabase.h"
+#include "Golden.h"
+#include "Teardown.h"
 #include "TestMain.h"
 #include "TestSql.h"
 
@@ -197,26 +199,10 @@ QString badDebt(const QSqlDatabase& db, int account)
     return Sql::code(q.value(0));
 }
 
-// Compares `actual` with the golden file `name`, or rewrites the file when KELVARIN_UPDATE_GOLDEN is set.
+// The golden file `name` of this test's folder.
 bool matchesGolden(const QString& name, const QString& actual)
 {
-    QFile file(kDataDir + QStringLiteral("/statement/") + name);
-    if (qEnvironmentVariableIsSet("KELVARIN_UPDATE_GOLDEN")) {
-        QDir().mkpath(QFileInfo(file).path());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write(actual.toUtf8());
-        return true;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("cannot read %s", qPrintable(file.fileName()));
-        return false;
-    }
-    const QString expected = QString::fromUtf8(file.readAll());
-    if (expected == actual)
-        return true;
-    qWarning("%s differs:\n%s", qPrintable(name), qPrintable(actual));
-    return false;
+    return Golden::matches(kDataDir + QStringLiteral("/statement/") + name, actual);
 }
 
 QPushButton* button(QDialog* dialog, const QString& name)
@@ -255,13 +241,9 @@ void TestStatements::cleanup()
     delete utils;
     utils = nullptr;
     QLocale::setDefault(QLocale::c());
+    Teardown::closeSettings();
     // Every way out gives the wait cursor back.
-    QVERIFY(!QApplication::overrideCursor());
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-    settings->clear();
-    delete settings;
-    settings = nullptr;
+    QVERIFY(Teardown::noWaitCursorLeft());
 }
 
 // ---------------------------------------------------------------------------------------------------

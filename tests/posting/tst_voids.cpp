@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "Teardown.h"
 #include "TestMain.h"
 #include "TestSql.h"
 
@@ -235,13 +236,9 @@ void TestVoids::cleanup()
     Platform::setClock(m_clock);
     delete utils;
     utils = nullptr;
+    Teardown::closeSettings();
     // Every way out gives the wait cursor back.
-    QVERIFY(!QApplication::overrideCursor());
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-    settings->clear();
-    delete settings;
-    settings = nullptr;
+    QVERIFY(Teardown::noWaitCursorLeft());
 }
 
 void TestVoids::voidReceipt_data()
