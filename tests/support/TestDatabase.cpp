@@ -121,8 +121,9 @@ TestDatabase::TestDatabase(Backend backend, const QString& connectionName)
             QSqlDatabase admin = adminConnection(adminName);
             if (adminOpen(admin, &m_error)) {
                 QSqlQuery q(admin);
+                // From template0: nobody connects to it, while the installer tests hold template1.
                 const QString sql = my ? QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(m_dbName)
-                                       : QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8'").arg(m_dbName);
+                                       : QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(m_dbName);
                 m_created = q.exec(sql);
                 if (!m_created)
                     m_error = errorText(q.lastError());
