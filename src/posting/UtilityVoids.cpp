@@ -92,6 +92,16 @@ public:
         return false;
     }
 
+    // Gives up: everything rolled back and the wait cursor down, for a box of the caller's own.
+    void abandon()
+    {
+        m_query.finish();
+        m_transaction.rollback();
+        if (m_cursor)
+            QApplication::restoreOverrideCursor();
+        m_cursor = false;
+    }
+
     // The query of the last statement, to read a select.
     QSqlQuery& query() { return m_query; }
 
@@ -136,25 +146,24 @@ bool insertVoid(Work& work, const Utility& u, const QString& reason, const QStri
 }
 
 // Whether the invoice has been voided before: a register row for it, or a Journal row "VI" (current
-// or archived). False when a query failed (its box has been shown).
-bool voidedBefore(const Utility& u, int invoice, bool* voided)
+// or archived). `run` runs one statement and gives its query, or null when it failed (its box has
+// been shown); then the result is false.
+template <typename Run> bool voidedBefore(Run run, int invoice, bool* voided)
 {
-    const QString checks[] = {
-        QStringLiteral("SELECT COUNT(*) FROM Voids WHERE DocType='I' AND Number=:n"),
-        QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='VI' AND MyNumber=:n"),
-        QStringLiteral("SELECT COUNT(*) FROM JournalArchive WHERE Description='VI' AND MyNumber=:n"),
+    static const char* const checks[] = {
+        "SELECT COUNT(*) FROM Voids WHERE DocType='I' AND Number=:n",
+        "SELECT COUNT(*) FROM Journal WHERE Description='VI' AND MyNumber=:n",
+        "SELECT COUNT(*) FROM JournalArchive WHERE Description='VI' AND MyNumber=:n",
     };
     *voided = false;
-    QSqlQuery q(u.db());
-    for (const QString& sql : checks) {
-        if (!Sql::exec(q, sql, {{QStringLiteral("n"), invoice}})) {
-            u.showDBError(q);
+    for (const char* sql : checks) {
+        QSqlQuery* q = run(QString::fromLatin1(sql), Sql::Bindings{{QStringLiteral("n"), invoice}});
+        if (!q)
             return false;
-        }
-        if (q.next() && q.value(0).toInt() > 0) {
-            *voided = true;
+        *voided = q->next() && q->value(0).toInt() > 0;
+        q->finish();
+        if (*voided)
             return true;
-        }
     }
     return true;
 }
@@ -220,13 +229,23 @@ void Utility::voidReceipt(int receipt)
 void Utility::voidInvoice(int invoice)
 {
     const QString caption = tr("Void Invoice");
-    // A second void would put the stock back a second time.
-    bool voided = false;
-    if (!voidedBefore(*this, invoice, &voided))
-        return;
-    if (voided) {
+    const auto refuse = [&] {
         Prompt::information(QApplication::activeWindow(), caption,
                             tr("Invoice %1 has already been voided").arg(invoice));
+    };
+    // A second void would put the stock back a second time.
+    bool voided = false;
+    QSqlQuery check(db());
+    const auto runCheck = [&](const QString& sql, const Sql::Bindings& values) -> QSqlQuery* {
+        if (Sql::exec(check, sql, values))
+            return &check;
+        showDBError(check);
+        return nullptr;
+    };
+    if (!voidedBefore(runCheck, invoice, &voided))
+        return;
+    if (voided) {
+        refuse();
         return;
     }
     const QString reason = askReason({caption, tr("Enter the reason why you will void invoice number %1").arg(invoice),
@@ -241,9 +260,25 @@ void Utility::voidInvoice(int invoice)
     if (!work.exec(QStringLiteral("UPDATE Journal SET Description='VI' WHERE MyNumber=:n AND Description='I'"), number))
         return;
     // An invoice that a cash-up has archived is voided there.
+    int changed = work.query().numRowsAffected();
     if (!work.exec(QStringLiteral("UPDATE JournalArchive SET Description='VI' WHERE MyNumber=:n AND Description='I'"),
                    number))
         return;
+    changed += work.query().numRowsAffected();
+    // Another station may have voided it while the reason was asked: its Journal row then held ours
+    // back until it was done, and nothing was left to change.
+    if (changed <= 0) {
+        const auto runInWork = [&](const QString& sql, const Sql::Bindings& values) -> QSqlQuery* {
+            return work.exec(sql, values) ? &work.query() : nullptr;
+        };
+        if (!voidedBefore(runInWork, invoice, &voided))
+            return;
+        if (voided) {
+            work.abandon();
+            refuse();
+            return;
+        }
+    }
     if (!insertVoid(work, *this, reason, QStringLiteral("I"), invoice))
         return;
     if (!restoreStock(work, invoice))

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void voidInvoice();
     void archivedInvoiceVoidedOnce_data();
     void archivedInvoiceVoidedOnce();
+    void voidedMeanwhileByAnotherStation_data() { TestDatabase::addBackendRows(); }
+    void voidedMeanwhileByAnotherStation();
     void retractInvoice_data();
     void retractInvoice();
     void failingStepRollsBack_data();
@@ -402,6 +404,36 @@ void TestVoids::archivedInvoiceVoidedOnce()
         QCOMPARE(prompts.pending(), 0);
     }
     QCOMPARE(state(t.db()), withOld);
+}
+
+// Two stations void invoice 7 at once: the other one finishes while this one's reason box is up.
+// This one then finds nothing left to void, says so, and puts no stock back a second time.
+void TestVoids::voidedMeanwhileByAnotherStation()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend);
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
+    QStringList afterOther;
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("Void Invoice"))
+            .then([&] {
+                const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("till2"));
+                QVERIFY(exec(other, QStringLiteral("UPDATE Journal SET Description='VI' WHERE MyNumber=7")));
+                QVERIFY(exec(other, QStringLiteral("UPDATE Inventory SET Quantity=Quantity+5 WHERE Code='A1'")));
+                QVERIFY(exec(other, QStringLiteral("INSERT INTO Voids (Reason, DocType, Number, MyDate, Who) "
+                                                   "VALUES ('FIRST', 'I', 7, '2026-03-14', 'SAM')")));
+                afterOther = state(t.db());
+            })
+            .answer(QStringLiteral("second"));
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Void Invoice"),
+                       QStringLiteral("Invoice 7 has already been voided"));
+        utils->voidInvoice(7);
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(state(t.db()), afterOther);
+    QCOMPARE(stock(t.db()).value(QStringLiteral("A1")), 15.0);
 }
 
 void TestVoids::retractInvoice_data()
