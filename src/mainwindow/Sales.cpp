@@ -3,7 +3,7 @@
 #include "core/SqlDialect.h"
 #include "core/Utility.h"
 
-#include <QLabel>
+#include <QStatusBar>
 
 Sales* shop = nullptr;
 
@@ -32,5 +32,5 @@ void Sales::logout()
 
 void Sales::showUser()
 {
-    userLabel->setText(utils->user == QLatin1String("noone") ? QString() : tr("Logged in: %1").arg(utils->user));
+    statusBar()->showMessage(utils->user == QLatin1String("noone") ? QString() : tr("Logged in: %1").arg(utils->user));
 }

@@ -13,7 +13,7 @@ public:
 
 public Q_SLOTS:
     // Ends the current session, if any, and asks for a login until one succeeds.
-    virtual void logout();
+    void logout() override;
 
 protected:
     // Shows who is logged in.

@@ -1,28 +1,27 @@
 #include "mainwindow/SalesGui.h"
 
-#include <QLabel>
 #include <QStatusBar>
-#include <QVBoxLayout>
 
 SalesGui::SalesGui(QWidget* parent, const char* name, Qt::WindowFlags flags)
     : QMainWindow(parent, flags)
 {
     setObjectName(QLatin1String(name ? name : "SalesGui"));
-    auto* central = new QWidget(this);
-    central->setObjectName(QStringLiteral("centralWidget"));
-    auto* layout = new QVBoxLayout(central);
-    userLabel = new QLabel(central);
-    userLabel->setObjectName(QStringLiteral("userLabel"));
-    layout->addWidget(userLabel);
-    setCentralWidget(central);
-    statusBar()->setObjectName(QStringLiteral("statusBar"));
+    buildWidgets();
+    buildActions();
     languageChange();
-    resize(800, 600);
+    resize(QSize(811, 712).expandedTo(minimumSizeHint()));
+    connectSignals();
+    setFocusOrder();
+    setBuddies();
 }
 
+// Everything is owned through its parent.
 SalesGui::~SalesGui() = default;
 
+// The form's texts, through the translator installed now. Called once, by the constructor.
 void SalesGui::languageChange()
 {
     setWindowTitle(tr("Kelvarin"));
+    widgetTexts();
+    actionTexts();
 }
