@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QObject>
+#include <QFont>
 #include <QPalette>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -81,6 +82,9 @@ public:
     // button of width x (height - 20); with no picture in it, the caption drawn on a width x height
     // picture, or a null picture when there is no caption.
     QImage decodeImage(const char* data, int length, const QString& caption, int width, int height) const;
+    // A font weight of the settings (the old 0 to 99 scale, 50 normal, 75 bold) on Qt's 100 to 900 scale;
+    // a value already on the new scale is taken as it is.
+    static QFont::Weight fontWeight(int weight);
 
     // --- receipts
     // The print document of a stored receipt: the business and the client, one item per kind of

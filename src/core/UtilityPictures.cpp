@@ -72,29 +72,6 @@ QImage toDepth(const QImage& image, int depth)
     }
 }
 
-// The weights of the settings are on the old 0 to 99 scale (50 normal, 75 bold); the font takes
-// 100 to 900. A value already on the new scale is taken as it is.
-QFont::Weight touchFontWeight(int weight)
-{
-    if (weight >= 100)
-        return QFont::Weight(qBound(100, weight, 900));
-    struct Step {
-        int old;
-        QFont::Weight weight;
-    };
-    static constexpr Step kSteps[] = {
-        {0, QFont::Thin},    {12, QFont::ExtraLight}, {25, QFont::Light},
-        {50, QFont::Normal}, {57, QFont::Medium},     {63, QFont::DemiBold},
-        {75, QFont::Bold},   {81, QFont::ExtraBold},  {87, QFont::Black},
-    };
-    const Step* nearest = &kSteps[0];
-    for (const Step& step : kSteps) {
-        if (qAbs(step.old - weight) < qAbs(nearest->old - weight))
-            nearest = &step;
-    }
-    return nearest->weight;
-}
-
 // The bytes of a stored text. An escape or hexadecimal pair cut short by the end of the text ends the
 // bytes there; the PNG data is then damaged and does not load.
 QByteArray unescape(const char* data, int length)
@@ -148,7 +125,7 @@ QImage captionPicture(const QString& caption, int width, int height)
 
     QFont font(Settings::text(QStringLiteral("/Global/TouchFont")),
                Settings::number(QStringLiteral("/Global/TouchFontSize")));
-    font.setWeight(touchFontWeight(Settings::number(QStringLiteral("/Global/TouchFontWeight"))));
+    font.setWeight(Utility::fontWeight(Settings::number(QStringLiteral("/Global/TouchFontWeight"))));
     font.setItalic(false);
     {
         QPainter painter(&picture);
@@ -211,4 +188,27 @@ QImage Utility::decodeImage(const char* data, int length, const QString& caption
     if (!caption.isEmpty())
         return captionPicture(caption, width, height);
     return QImage();
+}
+
+// The weights of the settings are on the old 0 to 99 scale (50 normal, 75 bold); the font takes
+// 100 to 900. A value already on the new scale is taken as it is.
+QFont::Weight Utility::fontWeight(int weight)
+{
+    if (weight >= 100)
+        return QFont::Weight(qBound(100, weight, 900));
+    struct Step {
+        int old;
+        QFont::Weight weight;
+    };
+    static constexpr Step kSteps[] = {
+        {0, QFont::Thin},    {12, QFont::ExtraLight}, {25, QFont::Light},
+        {50, QFont::Normal}, {57, QFont::Medium},     {63, QFont::DemiBold},
+        {75, QFont::Bold},   {81, QFont::ExtraBold},  {87, QFont::Black},
+    };
+    const Step* nearest = &kSteps[0];
+    for (const Step& step : kSteps) {
+        if (qAbs(step.old - weight) < qAbs(nearest->old - weight))
+            nearest = &step;
+    }
+    return nearest->weight;
 }

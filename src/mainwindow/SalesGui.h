@@ -222,12 +222,121 @@ public:
     QTextEdit* SetNotesText = nullptr;
 
     // Layouts
-    // (layout members go here)
+    QGridLayout* SalesGuiLayout = nullptr;
+    QVBoxLayout* layout14 = nullptr;
+    QGridLayout* GroupBox1Layout = nullptr;
+    QGridLayout* tabLayout = nullptr;
+    QGridLayout* tabLayout_2 = nullptr;
+    QGridLayout* GroupBox3Layout = nullptr;
+    QVBoxLayout* layout8 = nullptr;
+    QGridLayout* tabLayout_3 = nullptr;
+    QGridLayout* buttonGroup1Layout = nullptr;
+    QGridLayout* GroupBox2Layout = nullptr;
+    QVBoxLayout* layout14_2 = nullptr;
+    QGridLayout* tabLayout_4 = nullptr;
+    QGridLayout* Frame4Layout = nullptr;
+    QGridLayout* layout11 = nullptr;
+    QGridLayout* layout15 = nullptr;
+    QHBoxLayout* layout12 = nullptr;
+    QHBoxLayout* layout7 = nullptr;
+    QVBoxLayout* layout15_2 = nullptr;
+    QGridLayout* tabLayout_5 = nullptr;
+    QVBoxLayout* layout12_2 = nullptr;
+    QHBoxLayout* tabLayout_6 = nullptr;
+    QVBoxLayout* Layout13 = nullptr;
+    QGridLayout* Frame5Layout = nullptr;
+    QHBoxLayout* GroupBox1_2Layout = nullptr;
+    QHBoxLayout* layout38 = nullptr;
+    QGridLayout* layout7_2 = nullptr;
+
+    // Pictures compiled into the program
+    QPixmap windowIconPixmap; // 74 x 86
+    QPixmap logoPixmap;       // 353 x 100
+    QPixmap addPixmap;        // 16 x 17, arrow pointing right
+    QPixmap removePixmap;     // 16 x 17, arrow pointing left
+    QPixmap pendingPixmap;    // 32 x 32, note pad with a pen
+    QPixmap padPixmap;        // 36 x 36, keypad
     // --- end of widgets ---
 
     // --- actions and menus (SalesGuiActions.cpp) ---
+    // Action groups: parents of some actions and labels of the submenus.
+    QActionGroup* fileMailActionGroup = nullptr;
+    QActionGroup* fileAdminActionGroup = nullptr;
+    QActionGroup* editManageActionGroup = nullptr;
+    QActionGroup* ViewReportsActionGroup = nullptr;
+    QActionGroup* editClientActionGroup = nullptr;
+    QActionGroup* FKeyActionGroup = nullptr;
+    // Menu "&File"
+    QAction* fileMailStatementsAction = nullptr;
+    QAction* fileMailEmailAction = nullptr;
+    QAction* fileMailGroupRenewalsAction = nullptr;
+    QAction* fileBackupAction = nullptr;
+    QAction* fileCashUpAction = nullptr;
+    QAction* fileMonthEndAction = nullptr;
+    QAction* fileReceiveStockAction = nullptr;
+    QAction* fileAdminGroupCash_DateAction = nullptr;
+    QAction* fileAdminGroupReset_SequenceAction = nullptr;
+    QAction* fileAdminGroupWaiter_Cash_UpAction = nullptr;
+    QAction* fileLogoutAction = nullptr;
+    QAction* fileExitAction = nullptr;
+    // Menu "&Edit"
+    QAction* editFindAction = nullptr;
+    QAction* editSerialSearchAction = nullptr;
+    QAction* editEdit_Bill_CtrlF12Action = nullptr;
+    QAction* editClientPurgeAction = nullptr;
+    QAction* editClientMergeAction = nullptr;
+    QAction* editManageGroupDepartmentsAction = nullptr;
+    QAction* editInventoryAction = nullptr;
+    QAction* editManageGroupCompositionsAction = nullptr;
+    QAction* editManageGroupOrdersAction = nullptr;
+    QAction* editManageGroupSuppliersAction = nullptr;
+    QAction* editClearAllAction = nullptr;
+    QAction* editPreferencesAction = nullptr;
+    QAction* editReturnsAction = nullptr;
+    // Menu "&View"
+    QAction* viewStatementAction = nullptr;
+    QAction* viewJournalAction = nullptr;
+    QAction* viewAuditAction = nullptr;
+    QAction* ViewReportsGroupOutstanding_InvoicesAction = nullptr;
+    QAction* ViewReportsGroupPending_OrdersAction = nullptr;
+    QAction* viewReportsInventoryAction = nullptr;
+    QAction* viewReportsNewClientsAction = nullptr;
+    QAction* viewReportsClientPurchasesAction = nullptr;
+    QAction* viewReportsClientExpenditureAction = nullptr;
+    QAction* viewReportsClientDebtAction = nullptr;
+    QAction* ViewReportsGroupCommisonsAction = nullptr;
+    QAction* ViewReportsGroupStock_LevelsAction = nullptr;
+    QAction* ViewReportsGroupRecieved_Stock_AuditAction = nullptr;
+    QAction* ViewReportsGroupActionsAction = nullptr;
+    QAction* ViewReportsGroupSP_PerformanceAction = nullptr;
+    QAction* ViewReportsGroupPerformance_AnalysisAction = nullptr;
+    QAction* ViewReportsGroupPrice_ListAction = nullptr;
+    QAction* ViewReportsGroupAll_clientsAction = nullptr;
+    QAction* ViewReportsGroupReturnablesAction = nullptr;
+    QAction* ViewReportsGroupDaily_Stock_SalesAction = nullptr;
+    QAction* ViewReportsGroupVoided_documentsAction = nullptr;
+    // Menu "&Help"
+    QAction* helpContentsAction = nullptr;
+    QAction* helpAboutAction = nullptr;
+    // Function keys, in no menu
+    QAction* F1Action = nullptr;
+    QAction* F2Action = nullptr;
+    QAction* F3Action = nullptr;
+    QAction* F9Action = nullptr;
+    QAction* F10Action = nullptr;
+    QAction* F11Action = nullptr;
+    QAction* F12Action = nullptr;
+    // The menu bar, its four menus in order, and their submenus
     QMenuBar* menubar = nullptr;
-    // (action, action-group and menu members go here)
+    QMenu* fileMenu = nullptr;
+    QMenu* fileMailMenu = nullptr;
+    QMenu* fileAdminMenu = nullptr;
+    QMenu* editMenu = nullptr;
+    QMenu* editClientMenu = nullptr;
+    QMenu* editManageMenu = nullptr;
+    QMenu* viewMenu = nullptr;
+    QMenu* viewReportsMenu = nullptr;
+    QMenu* helpMenu = nullptr;
     // --- end of actions and menus ---
 
 public Q_SLOTS:
