@@ -69,6 +69,22 @@ protected:
     virtual void applySizes();
     // Fills the price-tier combo box.
     virtual void checkPriceTiers();
+
+    // ===== login loop, logout and quit; user rights; per-user sizes, style and language =====
+public:
+    // ===== end of login, rights and layout =====
+
+    // ===== item lookup, price tiers, sale lines, compositions =====
+public:
+    // ===== end of items and sale lines =====
+
+    // ===== sale posting and pending bills =====
+public:
+    // ===== end of sale posting and pending bills =====
+
+    // ===== tender, change and receipt processing =====
+public:
+    // ===== end of tender and receipts =====
 };
 
 // The program's main window; null until start-up creates it.
