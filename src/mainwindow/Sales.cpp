@@ -212,34 +212,6 @@ Sales::~Sales()
     closeConnection();
 }
 
-void Sales::logout()
-{
-    if (utils->user != QLatin1String("noone")) {
-        utils->logAction(tr("Logout"), QString(), QString(), '1');
-        QSqlQuery q(utils->db());
-        if (!Sql::exec(q, QStringLiteral("DELETE FROM Login WHERE Name=:name"),
-                       {{QStringLiteral("name"), utils->user}}))
-            utils->showDBError(q);
-    }
-    showUser();
-    while (!utils->validateLoginId())
-        ;
-    showUser();
-}
-
-void Sales::showUser()
-{
-    statusBar()->showMessage(utils->user == QLatin1String("noone") ? QString() : tr("Logged in: %1").arg(utils->user));
-}
-
-void Sales::checkGuiPerms() {}
-
-void Sales::doSizeChanges(int, int, int) {}
-
-void Sales::itemCleanup(const QString&) {}
-
-void Sales::itemReturnPressed() {}
-
 void Sales::socketConnected() {}
 
 void Sales::socketConnectionClosed() {}
@@ -253,7 +225,3 @@ void Sales::closeConnection()
     if (semperSocket)
         semperSocket->abort();
 }
-
-void Sales::applySizes() {}
-
-void Sales::checkPriceTiers() {}

@@ -1,1 +1,256 @@
+// The receipt page: the account's unpaid invoices and the amount to pay, the tender typed, added by
+// bank notes or filled by the assists, and the change, tip and balance that remains, recomputed at
+// every keystroke.
 #include "mainwindow/Sales.h"
+
+#include "core/Settings.h"
+#include "core/SqlDialect.h"
+#include "core/Utility.h"
+#include "core/ZqListItem.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QSignalBlocker>
+#include <QSqlQuery>
+#include <QTreeWidget>
+
+namespace {
+
+// Below half a cent an amount counts as zero: sums of the Journal are floating point on SQLite.
+constexpr double kCent = 0.005;
+
+// White text on red while something is owing, white on blue once settled.
+QPalette amountPalette(bool owing)
+{
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::Base, owing ? Qt::red : Qt::blue);
+    return palette;
+}
+
+} // namespace
+
+double Sales::amountOf(const QLineEdit* field) const
+{
+    return utils->strNum(field->text());
+}
+
+void Sales::refreshReceipt()
+{
+    refreshReceipt(utils->getAccountNumber());
+}
+
+void Sales::refreshReceipt(int account)
+{
+    PayListView->clear();
+    const double bal = utils->getBalBF(account, true);
+    CurBalEdit->setText(utils->numStr(bal, 2));
+
+    // Nothing owing (or a credit) and no credit to keep: the balance itself is the tender.
+    if (bal < kCent && !checkBox4->isChecked()) {
+        CashAmountEdit->setText(utils->numStr(bal, 2));
+        return;
+    }
+
+    QSqlQuery q(utils->db());
+    if (!Sql::exec(q,
+                   QStringLiteral("SELECT MyNumber, (Amount-Rounding) FROM Journal "
+                                  "WHERE AccountNumber=:account AND Description='I' AND CrossRef=0"),
+                   {{QStringLiteral("account"), account}})) {
+        utils->showDBError(q);
+        return;
+    }
+    QList<QPair<qlonglong, double>> unpaid;
+    while (q.next())
+        unpaid.append({q.value(0).toLongLong(), q.value(1).toDouble()});
+    q.finish();
+    for (const auto& [number, amount] : unpaid) {
+        QTreeWidgetItem* current = PayListView->currentItem();
+        ZqListItem* row = current ? new ZqListItem(PayListView, current) : new ZqListItem(PayListView);
+        row->setText(0, QString::number(number));
+        row->setText(1, utils->numStr(amount, 2));
+        row->setSelected(true);
+    }
+
+    payInvChanged(account);
+    amountTenderedChanged();
+}
+
+void Sales::payInvChanged()
+{
+    const QString zero = utils->numStr(0, 2);
+    CurBalEdit->setText(zero);
+    OutBalEdit->setText(zero);
+    ChangeEdit->setText(zero);
+    for (QLineEdit* field :
+         {CashAmountEdit, ChequeAmountEdit, CardAmountEdit, EFTAmountEdit, CouponAmountEdit, TipAmountEdit})
+        field->clear();
+    payInvChanged(utils->getAccountNumber());
+}
+
+void Sales::payInvChanged(int account)
+{
+    double sum = 0;
+    bool selected = false;
+    for (int i = 0; i < PayListView->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = PayListView->topLevelItem(i);
+        if (row->isSelected()) {
+            selected = true;
+            sum += utils->strNum(row->text(1));
+        }
+    }
+    const double bal = utils->getBalBF(account, true);
+
+    // A selection can lower the amount to pay, never raise it above the balance.
+    double amount = sum;
+    if (PayListView->topLevelItemCount() == 0 || sum > bal + kCent || (qAbs(sum) < kCent && !selected))
+        amount = bal;
+
+    CurBalEdit->setText(utils->numStr(amount, 2));
+    OutBalEdit->setText(utils->numStr(amount, 2));
+    CurBalEdit->setPalette(amountPalette(true));
+    OutBalEdit->setPalette(amountPalette(true));
+}
+
+void Sales::amountTenderedChanged(const QString& text)
+{
+    if (!text.isNull())
+        amountTenderedChanged();
+}
+
+void Sales::amountTenderedChanged()
+{
+    const double cash = amountOf(CashAmountEdit);
+    const double card = amountOf(CardAmountEdit);
+    const double cheque = amountOf(ChequeAmountEdit);
+    const double coupon = amountOf(CouponAmountEdit);
+    const double eft = amountOf(EFTAmountEdit);
+    double tip = amountOf(TipAmountEdit);
+    const double bal = amountOf(CurBalEdit);
+
+    const double due = bal - (card + cheque + coupon + eft + cash);
+    double change = 0;
+    double outstanding = due;
+    if (checkBox4->isChecked()) {
+        // An overpayment stays on the account: no change, no tip.
+        ChangeDueLabel->hide();
+        ChangeEdit->hide();
+        TipAmountEdit->clear();
+        TipAmountEdit->setEnabled(false);
+        tip = 0;
+    } else {
+        // A card, cheque, coupon or EFT paying more than is owed, without cash: the excess is the tip.
+        if (qAbs(cash) < kCent && due < -kCent) {
+            TipAmountEdit->setText(utils->numStr(-due, 2));
+            tip = -due;
+            outstanding = 2 * due;
+        }
+        if (due < kCent)
+            change = -due;
+        outstanding += change;
+        ChangeDueLabel->show();
+        ChangeEdit->show();
+        TipAmountEdit->setEnabled(true);
+    }
+
+    OutBalEdit->setText(utils->numStr(outstanding, 2));
+    ChangeEdit->setText(utils->numStr(change - tip, 2));
+    OutBalEdit->setPalette(amountPalette(outstanding > kCent));
+    CurBalEdit->setPalette(amountPalette(bal > kCent));
+}
+
+void Sales::cardAssist()
+{
+    const double rest =
+        amountOf(CurBalEdit) - (amountOf(CashAmountEdit) + amountOf(ChequeAmountEdit) + amountOf(CouponAmountEdit) +
+                                amountOf(EFTAmountEdit) - amountOf(TipAmountEdit));
+    CardAmountEdit->setText(utils->numStr(rest, 2));
+    amountTenderedChanged();
+}
+
+void Sales::chequeAssist()
+{
+    const double rest =
+        amountOf(CurBalEdit) - (amountOf(CashAmountEdit) + amountOf(CardAmountEdit) + amountOf(CouponAmountEdit) +
+                                amountOf(EFTAmountEdit) - amountOf(TipAmountEdit));
+    ChequeAmountEdit->setText(utils->numStr(rest, 2));
+    amountTenderedChanged();
+}
+
+void Sales::eftAssist()
+{
+    const double rest =
+        amountOf(CurBalEdit) - (amountOf(CashAmountEdit) + amountOf(CardAmountEdit) + amountOf(CouponAmountEdit) +
+                                amountOf(ChequeAmountEdit) - amountOf(TipAmountEdit));
+    EFTAmountEdit->setText(utils->numStr(rest, 2));
+    amountTenderedChanged();
+}
+
+void Sales::badDebtAssist()
+{
+    amountTenderedChanged();
+}
+
+void Sales::addBankNote(int note)
+{
+    const double value = Settings::amount(QStringLiteral("/Global/BankNote%1Value").arg(note), 0.0);
+    CashAmountEdit->setText(utils->numStr(amountOf(CashAmountEdit) + value, 2));
+}
+
+void Sales::fastCash1()
+{
+    addBankNote(1);
+}
+
+void Sales::fastCash2()
+{
+    addBankNote(2);
+}
+
+void Sales::fastCash3()
+{
+    addBankNote(3);
+}
+
+void Sales::fastCash4()
+{
+    addBankNote(4);
+}
+
+void Sales::fastCash5()
+{
+    addBankNote(5);
+}
+
+void Sales::fastCash6()
+{
+    addBankNote(6);
+}
+
+void Sales::clearReceiptGui()
+{
+    ChangeEdit->show();
+    ChangeDueLabel->show();
+    PayRefEdit->clear();
+    const QString zero = utils->numStr(0, 2);
+    CurBalEdit->setText(zero);
+    OutBalEdit->setText(zero);
+    ChangeEdit->setText(zero);
+    // An emptied page shows no figures: clearing the tender is not a new tender to recompute.
+    for (QLineEdit* field :
+         {CashAmountEdit, ChequeAmountEdit, CardAmountEdit, EFTAmountEdit, CouponAmountEdit, TipAmountEdit}) {
+        const QSignalBlocker quiet(field);
+        field->clear();
+    }
+    CurBalEdit->setPalette(amountPalette(false));
+    OutBalEdit->setPalette(amountPalette(false));
+}
+
+void Sales::cashDrawer()
+{
+    utils->logAction(tr("Cash Draw Opened"), QString(), QString(), '0');
+    utils->openDrawer();
+}

@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 #include "Golden.h"
 #include "Teardown.h"
+#include "SerialLine.h"
 #include "TestMain.h"
 #include "TestSql.h"
 
@@ -559,25 +560,11 @@ void TestReceipt::interruptedPostingLeavesNoReceipt()
 
 void TestReceipt::poleDisplay()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
+    if (!SerialLine::available())
         QSKIP("socat is needed for the pseudo-terminals");
-    QTemporaryDir dir;
-    const QString near = dir.filePath(QStringLiteral("com1"));
-    const QString far = dir.filePath(QStringLiteral("far1"));
-    QProcess pair;
-    pair.start(QStringLiteral("socat"),
-               {QStringLiteral("pty,raw,echo=0,link=") + near, QStringLiteral("pty,raw,echo=0,link=") + far});
-    QVERIFY(pair.waitForStarted());
-    const auto stopPair = qScopeGuard([&] {
-        pair.kill();
-        pair.waitForFinished(5000);
-        Platform::setSerialDevice(QStringLiteral("COM1"), QString());
-    });
-    QTRY_VERIFY(QFileInfo::exists(near) && QFileInfo::exists(far));
-    Platform::setSerialDevice(QStringLiteral("COM1"), near);
-    QSerialPort customer;
-    customer.setPortName(far);
-    QVERIFY2(customer.open(QIODevice::ReadWrite), qPrintable(customer.errorString()));
+    SerialLine customer(QStringLiteral("COM1"));
+    QString error;
+    QVERIFY2(customer.open(&error), qPrintable(error));
     Settings::write(QStringLiteral("/Global/DisplayPole"), QStringLiteral("COM1"));
     Settings::write(QStringLiteral("/Global/DisplaySpeed"), QStringLiteral("9600"));
 
@@ -589,12 +576,7 @@ void TestReceipt::poleDisplay()
                                        r.tendered = 9;
                                        r.change = 9;
                                    }));
-    auto received = [&customer](int atLeast) {
-        QByteArray data;
-        (void)QTest::qWaitFor([&] { return (data += customer.readAll()).size() >= atLeast; }, 5000);
-        QTest::qWait(150);
-        return data + customer.readAll();
-    };
+    auto received = [&customer](int atLeast) { return customer.received(atLeast); };
     const QByteArray setUp("\x1b\x3d\x00\x1b\x3d\x02\x0c\x1f\x43\x00\x1f\x58\x04", 13);
 
     // A new receipt with printing off: the amount tendered, and the change less the tip.

@@ -650,7 +650,7 @@ void TestGuiInstall::installsAndTheProgramLogsIn()
     {
         QFile script(scriptPath);
         QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Text));
-        script.write("dialog|Kelvarin|lineEdit1=kqz\nquit\n");
+        script.write("dialog|Kelvarin|lineEdit1=kqz\nquestion|Kelvarin|&Yes\nquit\n");
     }
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -666,7 +666,9 @@ void TestGuiInstall::installsAndTheProgramLogsIn()
     QFile log(logPath);
     if (log.open(QIODevice::ReadOnly | QIODevice::Text))
         prompts = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(prompts, QStringList{QStringLiteral("dialog|Kelvarin|NumEntry")});
+    QCOMPARE(prompts, (QStringList{QStringLiteral("dialog|Kelvarin|NumEntry"),
+                                   QStringLiteral("question|Kelvarin|Have you done your cash up ?\\nAre you sure you "
+                                                  "wish to quit ?")}));
     QCOMPARE(program.exitCode(), 0);
 }
 

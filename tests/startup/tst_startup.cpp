@@ -152,6 +152,11 @@ void TestStartup::connectionRefused()
     QVERIFY(!r.prompts.first().contains(QStringLiteral("s3cret-pw")));
 }
 
+// Closing the window after a login asks whether the day was cashed up; the script answers "&Yes".
+const QString kQuitAnswer = QStringLiteral("question|Kelvarin|&Yes");
+const QString kQuitQuestion =
+    QStringLiteral("question|Kelvarin|Have you done your cash up ?\\nAre you sure you wish to quit ?");
+
 // A database without the tables: the load's query fails, its box shows, and the program ends with 1.
 void TestStartup::failingDetailsQueryEndsWithOne()
 {
@@ -169,9 +174,9 @@ void TestStartup::databaseWithoutDetailsStarts()
     QSqlQuery q(t.db());
     QVERIFY(Sql::exec(q, QStringLiteral("INSERT INTO Personel (Name, Code) VALUES ('Admin', :code)"),
                       {{QStringLiteral("code"), LoginCode::hash(QStringLiteral("kqz"))}}));
-    const Run r = run(databaseKeys(t), {QStringLiteral("dialog|Kelvarin|lineEdit1=kqz"), QStringLiteral("quit")});
+    const Run r = run(databaseKeys(t), {QStringLiteral("dialog|Kelvarin|lineEdit1=kqz"), kQuitAnswer, QStringLiteral("quit")});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.prompts, QStringList{QStringLiteral("dialog|Kelvarin|NumEntry")});
+    QCOMPARE(r.prompts, (QStringList{QStringLiteral("dialog|Kelvarin|NumEntry"), kQuitQuestion}));
     const QString host = Platform::hostName().toUpper();
     QCOMPARE(actions(t), (QStringList{QStringLiteral("START UP|HOST %1 : %1||3").arg(host),
                                       QStringLiteral("LOGIN|ADMIN : %1||0").arg(host),
@@ -186,9 +191,10 @@ void TestStartup::wrongCodeThenAdmin()
     QMap<QString, QVariant> keys = databaseKeys(t);
     keys.insert(QStringLiteral("/Global/LogActions"), false);
     const Run r = run(keys, {QStringLiteral("dialog|Kelvarin|lineEdit1=4321"), QStringLiteral("dialog|Kelvarin|lineEdit1=kqz"),
-                             QStringLiteral("quit")});
+                             kQuitAnswer, QStringLiteral("quit")});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.prompts, (QStringList{QStringLiteral("dialog|Kelvarin|NumEntry"), QStringLiteral("dialog|Kelvarin|NumEntry")}));
+    QCOMPARE(r.prompts, (QStringList{QStringLiteral("dialog|Kelvarin|NumEntry"), QStringLiteral("dialog|Kelvarin|NumEntry"),
+                                     kQuitQuestion}));
     QCOMPARE(actions(t), QStringList()); // logging off
     QSqlQuery q(t.db());
     QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Login")) && q.next());
@@ -214,10 +220,10 @@ void TestStartup::firstRunOnTheSampleDatabase()
         QVERIFY(QFile::exists(m_home->filePath(QStringLiteral(".Ondrema/Kelvarin/sample.db"))));
     }
     const Run r = run({}, {QStringLiteral("dialog|Kelvarin|lineEdit1=1111"), QStringLiteral("dialog|Kelvarin|lineEdit1=kqz"),
-                           QStringLiteral("quit")},
+                           kQuitAnswer, QStringLiteral("quit")},
                       false);
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.prompts.size(), 2);
+    QCOMPARE(r.prompts.size(), 3);
 }
 
 KELVARIN_TEST_MAIN(TestStartup)

@@ -1,14 +1,553 @@
+#include "Teardown.h"
+#include "TestDatabase.h"
 #include "TestMain.h"
+#include "TestSql.h"
 
+#include "core/Platform.h"
+#include "core/Settings.h"
+#include "core/SqlDialect.h"
+#include "core/Utility.h"
+#include "core/ZqListItem.h"
+#include "documents/DocPrint.h"
+#include "mainwindow/Sales.h"
+#include "till/SaleLine.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
+#include <memory>
+
+// The till's sale posting over each of the three databases: a sale on an account through the order and
+// the sale pass, a cash sale whose bill comes back into the sale list under its kept number, quotes and
+// refunds, orders collected in one pending bill with their kitchen slips, and a posting that fails
+// half-way and leaves nothing behind.
 class TestSalesPosting : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void placeholder() {}
+    void init();
+    void cleanup();
+
+    void saleOnAccount_data() { TestDatabase::addBackendRows(); }
+    void saleOnAccount();
+    void cashSaleComesBackUnderItsNumber_data() { TestDatabase::addBackendRows(); }
+    void cashSaleComesBackUnderItsNumber();
+    void quoteAndRefund_data();
+    void quoteAndRefund();
+    void ordersCollectInOnePendingBill_data() { TestDatabase::addBackendRows(); }
+    void ordersCollectInOnePendingBill();
+    void failedPostingWritesNothing_data() { TestDatabase::addBackendRows(); }
+    void failedPostingWritesNothing();
+    void nothingToPost();
+    void tillResetAsksThenClears();
+    void tillResetForAdminAndCashOnly();
+
+private:
+    bool build(const QSqlDatabase& db);
+
+    Sales* m_window = nullptr;
+    std::function<QDateTime()> m_clock;
+    std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+namespace {
+
+using TestSql::exec;
+using TestSql::rows;
+
+const int kClient = 4; // John Smith; the sample rows hold 1 CASH, 2 Table 1, 3 Table 2
+
+QString installFolder()
+{
+    const QString stage = qEnvironmentVariable("KELVARIN_STAGE_DIR");
+    if (!stage.isEmpty() && QFile::exists(stage + QStringLiteral("/share/Kelvarin/English/InvoiceHead.html")))
+        return stage;
+    return QDir(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..")).absolutePath();
+}
+
+std::function<int(QDialog*)> press(const QString& name)
+{
+    return [name](QDialog* d) {
+        d->findChild<QPushButton*>(name)->click();
+        return d->result();
+    };
+}
+const QString kProcess = QStringLiteral("pushButton2");
+const QString kClose = QStringLiteral("pushButton4");
+
+// A sale line with the 17 texts as the till keeps them.
+struct Line {
+    QString quantity, description, amount, category, code, department, cost, returnable;
+};
+
+void addLine(QTreeWidget* list, const Line& l)
+{
+    auto* item = new ZqListItem(list, list->topLevelItem(list->topLevelItemCount() - 1));
+    const QStringList texts = {l.quantity, l.description, QStringLiteral("0.00"), l.amount, l.category, l.code,
+                               QStringLiteral("each"), QStringLiteral("2024-01-15 12:10:00"), QStringLiteral("Y"),
+                               QStringLiteral("N"), QString(), QStringLiteral("sp1"), l.department, l.cost,
+                               l.returnable, QStringLiteral("0"), QStringLiteral("0")};
+    for (int c = 0; c < SaleLine::ColumnCount; ++c)
+        item->setText(c, texts.at(c));
+}
+
+// Two crates of beer for the bar (returnable, stock kept), a steak for the grill (no stock kept) and a
+// remark, which goes to the kitchen with the steak: 110.00 in all.
+void ringUpSale(QTreeWidget* list)
+{
+    addLine(list, {"2", "Beer crate", "20.00", "Inventory", "BEER", "Bar", "12.00", "Y"});
+    addLine(list, {"1", "Steak", "90.00", "Inventory", "STEAK", "Grill", "40.00", "N"});
+    addLine(list, {"", "No onions", "0.00", "Remarks", "", "", "0.00", ""});
+}
+
+QString value(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values = {})
+{
+    const QStringList r = rows(db, sql, values);
+    return r.isEmpty() ? QStringLiteral("<none>") : r.first();
+}
+
+QString stock(const QSqlDatabase& db, const char* code)
+{
+    return value(db, QStringLiteral("SELECT Quantity FROM Inventory WHERE Code=:c"),
+                 {{QStringLiteral("c"), QString::fromLatin1(code)}});
+}
+
+// Invoice rows: number|account|status|waiter.
+QStringList invoices(const QSqlDatabase& db)
+{
+    return rows(db, QStringLiteral("SELECT MyNumber, AccountNumber, Status, Waiter FROM Invoice ORDER BY MyNumber"));
+}
+
+// Lines of an invoice: code|quantity|price|cost|category|description|sp|returnable|printed.
+QStringList lines(const QSqlDatabase& db, int invoice)
+{
+    QStringList out;
+    QSqlQuery q(db);
+    if (!Sql::exec(q,
+                   QStringLiteral("SELECT Code, Quantity, Price, Cost, Category, Description, SP, Returnable, Printed "
+                                  "FROM InvoiceItem WHERE InvoiceNumber=:n ORDER BY MyNumber"),
+                   {{QStringLiteral("n"), invoice}}))
+        return {QStringLiteral("failed")};
+    while (q.next()) {
+        out << QStringList{TestSql::cell(q.value(0)),         Sql::money(q.value(1).toDouble()),
+                           Sql::money(q.value(2).toDouble()), Sql::money(q.value(3).toDouble()),
+                           TestSql::cell(q.value(4)),         TestSql::cell(q.value(5)),
+                           TestSql::cell(q.value(6)),         TestSql::cell(q.value(7)),
+                           TestSql::cell(q.value(8))}
+                   .join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList journal(const QSqlDatabase& db)
+{
+    QStringList out;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT Description, Amount, AccountNumber, MyNumber FROM Journal ORDER BY MyNumber")))
+        return {QStringLiteral("failed")};
+    while (q.next())
+        out << QStringList{Sql::code(q.value(0)), Sql::money(q.value(1).toDouble()), TestSql::cell(q.value(2)),
+                           TestSql::cell(q.value(3))}
+                   .join(QLatin1Char('|'));
+    return out;
+}
+
+QStringList saleList(QTreeWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* l = list->topLevelItem(i);
+        out << QStringList{l->text(0), l->text(1), l->text(3), l->text(4), l->text(5), l->text(16)}.join(
+            QLatin1Char('|'));
+    }
+    return out;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TestSalesPosting::init()
+{
+    settings = Settings::open();
+    settings->clear();
+    Settings::write(QStringLiteral("/Global/InstallDir"), installFolder());
+    Settings::write(QStringLiteral("/Global/PrintLogo"), QStringLiteral("none.png"));
+    Settings::write(QStringLiteral("/Global/LogActions"), true);
+    // The invoice comes up in the preview, so each test answers it; the slips print at once, to files.
+    Settings::write(QStringLiteral("/InvoicePrinter/Preview"), QStringLiteral("ON"));
+    Settings::write(QStringLiteral("/LabelPrinter/Mode"), QStringLiteral("slip"));
+    Settings::write(QStringLiteral("/KitchenPrinter/Mode"), QStringLiteral("slip"));
+    m_clock = Platform::setClock([] { return QDateTime(QDate(2024, 1, 15), QTime(12, 30, 0)); });
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+void TestSalesPosting::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    delete utils;
+    utils = nullptr;
+    Platform::setClock(m_clock);
+    m_dir.reset();
+    QLocale::setDefault(QLocale::c());
+    Teardown::closeSettings();
+    QVERIFY(Teardown::noWaitCursorLeft());
+}
+
+// The business, a client, the stock and the departments with their printers (1 labels, 2 kitchen); then
+// the services and the window, with the slips going to files. Departments are kept in capitals, as the
+// invoice lines carry them.
+bool TestSalesPosting::build(const QSqlDatabase& db)
+{
+    if (!exec(db, QStringLiteral("UPDATE SysInfo SET SequenceNo=100, Tax1=0.14, Tax2=0, TaxMode='I', Rounding=0")))
+        return false;
+    if (!exec(db, QStringLiteral("INSERT INTO Clients (AccountNumber, Name) VALUES (:a, 'John Smith')"),
+              {{QStringLiteral("a"), kClient}}))
+        return false;
+    if (!exec(db, QStringLiteral("INSERT INTO Inventory (Code, Description, Department, Price, Quantity, ToQuantity, "
+                                 "Returnable) VALUES ('BEER', 'Beer crate', 'Bar', 10, 10, 1, 'Y')"))
+        || !exec(db, QStringLiteral("INSERT INTO Inventory (Code, Description, Department, Price, Quantity, "
+                                    "ToQuantity) VALUES ('STEAK', 'Steak', 'Grill', 90, 5, 0)")))
+        return false;
+    // The user, whose cash account is the sample row "CASH".
+    if (!exec(db, QStringLiteral("INSERT INTO Personel (Name, SP, Code, CashAcc) VALUES ('SAM', 'S1', 'x', 1)")))
+        return false;
+    for (const auto& d : {std::pair{"GRILL", 2}, std::pair{"BAR", 1}}) {
+        if (!exec(db, QStringLiteral("INSERT INTO Departments (Department, Rank, Image, Printer) VALUES (:d, 0, '', :m)"),
+                  {{QStringLiteral("d"), QString::fromLatin1(d.first)}, {QStringLiteral("m"), d.second}}))
+            return false;
+    }
+    utils = new Utility;
+    if (!utils->initClass(false))
+        return false;
+    utils->locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    utils->user = QStringLiteral("Sam");
+    utils->setWaiter(QStringLiteral("Mia"));
+    utils->docPrint->labelPrinter->setOutputFileName(m_dir->filePath(QStringLiteral("label.prn")));
+    utils->docPrint->kitchenPrinter->setOutputFileName(m_dir->filePath(QStringLiteral("kitchen.prn")));
+    m_window = new Sales(nullptr, "sales");
+    return true;
+}
+
+#define BUILD(var, backend)                                                                                          \
+    KELVARIN_OPEN_SCHEMA(var, backend, true);                                                                          \
+    QVERIFY(build(var.db()))
+
+// "F8 Print Bill" on a client's account: the order pass writes the bill and sends the slips, the sale pass
+// finds the same bill, prints it and closes it; the till moves to the receipt page.
+void TestSalesPosting::saleOnAccount()
+{
+    QFETCH(Backend, backend);
+    BUILD(t, backend);
+    utils->setDetails(kClient);
+    ringUpSale(m_window->VendListView);
+
+    ScriptedPrompts prompts;
+    prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
+    m_window->processInvoice();
+    QCOMPARE(prompts.pending(), 0);
+
+    const QStringList bills = invoices(t.db());
+    QCOMPARE(bills.size(), 1);
+    const int invoice = bills.first().section(QLatin1Char('|'), 0, 0).toInt();
+    QCOMPARE(bills.first(), QStringLiteral("%1|%2|C|Mia").arg(invoice).arg(kClient));
+    QCOMPARE(lines(t.db(), invoice),
+             (QStringList{"BEER|2.00|20.00|12.00|Inventory|BEER CRATE|SP1|Y|1",
+                          "STEAK|1.00|90.00|40.00|Inventory|STEAK|SP1|N|1",
+                          "|0.00|0.00|0.00|Remarks|NO ONIONS|SP1||1"}));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT r.InvoiceNumber, i.Code, r.DateDone, r.Status FROM Returns r, "
+                                         "InvoiceItem i WHERE r.InvoiceItemNumber=i.MyNumber")),
+             QStringList{QStringLiteral("%1|BEER|2024-01-15|O").arg(invoice)});
+    QCOMPARE(stock(t.db(), "BEER").toDouble(), 8.0);
+    QCOMPARE(stock(t.db(), "STEAK").toDouble(), 5.0); // keeps no stock
+    QCOMPARE(journal(t.db()), QStringList{QStringLiteral("I|110.00|%1|%2").arg(kClient).arg(invoice)});
+    QVERIFY(readFile(m_dir->filePath(QStringLiteral("kitchen.prn"))).contains("STEAK"));
+    QVERIFY(readFile(m_dir->filePath(QStringLiteral("label.prn"))).contains("BEER"));
+
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), 0);
+    QCOMPARE(m_window->TabWidget2->currentIndex(), 1);
+    QCOMPARE(utils->mode, 0);
+    QCOMPARE(m_window->reservedInvoiceNumber, -1);
+}
+
+// A cash sale: the order pass brings the bill back into the sale list, the sale pass writes it again under
+// the same number. A declined print brings it back once more; the next "F8 Print Bill" posts it under
+// that number still, and the stock is taken off once.
+void TestSalesPosting::cashSaleComesBackUnderItsNumber()
+{
+    QFETCH(Backend, backend);
+    BUILD(t, backend);
+    ringUpSale(m_window->VendListView);
+
+    int invoice = 0;
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Pomerac - Sales"))
+            .textContains(QStringLiteral("process it as a CASH sale"))
+            .press(QStringLiteral("&Yes"));
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), [&](QDialog* d) {
+            // The bill is in, under the number it was ordered with, and nothing was reserved meanwhile.
+            const QStringList bills = invoices(t.db());
+            invoice = bills.value(0).section(QLatin1Char('|'), 0, 0).toInt();
+            return press(kClose)(d);
+        });
+        m_window->processInvoice();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QVERIFY(invoice > 0);
+    QCOMPARE(utils->getAccountNumber(), 1);
+    QCOMPARE(m_window->NameComboBox->currentText(), QStringLiteral("CASH"));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Action, Info FROM Actions WHERE Info='FALLBACK TO CASH ACC'")).size(),
+             1);
+    // Declined: the lines are back (marked printed, in the order they were rung up), the rows gone, the
+    // stock given back and the number kept.
+    QCOMPARE(saleList(m_window->VendListView),
+             (QStringList{"2.00|BEER CRATE|20.00|Inventory|BEER|1", "1.00|STEAK|90.00|Inventory|STEAK|1",
+                          "0.00|NO ONIONS|0.00|Remarks||1"}));
+    QCOMPARE(invoices(t.db()), QStringList());
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("InvoiceItem")), 0);
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("Returns")), 0);
+    QCOMPARE(stock(t.db(), "BEER").toDouble(), 10.0);
+    QCOMPARE(m_window->reservedInvoiceNumber, invoice);
+    QCOMPARE(m_window->TotalLCD->text(), QStringLiteral("110.00"));
+    QCOMPARE(journal(t.db()), QStringList());
+
+    // Printed this time: the kitchen does not get the steak again.
+    QFile::remove(m_dir->filePath(QStringLiteral("kitchen.prn")));
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
+        m_window->processInvoice();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(invoices(t.db()), QStringList{QStringLiteral("%1|1|C|Mia").arg(invoice)});
+    QCOMPARE(lines(t.db(), invoice).size(), 3);
+    QCOMPARE(stock(t.db(), "BEER").toDouble(), 8.0);
+    QCOMPARE(journal(t.db()), QStringList{QStringLiteral("I|110.00|1|%1").arg(invoice)});
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("kitchen.prn"))));
+    QCOMPARE(m_window->reservedInvoiceNumber, -1);
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), 0);
+}
+
+void TestSalesPosting::quoteAndRefund_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("refund");
+    QTest::addColumn<QString>("quantity"); // as rung up
+    QTest::addColumn<QString>("line");     // the InvoiceItem row
+    QTest::addColumn<QString>("journal");
+    QTest::addColumn<double>("stock"); // of BEER afterwards (10 before)
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "refund: a positive line taken back").constData())
+            << b << true << "2" << "BEER|-2.00|-20.00|-12.00" << "RF|-20.00" << 12.0;
+        QTest::newRow((n + "quote: a negative line made positive").constData())
+            << b << false << "-2" << "BEER|2.00|20.00|12.00" << "Q|20.00" << 8.0;
+    }
+}
+
+void TestSalesPosting::quoteAndRefund()
+{
+    QFETCH(Backend, backend);
+    QFETCH(bool, refund);
+    QFETCH(QString, quantity);
+    QFETCH(QString, line);
+    QFETCH(QString, journal);
+    QFETCH(double, stock);
+    BUILD(t, backend);
+    utils->setDetails(kClient);
+    const QString sign = quantity.startsWith(QLatin1Char('-')) ? QStringLiteral("-") : QString();
+    addLine(m_window->VendListView,
+            {quantity, "Beer crate", sign + "20.00", "Inventory", "BEER", "Bar", sign + "12.00", "N"});
+
+    ScriptedPrompts prompts;
+    prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
+    if (refund)
+        m_window->refundInvoice();
+    else
+        m_window->quoteInvoice();
+    QCOMPARE(prompts.pending(), 0);
+
+    const QStringList bills = invoices(t.db());
+    QCOMPARE(bills.size(), 1);
+    const int invoice = bills.first().section(QLatin1Char('|'), 0, 0).toInt();
+    QCOMPARE(bills.first().section(QLatin1Char('|'), 2, 2), QStringLiteral("C"));
+    QCOMPARE(lines(t.db(), invoice).value(0).section(QLatin1Char('|'), 0, 3), line);
+    QCOMPARE(::journal(t.db()), QStringList{journal + QStringLiteral("|%1|%2").arg(kClient).arg(invoice)});
+    QCOMPARE(::stock(t.db(), "BEER").toDouble(), stock);
+    QCOMPARE(utils->mode, 0);
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), 0);
+}
+
+// "F7 Order" twice on a client's account: one pending bill collects both orders, and each order sends
+// only its own lines to the kitchen, marking them printed. The till keeps the account.
+void TestSalesPosting::ordersCollectInOnePendingBill()
+{
+    QFETCH(Backend, backend);
+    BUILD(t, backend);
+    utils->setDetails(kClient);
+    const QString kitchen = m_dir->filePath(QStringLiteral("kitchen.prn"));
+
+    addLine(m_window->VendListView, {"1", "Steak", "90.00", "Inventory", "STEAK", "Grill", "40.00", "N"});
+    m_window->orderInvoice();
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), 0);
+    const QStringList bills = invoices(t.db());
+    QCOMPARE(bills.size(), 1);
+    const int invoice = bills.first().section(QLatin1Char('|'), 0, 0).toInt();
+    QCOMPARE(bills.first(), QStringLiteral("%1|%2|P|Mia").arg(invoice).arg(kClient));
+    QVERIFY(readFile(kitchen).contains("STEAK"));
+    QCOMPARE(m_window->TotalLCD->text(), QStringLiteral("90.00"));
+    QVERIFY(!m_window->EditPushButton->isHidden());
+
+    QFile::remove(kitchen);
+    addLine(m_window->VendListView, {"-2", "Steak", "-180.00", "Inventory", "STEAK", "Grill", "-80.00", "N"});
+    m_window->orderInvoice();
+    QCOMPARE(invoices(t.db()), bills);
+    QCOMPARE(lines(t.db(), invoice),
+             (QStringList{"STEAK|1.00|90.00|40.00|Inventory|STEAK|SP1|N|1",
+                          "STEAK|2.00|180.00|80.00|Inventory|STEAK|SP1|N|1"}));
+    QCOMPARE(readFile(kitchen).count("STEAK"), 1);
+    QCOMPARE(journal(t.db()), QStringList());
+    QCOMPARE(utils->getAccountNumber(), kClient);
+    QCOMPARE(utils->mode, 0);
+    QCOMPARE(m_window->TotalLCD->text(), QStringLiteral("270.00"));
+}
+
+// A statement that fails half-way (the Returns table is gone) rolls the whole bill back: no Invoice row,
+// no lines, the stock untouched, and the sale list still holds every line.
+void TestSalesPosting::failedPostingWritesNothing()
+{
+    QFETCH(Backend, backend);
+    BUILD(t, backend);
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE Returns")));
+    utils->setDetails(kClient);
+    // The stock line comes first, so its update is in before the returnable line fails.
+    addLine(m_window->VendListView, {"1", "Steak", "90.00", "Inventory", "STEAK", "Grill", "40.00", "N"});
+    addLine(m_window->VendListView, {"3", "Beer crate", "30.00", "Inventory", "BEER", "Bar", "18.00", "Y"});
+    QVERIFY(exec(t.db(), QStringLiteral("UPDATE Inventory SET ToQuantity=1 WHERE Code='STEAK'")));
+
+    ScriptedPrompts prompts;
+    prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("INSERT INTO Returns"));
+    m_window->orderInvoice(false);
+    QCOMPARE(prompts.pending(), 0);
+
+    QCOMPARE(invoices(t.db()), QStringList());
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("InvoiceItem")), 0);
+    QCOMPARE(stock(t.db(), "STEAK").toDouble(), 5.0);
+    QCOMPARE(stock(t.db(), "BEER").toDouble(), 10.0);
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), 2);
+    QCOMPARE(utils->mode, 0);
+}
+
+// An empty sale list without a pending bill, and "&No" at the cash-sale question: nothing is written.
+void TestSalesPosting::nothingToPost()
+{
+    BUILD(t, Backend::Sqlite);
+    {
+        ScriptedPrompts prompts;
+        // Once for the order pass, once for the sale pass.
+        for (int pass = 0; pass < 2; ++pass)
+            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Process"),
+                           QStringLiteral("There are no Items to process"));
+        utils->setDetails(kClient);
+        m_window->processInvoice();
+    }
+    utils->setDetails(-1);
+    ringUpSale(m_window->VendListView);
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Pomerac - Sales")).press(QStringLiteral("&No"));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Pomerac - Sales")).press(QStringLiteral("&No"));
+        m_window->processInvoice();
+    }
+    QCOMPARE(utils->getAccountNumber(), -1);
+    QCOMPARE(invoices(t.db()), QStringList());
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), 3);
+    QCOMPARE(utils->mode, 0);
+}
+
+// Clearing with sale lines asks first: "No" keeps everything, "Yes" empties the panes, gives up the
+// account and the waiter, and greets the next customer.
+void TestSalesPosting::tillResetAsksThenClears()
+{
+    BUILD(t, Backend::Sqlite);
+    utils->setDetails(kClient);
+    m_window->AccEdit->setText(QString::number(kClient));
+    m_window->clientFound = true;
+    ringUpSale(m_window->VendListView);
+    m_window->VendListView->setCurrentItem(m_window->VendListView->topLevelItem(0));
+    new QTreeWidgetItem(m_window->InvoiceListView, QStringList{QStringLiteral("101")});
+    m_window->SetNameEdit->setText(QStringLiteral("JOHN SMITH"));
+    const QString warning = QStringLiteral(
+        "There are items in the Sales tab. Using clear they will be lost forever !\nMost likely you still need to "
+        "press Order or Print Bill, If not, are you sure you wan't to clear everything ?\n\n");
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Sales"), warning).press(QStringLiteral("No"));
+        m_window->clear();
+    }
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), 3);
+    QCOMPARE(utils->getAccountNumber(), kClient);
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Sales"), warning).press(QStringLiteral("Yes"));
+        m_window->clear();
+    }
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), 0);
+    QCOMPARE(m_window->InvoiceListView->topLevelItemCount(), 0);
+    QVERIFY(m_window->SetNameEdit->text().isEmpty());
+    QVERIFY(m_window->AccEdit->text().isEmpty());
+    QCOMPARE(utils->getAccountNumber(), -1);
+    QVERIFY(!m_window->clientFound);
+    QCOMPARE(utils->waiter, QString());
+    QCOMPARE(m_window->TotalLCD->text(), QStringLiteral("0.00"));
+    // The greeting goes to the pole display; with the menu bar hidden the label then asks for a waiter.
+    QCOMPARE(m_window->invoicedItemLabel->text(), QStringLiteral("<center>Please select waiter</center>"));
+    QCOMPARE(m_window->TabWidget2->currentWidget(), m_window->tab);
+    QVERIFY(m_window->TabWidget2->isTabEnabled(1));
+    // No client found: the sale page waits for one.
+    QVERIFY(!m_window->tab->isEnabled());
+    QVERIFY(m_window->GroupBox1->isEnabled());
+
+    // An empty sale list clears without asking.
+    m_window->clear();
+}
+
+// The administrator's till is closed; a cash-only user works on the user's cash account at once.
+void TestSalesPosting::tillResetForAdminAndCashOnly()
+{
+    BUILD(t, Backend::Sqlite);
+    utils->user = QStringLiteral("Admin");
+    m_window->clear();
+    QVERIFY(!m_window->TabWidget2->isTabEnabled(0));
+    QVERIFY(!m_window->TabWidget2->isTabEnabled(1));
+
+    utils->user = QStringLiteral("SAM");
+    m_window->cashOnlyLock = true;
+    m_window->clear();
+    QCOMPARE(utils->getAccountNumber(), 1);
+    QVERIFY(m_window->clientFound);
+    QVERIFY(!m_window->GroupBox1->isEnabled());
+    QVERIFY(m_window->tab->isEnabled());
+    QVERIFY(m_window->WaiterEdit->isEnabledTo(m_window->GroupBox1)); // the group itself stays locked
+}
 
 KELVARIN_TEST_MAIN(TestSalesPosting)
 #include "tst_salesposting.moc"

@@ -1,0 +1,212 @@
+// The rights timer: keeps the frame in step with the user, the status-bar clock, the check that this
+// station still holds the user's Login row, and the user's Personel rights applied to the window.
+#include "mainwindow/Sales.h"
+
+#include "core/Platform.h"
+#include "core/Settings.h"
+#include "core/SqlDialect.h"
+#include "core/Utility.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLCDNumber>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTabWidget>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const QString kNoone = QStringLiteral("noone");
+const QString kAdmin = QStringLiteral("Admin");
+
+// Whether this station still holds the user's session: the user's Login row names this host.
+bool holdsLoginRow(const QString& name)
+{
+    QSqlQuery q(utils->db());
+    if (!Sql::exec(q, QStringLiteral("SELECT Host FROM Login WHERE Name=:name"), {{QStringLiteral("name"), name}}) ||
+        !q.next())
+        return false;
+    return q.value(0).toString() == utils->host;
+}
+
+} // namespace
+
+void Sales::checkGuiPerms()
+{
+    updateGuiControls(false);
+}
+
+void Sales::updateGuiControls()
+{
+    updateGuiControls(false);
+}
+
+void Sales::updateGuiControls(bool force)
+{
+    const QString user = utils->user;
+    showUser();
+    statusBar()->setFont(QFont(QStringLiteral("Arial"), 20));
+
+    // Another station (or the preferences dialog) took this user's session away.
+    if (user != kAdmin && user != kNoone && !holdsLoginRow(user)) {
+        Platform::exit(0);
+        return;
+    }
+
+    const bool fullScreen = Settings::flag(QStringLiteral("/Global/FullScreen"));
+    if (fullScreen && !isFullScreen())
+        showFullScreen();
+    else if (!fullScreen && isFullScreen())
+        showNormal();
+
+    const QDateTime now = Platform::now();
+    if (now.time().second() == 0)
+        clockDisplay->display(now.toString(QStringLiteral("yyyy-MM-dd  hh:mm")));
+
+    --rightsTicks;
+    if (!force) {
+        if (rightsTicks != 0)
+            return;
+        rightsTicks = 5;
+    } else if (rightsTicks == 0) {
+        rightsTicks = 5;
+    }
+
+    // While nobody is logged in the window keeps what the last user left.
+    if (user == kNoone)
+        return;
+
+    if (!applyRights()) {
+        Platform::exit(0);
+        return;
+    }
+
+    QSqlQuery taxes(utils->db());
+    QString tax1Name;
+    QString tax2Name;
+    if (taxes.exec(QStringLiteral("SELECT Tax1Name, Tax2Name FROM SysInfo")) && taxes.next()) {
+        tax1Name = taxes.value(0).toString();
+        tax2Name = taxes.value(1).toString();
+    }
+    if (tax1Name.isEmpty())
+        tax1_tb->hide();
+    if (tax2Name.isEmpty())
+        tax2_tb->hide();
+
+    QPushButton* const bankNotes[] = {bankNoteButton1, bankNoteButton2, bankNoteButton3,
+                                      bankNoteButton4, bankNoteButton5, bankNoteButton6};
+    for (int n = 1; n <= 6; ++n) {
+        QPushButton* button = bankNotes[n - 1];
+        const QString logo = Settings::text(QStringLiteral("/Global/BankNote%1Logo").arg(n));
+        if (logo.isEmpty()) {
+            button->hide();
+            continue;
+        }
+        const QPixmap picture(logo);
+        button->setFixedSize(picture.size());
+        button->setIconSize(picture.size());
+        button->setIcon(QIcon(picture));
+        button->show();
+    }
+
+    // The administrator can always reach the preferences.
+    if (user == kAdmin)
+        editPreferencesAction->setEnabled(true);
+
+    qtyCheck = Settings::flag(QStringLiteral("/Global/QtyCheck"));
+}
+
+bool Sales::applyRights()
+{
+    using Apply = std::function<void(bool)>;
+    auto action = [](QAction* a) -> Apply { return [a](bool on) { a->setEnabled(on); }; };
+    auto widget = [](QWidget* w) -> Apply { return [w](bool on) { w->setEnabled(on); }; };
+    auto widgets = [](std::vector<QWidget*> ws) -> Apply {
+        return [ws](bool on) {
+            for (QWidget* w : ws)
+                w->setEnabled(on);
+        };
+    };
+    auto page = [this](int index) -> Apply { return [this, index](bool on) { TabWidget2->setTabEnabled(index, on); }; };
+    auto flag = [](bool* f) -> Apply { return [f](bool on) { *f = on; }; };
+
+    // Each Personel rights column and what it enables or sets, in the order they are read.
+    const std::vector<std::pair<const char*, Apply>> rights = {
+        {"MailStatement", action(fileMailStatementsAction)},
+        {"EmailRuns", action(fileMailEmailAction)},
+        {"Backup", action(fileBackupAction)},
+        {"CashUp", action(fileCashUpAction)},
+        {"MonthEnd", action(fileMonthEndAction)},
+        {"ReceiveStock", action(fileReceiveStockAction)},
+        {"PurgeClient", action(editClientPurgeAction)},
+        {"MergeClient", action(editClientMergeAction)},
+        {"Inventory", action(editInventoryAction)},
+        {"Departments", action(editManageGroupDepartmentsAction)},
+        {"Suppliers", action(editManageGroupSuppliersAction)},
+        {"Stock", action(editManageGroupOrdersAction)},
+        {"Reports", [this](bool on) { ViewReportsActionGroup->setEnabled(on); }},
+        {"AuditTrail", action(viewAuditAction)},
+        {"JornalTrail", action(viewJournalAction)},
+        {"ViewStatement", action(viewStatementAction)},
+        {"Discount", widgets({LessEdit, SetDiscountAEdit, SetDiscountCEdit})},
+        {"Preferences", action(editPreferencesAction)},
+        {"TaxControl", widgets({tax1_tb, tax2_tb})},
+        {"PriceOveride", widget(PriceEdit)},
+        {"AllowUnValidated", flag(&allowUnValidated)},
+        {"ViewActions", action(ViewReportsGroupActionsAction)},
+        {"CashOnlyLock", flag(&cashOnlyLock)},
+        {"Refunds", [](bool) {}},
+        {"CashDate", action(fileAdminGroupCash_DateAction)},
+        {"ModifyClient", page(3)},
+        {"ViewDocuments", page(2)},
+        {"StockPriceAdjust", flag(&stockPriceAdjust)},
+        {"StockPriceView", flag(&stockPriceView)},
+        {"StickyCash", flag(&stickyCash)},
+        {"VoidReceipt", widget(pushButton28)},
+        {"VoidInvoice", widget(pushButton29)},
+    };
+
+    QStringList columns;
+    for (const auto& right : rights)
+        columns << QLatin1String(right.first);
+    QSqlQuery q(utils->db());
+    if (!Sql::exec(q,
+                   QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
+                       QStringLiteral(" FROM Personel WHERE Name=:name"),
+                   {{QStringLiteral("name"), utils->user}}) ||
+        !q.next())
+        return false;
+    // Granted only by exactly "Y".
+    for (int i = 0; i < int(rights.size()); ++i)
+        rights[i].second(q.value(i).toString() == QLatin1String("Y"));
+    return true;
+}
+
+void Sales::showUser()
+{
+    const QString& user = utils->user;
+    if (user == kAdmin) {
+        menuBar()->show();
+        GroupBox1->hide();
+        logoLabel->show();
+    } else if (Settings::flag(QStringLiteral("/Personal/VendPage/") + user)) {
+        GroupBox1->hide();
+        menuBar()->hide();
+        logoLabel->show();
+    } else {
+        GroupBox1->show();
+        menuBar()->show();
+        logoLabel->hide();
+    }
+}

@@ -1,0 +1,269 @@
+// Pending bills at the till: the current account's bill shown with its total, waiter and indicator,
+// previewed, or taken back into the sale list (its rows removed, its number kept for the next posting);
+// and the reset of the document sequence number.
+#include "mainwindow/Sales.h"
+
+#include "core/Prompt.h"
+#include "core/SqlDialect.h"
+#include "core/SqlTransaction.h"
+#include "core/Utility.h"
+#include "core/ZqListItem.h"
+#include "till/SaleLine.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+namespace {
+
+// The pending indicator: a 32 x 32 picture of a note with a clock hand, drawn once.
+QPixmap pendingPicture()
+{
+    static const QPixmap picture = [] {
+        QPixmap p(32, 32);
+        p.fill(Qt::transparent);
+        QPainter painter(&p);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(120, 0, 0), 2));
+        painter.setBrush(QColor(255, 220, 40));
+        painter.drawEllipse(2, 2, 28, 28);
+        painter.drawLine(16, 16, 16, 7);
+        painter.drawLine(16, 16, 23, 19);
+        return p;
+    }();
+    return picture;
+}
+
+// The account's pending bill: its number, 0 when it has none. False when the query failed (the query
+// holds the error).
+bool pendingBill(QSqlQuery& q, int account, int* invoice)
+{
+    *invoice = 0;
+    if (!Sql::exec(q, QStringLiteral("SELECT max(MyNumber) FROM Invoice WHERE AccountNumber=:account AND Status='P'"),
+                   {{QStringLiteral("account"), account}}))
+        return false;
+    if (q.next() && !q.value(0).isNull())
+        *invoice = q.value(0).toInt();
+    q.finish();
+    return true;
+}
+
+} // namespace
+
+double Sales::checkPending(double* tax1, double* tax2)
+{
+    const bool menuShown = !menuBar()->isHidden();
+    const int account = utils->getAccountNumber();
+    if (menuShown && account == -1) {
+        utils->setWaiter(QString());
+        TotalLCD->setText(utils->numStr(0, 2));
+        setPending(false);
+        invoicedItemLabel->clear();
+        return 0;
+    }
+
+    QSqlQuery q(utils->db());
+    int invoice = 0;
+    pendingBill(q, account, &invoice);
+    const auto servedBy = [this] {
+        return QStringLiteral("<center>") + NameComboBox->currentText() + QStringLiteral(" - ")
+               + tr("Served by %1").arg(utils->getWaiter()) + QStringLiteral("</center>");
+    };
+    if (invoice == 0) {
+        setPending(false);
+        invoicedItemLabel->setText(menuShown ? servedBy()
+                                             : QStringLiteral("<center>") + tr("Please select waiter")
+                                                   + QStringLiteral("</center>"));
+    } else {
+        setPending(true);
+        QString waiter;
+        if (Sql::exec(q, QStringLiteral("SELECT Waiter FROM Invoice WHERE MyNumber=:invoice"),
+                      {{QStringLiteral("invoice"), invoice}})
+            && q.next())
+            waiter = q.value(0).toString();
+        q.finish();
+        // The stored login code is a hash and is never shown: the waiter field names the waiter.
+        QString salesPerson;
+        bool known = false;
+        if (Sql::exec(q, QStringLiteral("SELECT SP FROM Personel WHERE UPPER(Name)=:name"),
+                      {{QStringLiteral("name"), waiter.toUpper()}})
+            && q.next()) {
+            known = true;
+            salesPerson = q.value(0).toString();
+        }
+        q.finish();
+        utils->setWaiter(waiter);
+        WaiterEdit->setText(known ? waiter : QString());
+        SalesGuiPersonEdit->setText(salesPerson);
+        tab->setEnabled(true);
+        invoicedItemLabel->setText(servedBy());
+    }
+
+    double amount = 0, taxed1 = 0, taxed2 = 0;
+    if (Sql::exec(q, QStringLiteral("SELECT Price,Tax1,Tax2 FROM InvoiceItem WHERE InvoiceNumber=:invoice"),
+                  {{QStringLiteral("invoice"), invoice}})) {
+        while (q.next()) {
+            const double price = q.value(0).toDouble();
+            amount += price;
+            if (Sql::code(q.value(1)) == QLatin1String("Y"))
+                taxed1 += utils->calcTax(price, utils->getTax1());
+            if (Sql::code(q.value(2)) == QLatin1String("Y"))
+                taxed2 += utils->calcTax(price, utils->getTax2());
+        }
+    }
+    q.finish();
+    TotalLCD->setText(utils->numStr(utils->taxInclusive ? amount : amount + taxed1 + taxed2, 2));
+    if (tax1)
+        *tax1 = taxed1;
+    if (tax2)
+        *tax2 = taxed2;
+    return amount;
+}
+
+void Sales::setPending(bool on)
+{
+    if (on) {
+        PendingLabel->setPixmap(pendingPicture());
+        EditPushButton->show();
+        checkVendState();
+    } else {
+        PendingLabel->setPixmap(QPixmap());
+        EditPushButton->hide();
+        statusBar()->clearMessage();
+    }
+}
+
+void Sales::previewInvoice()
+{
+    QSqlQuery q(utils->db());
+    int invoice = 0;
+    if (!pendingBill(q, utils->getAccountNumber(), &invoice) && utils->showDBError(q))
+        return;
+    if (invoice == 0) {
+        Prompt::warning(this, tr("Preview"), tr("There is no order to preview"));
+        return;
+    }
+    utils->setQuoteMode(false);
+    utils->previewInvoice(invoice);
+    utils->logAction(tr("Preview Bill"), tr("Inv # %1").arg(invoice), QString(), '0');
+}
+
+void Sales::F3()
+{
+    previewInvoice();
+}
+
+void Sales::editInvoice()
+{
+    invoicedItemLabel->setText(QStringLiteral("Kelvarin Ver 1.5"));
+    utils->poleDisplay(QString(), QString());
+
+    const QSqlDatabase database = utils->db();
+    QSqlQuery q(database);
+    int invoice = 0;
+    if (!pendingBill(q, utils->getAccountNumber(), &invoice) && utils->showDBError(q))
+        return;
+    if (invoice == 0) {
+        Prompt::warning(this, tr("Edit"), tr("There are no Items pending"));
+        return;
+    }
+
+    if (!Sql::exec(q,
+                   QStringLiteral("SELECT Quantity,Description,Discount,Price,Category,Code,UnitOfMeasure,MyDate,"
+                                  "Tax1,Tax2,SerialNo,SP,Department,Cost,Returnable,DTR,Printed FROM InvoiceItem "
+                                  "WHERE InvoiceNumber=:invoice ORDER BY MyNumber DESC"),
+                   {{QStringLiteral("invoice"), invoice}})) {
+        utils->showDBError(q);
+        return;
+    }
+    QList<QStringList> lines;
+    while (q.next()) {
+        QStringList texts;
+        for (int c = 0; c < SaleLine::ColumnCount; ++c) {
+            switch (c) {
+            case SaleLine::Quantity:
+            case SaleLine::Discount:
+            case SaleLine::Amount:
+            case SaleLine::Cost:
+                texts << utils->numStr(q.value(c).toDouble(), 2);
+                break;
+            case SaleLine::Tax1:
+            case SaleLine::Tax2:
+            case SaleLine::Returnable:
+                texts << Sql::code(q.value(c));
+                break;
+            default:
+                texts << q.value(c).toString();
+            }
+        }
+        lines << texts;
+    }
+    q.finish();
+
+    // The stock goes back and the bill's rows go, together: a failure leaves the bill pending and the
+    // sale list as it was.
+    {
+        SqlTransaction transaction(database);
+        const auto fail = [&]() {
+            q.finish();
+            transaction.rollback();
+            utils->showDBError(q);
+        };
+        for (const QStringList& line : std::as_const(lines)) {
+            // Only item lines keep stock; remarks and notes have none.
+            if (line.at(SaleLine::Category) != QLatin1String("Inventory"))
+                continue;
+            if (!Sql::exec(q,
+                           QStringLiteral("UPDATE Inventory SET Quantity=Quantity+:quantity WHERE Code=:code "
+                                          "AND ToQuantity <> 0"),
+                           {{QStringLiteral("quantity"), utils->strNum(line.at(SaleLine::Quantity))},
+                            {QStringLiteral("code"), line.at(SaleLine::Code)}}))
+                return fail();
+        }
+        const Sql::Bindings number = {{QStringLiteral("invoice"), invoice}};
+        if (!Sql::exec(q, QStringLiteral("DELETE FROM InvoiceItem WHERE InvoiceNumber=:invoice"), number)
+            || !Sql::exec(q, QStringLiteral("DELETE FROM Returns WHERE InvoiceNumber=:invoice"), number)
+            || !Sql::exec(q, QStringLiteral("DELETE FROM Invoice WHERE MyNumber=:invoice"), number))
+            return fail();
+        if (!transaction.commit()) {
+            Prompt::warning(this, tr("Database error"), transaction.errorText());
+            return;
+        }
+    }
+    reservedInvoiceNumber = invoice;
+
+    // Newest first from the query, each put at the top: the list shows them in the order they were rung up.
+    for (const QStringList& texts : std::as_const(lines)) {
+        auto* line = new ZqListItem(VendListView);
+        line->setMultiLinesEnabled(true);
+        for (int c = 0; c < texts.size(); ++c)
+            line->setText(c, texts.at(c));
+    }
+
+    checkPending(nullptr, nullptr);
+    double total = 0;
+    for (int i = 0; i < VendListView->topLevelItemCount(); ++i)
+        total += utils->strNum(VendListView->topLevelItem(i)->text(SaleLine::Amount));
+    TotalLCD->setText(utils->numStr(total, 2));
+    if (QTreeWidgetItem* last = VendListView->topLevelItem(VendListView->topLevelItemCount() - 1)) {
+        VendListView->setCurrentItem(last);
+        VendListView->scrollToItem(last);
+    }
+    ItemComboBox->clear();
+    QuantityEdit->setText(QStringLiteral("1"));
+    QtyLabel->setText(QStringLiteral("1"));
+    checkVendState();
+}
+
+void Sales::resetSequence()
+{
+    QSqlQuery q(utils->db());
+    Sql::exec(q, QStringLiteral("UPDATE SysInfo SET SequenceNo=1"));
+}
