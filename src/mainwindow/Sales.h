@@ -242,6 +242,30 @@ private:
     // The field as an amount; empty or unreadable is 0.
     double amountOf(const QLineEdit* field) const;
     // ===== end of tender and receipts =====
+
+    // ===== client accounts and client search =====
+public:
+    // ===== end of clients =====
+
+    // ===== tables and waiters =====
+public:
+    // ===== end of tables =====
+
+    // ===== touch grid and amount keypads =====
+public:
+    // ===== end of touch grid =====
+
+    // ===== past documents, returns and voids =====
+public:
+    // ===== end of documents =====
+
+    // ===== sale list editing =====
+public:
+    // ===== end of editing =====
+
+    // ===== backup, help and about =====
+public:
+    // ===== end of backup =====
 };
 
 // The program's main window; null until start-up creates it.
