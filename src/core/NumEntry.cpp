@@ -1,5 +1,7 @@
 #include "core/NumEntry.h"
 
+#include "core/KeypadLook.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -101,12 +103,7 @@ QPixmap invoice_xpm()
     return pixmap;
 }
 
-void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
+using KeypadLook::setColour;
 
 } // namespace
 
@@ -256,18 +253,8 @@ void NumEntry::setMode(int mode)
 void NumEntry::languageChange()
 {
     setWindowTitle(tr("Kelvarin"));
-    // setText() replaces the shortcut with the text's mnemonic, so each shortcut is set after its text.
-    const struct {
-        QPushButton* button;
-        const char* digit;
-    } digits[] = {{pushButton1, QT_TR_NOOP("1")}, {pushButton2, QT_TR_NOOP("2")}, {pushButton3, QT_TR_NOOP("3")},
-                  {pushButton4, QT_TR_NOOP("4")}, {pushButton5, QT_TR_NOOP("5")}, {pushButton6, QT_TR_NOOP("6")},
-                  {pushButton7, QT_TR_NOOP("7")}, {pushButton8, QT_TR_NOOP("8")}, {pushButton9, QT_TR_NOOP("9")},
-                  {pushButton10, QT_TR_NOOP("0")}};
-    for (const auto& d : digits) {
-        d.button->setText(tr(d.digit));
-        d.button->setShortcut(QKeySequence(tr(d.digit)));
-    }
+    KeypadLook::setDigitKeys({pushButton1, pushButton2, pushButton3, pushButton4, pushButton5, pushButton6,
+                              pushButton7, pushButton8, pushButton9, pushButton10});
     pushButton11->setText(tr("OK"));
     pushButton11->setShortcut(QKeySequence(tr("Return")));
     pushButton12->setText(tr("CLR"));

@@ -189,17 +189,6 @@ public Q_SLOTS:
     void F5clearAll() override;
 
 protected:
-    // Empties the client page (the panel above the tabs stays).
-    virtual void clearClientGui();
-    // Empties the four lists of the documents page.
-    virtual void clearInvoiceGui();
-    // Resets the sale being entered: no sale lines, the entry fields at their first values.
-    virtual void clearInvoice();
-    // Asks for the next waiter.
-    virtual void guiWaiter();
-    // Finds the client by the account number in `AccEdit` (`byAccount`) or by the exact name in
-    // `NameComboBox`; `quiet` shows no box when nothing is found.
-    virtual void stickyClientSearch(bool byAccount, bool quiet);
     // ===== end of sale posting and pending bills =====
 
     // ===== tender, change and receipt processing =====
@@ -245,26 +234,147 @@ private:
 
     // ===== client accounts and client search =====
 public:
+    // The account number of each entry of `NameComboBox`, in the same order.
+    QStringList clientAccounts;
+
+    // The account the till works on: the number in `AccEdit` while a client is found (0 when it is not
+    // a number), otherwise the current account of the business services.
+    int getAccountNumber();
+    // Runs the short client query (name, phone, account, bad debt, discounts, price tier) with the
+    // condition that follows WHERE and its bound values, and shows the first client found throughout
+    // the window; with `rebuild` the name list is refilled with every client found. False when nothing
+    // was found or a database error stopped it (the error has been shown).
+    bool fillInDetails(const QString& condition, const QList<QPair<QString, QVariant>>& values, bool rebuild);
+    // Empties the client page (the panel above the tabs stays).
+    virtual void clearClientGui();
+
+public Q_SLOTS:
+    void clientDetails() override;
+    void clientDetails(int index) override;
+    void newAccount() override;
+    void updateAccount() override;
+    void clientSearch() override;
+    void find() override;
+    // Searches the clients by the field that has the focus, by the number in `AccEdit` (`byAccount`),
+    // or, `quiet` without `byAccount`, by the exact name in `NameComboBox`; `quiet` shows no status
+    // message. Every client found is listed in `NameComboBox` and the first one is shown.
+    virtual void stickyClientSearch(bool byAccount = false, bool quiet = false);
     // ===== end of clients =====
 
     // ===== tables and waiters =====
 public:
+    // Whether the logged-in user works the touch layout ("/Personal/VendPage/" and the user's name).
+    bool touchMode() const;
+
+public Q_SLOTS:
+    // Return in `WaiterEdit`: the waiter by the typed code.
+    void waiterSelected() override;
+    // pushButton30: moves the order in the sale list to another table.
+    void transferTable() override;
+    // Ctrl+F12: reopens a completed invoice as the pending bill and brings it into the sale list.
+    void editBill() override;
+    // In touch mode, runs the table picker until its choice is settled.
+    virtual void guiTable();
+
+protected:
+    // The waiter keypad until a valid code is given; then the table picker or the label asking for one.
+    virtual void guiWaiter();
+    // Asks for an invoice number to pay and makes its account current; true when one was found. The
+    // invoice search comes with the pending bills' find command; until then nothing is found.
+    virtual bool findInvoice();
+    // The Personel row whose code is `code` (compared by its hash): its Name and SP. False when none.
+    bool waiterByCode(const QString& code, QString* name, QString* salesPerson) const;
     // ===== end of tables =====
 
     // ===== touch grid and amount keypads =====
 public:
+    // The touch grid of "F11 Department Selection": the quantity keypad drawn over the buttons, the
+    // department whose items are shown (empty on the department page), the index of the first row
+    // shown, and the code that each item button sells (by button id; compositions end in ".CMP").
+    bool touchKeypad = false;
+    QString touchDepartment;
+    int touchOffset = 0;
+    QString touchCodes[21];
+
+public Q_SLOTS:
+    // A press on button `id` of the touch grid (0 Top Level, 1 Delete, 2 Prev, 3 Next, 4 Qty, 5 to 20
+    // the department, item or keypad buttons).
+    void touchButton(int id) override;
+    // The amount keypads of the receipt page: each fills its tender field with what was typed.
+    void cashPad() override;
+    void cardPad() override;
+    void chequePad() override;
+    void couponPad() override;
+    void eftPad() override;
+    void tipPad() override;
+
+protected:
+    // The departments from `touchOffset` on, one to a button.
+    void touchDepartmentPage();
+    // The open department's items, then its compositions, from `touchOffset` on.
+    void touchItemPage();
+    // The page at `touchOffset` (not below 0): the department page or the open department's items.
+    void touchRedraw();
+    // Runs the amount keypad in `mode` and puts what was typed into `field`.
+    void runAmountPad(int mode, QLineEdit* field);
     // ===== end of touch grid =====
 
     // ===== past documents, returns and voids =====
 public:
+    // Empties the four lists of the documents page.
+    virtual void clearInvoiceGui();
+
+public Q_SLOTS:
+    // Fills the documents page with the till account's invoices, receipts, quotes and refunds of the
+    // period chosen in `comboBox5` (the argument is not used).
+    void historyPeriod(int index) override;
+    void showPastInvoice() override;
+    void showPastReceipt() override;
+    void showPastQuote() override;
+    void showPastRefund() override;
+    // Loads the lines of the selected quote into the sale, at today's prices.
+    void pullQuote() override;
+    // Asks for a serial number and reprints the invoice that sold it.
+    void serialSearch() override;
+    void voidInvoice() override;
+    void voidReceipt() override;
+    // Asks for an invoice number and books its outstanding returnable items back as returned.
+    void editReturns() override;
     // ===== end of documents =====
 
     // ===== sale list editing =====
 public:
+public Q_SLOTS:
+    // Takes the current sale line back into the entry fields (a remark or note line, with the run of
+    // its kind around it, into the notes editor) and selects the line above it.
+    void vendRemoveItem() override;
+    // Deletes the current sale line and leaves the entry fields empty.
+    void F6DeleteItem() override;
+    // Shows the clicked sale line in the detail label and on the pole display.
+    void vendListViewItemSelected(QTreeWidgetItem* item) override;
+    // Moves the run of consecutive remark (or note) lines around the current line back into the
+    // notes editor, in list order, one paragraph each.
+    virtual void removeIntoEditor();
+
+protected:
+    // Resets the sale being entered: no sale lines, the entry fields at their first values.
+    virtual void clearInvoice();
     // ===== end of editing =====
 
     // ===== backup, help and about =====
-public:
+public Q_SLOTS:
+    // File > Backup: every table but Login into a file of REPLACE INTO lines, one per row, which the
+    // set-up program's restore reads; then the file goes to the backup-media command.
+    void backup() override;
+    // Help > Contents: opens the help viewer on the help's index page, unless it is open already.
+    void helpContents() override;
+    // Help > About: title, version, the logged-in user, the host and the user's cash account.
+    void helpAbout() override;
+
+protected:
+    // Runs "/Global/BackupCmd" on the finished backup file and waits for it; true when it ended with
+    // exit status 0.
+    bool writeBackupToMedia(const QString& command, const QString& fileName);
     // ===== end of backup =====
 };
 

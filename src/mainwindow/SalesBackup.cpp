@@ -1,1 +1,191 @@
+// File > Backup: the database as a file of REPLACE INTO lines, one per row, and the backup-media
+// command that takes the file away.
 #include "mainwindow/Sales.h"
+
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/SqlDialect.h"
+#include "core/Utility.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStatusBar>
+#include <QStringConverter>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+
+// A value as it goes between the quotes of a backup line. The restore reads a quote written twice as
+// a quote and a backslash as the start of an escape, so a line feed never breaks the line; a stored
+// backslash-n or backslash-N (the program's own newline escape) is kept as a literal backslash-n.
+QString escapedValue(QString text)
+{
+    static const QRegularExpression storedNewline(QStringLiteral("\\\\[nN]"));
+    text.replace(QLatin1Char('\''), QLatin1String("''"));
+    text.replace(storedNewline, QStringLiteral("\\n"));
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return text;
+}
+
+// The plain text of a value: numbers with a point and no grouping, dates and times in ISO form, and
+// a NULL as an empty text (the file has no NULL).
+QString valueText(const QSqlQuery& query, int index)
+{
+    if (query.isNull(index))
+        return QString();
+    return query.value(index).toString();
+}
+
+// SQLite's own bookkeeping tables (the AUTOINCREMENT counters) hold no data of the system.
+bool isInternalTable(const QSqlDatabase& db, const QString& table)
+{
+    return DbConnection::family(db) == DbFamily::Sqlite && table.startsWith(QLatin1String("sqlite_"));
+}
+
+} // namespace
+
+void Sales::backup()
+{
+    const QString action = tr("Backup");
+    utils->logAction(action, QString(), QString(), '0');
+
+    QString fileName = Prompt::getSaveFileName(this, tr("Choose a destination backup"), QString(),
+                                               QStringLiteral("Kelvarin Backup (*.qbk)"));
+    if (fileName.isEmpty()) {
+        QApplication::beep();
+        const QString aborted = tr("Backup aborted, no destination choosen");
+        statusBar()->showMessage(aborted);
+        utils->logAction(action, aborted, QString(), '0');
+        return;
+    }
+    if (!fileName.contains(QLatin1String(".qbk")))
+        fileName += QLatin1String(".qbk");
+
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QApplication::beep();
+        const QString failed = tr("Backup aborted, can't create %1").arg(fileName);
+        statusBar()->showMessage(failed);
+        utils->logAction(action, failed, QString(), '0');
+        return;
+    }
+    // The restore reads the file as UTF-8.
+    QTextStream out(&file);
+    out.setEncoding(QStringConverter::Utf8);
+
+    // A write error ends the backup and takes the incomplete file away.
+    auto writeFailed = [&]() {
+        if (out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError)
+            return false;
+        QApplication::beep();
+        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : tr("write failed");
+        Prompt::warning(this, tr("Kelvarin Backup"), tr("Backup aborted, %1").arg(reason));
+        file.close();
+        file.remove();
+        QApplication::restoreOverrideCursor();
+        return true;
+    };
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QSqlDatabase db = utils->db();
+    const QStringList tables = db.tables();
+    QSqlQuery query(db);
+    for (const QString& table : tables) {
+        statusBar()->showMessage(tr("Processing %1").arg(table));
+        // Login rows belong to the stations logged in now, not to the data (PostgreSQL names the table
+        // in lower case).
+        if (table.compare(QLatin1String("Login"), Qt::CaseInsensitive) == 0 || isInternalTable(db, table))
+            continue;
+        // Names go into the statement as text; the restore reads only plain names.
+        if (!Sql::isIdentifier(table))
+            continue;
+        const QSqlRecord record = Sql::tableRecord(db, table);
+        QStringList fields;
+        for (int i = 0; i < record.count(); ++i)
+            fields << record.fieldName(i);
+        if (fields.isEmpty() || !std::all_of(fields.cbegin(), fields.cend(), Sql::isIdentifier))
+            continue;
+        const QString fieldList = fields.join(QLatin1Char(','));
+        const QString head =
+            QStringLiteral("REPLACE INTO ") + table + QStringLiteral(" (") + fieldList + QStringLiteral(") VALUES (");
+
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT ") + fieldList + QStringLiteral(" FROM ") + table)) {
+            // The box also takes the wait cursor down; what was written so far stays in the file.
+            utils->showDBError(query);
+            out.flush();
+            file.close();
+            return;
+        }
+        while (query.next()) {
+            QString line = head;
+            for (int i = 0; i < fields.size(); ++i) {
+                line += i == 0 ? QLatin1String("'") : QLatin1String("','");
+                line += escapedValue(valueText(query, i));
+            }
+            line += QLatin1String("')\n");
+            out << line;
+            if (writeFailed())
+                return;
+        }
+        query.finish();
+    }
+    out.flush();
+    file.flush();
+    if (writeFailed())
+        return;
+    file.close();
+
+    const QString command =
+        Settings::text(QStringLiteral("/Global/BackupCmd"), installDir + QStringLiteral("/bin/backup"));
+    if (command.trimmed().isEmpty()) {
+        utils->logAction(action, tr("No Backup Media App"), tr("Skiping Writing Backup to media"), '2');
+        statusBar()->showMessage(tr("Backup complete"));
+        QApplication::beep();
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+
+    const QString writing = tr("Writing Backup to media ...");
+    statusBar()->showMessage(writing);
+    utils->logAction(action, writing, QString(), '0');
+    if (writeBackupToMedia(command, fileName)) {
+        utils->logAction(action, writing, tr("Complete"), '3');
+        statusBar()->showMessage(tr("Backup complete"));
+    } else {
+        utils->logAction(action, writing, tr("Failed"), '2');
+        statusBar()->showMessage(tr("Backup created, but writing to media failed."));
+    }
+    QApplication::beep();
+    QApplication::restoreOverrideCursor();
+}
+
+bool Sales::writeBackupToMedia(const QString& command, const QString& fileName)
+{
+    // The command line is split at blanks into the program and its arguments; the file name is always
+    // one argument of its own, whatever it holds, and no shell sees any of it.
+    QStringList arguments = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (arguments.isEmpty())
+        return false;
+    const QString program = arguments.takeFirst();
+    arguments << fileName;
+
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    // The command takes as long as the media need.
+    process.waitForFinished(-1);
+    // A command that could not be started or that crashed has not written anything.
+    return process.error() != QProcess::FailedToStart && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}

@@ -3,11 +3,8 @@
 #include "mainwindow/Sales.h"
 
 #include "core/Prompt.h"
-#include "core/Settings.h"
 #include "core/Utility.h"
 
-#include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QIcon>
@@ -16,7 +13,6 @@
 #include <QPalette>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTextEdit>
 #include <QTreeWidget>
 
 void Sales::clear()
@@ -95,49 +91,3 @@ void Sales::F5clearAll()
     clear();
 }
 
-void Sales::clearClientGui()
-{
-    for (QLineEdit* field : {SetNameEdit, SetEmailEdit, SetIdEdit, SetPhoneEdit, SetFaxEdit, SetCellEdit, SetVatEdit})
-        field->clear();
-    for (QTextEdit* field : {SetShippingText, SetPostalText, SetNotesText})
-        field->clear();
-    CheckBox2->setChecked(false);
-    checkBox5->setChecked(false);
-    SetDiscountAEdit->setText(utils->numStr(0.0, 2));
-    SetDiscountCEdit->setText(utils->numStr(0.0, 2));
-}
-
-void Sales::clearInvoiceGui()
-{
-    for (QTreeWidget* list : {InvoiceListView, ReceiptListView, QuoteListView, RefundListView})
-        list->clear();
-}
-
-void Sales::clearInvoice()
-{
-    invoicedItemLabel->setText(QStringLiteral("Kelvarin Ver 1.5"));
-    utils->poleDisplay(QString(), QString());
-    VendListView->clear();
-    TypeComboBox->setCurrentIndex(0);
-    ItemComboBox->clearEditText();
-    ItemComboBox->clear();
-    QuantityEdit->setText(QStringLiteral("1"));
-    QtyLabel->setText(QStringLiteral("1"));
-    LessEdit->setText(QStringLiteral("0"));
-    PriceEdit->clear();
-    TotalEdit->clear();
-    categoryChanged(0);
-    checkPending(nullptr, nullptr);
-    const QString initials = Settings::text(QStringLiteral("/Volatile/Initials"));
-    if (!initials.isEmpty())
-        SalesGuiPersonEdit->setText(initials);
-    codeLabel->clear();
-    stockLevelLabel->clear();
-    for (QCheckBox* tax : {tax1_tb, tax2_tb})
-        tax->setChecked(tax->isEnabled());
-}
-
-// The waiter keypad and the client search come with the table and client handling of the till.
-void Sales::guiWaiter() {}
-
-void Sales::stickyClientSearch(bool, bool) {}

@@ -1,14 +1,630 @@
+#include "Teardown.h"
+#include "TestDatabase.h"
 #include "TestMain.h"
 
+#include "BackupRestore.h"
+#include "Installer.h"
+#include "Schema.h"
+#include "core/Platform.h"
+#include "core/Settings.h"
+#include "core/SqlDialect.h"
+#include "core/Utility.h"
+#include "mainwindow/HelpClient.h"
+#include "mainwindow/Sales.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+
+// File > Backup writes a file that the set-up program restores, and hands it to the media command;
+// Help > Contents starts the viewer; Help > About shows who is logged in where.
 class TestSalesBackup : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void placeholder() {}
+    void init();
+    void cleanup();
+
+    void roundTrip_data() { TestDatabase::addBackendRows(); }
+    void roundTrip();
+    void lineFormat();
+    void extension_data();
+    void extension();
+    void noFileWritten_data();
+    void noFileWritten();
+    void mediaCommand_data();
+    void mediaCommand();
+    void failingSelectStops();
+    void writeErrorRemovesFile();
+    void helpContentsOpensOnce();
+    void helpContentsWithoutViewer();
+    void about_data();
+    void about();
+
+private:
+    bool build();
+    // Runs the backup with the save dialog answered by `fileName`.
+    void backupTo(const QString& fileName);
+    // The Actions rows of the backup after `fromId`: "info|who|status".
+    QStringList logRows(int fromId = 0) const;
+    int lastLogId() const;
+
+    Sales* m_window = nullptr;
+    QLocale m_locale;
+    std::function<QDateTime()> m_clock;
+    // The install folder of one test: media scripts, the viewer, the files written.
+    std::unique_ptr<QTemporaryDir> m_install;
 };
+
+namespace {
+
+// Every row of every table of the schema but Login, as sortable texts. The file has no NULL: a NULL
+// is written as an empty value, which MySQL restores into a number column as 0 (`nullNumberAsZero`).
+QMap<QString, QStringList> snapshot(const QSqlDatabase& db, bool nullNumberAsZero)
+{
+    QMap<QString, QStringList> tables;
+    for (const Schema::Table& table : Schema::tables()) {
+        const QString name = QLatin1String(table.name);
+        if (name == QLatin1String("Login"))
+            continue;
+        QStringList columns;
+        for (const Schema::Column& c : table.columns)
+            columns << QLatin1String(c.name);
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1Char(',')), name))) {
+            tables[name] << QStringLiteral("error: ") + q.lastError().text();
+            continue;
+        }
+        QStringList rows;
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < columns.size(); ++i) {
+                if (!q.isNull(i))
+                    values << q.value(i).toString();
+                else
+                    values << (nullNumberAsZero && !Backup::isTextColumn(table.columns.at(size_t(i)))
+                                   ? QStringLiteral("0")
+                                   : QString());
+            }
+            rows << values.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        tables[name] = rows;
+    }
+    return tables;
+}
+
+int rowCount(const QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+QStringList fileLines(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<missing>")};
+    const QString text = QString::fromUtf8(f.readAll());
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// A media command that notes its arguments, one a line, in `record` and ends with `status`.
+QString writeScript(const QString& path, const QString& record, int status)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\nexit %2\n").arg(record).arg(status).toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+bool TestSalesBackup::build()
+{
+    utils = new Utility;
+    if (!utils->initClass(false))
+        return false;
+    m_window = new Sales(nullptr, "sales");
+    utils->user = QStringLiteral("Mary");
+    utils->host = QStringLiteral("till2");
+    return true;
+}
+
+void TestSalesBackup::init()
+{
+    m_locale = QLocale();
+    m_install = std::make_unique<QTemporaryDir>();
+    settings = Settings::open();
+    settings->clear();
+    settings->setValue(QStringLiteral("/Global/InstallDir"), m_install->path());
+    settings->setValue(QStringLiteral("/Global/LogActions"), true);
+    m_clock = Platform::setClock([] { return QDateTime(QDate(2026, 3, 14), QTime(9, 5, 0)); });
+}
+
+void TestSalesBackup::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    delete utils;
+    utils = nullptr;
+    Platform::setClock(m_clock);
+    QLocale::setDefault(m_locale);
+    Teardown::closeSettings();
+    m_install.reset();
+    QVERIFY(Teardown::noWaitCursorLeft());
+}
+
+void TestSalesBackup::backupTo(const QString& fileName)
+{
+    ScriptedPrompts prompts;
+    auto& dialog = prompts.expect(Prompt::Kind::SaveFile, QStringLiteral("Choose a destination backup"));
+    if (fileName.isEmpty())
+        dialog.cancel();
+    else
+        dialog.answer(fileName);
+    m_window->backup();
+    QCOMPARE(prompts.seen().first().items, QStringList{QStringLiteral("Kelvarin Backup (*.qbk)")});
+    QCOMPARE(prompts.seen().first().parent, m_window);
+}
+
+QStringList TestSalesBackup::logRows(int fromId) const
+{
+    QSqlQuery q(utils->db());
+    QStringList rows;
+    if (!Sql::exec(q,
+                   QStringLiteral("SELECT Info, Who, Status FROM Actions WHERE Action = 'BACKUP' AND id > :id "
+                                  "ORDER BY id"),
+                   {{QStringLiteral("id"), fromId}}))
+        return {q.lastError().text()};
+    while (q.next())
+        rows << QStringList{q.value(0).toString(), q.value(1).toString(), Sql::code(q.value(2))}.join(QLatin1Char('|'));
+    return rows;
+}
+
+int TestSalesBackup::lastLogId() const
+{
+    QSqlQuery q(utils->db());
+    return q.exec(QStringLiteral("SELECT MAX(id) FROM Actions")) && q.next() ? q.value(0).toInt() : 0;
+}
+
+// What the backup writes, the set-up program's restore reads back into a fresh database: every row of
+// every table but Login, with quotes, line feeds, backslashes, decimals and dates intact.
+void TestSalesBackup::roundTrip()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    settings->setValue(QStringLiteral("/Global/LogActions"), false);
+    settings->setValue(QStringLiteral("/Global/BackupCmd"), QString());
+    QVERIFY(build());
+
+    QSqlQuery q(t.db());
+    const QList<QPair<QString, Sql::Bindings>> rows = {
+        {QStringLiteral("INSERT INTO Clients (AccountNumber, Name, PostalAddr, Notes, Created, MerchDiscount) "
+                        "VALUES (:a, :n, :p, :notes, :c, :m)"),
+         {{QStringLiteral("a"), 50},
+          {QStringLiteral("n"), QStringLiteral("O'BRIEN & SONS \"LTD\"")},
+          {QStringLiteral("p"), QStringLiteral("P.O. BOX 1\nVEKVILLE\n")},
+          {QStringLiteral("notes"), QStringLiteral("KEEP \\n AS TYPED, C:\\TILL\\ CAFÉ €")},
+          {QStringLiteral("c"), QStringLiteral("2025-02-28")},
+          {QStringLiteral("m"), 2.5}}},
+        {QStringLiteral("INSERT INTO Inventory (Code, Description, Price, Quantity, OrderDate) "
+                        "VALUES ('A1', :d, :p, :q, '2025-03-01')"),
+         {{QStringLiteral("d"), QStringLiteral("Kopi 'luwak'")},
+          {QStringLiteral("p"), 12.5},
+          {QStringLiteral("q"), 1234567.25}}},
+        {QStringLiteral("INSERT INTO Invoice (MyDate, AccountNumber, Status, MyNumber, Tax1) "
+                        "VALUES (:d, 50, 'C', 7, 1.8750)"),
+         {{QStringLiteral("d"), QStringLiteral("2026-03-14")}}},
+        {QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, MyNumber, CrossRef) "
+                        "VALUES (50, 'I', '2026-03-14', -3.5, 7, 0)"),
+         {}},
+        {QStringLiteral("INSERT INTO Actions (MyDate, Action, Who, Info, Status) "
+                        "VALUES ('2026-03-14 09:05:00', 'TEST', 'X', :i, '0')"),
+         {{QStringLiteral("i"), QStringLiteral("two\nlines")}}},
+        {QStringLiteral("INSERT INTO Login (Name, Host) VALUES ('Mary', 'till2')"), {}},
+    };
+    for (const auto& row : rows)
+        QVERIFY2(Sql::exec(q, row.first, row.second), qPrintable(q.lastError().text()));
+    const bool mySql = backend == Backend::MariaDb;
+    const QMap<QString, QStringList> before = snapshot(t.db(), mySql);
+    QVERIFY(before.value(QStringLiteral("Clients")).size() >= 4);
+
+    const QString fileName = m_install->filePath(QStringLiteral("full.qbk"));
+    backupTo(fileName);
+    const QStringList lines = fileLines(fileName);
+    QVERIFY(!lines.isEmpty());
+    for (const QString& line : lines)
+        QVERIFY2(!line.contains(QLatin1String("Login"), Qt::CaseInsensitive), qPrintable(line));
+
+    TestDatabase restored(backend, QStringLiteral("restored"));
+    QVERIFY2(restored.isOpen(), qPrintable(restored.error()));
+    QString error;
+    QVERIFY2(restored.createSchema(&error), qPrintable(error));
+    InstallRequest request;
+    request.driver = restored.params().driver;
+    request.server = restored.params().host;
+    request.port = restored.params().port;
+    request.database = restored.params().database;
+    request.user = restored.params().user;
+    request.password = restored.params().password;
+    request.create = false;
+    request.updateSettings = false;
+    request.restore = true;
+    request.backupFile = fileName;
+    Installer installer(request, nullptr, QStringLiteral("restored"));
+    QVERIFY(installer.run());
+    QCOMPARE(installer.failures(), 0);
+
+    const QSqlDatabase copy = QSqlDatabase::database(QStringLiteral("restored"));
+    const QMap<QString, QStringList> after = snapshot(copy, mySql);
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QCOMPARE(after.value(it.key()), it.value());
+    QCOMPARE(rowCount(t.db(), QStringLiteral("Login")), 1);
+    QCOMPARE(rowCount(copy, QStringLiteral("Login")), 0);
+}
+
+// The exact lines: quotes doubled, line feeds and backslashes escaped, numbers in plain form whatever
+// the locale, NULL as an empty value, an empty table without lines, Login walked but not written.
+void TestSalesBackup::lineFormat()
+{
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    settings->setValue(QStringLiteral("/Global/BackupCmd"), QString());
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QVERIFY(build());
+    QSqlQuery q(t.db());
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE Quirks (k INTEGER, txt VARCHAR(64), amount REAL, d DATE)")));
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE Hollow (k INTEGER)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO Login (Name, Host) VALUES ('Mary', 'till2')")));
+    const QList<QPair<QString, QVariant>> values = {
+        {QStringLiteral("O'Brien"), 1234567.5},
+        {QStringLiteral("two\nlines"), 0.1},
+        {QStringLiteral("back\\Nslash and \\n"), -3.0},
+        {QStringLiteral("c:\\dir\\"), QVariant()},
+        {QString(), 2.0},
+    };
+    for (int i = 0; i < values.size(); ++i) {
+        QVERIFY2(Sql::exec(q, QStringLiteral("INSERT INTO Quirks (k, txt, amount, d) VALUES (:k, :t, :a, :d)"),
+                           {{QStringLiteral("k"), i + 1},
+                            {QStringLiteral("t"), values.at(i).first.isNull() ? QVariant() : values.at(i).first},
+                            {QStringLiteral("a"), values.at(i).second},
+                            {QStringLiteral("d"), i == 0 ? QVariant(QStringLiteral("2026-03-14")) : QVariant()}}),
+                 qPrintable(q.lastError().text()));
+    }
+
+    QSignalSpy messages(m_window->statusBar(), &QStatusBar::messageChanged);
+    const QString fileName = m_install->filePath(QStringLiteral("format.qbk"));
+    backupTo(fileName);
+
+    const QStringList lines = fileLines(fileName);
+    QStringList quirks;
+    for (const QString& line : lines) {
+        QVERIFY2(line.startsWith(QLatin1String("REPLACE INTO ")), qPrintable(line));
+        QVERIFY2(!line.startsWith(QLatin1String("REPLACE INTO Login ")), qPrintable(line));
+        QVERIFY2(!line.startsWith(QLatin1String("REPLACE INTO Hollow ")), qPrintable(line));
+        if (line.startsWith(QLatin1String("REPLACE INTO Quirks ")))
+            quirks << line;
+    }
+    const QString head = QStringLiteral("REPLACE INTO Quirks (k,txt,amount,d) VALUES (");
+    QCOMPARE(quirks, (QStringList{
+                         head + QStringLiteral("'1','O''Brien','1234567.5','2026-03-14')"),
+                         head + QStringLiteral("'2','two\\nlines','0.1','')"),
+                         head + QStringLiteral("'3','back\\\\nslash and \\\\n','-3','')"),
+                         head + QStringLiteral("'4','c:\\\\dir\\\\','','')"),
+                         head + QStringLiteral("'5','','2','')"),
+                     }));
+    QStringList shown;
+    for (const QList<QVariant>& m : std::as_const(messages))
+        shown << m.first().toString();
+    QVERIFY(shown.contains(QStringLiteral("Processing Login")));
+    QVERIFY(shown.contains(QStringLiteral("Processing Hollow")));
+    QCOMPARE(shown.last(), QStringLiteral("Backup complete"));
+    QCOMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("Backup complete"));
+}
+
+void TestSalesBackup::extension_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no extension") << "week"
+                                  << "week.qbk";
+    QTest::newRow("extension") << "week.qbk"
+                               << "week.qbk";
+    QTest::newRow("extension inside") << "week.qbk.old"
+                                      << "week.qbk.old";
+    QTest::newRow("other case") << "WEEK.QBK"
+                                << "WEEK.QBK.qbk";
+}
+
+void TestSalesBackup::extension()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    settings->setValue(QStringLiteral("/Global/BackupCmd"), QString());
+    QVERIFY(build());
+    QTemporaryDir dir;
+    backupTo(dir.filePath(chosen));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+    QVERIFY(!fileLines(dir.filePath(written)).isEmpty());
+    QCOMPARE(logRows(), (QStringList{QStringLiteral("|MARY : TILL2|0"),
+                                     QStringLiteral("NO BACKUP MEDIA APP|SKIPING WRITING BACKUP TO MEDIA : TILL2|2")}));
+}
+
+void TestSalesBackup::noFileWritten_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("message");
+    const QString missing = QDir::tempPath() + QStringLiteral("/no-such-folder-kelvarin/week.qbk");
+    QTest::newRow("cancelled") << QString() << "Backup aborted, no destination choosen";
+    QTest::newRow("cannot create") << missing << QStringLiteral("Backup aborted, can't create %1").arg(missing);
+}
+
+// Nothing to write to: a status message and a log row, no media command.
+void TestSalesBackup::noFileWritten()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, message);
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    const QString record = m_install->filePath(QStringLiteral("media.args"));
+    settings->setValue(QStringLiteral("/Global/BackupCmd"),
+                       writeScript(m_install->filePath(QStringLiteral("media.sh")), record, 0));
+    QVERIFY(build());
+    backupTo(chosen);
+    QCOMPARE(m_window->statusBar()->currentMessage(), message);
+    QCOMPARE(logRows(), (QStringList{QStringLiteral("|MARY : TILL2|0"), message.toUpper() + "|MARY : TILL2|0"}));
+    QVERIFY(!QFile::exists(record));
+}
+
+void TestSalesBackup::mediaCommand_data()
+{
+    QTest::addColumn<QString>("command"); // %1: the recording script, %2: the install folder
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QStringList>("arguments"); // %1: the backup file; empty: the script does not run
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("status 0") << "%1"
+                              << "week.qbk" << QStringList{"%1"} << true;
+    QTest::newRow("status 1") << "/bin/false"
+                              << "week.qbk" << QStringList{} << false;
+    QTest::newRow("cannot start") << "%2/bin/missing"
+                                  << "week.qbk" << QStringList{} << false;
+    QTest::newRow("arguments at blanks") << "%1  --to tape"
+                                         << "week.qbk" << QStringList{"--to", "tape", "%1"} << true;
+    QTest::newRow("file name with blanks") << "%1"
+                                           << "week 12; rm -rf x.qbk" << QStringList{"%1"} << true;
+    QTest::newRow("default command") << "<unset>"
+                                     << "week.qbk" << QStringList{"%1"} << true;
+}
+
+// The media command gets the file as its last argument and its exit status decides what is reported.
+void TestSalesBackup::mediaCommand()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, fileName);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, written);
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(QDir(m_install->path()).mkpath(QStringLiteral("bin")));
+    const QString record = m_install->filePath(QStringLiteral("media.args"));
+    QFile::remove(record);
+    const QString script = command == QLatin1String("<unset>")
+                               ? writeScript(m_install->filePath(QStringLiteral("bin/backup")), record, 0)
+                               : writeScript(m_install->filePath(QStringLiteral("media.sh")), record, 0);
+    QVERIFY(!script.isEmpty());
+    if (command != QLatin1String("<unset>"))
+        settings->setValue(
+            QStringLiteral("/Global/BackupCmd"),
+            QString(command).replace(QLatin1String("%1"), script).replace(QLatin1String("%2"), m_install->path()));
+    QVERIFY(build());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    backupTo(path);
+    QVERIFY(!fileLines(path).isEmpty());
+    if (arguments.isEmpty()) {
+        QVERIFY(!QFile::exists(record));
+    } else {
+        for (QString& a : arguments)
+            a.replace(QLatin1String("%1"), path);
+        QCOMPARE(readAll(record), arguments.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
+    const QString writing = QStringLiteral("WRITING BACKUP TO MEDIA ...");
+    QCOMPARE(logRows(), (QStringList{QStringLiteral("|MARY : TILL2|0"), writing + QStringLiteral("|MARY : TILL2|0"),
+                                     writing + (written ? QStringLiteral("|COMPLETE : TILL2|3")
+                                                        : QStringLiteral("|FAILED : TILL2|2"))}));
+    QCOMPARE(m_window->statusBar()->currentMessage(),
+             written ? QStringLiteral("Backup complete")
+                     : QStringLiteral("Backup created, but writing to media failed."));
+}
+
+// A table that cannot be read stops the backup at the database-error box: the lines so far stay, the
+// media command does not run.
+void TestSalesBackup::failingSelectStops()
+{
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    const QString record = m_install->filePath(QStringLiteral("media.args"));
+    settings->setValue(QStringLiteral("/Global/BackupCmd"),
+                       writeScript(m_install->filePath(QStringLiteral("media.sh")), record, 0));
+    QVERIFY(build());
+    QSqlQuery q(t.db());
+    // A plain name that is a keyword: the unquoted SELECT of it fails.
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE \"Order\" (k INTEGER)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO \"Order\" (k) VALUES (1)")));
+    const int before = lastLogId();
+
+    const QString fileName = m_install->filePath(QStringLiteral("stopped.qbk"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::SaveFile, QStringLiteral("Choose a destination backup")).answer(fileName);
+        prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("SELECT k FROM Order"));
+        m_window->backup();
+    }
+    QVERIFY(QFile::exists(fileName));
+    for (const QString& line : fileLines(fileName))
+        QVERIFY2(line.endsWith(QLatin1String("')")), qPrintable(line));
+    QVERIFY(!QFile::exists(record));
+    QCOMPARE(logRows(before), QStringList{QStringLiteral("|MARY : TILL2|0")});
+    QVERIFY(m_window->statusBar()->currentMessage() != QStringLiteral("Backup complete"));
+}
+
+// A file that cannot take the lines (here: larger than the process may write) is reported and removed.
+void TestSalesBackup::writeErrorRemovesFile()
+{
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    const QString record = m_install->filePath(QStringLiteral("media.args"));
+    settings->setValue(QStringLiteral("/Global/BackupCmd"),
+                       writeScript(m_install->filePath(QStringLiteral("media.sh")), record, 0));
+    // Nothing but the backup file is written while the limit holds.
+    settings->setValue(QStringLiteral("/Global/LogActions"), false);
+    QVERIFY(build());
+
+    const QString fileName = m_install->filePath(QStringLiteral("full.qbk"));
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::SaveFile, QStringLiteral("Choose a destination backup")).answer(fileName);
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin Backup"))
+            .textContains(QStringLiteral("Backup aborted, "));
+        m_window->backup();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    QVERIFY(!QFile::exists(fileName));
+    QVERIFY(!QFile::exists(record));
+}
+
+// The viewer starts once, with the client's arguments, and is asked for the index page; a second
+// Contents while it is open changes nothing.
+void TestSalesBackup::helpContentsOpensOnce()
+{
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(QDir(m_install->path()).mkpath(QStringLiteral("bin")));
+    const QString viewer = m_install->filePath(QStringLiteral("bin/assistant"));
+    {
+        QFile f(viewer);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '%1.args'\nexec cat >> '%1.stdin'\n")
+                    .arg(viewer)
+                    .toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QVERIFY(build());
+    HelpClient* client = m_window->helpClient;
+    QCOMPARE(client->program(), viewer);
+    QVERIFY(!client->isOpen());
+
+    m_window->helpContents();
+    QVERIFY(client->isOpen());
+    const QString page =
+        QStringLiteral("setSource ") +
+        QUrl::fromLocalFile(m_install->path() + QStringLiteral("/help/Kelvarin/index.html")).toString() +
+        QLatin1Char('\n');
+    QTRY_COMPARE(readAll(viewer + QStringLiteral(".stdin")), page);
+    QCOMPARE(readAll(viewer + QStringLiteral(".args")),
+             client->arguments().join(QLatin1Char('\n')) + QStringLiteral("\n-enableRemoteControl\n"));
+    QCOMPARE(client->arguments().first(), QStringLiteral("-profile"));
+
+    m_window->helpContents();
+    QTest::qWait(200);
+    QCOMPARE(readAll(viewer + QStringLiteral(".stdin")), page);
+    QCOMPARE(readAll(viewer + QStringLiteral(".args")).count(QLatin1Char('\n')), client->arguments().size() + 1);
+
+    client->closeAssistant();
+    QVERIFY(!client->isOpen());
+}
+
+void TestSalesBackup::helpContentsWithoutViewer()
+{
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(build());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", m_install->path().toLocal8Bit());
+    m_window->helpContents();
+    qputenv("PATH", path);
+    QVERIFY(!m_window->helpClient->isOpen());
+    QCOMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("The help viewer assistant could not be started"));
+}
+
+void TestSalesBackup::about_data()
+{
+    QTest::addColumn<QVariant>("cashAccount");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no setting") << QVariant() << "CASH";
+    QTest::newRow("own cash account") << QVariant(QStringLiteral("BAR TAB")) << "BAR TAB";
+}
+
+void TestSalesBackup::about()
+{
+    QFETCH(QVariant, cashAccount);
+    QFETCH(QString, shown);
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    if (cashAccount.isValid())
+        settings->setValue(QStringLiteral("/Personal/CashAcc/Mary"), cashAccount);
+    // Another user's setting is not the logged-in user's.
+    settings->setValue(QStringLiteral("/Personal/CashAcc/Admin"), QStringLiteral("ADMIN CASH"));
+    QVERIFY(build());
+
+    bool seen = false;
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("aboutBox"), [&](QDialog* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            seen = box != nullptr;
+            if (!box)
+                return int(QDialog::Rejected);
+            seen = box->windowTitle() == QLatin1String("Kelvarin") && box->parentWidget() == nullptr &&
+                   box->textFormat() == Qt::RichText && !box->iconPixmap().isNull() && box->buttons().size() == 1 &&
+                   box->defaultButton() == box->button(QMessageBox::Ok);
+            const QString text = box->text();
+            const QString start = QStringLiteral("<h3>Kelvarin - Resturant Point Of Sale</h3>Kelvarin Ver 1.5<br>");
+            const QString end = QStringLiteral("<br>Linux&#8482 Release<P>You are <b><em>Mary</em></b> on "
+                                               "<b><em>till2</em></b><br>Your Cash account is <b><em>%1</em></b><p>")
+                                    .arg(shown);
+            if (!text.startsWith(start) || !text.endsWith(end)) {
+                qWarning("About text: %s", qPrintable(text));
+                seen = false;
+            }
+            return int(QDialog::Accepted);
+        });
+        m_window->helpAbout();
+    }
+    QVERIFY(seen);
+}
 
 KELVARIN_TEST_MAIN(TestSalesBackup)
 #include "tst_salesbackup.moc"

@@ -174,12 +174,17 @@ void TestStartup::databaseWithoutDetailsStarts()
     QSqlQuery q(t.db());
     QVERIFY(Sql::exec(q, QStringLiteral("INSERT INTO Personel (Name, Code) VALUES ('Admin', :code)"),
                       {{QStringLiteral("code"), LoginCode::hash(QStringLiteral("kqz"))}}));
+    // The shared cash account, which the till makes current after the login.
+    QVERIFY(Sql::exec(q, QStringLiteral("INSERT INTO Clients (AccountNumber, Name) VALUES (1, 'CASH')")));
     const Run r = run(databaseKeys(t), {QStringLiteral("dialog|Kelvarin|lineEdit1=kqz"), kQuitAnswer, QStringLiteral("quit")});
-    QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.prompts, (QStringList{QStringLiteral("dialog|Kelvarin|NumEntry"), kQuitQuestion}));
+    QCOMPARE(r.exitCode, 0);
     const QString host = Platform::hostName().toUpper();
     QCOMPARE(actions(t), (QStringList{QStringLiteral("START UP|HOST %1 : %1||3").arg(host),
                                       QStringLiteral("LOGIN|ADMIN : %1||0").arg(host),
+                                      // the till's reset makes the cash account current
+                                      QStringLiteral("SEARCH FOR TABLE BY ACC#|ADMIN : %1|1|0").arg(host),
+                                      QStringLiteral("FOUND CLIENT MATCH|ADMIN : %1||0").arg(host),
                                       QStringLiteral("SHUT DOWN|HOST %1 : %1||3").arg(host)}));
 }
 

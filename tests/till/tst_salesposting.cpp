@@ -67,6 +67,17 @@ namespace {
 using TestSql::exec;
 using TestSql::rows;
 
+// The window with the waiter keypad that follows a till reset counted instead of shown.
+class CountingSales : public Sales
+{
+public:
+    using Sales::Sales;
+    int waiterAsked = 0;
+
+protected:
+    void guiWaiter() override { ++waiterAsked; }
+};
+
 const int kClient = 4; // John Smith; the sample rows hold 1 CASH, 2 Table 1, 3 Table 2
 
 QString installFolder()
@@ -242,7 +253,7 @@ bool TestSalesPosting::build(const QSqlDatabase& db)
     utils->setWaiter(QStringLiteral("Mia"));
     utils->docPrint->labelPrinter->setOutputFileName(m_dir->filePath(QStringLiteral("label.prn")));
     utils->docPrint->kitchenPrinter->setOutputFileName(m_dir->filePath(QStringLiteral("kitchen.prn")));
-    m_window = new Sales(nullptr, "sales");
+    m_window = new CountingSales(nullptr, "sales");
     return true;
 }
 
@@ -517,6 +528,7 @@ void TestSalesPosting::tillResetAsksThenClears()
     QCOMPARE(utils->getAccountNumber(), -1);
     QVERIFY(!m_window->clientFound);
     QCOMPARE(utils->waiter, QString());
+    QCOMPARE(static_cast<CountingSales*>(m_window)->waiterAsked, 1); // the next waiter, please
     QCOMPARE(m_window->TotalLCD->text(), QStringLiteral("0.00"));
     // The greeting goes to the pole display; with the menu bar hidden the label then asks for a waiter.
     QCOMPARE(m_window->invoicedItemLabel->text(), QStringLiteral("<center>Please select waiter</center>"));
@@ -536,6 +548,7 @@ void TestSalesPosting::tillResetForAdminAndCashOnly()
     BUILD(t, Backend::Sqlite);
     utils->user = QStringLiteral("Admin");
     m_window->clear();
+    QCOMPARE(static_cast<CountingSales*>(m_window)->waiterAsked, 0); // the closed till asks for nobody
     QVERIFY(!m_window->TabWidget2->isTabEnabled(0));
     QVERIFY(!m_window->TabWidget2->isTabEnabled(1));
 

@@ -1,0 +1,95 @@
+// Help > Contents and Help > About.
+#include "mainwindow/Sales.h"
+
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
+#include "mainwindow/HelpClient.h"
+
+#include <QMessageBox>
+#include <QPixmap>
+#include <QStatusBar>
+
+namespace {
+
+// The program's logo for the About box.
+// clang-format off
+const char* const VekLogo2[] = {
+    "32 32 3 1",
+    ". c None",
+    "b c #1f4e8c",
+    "w c #ffffff",
+    "................................",
+    "................................",
+    "....bbbbbbbbbbbbbbbbbbbbbbbb....",
+    "....bbbbbbbbbbbbbbbbbbbbbbbb....",
+    "..bbbbbbbbbbbbbbbbbbbbbbwbbbbb..",
+    "..bbbbbbbbbbbbbbbbbbbbbwwbbbbb..",
+    "..bbbbbbbbbbbbbbbbbbbbwwwbbbbb..",
+    "..bbbbbbbwwwwbbbbbbbbwwwbbbbbb..",
+    "..bbbbbbbwwwwbbbbbbbwwwbbbbbbb..",
+    "..bbbbbbbwwwwbbbbbbwwwbbbbbbbb..",
+    "..bbbbbbbwwwwbbbbbwwwbbbbbbbbb..",
+    "..bbbbbbbwwwwbbbbwwwbbbbbbbbbb..",
+    "..bbbbbbbwwwwbbbwwwbbbbbbbbbbb..",
+    "..bbbbbbbwwwwbbwwwbbbbbbbbbbbb..",
+    "..bbbbbbbwwwwbwwwbbbbbbbbbbbbb..",
+    "..bbbbbbbwwwwwwwbbbbbbbbbbbbbb..",
+    "..bbbbbbbwwwwwwbbbbbbbbbbbbbbb..",
+    "..bbbbbbbwwwwwwwbbbbbbbbbbbbbb..",
+    "..bbbbbbbwwwwbwwwbbbbbbbbbbbbb..",
+    "..bbbbbbbwwwwbbwwwbbbbbbbbbbbb..",
+    "..bbbbbbbwwwwbbbwwwbbbbbbbbbbb..",
+    "..bbbbbbbwwwwbbbbwwwbbbbbbbbbb..",
+    "..bbbbbbbwwwwbbbbbwwwbbbbbbbbb..",
+    "..bbbbbbbwwwwbbbbbbwwwbbbbbbbb..",
+    "..bbbbbbbwwwwbbbbbbbwwwbbbbbbb..",
+    "..bbbbbbbbbbbbbbbbbbbwwwbbbbbb..",
+    "..bbbbbbbbbbbbbbbbbbbbwwwbbbbb..",
+    "..bbbbbbbbbbbbbbbbbbbbbwwbbbbb..",
+    "....bbbbbbbbbbbbbbbbbbbbwbbb....",
+    "....bbbbbbbbbbbbbbbbbbbbbbbb....",
+    "................................",
+    "................................"};
+// clang-format on
+
+} // namespace
+
+void Sales::helpContents()
+{
+    if (helpClient->isOpen())
+        return;
+    if (!helpClient->openAssistant()) {
+        statusBar()->showMessage(tr("The help viewer %1 could not be started").arg(helpClient->program()));
+        return;
+    }
+    helpClient->showPage(installDir + QStringLiteral("/help/Kelvarin/index.html"));
+}
+
+void Sales::helpAbout()
+{
+    const QString cashAccount =
+        Settings::text(QStringLiteral("/Personal/CashAcc/") + utils->user, QStringLiteral("CASH"));
+    const QStringList version = {
+        QStringLiteral("Kelvarin Ver 1.5"),
+        QStringLiteral("Point of sale and back office for restaurants and shops"),
+        QStringLiteral("Provided as is, without warranty of any kind"),
+        QStringLiteral("Linux&#8482 Release"),
+    };
+    const QString text = QStringLiteral("<h3>") + tr("Kelvarin - Resturant Point Of Sale") + QStringLiteral("</h3>") +
+                         version.join(QStringLiteral("<br>")) + QStringLiteral("<P>") +
+                         QStringLiteral("You are <b><em>") + utils->user + QStringLiteral("</em></b>") +
+                         QStringLiteral(" on <b><em>") + utils->host + QStringLiteral("</em></b><br>") +
+                         QStringLiteral("Your Cash account is <b><em>") + cashAccount + QStringLiteral("</em></b>") +
+                         QStringLiteral("<p>");
+
+    QMessageBox box(nullptr);
+    box.setObjectName(QStringLiteral("aboutBox"));
+    box.setWindowTitle(QStringLiteral("Kelvarin"));
+    box.setTextFormat(Qt::RichText);
+    box.setText(text);
+    box.setIconPixmap(QPixmap(VekLogo2));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    Prompt::exec(&box);
+}

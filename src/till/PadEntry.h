@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The on-screen keypad on which a tender amount is typed by touch. Made for one entry: construct,
+// setMode(), clear(), exec(), getValue(). The text is not checked; only a second point is refused.
+class PadEntry : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit PadEntry(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,
+                      Qt::WindowFlags flags = {});
+
+public Q_SLOTS:
+    // The text as typed, also when the dialog was closed without OK.
+    virtual QString getValue();
+    virtual void clear();
+    // 0 cash, 1 card, 2 cheque, 3 EFT, 4 coupon, anything else tip.
+    virtual void setMode(int mode);
+    virtual void languageChange();
+    virtual void num1();
+    virtual void num2();
+    virtual void num6();
+    virtual void num7();
+    virtual void num5();
+    virtual void num8();
+    virtual void num4();
+    virtual void num9();
+    virtual void num3();
+    virtual void num0();
+    virtual void dot();
+
+private:
+    void append(QChar c);
+
+    QGridLayout* PadEntryLayout = nullptr;
+    QHBoxLayout* layout2 = nullptr;
+    QLabel* logoLable = nullptr;
+    QLabel* textLabel1 = nullptr;
+    QLineEdit* lineEdit1 = nullptr;
+    QPushButton* pushButton1 = nullptr;
+    QPushButton* pushButton2 = nullptr;
+    QPushButton* pushButton3 = nullptr;
+    QPushButton* pushButton4 = nullptr;
+    QPushButton* pushButton5 = nullptr;
+    QPushButton* pushButton6 = nullptr;
+    QPushButton* pushButton7 = nullptr;
+    QPushButton* pushButton8 = nullptr;
+    QPushButton* pushButton9 = nullptr;
+    QPushButton* pushButton10 = nullptr;
+    QPushButton* pushButton11 = nullptr;
+    QPushButton* pushButton12 = nullptr;
+    QPushButton* pushButton13 = nullptr;
+};
