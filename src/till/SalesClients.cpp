@@ -67,6 +67,27 @@ QVariant accountValue(const QString& text)
     return ok ? QVariant(account) : QVariant(QMetaType(QMetaType::Int));
 }
 
+// The client page's fields as the Clients columns take them: texts upper-cased, flags "Y" or a blank,
+// the price tier and the two discounts.
+Sql::Bindings clientPageValues(const Sales& s)
+{
+    return {{QStringLiteral("name"), s.SetNameEdit->text().toUpper()},
+            {QStringLiteral("shipping"), s.SetShippingText->toPlainText().toUpper()},
+            {QStringLiteral("postal"), s.SetPostalText->toPlainText().toUpper()},
+            {QStringLiteral("email"), s.SetEmailEdit->text().toUpper()},
+            {QStringLiteral("id"), s.SetIdEdit->text().toUpper()},
+            {QStringLiteral("phone"), s.SetPhoneEdit->text().toUpper()},
+            {QStringLiteral("fax"), s.SetFaxEdit->text().toUpper()},
+            {QStringLiteral("cell"), s.SetCellEdit->text().toUpper()},
+            {QStringLiteral("notes"), s.SetNotesText->toPlainText().toUpper()},
+            {QStringLiteral("vat"), s.SetVatEdit->text().toUpper()},
+            {QStringLiteral("badDebt"), flag(s.CheckBox2->isChecked())},
+            {QStringLiteral("keepCredit"), flag(s.checkBox5->isChecked())},
+            {QStringLiteral("tier"), qMax(0, s.comboBox20->currentIndex())},
+            {QStringLiteral("merch"), utils->strNum(s.SetDiscountAEdit->text())},
+            {QStringLiteral("other"), utils->strNum(s.SetDiscountCEdit->text())}};
+}
+
 } // namespace
 
 int Sales::getAccountNumber()
@@ -273,6 +294,8 @@ void Sales::newAccount()
         SetDiscountCEdit->setText(utils->numStr(0.0, 2));
     }
 
+    Sql::Bindings values = clientPageValues(*this);
+    values.append({QStringLiteral("created"), Sql::dateText(Platform::today())});
     QSqlQuery q(utils->db());
     const bool ok =
         Sql::exec(q,
@@ -280,22 +303,7 @@ void Sales::newAccount()
                       "INSERT INTO Clients (Name,ShippingAddr,PostalAddr,Email,IDno,Phone,Fax,Cell,Notes,VatNo,BadDebt,"
                       "PriceTier,MerchDiscount,OtherDiscount,Created,KeepCredit) VALUES (:name,:shipping,:postal,"
                       ":email,:id,:phone,:fax,:cell,:notes,:vat,:badDebt,:tier,:merch,:other,:created,:keepCredit)"),
-                  {{QStringLiteral("name"), name.toUpper()},
-                   {QStringLiteral("shipping"), SetShippingText->toPlainText().toUpper()},
-                   {QStringLiteral("postal"), SetPostalText->toPlainText().toUpper()},
-                   {QStringLiteral("email"), SetEmailEdit->text().toUpper()},
-                   {QStringLiteral("id"), SetIdEdit->text().toUpper()},
-                   {QStringLiteral("phone"), SetPhoneEdit->text().toUpper()},
-                   {QStringLiteral("fax"), SetFaxEdit->text().toUpper()},
-                   {QStringLiteral("cell"), SetCellEdit->text().toUpper()},
-                   {QStringLiteral("notes"), SetNotesText->toPlainText().toUpper()},
-                   {QStringLiteral("vat"), SetVatEdit->text().toUpper()},
-                   {QStringLiteral("badDebt"), flag(CheckBox2->isChecked())},
-                   {QStringLiteral("tier"), qMax(0, comboBox20->currentIndex())},
-                   {QStringLiteral("merch"), utils->strNum(SetDiscountAEdit->text())},
-                   {QStringLiteral("other"), utils->strNum(SetDiscountCEdit->text())},
-                   {QStringLiteral("created"), Sql::dateText(Platform::today())},
-                   {QStringLiteral("keepCredit"), flag(checkBox5->isChecked())}});
+                  values);
     if (!ok)
         utils->showDBError(q);
 }
@@ -321,6 +329,8 @@ void Sales::updateAccount()
         return;
     }
 
+    Sql::Bindings values = clientPageValues(*this);
+    values.append({QStringLiteral("account"), account});
     QSqlQuery q(utils->db());
     const bool ok = Sql::exec(
         q,
@@ -328,22 +338,7 @@ void Sales::updateAccount()
                        "Phone=:phone,Fax=:fax,Cell=:cell,Notes=:notes,VatNo=:vat,BadDebt=:badDebt,"
                        "KeepCredit=:keepCredit,MerchDiscount=:merch,OtherDiscount=:other,PriceTier=:tier "
                        "WHERE AccountNumber=:account"),
-        {{QStringLiteral("name"), name.toUpper()},
-         {QStringLiteral("shipping"), SetShippingText->toPlainText().toUpper()},
-         {QStringLiteral("postal"), SetPostalText->toPlainText().toUpper()},
-         {QStringLiteral("email"), SetEmailEdit->text().toUpper()},
-         {QStringLiteral("id"), SetIdEdit->text().toUpper()},
-         {QStringLiteral("phone"), SetPhoneEdit->text().toUpper()},
-         {QStringLiteral("fax"), SetFaxEdit->text().toUpper()},
-         {QStringLiteral("cell"), SetCellEdit->text().toUpper()},
-         {QStringLiteral("notes"), SetNotesText->toPlainText().toUpper()},
-         {QStringLiteral("vat"), SetVatEdit->text().toUpper()},
-         {QStringLiteral("badDebt"), flag(CheckBox2->isChecked())},
-         {QStringLiteral("keepCredit"), flag(checkBox5->isChecked())},
-         {QStringLiteral("merch"), utils->strNum(SetDiscountAEdit->text())},
-         {QStringLiteral("other"), utils->strNum(SetDiscountCEdit->text())},
-         {QStringLiteral("tier"), qMax(0, comboBox20->currentIndex())},
-         {QStringLiteral("account"), account}});
+        values);
     if (!ok)
         utils->showDBError(q);
 }
