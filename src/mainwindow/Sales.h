@@ -376,6 +376,18 @@ protected:
     // exit status 0.
     bool writeBackupToMedia(const QString& command, const QString& fileName);
     // ===== end of backup =====
+
+    // ===== invoice search, purge and merge of client accounts =====
+public:
+    // ===== end of invoice search, purge and merge =====
+
+    // ===== Semper link =====
+public:
+    // ===== end of Semper link =====
+
+    // ===== SnapScan payment check =====
+public:
+    // ===== end of SnapScan =====
 };
 
 // The program's main window; null until start-up creates it.
