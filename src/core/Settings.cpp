@@ -106,6 +106,8 @@ QList<Entry> build()
     add(QStringLiteral("/Global/SnapScan/Enabled"), Form::Switch, false, false);
     add(QStringLiteral("/Global/SnapScan/Host"), Form::Text, QString(), kSnapScanHost);
     add(QStringLiteral("/Global/SnapScan/MerchantId"), Form::Text, QString(), QString());
+    // Where the payment check sends its request; empty means "https://" and the host above.
+    add(QStringLiteral("/Global/SnapScan/BaseUrl"), Form::Text, QString(), QString());
 
     // Printers. The mail printer has no preview switch: its output always goes straight out.
     // Dialog defaults of the page-printer keys are those of the printer set-up.

@@ -211,17 +211,3 @@ Sales::~Sales()
 {
     closeConnection();
 }
-
-void Sales::socketConnected() {}
-
-void Sales::socketConnectionClosed() {}
-
-void Sales::socketReadyRead() {}
-
-void Sales::socketError(int) {}
-
-void Sales::closeConnection()
-{
-    if (semperSocket)
-        semperSocket->abort();
-}

@@ -220,7 +220,7 @@ public Q_SLOTS:
 
 protected:
     // The hotel link's guest lookup for an EFT amount charged to a room or house account: true when a
-    // guest or account was chosen. The link itself is built elsewhere; without it nothing is chosen.
+    // guest or account was chosen.
     virtual bool semperGuestLookup();
     // Charges the paid invoices' totals to the chosen guest or account; true when the link accepted.
     virtual bool semperCharge(int receipt, double total, double tax1, double tax2);
@@ -279,9 +279,6 @@ public Q_SLOTS:
 protected:
     // The waiter keypad until a valid code is given; then the table picker or the label asking for one.
     virtual void guiWaiter();
-    // Asks for an invoice number to pay and makes its account current; true when one was found. The
-    // invoice search comes with the pending bills' find command; until then nothing is found.
-    virtual bool findInvoice();
     // The Personel row whose code is `code` (compared by its hash): its Name and SP. False when none.
     bool waiterByCode(const QString& code, QString* name, QString* salesPerson) const;
     // ===== end of tables =====
@@ -379,14 +376,62 @@ protected:
 
     // ===== invoice search, purge and merge of client accounts =====
 public:
+    // The account whose documents the next "Merge" moves: chosen by the first invocation of the
+    // command, kept until a merge ends (done or cancelled); -1 when no merge is under way.
+    int mergeAccount = -1;
+
+public Q_SLOTS:
+    // Asks for an invoice number and pays it: see findInvoice().
+    void invoiceSearch() override;
+    // Deletes the current account with its receipts, ledger and archived ledger (its invoices stay).
+    void purgeClient() override;
+    // First call: remembers the current account as the old one. Second call: moves the old account's
+    // invoices, ledger and receipts onto the current account and deletes the old one.
+    void mergeClient() override;
+
+protected:
+    // Asks for an invoice number (keypad in touch mode, text input otherwise), makes the invoice's
+    // account current and selects the invoice on the receipt page and in the documents. True when
+    // found, except for an invoice already paid in touch mode.
+    virtual bool findInvoice();
     // ===== end of invoice search, purge and merge =====
 
     // ===== Semper link =====
 public:
+    // The guest ("number,name,full name") or house account ("number,name") chosen by the last lookup
+    // of a receipt; empty when none.
+    QString semperSelection;
+    // Longest wait, in milliseconds, for the socket to go idle in one exchange: a server that accepts
+    // the connection and never closes it must not keep the till disabled.
+    int semperTimeout = 30000;
+
+    // One exchange: sends `semperMessage` on a new connection and appends the reply to `semperReply`.
+    // False when the exchange failed (socket error or time-out); the failure has been reported then.
+    virtual bool semperComms();
+    // The charge message of a receipt for `selection`, with the amounts given.
+    QString semperChargeMessage(const QString& selection, int receipt, double net, double tax) const;
+
+public Q_SLOTS:
+    // A delayed close of the link's socket has finished.
+    virtual void socketClosed();
+
+private:
+    // Set by the socket's error slot during an exchange.
+    bool semperFailed = false;
     // ===== end of Semper link =====
 
     // ===== SnapScan payment check =====
 public:
+    // Asks the SnapScan service whether the invoice selected on the receipt page has been paid and,
+    // when it has, books the amount as EFT with its tip and processes the receipt. Blocks for up to
+    // 30 seconds while the service answers.
+    virtual void snapScanPayment();
+    // Collects a received part of the reply body: appends `size` x `count` bytes at `data` to the
+    // std::ostringstream at `stream` and returns the number of bytes taken.
+    static size_t curlData(void* data, size_t size, size_t count, void* stream);
+
+public Q_SLOTS:
+    void F12() override;
     // ===== end of SnapScan =====
 };
 

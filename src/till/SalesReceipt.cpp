@@ -195,13 +195,3 @@ void Sales::processReceipt()
     else
         statusBar()->showMessage(tr("Change due %1").arg(utils->numStr(change, 2)));
 }
-
-bool Sales::semperGuestLookup()
-{
-    return false;
-}
-
-bool Sales::semperCharge(int, double, double, double)
-{
-    return false;
-}

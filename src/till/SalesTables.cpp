@@ -131,11 +131,6 @@ void Sales::guiTable()
     }
 }
 
-bool Sales::findInvoice()
-{
-    return false;
-}
-
 void Sales::transferTable()
 {
     if (!touchMode()) {

@@ -1,14 +1,531 @@
+#include "ScriptedPrompts.h"
+#include "Teardown.h"
+#include "TestDatabase.h"
 #include "TestMain.h"
+#include "TestSql.h"
 
+#include "core/Platform.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
+#include "mainwindow/Sales.h"
+#include "till/SemperGui.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTreeWidget>
 #include <QtTest>
 
+#include <optional>
+
+namespace {
+
+using TestSql::exec;
+using TestSql::rows;
+
+const int kClient = 4;
+const QString kFailure = QStringLiteral("Semper Interface failure, please contact support");
+
+// The hotel's server: answers each connection's message with the next scripted reply and closes.
+// An empty reply closes without answering; no reply (nullopt) keeps the connection open for ever.
+class FakeSemper : public QObject
+{
+public:
+    FakeSemper()
+    {
+        server.listen(QHostAddress::LocalHost);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* peer = server.nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                connect(peer, &QTcpSocket::readyRead, peer, [this, peer, buffer] {
+                    *buffer += peer->readAll();
+                    if (!buffer->endsWith("EOF>"))
+                        return;
+                    received << QString::fromLatin1(*buffer);
+                    if (onMessage)
+                        onMessage();
+                    const std::optional<QString> reply = script.isEmpty() ? QString() : script.takeFirst();
+                    if (!reply)
+                        return;
+                    peer->write(reply->toLatin1());
+                    peer->disconnectFromHost();
+                });
+            }
+        });
+    }
+    quint16 port() const { return server.serverPort(); }
+
+    QTcpServer server;
+    QList<std::optional<QString>> script;
+    QStringList received;
+    std::function<void()> onMessage;
+};
+
+// A port on which nobody listens.
+quint16 deadPort()
+{
+    QTcpServer gone;
+    gone.listen(QHostAddress::LocalHost);
+    const quint16 port = gone.serverPort();
+    gone.close();
+    return port;
+}
+
+class SemperSales : public Sales
+{
+public:
+    using Sales::Sales;
+    using Sales::semperCharge;
+    using Sales::semperGuestLookup;
+    int clears = 0;
+    void clear() override { ++clears; }
+};
+
+const QString kLookupReply = QStringLiteral("<GST>12,ANNA,x,Anna Berg,y,In House,13,BOB,x,Bob Co,y,Checked Out<EOF>");
+const QString kAccountReply = QStringLiteral("<ACC>7,z,HOUSE BAR,q<EOF>");
+
+// BLOGGS (account 4) owes invoices 10 (57.50 with 7.50 tax 1) and 11 (46.00 with 6.00 tax 1).
+bool addAccount(const QSqlDatabase& db)
+{
+    if (!exec(db, QStringLiteral("INSERT INTO Clients (Name, AccountNumber) VALUES ('BLOGGS', :acc)"),
+              {{QStringLiteral("acc"), kClient}}))
+        return false;
+    if (!exec(db, QStringLiteral("UPDATE SysInfo SET Tax1=0.15, Tax2=0, TaxMode='I'")))
+        return false;
+    const struct {
+        int number;
+        double price;
+    } invoices[] = {{10, 57.5}, {11, 46}};
+    for (const auto& i : invoices) {
+        const Sql::Bindings values = {{QStringLiteral("n"), i.number},
+                                      {QStringLiteral("acc"), kClient},
+                                      {QStringLiteral("price"), i.price},
+                                      {QStringLiteral("line"), i.number * 100}};
+        if (!exec(db,
+                  QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Rounding, "
+                                 "MyNumber, CrossRef) VALUES (:acc, 'I', '2026-03-01', :price, 0, :n, 0)"),
+                  values) ||
+            !exec(db,
+                  QStringLiteral("INSERT INTO Invoice (MyNumber, MyDate, AccountNumber, Status, SequenceNo, Tax1, "
+                                 "Tax2, Waiter) VALUES (:n, '2026-03-01 00:00:00', :acc, 'C', 1, 0.15, 0, 'Lee')"),
+                  {values.at(0), values.at(1)}) ||
+            !exec(db,
+                  QStringLiteral("INSERT INTO InvoiceItem (MyNumber, MyDate, InvoiceNumber, Quantity, Category, "
+                                 "Department, Code, UnitOfMeasure, Price, Discount, Description, Tax1, Tax2, "
+                                 "SerialNo, Returnable) VALUES (:line, '2026-03-01', :n, 1, 'Inventory', 'BAR', "
+                                 "'C1', 'EACH', :price, 0, 'Dinner', 'Y', 'N', '', 'N')"),
+                  {values.at(0), values.at(2), values.at(3)}))
+            return false;
+    }
+    return true;
+}
+
+QStringList pickerEntries(const SemperGui& picker)
+{
+    QStringList out;
+    for (int i = 0; i < picker.listBox1->count(); ++i)
+        out << picker.listBox1->item(i)->text();
+    return out;
+}
+
+// Picks the entry `text` in the picker and accepts it.
+std::function<int(QDialog*)> choose(const QString& text)
+{
+    return [text](QDialog* d) {
+        auto* picker = qobject_cast<SemperGui*>(d);
+        if (!picker)
+            return int(QDialog::Rejected);
+        const auto found = picker->listBox1->findItems(text, Qt::MatchExactly);
+        if (found.isEmpty())
+            return int(QDialog::Rejected);
+        picker->listBox1->setCurrentItem(found.first());
+        return int(QDialog::Accepted);
+    };
+}
+
+} // namespace
+
+// The hotel link: the picker of guests and accounts, one exchange per message with its failures and
+// time-out, the charge message, and the link's steps inside "F8 Process".
 class TestSalesSemper : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void placeholder() {}
+    void init();
+    void cleanup();
+
+    void pickerList_data();
+    void pickerList();
+    void pickerMoves();
+
+    void exchange();
+    void failedExchange_data();
+    void failedExchange();
+
+    void chargeMessage_data();
+    void chargeMessage();
+
+    void receiptCharge_data();
+    void receiptCharge();
+    void receiptWithoutCharge_data() { TestDatabase::addBackendRows(); }
+    void receiptWithoutCharge();
+
+private:
+    bool build(const QSqlDatabase& db);
+
+    SemperSales* m_window = nullptr;
+    std::function<QDateTime()> m_clock;
 };
+
+bool TestSalesSemper::build(const QSqlDatabase& db)
+{
+    if (!addAccount(db))
+        return false;
+    utils = new Utility;
+    if (!utils->initClass(false))
+        return false;
+    utils->setLocale(QStringLiteral("en_GB"));
+    utils->user = QStringLiteral("Sam");
+    m_window = new SemperSales(nullptr, "sales");
+    m_window->semperTimeout = 2000;
+    utils->setDetails(kClient);
+    return utils->getAccountNumber() == kClient;
+}
+
+void TestSalesSemper::init()
+{
+    settings = Settings::open();
+    settings->clear();
+    Settings::write(QStringLiteral("/Global/InstallDir"), QString::fromLocal8Bit(qgetenv("KELVARIN_STAGE_DIR")));
+    Settings::write(QStringLiteral("/Global/PrintLogo"), QStringLiteral("none.png"));
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+    Settings::write(QStringLiteral("/Global/Semper/Host"), QStringLiteral("127.0.0.1"));
+    m_clock = Platform::setClock([] { return QDateTime(QDate(2026, 3, 5), QTime(14, 30, 0)); });
+}
+
+void TestSalesSemper::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    delete utils;
+    utils = nullptr;
+    Platform::setClock(m_clock);
+    QLocale::setDefault(QLocale::c());
+    Teardown::closeSettings();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The picker
+
+void TestSalesSemper::pickerList_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QStringList>("entries");
+    const QString cash = QStringLiteral("CASH SALE");
+    QTest::newRow("guests in house, then accounts")
+        << kLookupReply + kAccountReply << QStringList{cash, "12,ANNA,Anna Berg", "7,HOUSE BAR"};
+    QTest::newRow("accounts first, in reply order")
+        << QStringLiteral("<ACC>7,z,HOUSE BAR,q,8,z,POOL,q<EOF><GST>1,AL,x,Al Dee,y,In House<EOF>")
+        << QStringList{cash, "7,HOUSE BAR", "8,POOL", "1,AL,Al Dee"};
+    QTest::newRow("unknown section skipped")
+        << QStringLiteral("<XYZ>1,2,3<EOF>") + kAccountReply << QStringList{cash, "7,HOUSE BAR"};
+    QTest::newRow("empty section ends the reply") << QStringLiteral("<EOF>") + kAccountReply << QStringList{cash};
+    QTest::newRow("records end at an empty number")
+        << QStringLiteral("<ACC>7,z,HOUSE BAR,q,,z,GHOST,q,9,z,LATE,q<EOF>") << QStringList{cash, "7,HOUSE BAR"};
+    QTest::newRow("nothing") << QString() << QStringList{cash};
+}
+
+void TestSalesSemper::pickerList()
+{
+    QFETCH(QString, reply);
+    QFETCH(QStringList, entries);
+    SemperGui picker;
+    picker.populate(QStringLiteral("<GST>99,OLD,x,Old,y,In House<EOF>"));
+    picker.populate(reply);
+    QCOMPARE(pickerEntries(picker), entries);
+    QCOMPARE(picker.getSelection(), QString());
+}
+
+// The arrows move the current entry within the list; the label follows it.
+void TestSalesSemper::pickerMoves()
+{
+    SemperGui picker;
+    QCOMPARE(picker.objectName(), QStringLiteral("SemperGui"));
+    QCOMPARE(picker.windowTitle(), QStringLiteral("Room/Acc"));
+    QCOMPARE(picker.pushButton3->text(), QStringLiteral("F8 Process"));
+    picker.populate(kLookupReply + kAccountReply);
+
+    picker.selUp(); // nothing current yet
+    QCOMPARE(picker.getSelection(), QString());
+    picker.pushButton2->click();
+    QCOMPARE(picker.getSelection(), QStringLiteral("CASH SALE"));
+    picker.selUp();
+    QCOMPARE(picker.listBox1->currentRow(), 0);
+    picker.selDown();
+    picker.selDown();
+    QCOMPARE(picker.getSelection(), QStringLiteral("7,HOUSE BAR"));
+    picker.selDown();
+    QCOMPARE(picker.listBox1->currentRow(), 2);
+    picker.pushButton1->click();
+    QCOMPARE(picker.getSelection(), QStringLiteral("12,ANNA,Anna Berg"));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Exchanges
+
+// Each message goes out on its own connection; the replies gather in one buffer, and the window is
+// disabled only while the exchange waits.
+void TestSalesSemper::exchange()
+{
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(build(t.db()));
+    FakeSemper server;
+    Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
+    server.script = {kLookupReply, kAccountReply};
+    QList<bool> enabledWhileWaiting;
+    server.onMessage = [&] { enabledWhileWaiting << m_window->isEnabled(); };
+
+    ScriptedPrompts prompts;
+    m_window->semperMessage = QStringLiteral("<GST><EOF>");
+    QVERIFY(m_window->semperComms());
+    m_window->semperMessage = QStringLiteral("<ACC><EOF>");
+    QVERIFY(m_window->semperComms());
+
+    QCOMPARE(server.received, (QStringList{"<GST><EOF>", "<ACC><EOF>"}));
+    QCOMPARE(enabledWhileWaiting, (QList<bool>{false, false}));
+    QCOMPARE(m_window->semperReply, kLookupReply + kAccountReply);
+    QVERIFY(m_window->semperMessage.isEmpty());
+    QVERIFY(m_window->isEnabled());
+    QCOMPARE(m_window->semperSocket->state(), QAbstractSocket::UnconnectedState);
+
+    // No message: no connection.
+    QVERIFY(m_window->semperComms());
+    QCOMPARE(server.received.size(), 2);
+}
+
+// A refused connection and a server that never closes fail with the box and keep what earlier
+// exchanges gathered; a server that closes without a word is an empty answer, not a failure.
+void TestSalesSemper::failedExchange_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("refused") << "refused" << true << "Semper Interface Error number 0 occurred\n";
+    QTest::newRow("never answers") << "hangs" << true << "Semper Interface did not answer within 0.5 seconds";
+    QTest::newRow("closes without answer") << "silent" << false << "";
+}
+
+void TestSalesSemper::failedExchange()
+{
+    QFETCH(QString, server);
+    QFETCH(bool, fails);
+    QFETCH(QString, status);
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(build(t.db()));
+    m_window->semperTimeout = 500;
+    FakeSemper semper;
+    semper.script = {server == QLatin1String("hangs") ? std::nullopt : std::optional<QString>(QString())};
+    Settings::write(QStringLiteral("/Global/Semper/Port"),
+                    server == QLatin1String("refused") ? deadPort() : semper.port());
+    m_window->semperReply = QStringLiteral("earlier");
+
+    QSignalSpy shown(m_window->statusBar(), &QStatusBar::messageChanged);
+    ScriptedPrompts prompts;
+    if (fails)
+        prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kFailure);
+    QElapsedTimer clock;
+    clock.start();
+    m_window->semperMessage = QStringLiteral("<GST><EOF>");
+    QCOMPARE(m_window->semperComms(), !fails);
+    QVERIFY(clock.elapsed() < 5000);
+    QCOMPARE(prompts.pending(), 0);
+    QCOMPARE(m_window->semperReply, QStringLiteral("earlier"));
+    QVERIFY(m_window->semperMessage.isEmpty());
+    QVERIFY(m_window->isEnabled());
+    if (!status.isEmpty()) {
+        QStringList messages;
+        for (const QList<QVariant>& signal : shown)
+            messages << signal.value(0).toString();
+        QVERIFY2(messages.contains(status), qPrintable(messages.join(QLatin1String(" | "))));
+    }
+
+    // The next exchange works again.
+    semper.script = {QStringLiteral("<ACC>1,a,B,c<EOF>")};
+    Settings::write(QStringLiteral("/Global/Semper/Port"), semper.port());
+    m_window->semperMessage = QStringLiteral("<ACC><EOF>");
+    QVERIFY(m_window->semperComms());
+    QCOMPARE(m_window->semperReply, QStringLiteral("earlier<ACC>1,a,B,c<EOF>"));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The charge
+
+void TestSalesSemper::chargeMessage_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<bool>("batch");
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<bool>("touch");
+    QTest::addColumn<double>("net");
+    QTest::addColumn<QString>("message");
+    const QString none = QStringLiteral("(unset)");
+    QTest::newRow("account, transaction") << "123,SMITH" << false << none << false << 100.0
+                                          << "<ACCTRN>SMITH,05/03/2026, 14:30:00,45,100,14,123, 0,0101, 0<EOF>";
+    QTest::newRow("guest, transaction, own terminal")
+        << "12,ANNA,Anna Berg" << false << "0202" << false << 86.956521
+        << "<GSTTRN>ANNA,05/03/2026, 14:30:00,45,86.9565,14,12, 0,0202, 0<EOF>";
+    QTest::newRow("account, batch, user")
+        << "7,HOUSE BAR" << true << none << false << 100.0
+        << "<BATCH><ACCSALE>HOUSE BAR,05/03/2026, 14:30:00,45,100,14,7, 0,0101,Sam,All,Meals<ACCSALEEOF><BATCHEOF>";
+    QTest::newRow("guest, batch, terminal without comma, waiter")
+        << "12,ANNA,Anna Berg" << true << "0101" << true << 0.0
+        << "<BATCH><GSTSALE>ANNA,05/03/2026, 14:30:00,45,0,14,12, 0,0101Lee,All,Meals<GSTSALEEOF><BATCHEOF>";
+}
+
+void TestSalesSemper::chargeMessage()
+{
+    QFETCH(QString, selection);
+    QFETCH(bool, batch);
+    QFETCH(QString, term);
+    QFETCH(bool, touch);
+    QFETCH(double, net);
+    QFETCH(QString, message);
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(build(t.db()));
+    Settings::write(QStringLiteral("/Global/Semper/NewVersion"), batch);
+    if (term != QLatin1String("(unset)"))
+        Settings::write(QStringLiteral("/Global/Semper/Term"), term);
+    utils->waiter = QStringLiteral("Lee");
+    m_window->menuBar()->setHidden(touch);
+    QCOMPARE(m_window->semperChargeMessage(selection, 45, net, 14), message);
+}
+
+// "F8 Process" with an EFT amount: the picker's choice is charged with the paid invoices' amounts
+// (net of tax, the business pricing tax-inclusive); a refusal stops the processing.
+void TestSalesSemper::receiptCharge_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("eft");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("charge"); // with %1 for the receipt number
+    QTest::addColumn<bool>("goesOn");
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "guest, all paid").constData())
+            << b << "12,ANNA,Anna Berg"
+            << "103.50"
+            << "TRUE"
+            << "<GSTTRN>ANNA,05/03/2026, 14:30:00,%1,90,13.5,12, 0,0101, 0<EOF>" << true;
+        QTest::newRow((n + "account, part paid").constData())
+            << b << "7,HOUSE BAR"
+            << "50.00"
+            << "TRUE"
+            << "<ACCTRN>HOUSE BAR,05/03/2026, 14:30:00,%1,0,0,7, 0,0101, 0<EOF>" << true;
+        QTest::newRow((n + "closed without answer").constData())
+            << b << "7,HOUSE BAR"
+            << "103.50"
+            << ""
+            << "<ACCTRN>HOUSE BAR,05/03/2026, 14:30:00,%1,90,13.5,7, 0,0101, 0<EOF>" << true;
+        QTest::newRow((n + "refused").constData())
+            << b << "7,HOUSE BAR"
+            << "103.50"
+            << "FALSE"
+            << "<ACCTRN>HOUSE BAR,05/03/2026, 14:30:00,%1,90,13.5,7, 0,0101, 0<EOF>" << false;
+    }
+}
+
+void TestSalesSemper::receiptCharge()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, choice);
+    QFETCH(QString, eft);
+    QFETCH(QString, answer);
+    QFETCH(QString, charge);
+    QFETCH(bool, goesOn);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
+    QVERIFY(build(t.db()));
+    FakeSemper server;
+    Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
+    server.script = {kLookupReply, kAccountReply, answer};
+
+    SemperSales* w = m_window;
+    w->refreshReceipt(kClient);
+    w->EFTAmountEdit->setText(eft);
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("SemperGui"), choose(choice));
+        if (!goesOn)
+            prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kFailure);
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    const QStringList numbers = rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt"));
+    QCOMPARE(numbers.size(), 1);
+    QCOMPARE(server.received, (QStringList{"<GST><EOF>", "<ACC><EOF>", charge.arg(numbers.first())}));
+    QCOMPARE(w->clears, goesOn && eft == QLatin1String("103.50") ? 1 : 0);
+    if (!goesOn)
+        QCOMPARE(w->EFTAmountEdit->text(), eft);
+    QVERIFY(w->isEnabled());
+}
+
+// The link is not asked without an EFT amount; CASH SALE or a dead server charges nothing and
+// clears the EFT field.
+void TestSalesSemper::receiptWithoutCharge()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
+    QVERIFY(build(t.db()));
+    FakeSemper server;
+    Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
+    SemperSales* w = m_window;
+    w->refreshReceipt(kClient);
+
+    // CASH SALE: back to the tender.
+    server.script = {kLookupReply, kAccountReply};
+    w->EFTAmountEdit->setText(QStringLiteral("103.50"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("SemperGui"), choose(QStringLiteral("CASH SALE")));
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(server.received.size(), 2);
+    QCOMPARE(w->EFTAmountEdit->text(), QString());
+    QCOMPARE(w->clears, 0);
+
+    // Nobody listening: two failed lookups, no picker.
+    Settings::write(QStringLiteral("/Global/Semper/Port"), deadPort());
+    w->EFTAmountEdit->setText(QStringLiteral("103.50"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kFailure);
+        prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kFailure);
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(w->EFTAmountEdit->text(), QString());
+    QCOMPARE(w->clears, 0);
+
+    // No EFT amount: cash goes through without the link.
+    Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
+    w->CashAmountEdit->setText(QStringLiteral("103.50"));
+    {
+        ScriptedPrompts prompts;
+        w->processReceipt();
+    }
+    QCOMPARE(server.received.size(), 2);
+    QCOMPARE(w->clears, 1);
+}
 
 KELVARIN_TEST_MAIN(TestSalesSemper)
 #include "tst_salessemper.moc"

@@ -1,14 +1,509 @@
+#include "ScriptedPrompts.h"
+#include "Teardown.h"
+#include "TestDatabase.h"
 #include "TestMain.h"
+#include "TestSql.h"
 
+#include "core/Platform.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
+#include "mainwindow/Sales.h"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QStatusBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTreeWidget>
 #include <QtTest>
 
+#include <memory>
+
+namespace {
+
+using TestSql::exec;
+using TestSql::rows;
+
+const int kClient = 4;
+const QString kNotice = QStringLiteral("Notice");
+const QString kError = QStringLiteral("Error");
+
+// The window with the till reset counted (the reset after a receipt is not the check's business)
+// and the tender as it stood when the receipt was processed, as tip|eft|payref.
+class SnapSales : public Sales
+{
+public:
+    using Sales::Sales;
+    int clears = 0;
+    QStringList processed;
+    void clear() override { ++clears; }
+    void processReceipt() override
+    {
+        processed << TipAmountEdit->text() + QLatin1Char('|') + EFTAmountEdit->text() + QLatin1Char('|') +
+                         PayRefEdit->text();
+        Sales::processReceipt();
+    }
+};
+
+// A stand-in for the payment service: answers one HTTP request with a canned response and keeps the
+// request. It serves from a thread of its own, since the till waits for the reply without handling
+// events.
+class OneShotServer
+{
+public:
+    // With a certificate and key the service speaks HTTPS.
+    explicit OneShotServer(QByteArray response, QSslCertificate certificate = QSslCertificate(),
+                           QSslKey key = QSslKey())
+        : m_response(std::move(response))
+        , m_certificate(std::move(certificate))
+        , m_key(std::move(key))
+    {
+        m_thread.reset(QThread::create([this] { serve(); }));
+        m_thread->start();
+        m_ready.acquire();
+    }
+    ~OneShotServer() { m_thread->wait(); }
+    OneShotServer(const OneShotServer&) = delete;
+    OneShotServer& operator=(const OneShotServer&) = delete;
+
+    quint16 port() const { return m_port; }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    // The request's header lines; valid once the reply was sent (after the check returned).
+    QByteArray request() const
+    {
+        m_thread->wait();
+        return m_request;
+    }
+
+private:
+    // Hands over the accepted connection's descriptor, for a TLS socket to take it.
+    class Listener : public QTcpServer
+    {
+    public:
+        qintptr descriptor = -1;
+
+    protected:
+        void incomingConnection(qintptr handle) override { descriptor = handle; }
+    };
+
+    void serve()
+    {
+        Listener server;
+        server.listen(QHostAddress::LocalHost, 0);
+        m_port = server.serverPort();
+        m_ready.release();
+        if (!server.waitForNewConnection(15000) || server.descriptor == -1)
+            return;
+        std::unique_ptr<QSslSocket> socket(new QSslSocket);
+        socket->setSocketDescriptor(server.descriptor);
+        if (!m_certificate.isNull()) {
+            socket->setLocalCertificate(m_certificate);
+            socket->setPrivateKey(m_key);
+            socket->startServerEncryption();
+            if (!socket->waitForEncrypted(5000))
+                return;
+        }
+        // A TLS client greeting (first byte 0x16) will never end in a blank line: answer at once.
+        while (!m_request.contains("\r\n\r\n") && !m_request.startsWith('\x16') && socket->waitForReadyRead(5000))
+            m_request += socket->readAll();
+        socket->write(m_response);
+        socket->waitForBytesWritten(5000);
+        socket->disconnectFromHost();
+        if (socket->state() != QAbstractSocket::UnconnectedState)
+            socket->waitForDisconnected(5000);
+    }
+
+    QByteArray m_response;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    QByteArray m_request;
+    quint16 m_port = 0;
+    QSemaphore m_ready;
+    std::unique_ptr<QThread> m_thread;
+};
+
+QByteArray http(int code, const QByteArray& body)
+{
+    return "HTTP/1.1 " + QByteArray::number(code) +
+           " Status\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+QByteArray completed(int total, int required)
+{
+    return http(200,
+                QStringLiteral(R"({"status":"completed","total_amount":%1,"required_amount":%2,"auth_code":"A77"})")
+                    .arg(total)
+                    .arg(required)
+                    .toLatin1());
+}
+
+// BLOGGS (account 4) owes invoice 10 for 5.00 and invoice 11 for 40.00.
+bool addAccount(const QSqlDatabase& db)
+{
+    if (!exec(db, QStringLiteral("INSERT INTO Clients (Name, AccountNumber) VALUES ('BLOGGS', :acc)"),
+              {{QStringLiteral("acc"), kClient}}))
+        return false;
+    for (const auto& [number, amount] : {std::pair{10, 5.0}, std::pair{11, 40.0}}) {
+        if (!exec(
+                db,
+                QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Rounding, MyNumber, "
+                               "CrossRef) VALUES (:acc, 'I', '2026-03-01', :amount, 0, :n, 0)"),
+                {{QStringLiteral("acc"), kClient}, {QStringLiteral("amount"), amount}, {QStringLiteral("n"), number}}))
+            return false;
+    }
+    return true;
+}
+
+QTreeWidgetItem* rowOf(const QTreeWidget* list, const QString& number)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->text(0) == number)
+            return list->topLevelItem(i);
+    }
+    return nullptr;
+}
+
+// The receipts as eft|tip|payref, the amounts as plain numbers.
+QStringList receipts(const QSqlDatabase& db)
+{
+    QStringList out = rows(db, QStringLiteral("SELECT EFTAmount, TipAmount, PayRef FROM Receipt ORDER BY MyNumber"));
+    for (QString& row : out) {
+        const QStringList cells = row.split(QLatin1Char('|'));
+        row = QString::number(cells.value(0).toDouble()) + QLatin1Char('|') +
+              QString::number(cells.value(1).toDouble()) + QLatin1Char('|') + cells.value(2);
+    }
+    return out;
+}
+
+} // namespace
+
+// "F12 SnapScan" on the receipt page against a local stand-in for the payment service: the request
+// sent, a paid invoice booked as an EFT receipt with its tip, and every refusal leaving the tender
+// and the invoices as they were.
 class TestSalesSnapScan : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void placeholder() {}
+    void init();
+    void cleanup();
+
+    void paidInvoiceIsBookedAsEft_data();
+    void paidInvoiceIsBookedAsEft();
+    void replyNotBooked_data();
+    void replyNotBooked();
+    void serviceUnreachable();
+    void httpsWithCertificateChecks();
+    void nothingToCheck();
+
+private:
+    bool build(const QSqlDatabase& db);
+    // Nothing tendered, nothing written, the invoices still owing.
+    void verifyUntouched(const QSqlDatabase& db);
+
+    SnapSales* m_window = nullptr;
+    std::function<QDateTime()> m_clock;
 };
+
+bool TestSalesSnapScan::build(const QSqlDatabase& db)
+{
+    if (!addAccount(db))
+        return false;
+    utils = new Utility;
+    if (!utils->initClass(false))
+        return false;
+    utils->setLocale(QStringLiteral("en_GB"));
+    utils->user = QStringLiteral("Sam");
+    utils->setWaiter(QStringLiteral("Lulu"));
+    m_window = new SnapSales(nullptr, "sales");
+    utils->setDetails(kClient);
+    if (utils->getAccountNumber() != kClient)
+        return false;
+    m_window->refreshReceipt(kClient);
+    return m_window->PayListView->topLevelItemCount() == 2;
+}
+
+void TestSalesSnapScan::verifyUntouched(const QSqlDatabase& db)
+{
+    QCOMPARE(m_window->EFTAmountEdit->text(), QString());
+    QCOMPARE(m_window->TipAmountEdit->text(), QString());
+    QCOMPARE(m_window->PayRefEdit->text(), QString());
+    QCOMPARE(m_window->processed, QStringList());
+    QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM Receipt")), QStringList{QStringLiteral("0")});
+    QCOMPARE(rows(db, QStringLiteral("SELECT MyNumber, CrossRef FROM Journal WHERE Description='I' ORDER BY MyNumber")),
+             (QStringList{QStringLiteral("10|0"), QStringLiteral("11|0")}));
+    QCOMPARE(m_window->clears, 0);
+}
+
+void TestSalesSnapScan::init()
+{
+    settings = Settings::open();
+    settings->clear();
+    Settings::write(QStringLiteral("/Global/InstallDir"), QString::fromLocal8Bit(qgetenv("KELVARIN_STAGE_DIR")));
+    Settings::write(QStringLiteral("/Global/PrintLogo"), QStringLiteral("none.png"));
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+    Settings::write(QStringLiteral("/Global/SnapScan/MerchantId"), QStringLiteral("M&42"));
+    m_clock = Platform::setClock([] { return QDateTime(QDate(2026, 3, 14), QTime(9, 5, 0)); });
+}
+
+void TestSalesSnapScan::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    delete utils;
+    utils = nullptr;
+    Platform::setClock(m_clock);
+    QLocale::setDefault(QLocale::c());
+    Teardown::closeSettings();
+    QVERIFY(Teardown::noWaitCursorLeft());
+}
+
+void TestSalesSnapScan::paidInvoiceIsBookedAsEft_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("tipBox"); // empty: none
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<QString>("eft");
+    QTest::addColumn<QString>("receipt"); // eft|tip|payref
+
+    QTest::newRow("with a tip") << completed(550, 500) << "Patron left 0.50 (9.09%) tip via SnapScan"
+                                << "0.50"
+                                << "5.50"
+                                << "5.5|0.5|SNAPSCAN AUTH: A77";
+    QTest::newRow("exact amount, no tip") << completed(500, 500) << ""
+                                          << "0.00"
+                                          << "5.00"
+                                          << "5|0|SNAPSCAN AUTH: A77";
+    QTest::newRow("fractions of a cent truncated")
+        << http(200, R"({"status":"completed","total_amount":500.9,"required_amount":500.2,"auth_code":"A77"})") << ""
+        << "0.00"
+        << "5.00"
+        << "5|0|SNAPSCAN AUTH: A77";
+}
+
+// A completed payment for invoice 10: the tender fields, the tip box under the waiter's name, and
+// the receipt posted with the EFT amount, the tip and the authorisation; the request as sent.
+void TestSalesSnapScan::paidInvoiceIsBookedAsEft()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, tipBox);
+    QFETCH(QString, tip);
+    QFETCH(QString, eft);
+    QFETCH(QString, receipt);
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(build(t.db()));
+    rowOf(m_window->PayListView, QStringLiteral("11"))->setSelected(false);
+    QCOMPARE(m_window->OutBalEdit->text(), QStringLiteral("5.00"));
+
+    OneShotServer service(reply);
+    Settings::write(QStringLiteral("/Global/SnapScan/BaseUrl"), service.baseUrl());
+    const QString url = service.baseUrl() + QStringLiteral("/snapscan/verify?merchant=M%2642&id=10");
+    QTest::ignoreMessage(QtDebugMsg, "A snap payment .........");
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("snapUrl ") + url));
+    QTest::ignoreMessage(QtDebugMsg, "snapFields merchant=M%2642&id=10");
+    {
+        ScriptedPrompts prompts;
+        if (!tipBox.isEmpty())
+            prompts.expect(Prompt::Kind::Information, QStringLiteral("Lulu"), tipBox);
+        m_window->pushButton23_2->click(); // "F12 SnapScan"
+    }
+
+    const QByteArray request = service.request();
+    QVERIFY2(request.startsWith("GET /snapscan/verify?merchant=M%2642&id=10 HTTP/1.1\r\n"), request.constData());
+    QVERIFY2(request.contains("\r\nUser-Agent: Kelvarin\r\n"), request.constData());
+    QVERIFY2(request.contains("\r\nAccept: */*\r\n"), request.constData());
+
+    QCOMPARE(m_window->processed, QStringList{tip + QLatin1Char('|') + eft + QStringLiteral("|SnapScan Auth: A77")});
+    QCOMPARE(receipts(t.db()), QStringList{receipt});
+    const QString number = rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt")).value(0);
+    QCOMPARE(
+        rows(t.db(), QStringLiteral("SELECT MyNumber, CrossRef FROM Journal WHERE Description='I' ORDER BY MyNumber")),
+        (QStringList{QStringLiteral("10|") + number, QStringLiteral("11|0")}));
+    // Invoice 11 is still owed: the page lists it again instead of resetting the till.
+    QCOMPARE(m_window->PayListView->topLevelItemCount(), 1);
+    QCOMPARE(m_window->PayListView->topLevelItem(0)->text(0), QStringLiteral("11"));
+    QCOMPARE(m_window->clears, 0);
+}
+
+void TestSalesSnapScan::replyNotBooked_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("merchant refused") << http(400, "{}")
+                                      << "SnapScan your Merchant information is incorrect\nPlease check preferences";
+    QTest::newRow("not yet paid") << http(404, "") << "SnapScan Invoice (%1) not yet paid";
+    QTest::newRow("pending") << http(200, R"({"status":"pending"})")
+                             << "SnapScan payment pending please try again shortly";
+    QTest::newRow("failed") << http(200, R"({"status":"declined","total_amount":500})")
+                            << "SnapScan payment failed, please try again shortly";
+    const QString communication = QStringLiteral("SnapScan Communication Error, payment not verified (%1)");
+    QTest::newRow("not JSON") << http(200, "<html>busy</html>") << communication.arg(200);
+    QTest::newRow("empty server error") << http(500, "") << communication.arg(500);
+    QTest::newRow("not an object") << http(200, R"(["completed"])") << communication.arg(200);
+    QTest::newRow("status not a string") << http(200, R"({"status":1})") << communication.arg(200);
+    QTest::newRow("completed without an auth code")
+        << http(200, R"({"status":"completed","total_amount":500,"required_amount":500})") << communication.arg(200);
+    QTest::newRow("completed with a text amount")
+        << http(200, R"({"status":"completed","total_amount":"500","required_amount":500,"auth_code":"A"})")
+        << communication.arg(200);
+    QTest::newRow("completed with an absurd amount")
+        << http(200, R"({"status":"completed","total_amount":1e300,"required_amount":500,"auth_code":"A"})")
+        << communication.arg(200);
+}
+
+// Every reply but a complete payment shows its warning and books nothing. Both invoices are
+// selected, the second one first: the first in the list's order is the one asked about.
+void TestSalesSnapScan::replyNotBooked()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, warning);
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(build(t.db()));
+    QTreeWidget* list = m_window->PayListView;
+    list->clearSelection();
+    list->topLevelItem(1)->setSelected(true);
+    list->topLevelItem(0)->setSelected(true);
+    const QString first = list->topLevelItem(0)->text(0);
+    // Selecting rows clears the tender; start from the state the cashier sees.
+    QCOMPARE(m_window->EFTAmountEdit->text(), QString());
+
+    OneShotServer service(reply);
+    Settings::write(QStringLiteral("/Global/SnapScan/BaseUrl"), service.baseUrl());
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, kError,
+                       warning.contains(QLatin1String("%1")) ? warning.arg(first) : warning);
+        m_window->snapScanPayment();
+    }
+    QVERIFY2(service.request().startsWith("GET /snapscan/verify?merchant=M%2642&id=" + first.toLatin1() + " "),
+             service.request().constData());
+    QCOMPARE(m_window->statusBar()->currentMessage(),
+             QStringLiteral("Processing SnapScan payment for Invoice #") + first);
+    verifyUntouched(t.db());
+}
+
+// No service listening, or one that does not speak TLS on an https address: no response, code 0.
+void TestSalesSnapScan::serviceUnreachable()
+{
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(build(t.db()));
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    const QString expected = QStringLiteral("SnapScan Communication Error, payment not verified (0)");
+
+    Settings::write(QStringLiteral("/Global/SnapScan/BaseUrl"), QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, kError, expected);
+        m_window->snapScanPayment();
+    }
+    verifyUntouched(t.db());
+
+    // A plain-HTTP peer answering a paid reply is not believed over https.
+    OneShotServer impostor(completed(5000, 4000));
+    Settings::write(QStringLiteral("/Global/SnapScan/BaseUrl"),
+                    QStringLiteral("https://127.0.0.1:%1").arg(impostor.port()));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, kError, expected);
+        m_window->snapScanPayment();
+    }
+    verifyUntouched(t.db());
+}
+
+// Over HTTPS the service's certificate is checked: one from an authority the station does not trust
+// is refused before anything is asked; trusted, the payment goes through.
+void TestSalesSnapScan::httpsWithCertificateChecks()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString keyFile = dir.filePath(QStringLiteral("key.pem"));
+    const QString certFile = dir.filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
+                   QStringLiteral("-subj"), QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1"), QStringLiteral("-keyout"), keyFile,
+                   QStringLiteral("-out"), certFile});
+    if (!openssl.waitForStarted())
+        QSKIP("openssl is needed to make the test certificate");
+    QVERIFY(openssl.waitForFinished(30000));
+    QCOMPARE(openssl.exitCode(), 0);
+    QFile certIn(certFile);
+    QFile keyIn(keyFile);
+    QVERIFY(certIn.open(QIODevice::ReadOnly) && keyIn.open(QIODevice::ReadOnly));
+    const QSslCertificate certificate(&certIn, QSsl::Pem);
+    const QSslKey key(&keyIn, QSsl::Rsa, QSsl::Pem);
+    QVERIFY(!certificate.isNull() && !key.isNull());
+
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(build(t.db()));
+    rowOf(m_window->PayListView, QStringLiteral("11"))->setSelected(false);
+    {
+        OneShotServer service(completed(500, 500), certificate, key);
+        Settings::write(QStringLiteral("/Global/SnapScan/BaseUrl"),
+                        QStringLiteral("https://127.0.0.1:%1").arg(service.port()));
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, kError,
+                       QStringLiteral("SnapScan Communication Error, payment not verified (0)"));
+        m_window->snapScanPayment();
+    }
+    verifyUntouched(t.db());
+
+    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = original;
+    trusting.addCaCertificate(certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    OneShotServer service(completed(500, 500), certificate, key);
+    Settings::write(QStringLiteral("/Global/SnapScan/BaseUrl"),
+                    QStringLiteral("https://127.0.0.1:%1").arg(service.port()));
+    m_window->snapScanPayment();
+    QSslConfiguration::setDefaultConfiguration(original);
+    QVERIFY2(service.request().startsWith("GET /snapscan/verify?merchant=M%2642&id=10 "),
+             service.request().constData());
+    QCOMPARE(receipts(t.db()), QStringList{QStringLiteral("5|0|SNAPSCAN AUTH: A77")});
+}
+
+// Nothing owing, or no invoice selected: a notice and no request at all (no service is listening;
+// a request would end in the communication error, which the script does not expect).
+void TestSalesSnapScan::nothingToCheck()
+{
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(build(t.db()));
+    Settings::write(QStringLiteral("/Global/SnapScan/BaseUrl"), QStringLiteral("http://127.0.0.1:9"));
+
+    m_window->PayListView->clearSelection();
+    m_window->OutBalEdit->setText(QStringLiteral("45.00"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, kNotice, QStringLiteral("No invoice selected for payment"));
+        m_window->snapScanPayment();
+    }
+
+    m_window->PayListView->topLevelItem(0)->setSelected(true);
+    for (const char* owing : {"0.00", "-3.00", ""}) {
+        m_window->OutBalEdit->setText(QString::fromLatin1(owing));
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, kNotice, QStringLiteral("No outstanding payments"));
+        m_window->snapScanPayment();
+    }
+    verifyUntouched(t.db());
+}
 
 KELVARIN_TEST_MAIN(TestSalesSnapScan)
 #include "tst_salessnapscan.moc"

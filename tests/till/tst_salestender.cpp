@@ -42,6 +42,10 @@ public:
     using Sales::Sales;
     int clears = 0;
     void clear() override { ++clears; }
+
+protected:
+    // The hotel link's picker closed without a guest (the link itself is tested on its own).
+    bool semperGuestLookup() override { return false; }
 };
 
 // The client BLOGGS (account 4) with two unpaid invoices, 10 for 60.00 and 11 for 40.50 less 0.50
