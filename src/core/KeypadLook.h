@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QPalette>
@@ -15,6 +16,17 @@ inline void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& c
     QPalette palette = widget->palette();
     palette.setColor(role, colour);
     widget->setPalette(palette);
+}
+
+// A key of a keypad: object name "pushButton" and its number, the keypad's big font, tall enough to
+// be hit with a finger.
+inline QPushButton* makeKey(QWidget* parent, int number, const QFont& font)
+{
+    auto* key = new QPushButton(parent);
+    key->setObjectName(QStringLiteral("pushButton%1").arg(number));
+    key->setMinimumHeight(56);
+    key->setFont(font);
+    return key;
 }
 
 // The digit keys "1" to "9" then "0" get their texts and the same keys as shortcuts. setText()

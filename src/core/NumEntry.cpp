@@ -156,13 +156,7 @@ NumEntry::NumEntry(QWidget* parent, const char* name, bool, Qt::WindowFlags flag
     lineEdit1->setFont(bigFont);
     lineEdit1->setEchoMode(QLineEdit::Password);
 
-    auto makeButton = [this, &bigFont](int number) {
-        auto* button = new QPushButton(this);
-        button->setObjectName(QStringLiteral("pushButton%1").arg(number));
-        button->setMinimumHeight(56);
-        button->setFont(bigFont);
-        return button;
-    };
+    auto makeButton = [this, &bigFont](int number) { return KeypadLook::makeKey(this, number, bigFont); };
     pushButton1 = makeButton(1);
     pushButton2 = makeButton(2);
     pushButton3 = makeButton(3);

@@ -183,10 +183,7 @@ PadEntry::PadEntry(QWidget* parent, const char* name, bool modal, Qt::WindowFlag
     PadEntryLayout->addWidget(lineEdit1, 1, 0, 1, 3);
 
     auto makeButton = [this, &bigFont](int number) {
-        auto* button = new QPushButton(this);
-        button->setObjectName(QStringLiteral("pushButton%1").arg(number));
-        button->setMinimumHeight(56);
-        button->setFont(bigFont);
+        QPushButton* button = KeypadLook::makeKey(this, number, bigFont);
         button->setAutoDefault(false);
         return button;
     };
