@@ -1,13 +1,51 @@
 #pragma once
 
-#include <QWidget>
+#include "reports/ReporterGui.h"
+
+#include <QString>
+
+class ZqRichText;
 
 // The report window: one for the main window, kept for its whole life; each report command hands
-// it the report it built.
-class Reporter : public QWidget
+// it the report document it built (parseXml) and waits in exec() until the window is closed. The
+// list can be printed as pages of a rich-text table, exported as CSV and charted.
+class Reporter : public ReporterGui
 {
     Q_OBJECT
 
 public:
     explicit Reporter(QWidget* parent = nullptr, const char* name = nullptr);
+    ~Reporter() override;
+
+    // Loads a report document into the list and shows the window. A document that is not a report
+    // leaves the list empty (or, when the debug dump cannot be written, unchanged) and the window
+    // hidden.
+    void parseXml(QString& text);
+
+    // The page text of the current page index: a heading and the rows of that page as an HTML table.
+    QString tableViewLoad();
+
+    int columnCount() const { return m_columns; }
+    int pageIndex() const { return m_page; }
+    int lastPageIndex() const { return m_lastPage; }
+    ZqRichText* viewer() const { return m_viewer; }
+
+    // The CSV text of the list as displayed: every cell quoted (quotes doubled), a line per row.
+    QByteArray csvText() const;
+
+public Q_SLOTS:
+    void chartPage() override;
+    void printPage() override;
+    void closePage() override;
+    void exportPage() override;
+    void tableViewAction(void* code);
+
+private:
+    int linesPerPage() const;
+    void showPage();
+
+    ZqRichText* m_viewer = nullptr;
+    int m_columns = 0;
+    int m_page = 0;
+    int m_lastPage = 0;
 };
