@@ -190,6 +190,16 @@ public:
     // The statement run: a statement in the chosen mode for every client who owes more than 1.00.
     void mailStatements();
 
+    // --- day-end cash-up
+    // The cash-up of everything not yet taken in: asks about pending orders and the mode, prints the
+    // five documents "cashup1" to "cashup5" and, when processed, marks what they took in, archives
+    // the sale lines of completed invoices and the journal of settled accounts. Each archive step is
+    // a transaction of its own; a failure shows its box and leaves nothing half moved.
+    void cashUp();
+    // The five cash-up documents again for a day chosen in the date dialog, from the live tables and
+    // their archives; writes nothing but its action-log row.
+    void cashDate();
+
     // --- fields, in declaration order
     double markup[3] = {0, 0, 0};
     int rounding = 0;

@@ -433,6 +433,14 @@ public:
 public Q_SLOTS:
     void F12() override;
     // ===== end of SnapScan =====
+
+    // ===== day-end cash-up =====
+public Q_SLOTS:
+    // "&Cash Up" and "Cash &Date": the cash-up of the day and its re-print for a past date, with a
+    // status-bar message while they run.
+    void cashUp() override;
+    void cashDate() override;
+    // ===== end of day-end cash-up =====
 };
 
 // The program's main window; null until start-up creates it.

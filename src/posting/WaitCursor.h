@@ -32,6 +32,26 @@ public:
         return reported;
     }
 
+    // Gives the cursor back now (a preview runs without it); set() takes it again.
+    void release()
+    {
+        if (m_set)
+            QApplication::restoreOverrideCursor();
+        m_set = false;
+    }
+
+    // The database-error box took the cursor away: the guard owns none any more.
+    void forget() { m_set = false; }
+
+    // After a step that may have shown the database-error box: takes the cursor again when the box
+    // took it.
+    void resync()
+    {
+        if (m_set && !QApplication::overrideCursor())
+            m_set = false;
+        set();
+    }
+
     void set()
     {
         if (!m_set)

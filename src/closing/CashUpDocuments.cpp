@@ -1,0 +1,479 @@
+// The cash-up documents, for the day-end run and the re-print of a past date.
+#include "closing/CashUpDocuments.h"
+
+#include "core/Platform.h"
+#include "core/Settings.h"
+#include "core/SqlDialect.h"
+#include "core/Utility.h"
+#include "posting/DocumentText.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace {
+
+// Journal codes that no cash-up figure counts: quotes and voided invoices and receipts.
+const QLatin1String kNotCounted("('Q','VR','VI')");
+
+// A sum as the documents take it: six decimals in the plain number form.
+double sixDecimals(double value)
+{
+    return QString::number(value, 'f', 6).toDouble();
+}
+
+void beginItem(QString& doc)
+{
+    doc += QStringLiteral("  <item\n");
+}
+
+void endElement(QString& doc)
+{
+    doc += QStringLiteral("  />\n");
+}
+
+} // namespace
+
+CashUpDocuments::CashUpDocuments(Utility& services)
+    : u(services)
+    , m_byDate(false)
+{
+}
+
+CashUpDocuments::CashUpDocuments(Utility& services, const QDate& date)
+    : u(services)
+    , m_byDate(true)
+    , m_date(date)
+{
+}
+
+// The Journal rows a document reads, as a derived table "j": the rows no cash-up has marked, or
+// the rows of the date in the Journal and its archive.
+QString CashUpDocuments::journalSource() const
+{
+    const QLatin1String columns("AccountNumber,Description,MyDate,Amount,MyNumber,Rounding");
+    if (!m_byDate)
+        return QStringLiteral("(SELECT %1 FROM Journal WHERE Status<>'P') j").arg(columns);
+    return QStringLiteral("(SELECT %1 FROM Journal WHERE %2 UNION ALL SELECT %1 FROM JournalArchive WHERE %2) j")
+        .arg(columns, Sql::dateRange(QStringLiteral("MyDate")));
+}
+
+void CashUpDocuments::bindDates(QSqlQuery& query) const
+{
+    if (m_byDate)
+        Sql::bindDateRange(query, m_date, m_date.addDays(1));
+}
+
+void CashUpDocuments::head(QString& doc, const char* type, bool taxNames) const
+{
+    const QDateTime now = Platform::now();
+    const QString day = u.escapeXML(m_date.toString(Qt::TextDate), false);
+    const bool reprint = m_byDate;
+    const bool last = qstrcmp(type, "cashup5") == 0;
+
+    doc = QStringLiteral("<ondrema>\n  <head\n");
+    DocumentText::attribute(doc, "type", QLatin1String(type));
+    DocumentText::attribute(doc, "printer", QStringLiteral("Mail"));
+    if (Settings::text(QStringLiteral("/MailPrinter/Mode"), QString()) == QLatin1String("logo"))
+        DocumentText::attribute(doc, "logo", QStringLiteral("&lt;img src=PrintLogo&gt;"));
+    if (reprint && !last) {
+        // The re-print shows the day it is about in the summary and the day it was made in the date.
+        DocumentText::attribute(doc, "summary", day);
+        DocumentText::attribute(doc, "date", Platform::today().toString(Qt::TextDate));
+    } else {
+        DocumentText::attribute(doc, "date", day);
+        DocumentText::attribute(doc, "summary", day);
+    }
+    const QString* const alines[] = {&u.aline1, &u.aline2, &u.aline3, &u.aline4, &u.aline5, &u.aline6, &u.aline7};
+    for (int i = 0; i < 7; ++i)
+        DocumentText::attribute(doc, QStringLiteral("aline%1").arg(i + 1).toLatin1().constData(),
+                                u.escapeXML(*alines[i], false));
+    if (taxNames) {
+        DocumentText::attribute(doc, "tax1name", u.escapeXML(u.tax1Name, false));
+        DocumentText::attribute(doc, "tax2name", u.escapeXML(u.tax2Name, false));
+    }
+    DocumentText::attribute(doc, "auto", reprint ? QStringLiteral("no") : QStringLiteral("nocancel"));
+    DocumentText::attribute(doc, "printtime", now.time().toString(Utility::tr("hh:mm:ss")));
+    DocumentText::attribute(doc, "printdate", now.date().toString(Utility::tr("yyyy-MM-dd")));
+    endElement(doc);
+}
+
+// The client names of the accounts that `accountsSql` (a SELECT of account numbers) gives.
+bool CashUpDocuments::namesOf(const QString& accountsSql, QMap<qint64, QString>* names)
+{
+    QSqlQuery q(u.db());
+    q.prepare(QStringLiteral("SELECT AccountNumber, Name FROM Clients WHERE AccountNumber IN (") + accountsSql +
+              QLatin1Char(')'));
+    bindDates(q);
+    if (!q.exec())
+        return !u.showDBError(q);
+    while (q.next())
+        names->insert(q.value(0).toLongLong(), q.value(1).toString());
+    return true;
+}
+
+// "CASH" for an account whose number is negative, else the client's name (empty when there is none).
+QString CashUpDocuments::clientName(const QMap<qint64, QString>& names, const QVariant& account, bool translated) const
+{
+    if (account.toString().startsWith(QLatin1Char('-')))
+        return translated ? Utility::tr("CASH") : QStringLiteral("CASH");
+    return names.value(account.toLongLong());
+}
+
+bool CashUpDocuments::cashup1(QString& doc)
+{
+    const QString source = journalSource();
+    // Each account once, with what it was invoiced and what it paid in the rows read.
+    QSqlQuery q(u.db());
+    q.prepare(QStringLiteral("SELECT AccountNumber,"
+                             " SUM(CASE WHEN Description IN ('I','RF') THEN Amount-Rounding ELSE 0 END),"
+                             " SUM(CASE WHEN Description='R' THEN Amount-Rounding ELSE 0 END)"
+                             " FROM ") +
+              source + QStringLiteral(" WHERE Description NOT IN ") + kNotCounted +
+              QStringLiteral(" GROUP BY AccountNumber ORDER BY AccountNumber"));
+    bindDates(q);
+    if (!q.exec()) {
+        u.showDBError(q);
+        return false;
+    }
+    if (!m_byDate)
+        m_date = Platform::today();
+
+    const QString accounts = QStringLiteral("SELECT AccountNumber FROM ") + source +
+                             QStringLiteral(" WHERE Description NOT IN ") + kNotCounted;
+    QMap<qint64, QString> names;
+    if (!namesOf(accounts, &names))
+        return false;
+
+    // The balances: the whole live Journal at the day end; everything up to the end of the date,
+    // archive included, for the re-print.
+    QHash<qint64, double> balances;
+    {
+        const QLatin1String columns("AccountNumber,Description,Amount,Rounding");
+        const QString rows = m_byDate ? QStringLiteral("(SELECT %1 FROM Journal WHERE MyDate<:next UNION ALL "
+                                                       "SELECT %1 FROM JournalArchive WHERE MyDate<:next) b")
+                                            .arg(columns)
+                                      : QStringLiteral("Journal b");
+        QSqlQuery b(u.db());
+        b.prepare(QStringLiteral("SELECT AccountNumber, SUM(Amount-Rounding) FROM ") + rows +
+                  QStringLiteral(" WHERE Description NOT IN ") + kNotCounted +
+                  QStringLiteral(" AND AccountNumber IN (") + accounts + QStringLiteral(") GROUP BY AccountNumber"));
+        bindDates(b);
+        if (!b.exec()) {
+            u.showDBError(b);
+            return false;
+        }
+        while (b.next())
+            balances.insert(b.value(0).toLongLong(), b.value(1).toDouble());
+    }
+
+    head(doc, "cashup1", false);
+    double invoicedSum = 0, receivedSum = 0, balanceSum = 0;
+    while (q.next()) {
+        const QVariant account = q.value(0);
+        const double invoiced = sixDecimals(q.value(1).toDouble());
+        const double received = sixDecimals(q.value(2).toDouble());
+        const double balance = balances.value(account.toLongLong());
+        beginItem(doc);
+        DocumentText::attribute(doc, "acc", account.toString());
+        DocumentText::attribute(doc, "client", u.escapeXML(clientName(names, account, true), false));
+        DocumentText::attribute(doc, "invoiced", u.numStr(invoiced, 2));
+        DocumentText::attribute(doc, "received", u.numStr(-received, 2));
+        DocumentText::attribute(doc, "balance", u.numStr(balance, 2));
+        endElement(doc);
+        invoicedSum += invoiced;
+        receivedSum += received;
+        balanceSum += balance;
+    }
+    doc += QStringLiteral("  <tail\n");
+    DocumentText::attribute(doc, "invoiced", u.numStr(invoicedSum, 2));
+    DocumentText::attribute(doc, "received", u.numStr(-receivedSum, 2));
+    DocumentText::attribute(doc, "balance", u.numStr(balanceSum, 2));
+    doc += QStringLiteral("  />\n</ondrema>\n");
+    return true;
+}
+
+bool CashUpDocuments::cashup2(QString& doc)
+{
+    const QString source = journalSource();
+    const QString invoices =
+        QStringLiteral("SELECT MyNumber FROM ") + source + QStringLiteral(" WHERE Description IN ('I','RF')");
+
+    QSqlQuery rows(u.db());
+    rows.prepare(QStringLiteral("SELECT AccountNumber,MyDate,Amount,MyNumber,Rounding FROM ") + source +
+                 QStringLiteral(" WHERE Description IN ('I','RF') ORDER BY MyNumber"));
+    bindDates(rows);
+    if (!rows.exec()) {
+        u.showDBError(rows);
+        return false;
+    }
+    QMap<qint64, QString> names;
+    if (!namesOf(QStringLiteral("SELECT AccountNumber FROM ") + source +
+                     QStringLiteral(" WHERE Description IN ('I','RF')"),
+                 &names))
+        return false;
+
+    // Cost and the prices by tax of every invoice's lines, in one pass over the lines.
+    struct Lines {
+        double cost = 0, s1 = 0, s2 = 0, s12 = 0;
+    };
+    QHash<qint64, Lines> lines;
+    {
+        const QLatin1String columns("InvoiceNumber,Cost,Price,Tax1,Tax2");
+        // Archived lines too: an invoice that another station completed during the last cash-up
+        // comes to this one with its lines already archived.
+        const QString table = QStringLiteral("(SELECT %1 FROM InvoiceItem UNION ALL "
+                                             "SELECT %1 FROM InvoiceItemArchive) l")
+                                  .arg(columns);
+        QSqlQuery l(u.db());
+        l.prepare(QStringLiteral("SELECT InvoiceNumber, SUM(Cost),"
+                                 " SUM(CASE WHEN Tax1='Y' AND Tax2='N' THEN Price ELSE 0 END),"
+                                 " SUM(CASE WHEN Tax2='Y' AND Tax1='N' THEN Price ELSE 0 END),"
+                                 " SUM(CASE WHEN Tax1='Y' AND Tax2='Y' THEN Price ELSE 0 END) FROM ") +
+                  table + QStringLiteral(" WHERE InvoiceNumber IN (") + invoices +
+                  QStringLiteral(") GROUP BY InvoiceNumber"));
+        bindDates(l);
+        if (!l.exec()) {
+            u.showDBError(l);
+            return false;
+        }
+        while (l.next())
+            lines.insert(l.value(0).toLongLong(),
+                         {l.value(1).toDouble(), l.value(2).toDouble(), l.value(3).toDouble(), l.value(4).toDouble()});
+    }
+    // The invoices' own tax rates.
+    QHash<qint64, QPair<double, double>> rates;
+    {
+        QSqlQuery r(u.db());
+        r.prepare(QStringLiteral("SELECT MyNumber, Tax1, Tax2 FROM Invoice WHERE MyNumber IN (") + invoices +
+                  QLatin1Char(')'));
+        bindDates(r);
+        if (!r.exec()) {
+            u.showDBError(r);
+            return false;
+        }
+        while (r.next())
+            rates.insert(r.value(0).toLongLong(), {r.value(1).toDouble(), r.value(2).toDouble()});
+    }
+
+    head(doc, "cashup2", true);
+    double invoicedSum = 0, costSum = 0, tax1Sum = 0, tax2Sum = 0;
+    // The day end sums cents, as the items show them; the re-print sums the figures as computed.
+    const auto counted = [this](double value) { return m_byDate ? value : u.strNum(u.numStr(value, 2)); };
+    while (rows.next()) {
+        const qint64 number = rows.value(3).toLongLong();
+        invoicesSeen << number;
+        const double stored = rows.value(2).toDouble();
+        if (stored == 0)
+            continue;
+        const QVariant account = rows.value(0);
+        const Lines sums = lines.value(number);
+        const auto [r1, r2] = rates.value(number);
+        double tax1 = 0, tax2 = 0;
+        if (u.taxInclusive) {
+            const double t = sums.s12 / (1 + r1 + r2);
+            tax1 = sums.s1 / (1 + r1) * r1 + r1 * t;
+            tax2 = sums.s2 / (1 + r2) * r2 + r2 * t;
+        } else {
+            tax1 = (sums.s1 + sums.s12) * r1;
+            tax2 = (sums.s2 + sums.s12) * r2;
+        }
+        const double rounding = rows.value(4).toDouble();
+        const double amount = stored - rounding;
+        beginItem(doc);
+        DocumentText::attribute(doc, "number", QString::number(number));
+        DocumentText::attribute(doc, "acc", QString::number(account.toLongLong()));
+        DocumentText::attribute(doc, "client", u.escapeXML(clientName(names, account, false), false));
+        DocumentText::attribute(doc, "amount", u.numStr(amount, 2));
+        DocumentText::attribute(doc, "cost", u.numStr(sums.cost, 2));
+        DocumentText::attribute(doc, "tax1", u.numStr(tax1, 2));
+        DocumentText::attribute(doc, "tax2", u.numStr(tax2, 2));
+        endElement(doc);
+        invoicedSum += counted(amount);
+        tax1Sum += counted(tax1);
+        tax2Sum += counted(tax2);
+        costSum += sums.cost;
+        m_rounding += rounding;
+    }
+    const double outlay = costSum + tax1Sum + tax2Sum;
+    doc += QStringLiteral("  <tail\n");
+    DocumentText::attribute(doc, "invoiced", u.numStr(invoicedSum, 2));
+    DocumentText::attribute(doc, "cost", u.numStr(costSum, 2));
+    DocumentText::attribute(doc, "profit", u.numStr(invoicedSum - outlay, 2));
+    DocumentText::attribute(doc, "margin", u.numStr(outlay != 0 ? (invoicedSum / outlay - 1) * 100 : 0, 2));
+    DocumentText::attribute(doc, "tax1", u.numStr(tax1Sum, 2));
+    DocumentText::attribute(doc, "tax2", u.numStr(tax2Sum, 2));
+    doc += QStringLiteral("  />\n</ondrema>\n");
+    return true;
+}
+
+bool CashUpDocuments::cashup3(QString& doc)
+{
+    const QString source = journalSource();
+    const QString receipts =
+        QStringLiteral("SELECT MyNumber FROM ") + source + QStringLiteral(" WHERE Description='R'");
+    QSqlQuery rows(u.db());
+    rows.prepare(QStringLiteral("SELECT AccountNumber,MyDate,Amount,MyNumber FROM ") + source +
+                 QStringLiteral(" WHERE Description='R' ORDER BY MyNumber"));
+    bindDates(rows);
+    if (!rows.exec()) {
+        u.showDBError(rows);
+        return false;
+    }
+    QMap<qint64, QString> names;
+    if (!namesOf(QStringLiteral("SELECT AccountNumber FROM ") + source + QStringLiteral(" WHERE Description='R'"),
+                 &names))
+        return false;
+
+    QHash<qint64, QList<double>> tenders;
+    {
+        QSqlQuery t(u.db());
+        t.prepare(QStringLiteral("SELECT MyNumber,CashAmount,CardAmount,ChequeAmount,CouponAmount,EFTAmount,"
+                                 "BadDebtAmount FROM Receipt WHERE MyNumber IN (") +
+                  receipts + QLatin1Char(')'));
+        bindDates(t);
+        if (!t.exec()) {
+            // No tender lines, but the receipts still count in the received total.
+            u.showDBError(t);
+        }
+        while (t.isActive() && t.next()) {
+            QList<double> values;
+            for (int i = 1; i <= 6; ++i)
+                values << t.value(i).toDouble();
+            tenders.insert(t.value(0).toLongLong(), values);
+        }
+    }
+
+    // The day end labels the tenders as stored; the re-print translates them and names the EFT
+    // tender after the hotel link when that is on.
+    const bool semper = Settings::flag(QStringLiteral("/Global/Semper/Enabled"), false);
+    const QString labels[6] = {
+        m_byDate ? Utility::tr("Cash") : QStringLiteral("Cash"),
+        m_byDate ? Utility::tr("C/Card") : QStringLiteral("C/Card"),
+        m_byDate ? Utility::tr("Cheque") : QStringLiteral("Cheque"),
+        m_byDate ? Utility::tr("Coupon") : QStringLiteral("Coupon"),
+        m_byDate ? (semper ? Utility::tr("On Acc") : Utility::tr("EFT")) : QStringLiteral("EFT"),
+        m_byDate ? Utility::tr("Bad Debt") : QStringLiteral("Bad Debt"),
+    };
+    Tender* const sums[6] = {&m_cash, &m_card, &m_cheque, &m_coupon, &m_eft, &m_badDebt};
+    const int signs[6] = {-1, -1, -1, 1, -1, 1};
+
+    head(doc, "cashup3", true);
+    double receivedSum = 0;
+    while (rows.next()) {
+        const qint64 number = rows.value(3).toLongLong();
+        receiptsSeen << number;
+        const double amount = rows.value(2).toDouble();
+        if (amount == 0)
+            continue;
+        const QVariant account = rows.value(0);
+        const QString client = u.escapeXML(clientName(names, account, false), false);
+        const QList<double> values = tenders.value(number);
+        for (int i = 0; i < values.size(); ++i) {
+            if (values.at(i) == 0)
+                continue;
+            beginItem(doc);
+            DocumentText::attribute(doc, "number", QString::number(number));
+            DocumentText::attribute(doc, "acc", QString::number(account.toLongLong()));
+            DocumentText::attribute(doc, "client", client);
+            DocumentText::attribute(doc, "type", u.escapeXML(labels[i], false));
+            DocumentText::attribute(doc, "amount", u.numStr(values.at(i), 2));
+            endElement(doc);
+            sums[i]->count += 1;
+            sums[i]->sum += signs[i] * values.at(i);
+        }
+        receivedSum += amount;
+    }
+    doc += QStringLiteral("  <tail\n");
+    DocumentText::attribute(doc, "received", u.numStr(-receivedSum, 2));
+    doc += QStringLiteral("  />\n</ondrema>\n");
+    return true;
+}
+
+void CashUpDocuments::cashup4(QString& doc)
+{
+    head(doc, "cashup4", true);
+    const auto item = [&](const QString& type, const Tender& tender, bool totalFirst) {
+        beginItem(doc);
+        DocumentText::attribute(doc, "type", u.escapeXML(type, false));
+        if (totalFirst)
+            DocumentText::attribute(doc, "total", u.numStr(-tender.sum, 2));
+        DocumentText::attribute(doc, "count", QString::number(tender.count));
+        if (!totalFirst)
+            DocumentText::attribute(doc, "total", u.numStr(-tender.sum, 2));
+        DocumentText::attribute(doc, "amount", u.numStr(-tender.sum, 2));
+        endElement(doc);
+    };
+    item(Utility::tr("Cash"), m_cash, false);
+    item(Utility::tr("Cheque"), m_cheque, false);
+    item(Utility::tr("Credit Card"), m_card, false);
+    item(Settings::flag(QStringLiteral("/Global/Semper/Enabled"), false) ? Utility::tr("On Acc.") : Utility::tr("EFT"),
+         m_eft, true);
+    item(Utility::tr("Coupons"), m_coupon, false);
+    item(Utility::tr("Write Off's"), m_badDebt, false);
+    beginItem(doc);
+    DocumentText::attribute(doc, "type", u.escapeXML(Utility::tr("Rounding"), false));
+    DocumentText::attribute(doc, "total", u.numStr(-m_rounding, 2));
+    DocumentText::attribute(doc, "amount", u.numStr(0, 2));
+    endElement(doc);
+
+    const double total = -(m_cash.sum + m_cheque.sum + m_card.sum + m_eft.sum + m_coupon.sum + m_badDebt.sum);
+    doc += QStringLiteral("  <tail\n");
+    DocumentText::attribute(doc, "total", u.numStr(total, 2));
+    DocumentText::attribute(doc, "amount", u.numStr(total, 2));
+    doc += QStringLiteral("  />\n</ondrema>\n");
+}
+
+bool CashUpDocuments::cashup5(QString& doc)
+{
+    // Quantities per description, the current lines first and then the archived ones, each half
+    // in order of description.
+    QList<QMap<QString, double>> halves;
+    const char* const tables[2] = {"InvoiceItem", "InvoiceItemArchive"};
+    for (int half = 0; half < 2; ++half) {
+        QMap<QString, double> quantities;
+        QSqlQuery q(u.db());
+        if (m_byDate) {
+            q.prepare(QStringLiteral("SELECT Description, SUM(Quantity) FROM %1 WHERE Price>0 AND %2"
+                                     " GROUP BY Description")
+                          .arg(QLatin1String(tables[half]), Sql::dateRange(QStringLiteral("MyDate"))));
+            bindDates(q);
+        } else {
+            // Every uncounted line is read with its key, so that exactly these lines are marked
+            // counted afterwards.
+            q.prepare(
+                QStringLiteral("SELECT %1, Description, Quantity, Price FROM %2 WHERE CashUp=0")
+                    .arg(half == 0 ? QLatin1String("MyNumber") : QLatin1String("id"), QLatin1String(tables[half])));
+        }
+        if (!q.exec()) {
+            u.showDBError(q);
+            return false;
+        }
+        while (q.next()) {
+            if (m_byDate) {
+                quantities[q.value(0).toString()] += q.value(1).toDouble();
+                continue;
+            }
+            (half == 0 ? linesSeen : archivedLinesSeen) << q.value(0).toLongLong();
+            if (q.value(3).toDouble() > 0)
+                quantities[q.value(1).toString()] += q.value(2).toDouble();
+        }
+        halves << quantities;
+    }
+
+    head(doc, "cashup5", true);
+    for (const auto& quantities : halves) {
+        for (auto it = quantities.begin(); it != quantities.end(); ++it) {
+            const double quantity = std::round(it.value() * 1000) / 1000;
+            beginItem(doc);
+            DocumentText::attribute(doc, "description", u.escapeXML(it.key(), false));
+            DocumentText::attribute(doc, "quantity",
+                                    quantity == std::round(quantity) ? QString::number(qint64(std::round(quantity)))
+                                                                     : u.numStr(quantity, 3));
+            endElement(doc);
+        }
+    }
+    doc += QStringLiteral("  <tail\n  />\n</ondrema>\n");
+    return true;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+class QSqlDatabase;
+class Utility;
+
+// The five documents of a cash-up ("cashup1" account movements, "cashup2" invoices and refunds,
+// "cashup3" receipts by tender, "cashup4" the tender summary, "cashup5" quantities sold), built
+// either from what no cash-up has taken in yet (the day-end run) or from everything dated one day in
+// the live tables and their archives (the re-print). The documents are built in order on one
+// object: "cashup4" takes the sums that "cashup2" and "cashup3" gathered.
+//
+// Each builder writes the whole document into `doc` and returns true, or shows the database-error
+// box and returns false; the run then ends.
+class CashUpDocuments
+{
+public:
+    // The day-end run.
+    explicit CashUpDocuments(Utility& services);
+    // The re-print for `date`.
+    CashUpDocuments(Utility& services, const QDate& date);
+
+    bool cashup1(QString& doc);
+    bool cashup2(QString& doc);
+    bool cashup3(QString& doc);
+    void cashup4(QString& doc);
+    bool cashup5(QString& doc);
+
+    // What the day-end documents took in, so that the run marks exactly that and nothing another
+    // station posted meanwhile: the numbers of the invoices and refunds ("cashup2") and of the
+    // receipts ("cashup3") whose Journal rows were read, and the sale lines counted in "cashup5"
+    // (current lines by number, archived lines by id).
+    QList<qint64> invoicesSeen;
+    QList<qint64> receiptsSeen;
+    QList<qint64> linesSeen;
+    QList<qint64> archivedLinesSeen;
+
+private:
+    struct Tender {
+        double sum = 0;
+        int count = 0;
+    };
+
+    void head(QString& doc, const char* type, bool taxNames) const;
+    QString clientName(const QMap<qint64, QString>& names, const QVariant& account, bool translated) const;
+    bool namesOf(const QString& accountsSql, QMap<qint64, QString>* names);
+    QString journalSource() const;
+    void bindDates(class QSqlQuery& query) const;
+
+    Utility& u;
+    const bool m_byDate;
+    QDate m_date; // the re-print's date, or the day-end run's date once "cashup1" read it
+    double m_rounding = 0;
+    Tender m_cash, m_card, m_cheque, m_coupon, m_eft, m_badDebt;
+};

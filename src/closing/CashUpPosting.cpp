@@ -1,0 +1,238 @@
+#include "closing/CashUpPosting.h"
+
+#include "core/DbConnection.h"
+#include "core/Prompt.h"
+#include "core/SqlDialect.h"
+#include "core/SqlTransaction.h"
+#include "core/Utility.h"
+
+#include <QApplication>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kBatch = 1000;
+constexpr int kChunk = 500;
+
+// "(:k0,:k1,...)" for values [from, from + count), with their bindings added to `values`.
+QString inList(const QList<qint64>& keys, int from, int count, Sql::Bindings* values)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("k%1").arg(i);
+        names << QLatin1Char(':') + name;
+        values->append({name, keys.at(from + i)});
+    }
+    return QLatin1Char('(') + names.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+// Runs `sql` (with "%1" where the key list goes) for every chunk of `keys`.
+bool forChunks(Utility& u, const QString& sql, const QList<qint64>& keys)
+{
+    for (int from = 0; from < keys.size(); from += kChunk) {
+        Sql::Bindings values;
+        const QString list = inList(keys, from, std::min<int>(kChunk, keys.size() - from), &values);
+        QSqlQuery q(u.db());
+        if (!Sql::exec(q, sql.arg(list), values)) {
+            u.showDBError(q);
+            return false;
+        }
+    }
+    return true;
+}
+
+const QLatin1String kLineColumns("MyNumber,MyDate,InvoiceNumber,SP,Quantity,Category,Department,Code,UnitOfMeasure,"
+                                 "Cost,Price,Discount,Description,Tax1,Tax2,SerialNo,DTR,Returnable,Printed,CashUp");
+const QLatin1String kJournalColumns("AccountNumber,Description,MyDate,Amount,MyNumber,Rounding,TipAmount,Status,"
+                                    "CrossRef");
+
+void showMismatch(const QString& what)
+{
+    Prompt::critical(QApplication::activeWindow(), Utility::tr("Kelvarin - Cash Up"),
+                     Utility::tr("The archive of %1 was not completed: the rows changed while they were moved. "
+                                 "Nothing of that step was moved; run the cash-up again.")
+                         .arg(what));
+}
+
+} // namespace
+
+namespace CashUpPosting {
+
+bool markJournal(Utility& u, const QList<qint64>& invoices, const QList<qint64>& receipts)
+{
+    SqlTransaction transaction(u.db());
+    QSqlQuery q(u.db());
+    if (!Sql::exec(q, QStringLiteral("UPDATE Journal SET Status='P' WHERE Status<>'P'"
+                                     " AND Description NOT IN ('I','RF','R')"))) {
+        u.showDBError(q);
+        return false;
+    }
+    if (!forChunks(u,
+                   QStringLiteral("UPDATE Journal SET Status='P' WHERE Status<>'P'"
+                                  " AND Description IN ('I','RF') AND MyNumber IN %1"),
+                   invoices) ||
+        !forChunks(u,
+                   QStringLiteral("UPDATE Journal SET Status='P' WHERE Status<>'P'"
+                                  " AND Description='R' AND MyNumber IN %1"),
+                   receipts))
+        return false;
+    return transaction.commit();
+}
+
+int archiveSaleLines(Utility& u)
+{
+    int moved = 0;
+    for (;;) {
+        SqlTransaction transaction(u.db());
+        QList<qint64> batch;
+        {
+            QSqlQuery pick(u.db());
+            if (!Sql::exec(pick, QStringLiteral("SELECT InvoiceItem.MyNumber FROM InvoiceItem"
+                                                " JOIN Invoice ON InvoiceItem.InvoiceNumber=Invoice.MyNumber"
+                                                " WHERE Invoice.Status<>'P' ORDER BY InvoiceItem.MyNumber LIMIT %1")
+                                     .arg(kBatch))) {
+                u.showDBError(pick);
+                return -1;
+            }
+            while (pick.next())
+                batch << pick.value(0).toLongLong();
+        }
+        if (batch.isEmpty())
+            return moved;
+
+        Sql::Bindings values;
+        const QString list = inList(batch, 0, batch.size(), &values);
+        QSqlQuery copy(u.db());
+        if (!Sql::exec(
+                copy,
+                QStringLiteral("INSERT INTO InvoiceItemArchive (%1) SELECT %1 FROM InvoiceItem WHERE MyNumber IN %2")
+                    .arg(kLineColumns, list),
+                values)) {
+            u.showDBError(copy);
+            return -1;
+        }
+        QSqlQuery remove(u.db());
+        if (!Sql::exec(remove, QStringLiteral("DELETE FROM InvoiceItem WHERE MyNumber IN %1").arg(list), values)) {
+            u.showDBError(remove);
+            return -1;
+        }
+        if (copy.numRowsAffected() != batch.size() || remove.numRowsAffected() != batch.size()) {
+            transaction.rollback();
+            showMismatch(Utility::tr("the sale lines"));
+            return -1;
+        }
+        if (!transaction.commit()) {
+            Prompt::critical(QApplication::activeWindow(), Utility::tr("Kelvarin - Cash Up"), transaction.errorText());
+            return -1;
+        }
+        moved += batch.size();
+        if (batch.size() < kBatch)
+            return moved;
+    }
+}
+
+bool archiveSettledAccounts(Utility& u)
+{
+    // The balance of every account with live rows, read once; each account that looks settled is
+    // checked again inside its own transaction before it moves.
+    QSqlQuery clients(u.db());
+    if (!Sql::exec(clients, QStringLiteral("SELECT AccountNumber FROM Clients ORDER BY Name"))) {
+        u.showDBError(clients);
+        return false;
+    }
+    QList<qint64> accounts;
+    while (clients.next())
+        accounts << clients.value(0).toLongLong();
+
+    const QString balanceSql =
+        QStringLiteral("SELECT SUM(Amount-Rounding), COUNT(*) FROM Journal WHERE AccountNumber=:account"
+                       " AND Description NOT IN ('VR','VI','Q')");
+    QList<qint64> settled;
+    {
+        QSqlQuery all(u.db());
+        if (!Sql::exec(all, QStringLiteral("SELECT AccountNumber, SUM(CASE WHEN Description NOT IN ('VR','VI','Q')"
+                                           " THEN Amount-Rounding ELSE 0 END) FROM Journal GROUP BY AccountNumber"))) {
+            u.showDBError(all);
+            return true;
+        }
+        QSet<qint64> nil;
+        while (all.next())
+            if (std::llround(all.value(1).toDouble() * 100) == 0)
+                nil.insert(all.value(0).toLongLong());
+        for (qint64 account : accounts)
+            if (nil.contains(account))
+                settled << account;
+    }
+
+    const DbFamily family = DbConnection::family(u.db());
+    for (qint64 account : settled) {
+        SqlTransaction transaction(u.db());
+        const Sql::Bindings key = {{QStringLiteral("account"), account}};
+        QSqlQuery step(u.db());
+        // Another station's row for this account must neither slip in between the copy and the
+        // delete nor be deleted unarchived: PostgreSQL reads both from one snapshot, MySQL locks the
+        // account's rows (and the gaps between them) first; SQLite writes one station at a time.
+        if (family == DbFamily::PostgreSql &&
+            !step.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"))) {
+            u.showDBError(step);
+            continue;
+        }
+        const QString lockSuffix = family == DbFamily::MySql ? QStringLiteral(" FOR UPDATE") : QString();
+        if (!Sql::exec(step, balanceSql + lockSuffix, key)) {
+            u.showDBError(step);
+            continue;
+        }
+        if (!step.next() || std::llround(step.value(0).toDouble() * 100) != 0)
+            continue; // it moved meanwhile: it stays for the next cash-up
+        QSqlQuery copy(u.db());
+        if (!Sql::exec(copy,
+                       QStringLiteral("INSERT INTO JournalArchive (%1) SELECT %1 FROM Journal"
+                                      " WHERE AccountNumber=:account AND Status='P'")
+                           .arg(kJournalColumns),
+                       key)) {
+            u.showDBError(copy);
+            continue;
+        }
+        QSqlQuery remove(u.db());
+        if (!Sql::exec(remove, QStringLiteral("DELETE FROM Journal WHERE AccountNumber=:account AND Status='P'"),
+                       key)) {
+            u.showDBError(remove);
+            continue;
+        }
+        if (copy.numRowsAffected() != remove.numRowsAffected()) {
+            transaction.rollback();
+            showMismatch(Utility::tr("account %1").arg(account));
+            continue;
+        }
+        if (!transaction.commit())
+            Prompt::critical(QApplication::activeWindow(), Utility::tr("Kelvarin - Cash Up"), transaction.errorText());
+    }
+    return true;
+}
+
+bool markLinesCounted(Utility& u, const QList<qint64>& lines, const QList<qint64>& archivedLines)
+{
+    SqlTransaction transaction(u.db());
+    if (!forChunks(u, QStringLiteral("UPDATE InvoiceItem SET CashUp=1 WHERE MyNumber IN %1"), lines))
+        return false;
+    if (!archivedLines.isEmpty()) {
+        // Archived lines are numbered by the cash-up alone, in order: the counted ones are one range.
+        const auto [lo, hi] = std::minmax_element(archivedLines.begin(), archivedLines.end());
+        QSqlQuery q(u.db());
+        if (!Sql::exec(q,
+                       QStringLiteral("UPDATE InvoiceItemArchive SET CashUp=1 WHERE id>=:lo AND id<=:hi"
+                                      " AND CashUp=0"),
+                       {{QStringLiteral("lo"), *lo}, {QStringLiteral("hi"), *hi}})) {
+            u.showDBError(q);
+            return false;
+        }
+    }
+    return transaction.commit();
+}
+
+} // namespace CashUpPosting

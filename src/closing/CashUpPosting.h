@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+
+class Utility;
+
+// The postings of a processed day-end cash-up. Each shows its own database-error box on failure.
+namespace CashUpPosting {
+
+// Marks the Journal cashed up: the invoice, refund and receipt rows whose numbers are given (the
+// rows the documents took in) and every other unmarked row that no document lists (quotes, voids,
+// interest). Rows another station posted meanwhile stay for the next cash-up. One transaction;
+// false after a failure (nothing marked).
+bool markJournal(Utility& u, const QList<qint64>& invoices, const QList<qint64>& receipts);
+
+// Moves the sale lines of completed invoices to the archive, 1,000 at a time: each batch picks its
+// lines in order of number, copies exactly those (with their counted, printed and returnable marks)
+// and deletes exactly those, in one transaction. A failure rolls its batch back and ends the
+// archiving. The number of lines moved, or -1 after a failure.
+int archiveSaleLines(Utility& u);
+
+// Moves the cashed-up Journal rows of every client whose balance is nil (to the cent) to the
+// archive, one transaction per account, the same rows copied and deleted. An account whose balance
+// cannot be read stays. False when the clients cannot be read.
+bool archiveSettledAccounts(Utility& u);
+
+// Marks the given sale lines (current ones by number, archived ones by id) counted.
+bool markLinesCounted(Utility& u, const QList<qint64>& lines, const QList<qint64>& archivedLines);
+
+} // namespace CashUpPosting

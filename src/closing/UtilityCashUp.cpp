@@ -1,0 +1,149 @@
+// The day-end cash-up and its re-print for a past date.
+#include "core/Utility.h"
+
+#include "closing/CashUpDocuments.h"
+#include "closing/CashUpPosting.h"
+#include "core/DateDialog.h"
+#include "core/Prompt.h"
+#include "core/SqlDialect.h"
+#include "documents/DocPrint.h"
+#include "posting/WaitCursor.h"
+
+#include <QApplication>
+
+namespace {
+
+// One run of the five documents: each is handed to the engine as soon as it is built, its preview
+// (or automatic print) running without the wait cursor. A document that cannot be built ends the
+// run; its error box has taken the wait cursor.
+class DocumentRun
+{
+    Utility& m_u;
+
+public:
+    explicit DocumentRun(Utility& u)
+        : m_u(u)
+        , documents(u)
+    {
+    }
+    DocumentRun(Utility& u, const QDate& date)
+        : m_u(u)
+        , documents(u, date)
+    {
+    }
+
+    // "cashup1" to "cashup3".
+    bool firstThree()
+    {
+        return build(&CashUpDocuments::cashup1) && build(&CashUpDocuments::cashup2) && build(&CashUpDocuments::cashup3);
+    }
+    void tenderSummary()
+    {
+        documents.cashup4(m_doc);
+        show();
+    }
+    bool quantities() { return built(documents.cashup5(m_doc)); }
+    void showLast()
+    {
+        m_u.docPrint->parseXml(m_doc);
+        cursor.release();
+        m_u.docPrint->exec(false);
+    }
+
+    WaitCursor cursor;
+    CashUpDocuments documents;
+
+private:
+    bool build(bool (CashUpDocuments::*builder)(QString&))
+    {
+        if (!built((documents.*builder)(m_doc)))
+            return false;
+        show();
+        return true;
+    }
+    bool built(bool ok)
+    {
+        if (!ok)
+            cursor.forget();
+        return ok;
+    }
+    void show()
+    {
+        showLast();
+        cursor.set();
+    }
+
+    QString m_doc;
+};
+
+} // namespace
+
+void Utility::cashUp()
+{
+    {
+        QSqlQuery pending(db());
+        if (!Sql::exec(pending, QStringLiteral("SELECT COUNT(*) FROM Invoice WHERE Status='P'"))) {
+            showDBError(pending);
+            return;
+        }
+        if (pending.next() && pending.value(0).toLongLong() > 0) {
+            const int answer = Prompt::question(
+                QApplication::activeWindow(), QStringLiteral("Kelvarin"),
+                tr("<font color=red><b>There are pending orders</b></font><p>Would you still like to continue with "
+                   "Cash Up ?"),
+                {tr("&Yes"), tr("&No")}, 1, -1);
+            if (answer != 0)
+                return;
+        }
+    }
+    const int runMode = Prompt::information(QApplication::activeWindow(), tr("Kelvarin - Cash Up"),
+                                            tr("Please select the mode for cash up"),
+                                            {tr("&Print/Process"), tr("Pre&view"), tr("&Cancel")}, 0, 2);
+    if (runMode == 2) {
+        Prompt::information(QApplication::activeWindow(), tr("Kelvarin - Cash Up"), tr("Operation cancelled"));
+        return;
+    }
+    const bool process = runMode == 0;
+    logAction(tr("Cash Up"), process ? tr("Print") : tr("Preiview"), QString(), '0');
+
+    DocumentRun run(*this);
+    if (!run.firstThree())
+        return;
+    if (process) {
+        CashUpPosting::markJournal(*this, run.documents.invoicesSeen, run.documents.receiptsSeen);
+        run.cursor.resync();
+        CashUpPosting::archiveSaleLines(*this);
+        run.cursor.resync();
+    }
+    run.tenderSummary();
+    if (process) {
+        const bool clientsRead = CashUpPosting::archiveSettledAccounts(*this);
+        run.cursor.resync();
+        if (!clientsRead)
+            return;
+    }
+    if (!run.quantities())
+        return;
+    if (process) {
+        CashUpPosting::markLinesCounted(*this, run.documents.linesSeen, run.documents.archivedLinesSeen);
+        run.cursor.resync();
+    }
+    run.showLast();
+}
+
+void Utility::cashDate()
+{
+    DateDialog dialog(nullptr, nullptr);
+    dialog.setWindowTitle(tr("Cash Date"));
+    dialog.showDateEdit(true);
+    Prompt::exec(&dialog);
+    const QDate date = dialog.selectedDate();
+    logAction(tr("Cash Date"), QString(), QString(), '0');
+
+    DocumentRun run(*this, date);
+    if (!run.firstThree())
+        return;
+    run.tenderSummary();
+    if (run.quantities())
+        run.showLast();
+}

@@ -1,0 +1,555 @@
+// The day-end cash-up and its re-print on each of the three databases: the documents of a fixture
+// day (golden files), what a processed run marks and moves, a preview that changes nothing, a failure
+// in the middle of the archive, another station selling while the run is open, and the re-print.
+#include "Golden.h"
+#include "SpoolerSink.h"
+#include "Teardown.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+#include "TestSql.h"
+
+#include "closing/CashUpDocuments.h"
+#include "core/Platform.h"
+#include "core/Settings.h"
+#include "core/SqlDialect.h"
+#include "core/Utility.h"
+#include "documents/DocPrint.h"
+#include "mainwindow/Sales.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDomDocument>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStatusBar>
+
+using TestSql::ddl;
+using TestSql::exec;
+using TestSql::rows;
+
+namespace {
+
+const QString kDataDir = QStringLiteral(KELVARIN_TEST_DATA);
+
+struct Line {
+    const char* description;
+    double quantity;
+    double price;
+    double cost;
+    bool tax1;
+};
+
+bool addInvoice(const QSqlDatabase& db, int number, int account, const char* status, const QList<Line>& lines,
+                const char* date = "2024-05-15")
+{
+    if (!exec(db,
+              QStringLiteral("INSERT INTO Invoice (MyNumber, MyDate, AccountNumber, Status, Tax1, Tax2) "
+                             "VALUES (:n, :date, :acc, :status, '0.14', '0')"),
+              {{QStringLiteral("n"), number},
+               {QStringLiteral("date"), QString::fromLatin1(date) + QStringLiteral(" 10:00:00")},
+               {QStringLiteral("acc"), account},
+               {QStringLiteral("status"), QString::fromLatin1(status)}}))
+        return false;
+    for (const Line& l : lines) {
+        if (!exec(db,
+                  QStringLiteral("INSERT INTO InvoiceItem (MyDate, InvoiceNumber, Quantity, Code, Cost, Price, "
+                                 "Description, Tax1, Tax2) VALUES (:date, :n, :q, 'C1', :cost, :price, :d, :t1, 'N')"),
+                  {{QStringLiteral("date"), QString::fromLatin1(date)},
+                   {QStringLiteral("n"), number},
+                   {QStringLiteral("q"), Sql::quantity(l.quantity)},
+                   {QStringLiteral("cost"), Sql::money(l.cost)},
+                   {QStringLiteral("price"), Sql::money(l.price)},
+                   {QStringLiteral("d"), QString::fromLatin1(l.description)},
+                   {QStringLiteral("t1"), l.tax1 ? QStringLiteral("Y") : QStringLiteral("N")}}))
+            return false;
+    }
+    return true;
+}
+
+bool addJournal(const QSqlDatabase& db, int account, const char* code, double amount, int number,
+                const char* status = "", const char* date = "2024-05-15")
+{
+    return exec(db,
+                QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, MyNumber, Status) "
+                               "VALUES (:acc, :code, :date, :amount, :n, :status)"),
+                {{QStringLiteral("acc"), account},
+                 {QStringLiteral("code"), QString::fromLatin1(code)},
+                 {QStringLiteral("date"), QString::fromLatin1(date)},
+                 {QStringLiteral("amount"), Sql::money(amount)},
+                 {QStringLiteral("n"), number},
+                 {QStringLiteral("status"), QString::fromLatin1(status)}});
+}
+
+bool addReceipt(const QSqlDatabase& db, int number, int account, double cash, double card, double coupon,
+                double eft = 0)
+{
+    return exec(db,
+                QStringLiteral("INSERT INTO Receipt (MyNumber, MyDate, AccountNumber, CashAmount, ChequeAmount, "
+                               "CardAmount, EFTAmount, CouponAmount, BadDebtAmount) "
+                               "VALUES (:n, '2024-05-15 11:00:00', :acc, :cash, 0, :card, :eft, :coupon, 0)"),
+                {{QStringLiteral("n"), number},
+                 {QStringLiteral("acc"), account},
+                 {QStringLiteral("cash"), Sql::money(cash)},
+                 {QStringLiteral("card"), Sql::money(card)},
+                 {QStringLiteral("eft"), Sql::money(eft)},
+                 {QStringLiteral("coupon"), Sql::money(coupon)}});
+}
+
+bool addClient(const QSqlDatabase& db, int account, const QString& name)
+{
+    return exec(db, QStringLiteral("INSERT INTO Clients (AccountNumber, Name) VALUES (:acc, :name)"),
+                {{QStringLiteral("acc"), account}, {QStringLiteral("name"), name}});
+}
+
+// The fixture day, 2024-05-15, tax-inclusive at 14 %:
+// - 57 "O'Brien & <Sons>": invoice 101 (3 x Bread, 114.00 with tax 1), paid in cash by receipt 301;
+//   invoice 105 voided. Settled: moves.
+// - 1 (the cash account): invoice 102 (2.5 kg Cheese, 50.00 untaxed) paid by receipt 302 with card
+//   30.00, coupon 10.00 and cash 10.00. Settled: moves.
+// - 2 (Table 1): the pending bill 103 (Coffee 20.00); its line stays.
+// - 58 "Quote Only": only a quote. Its balance is nil: moves.
+// - 60 "Interest Owed": invoice 106 (Tea 100.00) paid by receipt 304 with no tender amounts, and
+//   unpaid interest of 5.00: stays.
+// - 59 "Tiny": 10.00 invoiced, 9.996 paid (kept as 10.00 where money has two decimals): nil to the cent,
+//   moves.
+bool fixtureDay(const QSqlDatabase& db)
+{
+    return exec(db, QStringLiteral("UPDATE SysInfo SET ALINE1='Harbour Caf\u00e9', ALINE2='12 Quay Road', "
+                                   "Tax1Name='VAT', Tax2Name='Levy', TaxMode='I'")) &&
+           addClient(db, 57, QStringLiteral("O'Brien & <Sons>")) && addClient(db, 58, QStringLiteral("Quote Only")) &&
+           addClient(db, 59, QStringLiteral("Tiny")) && addClient(db, 60, QStringLiteral("Interest Owed")) &&
+           addInvoice(db, 101, 57, "C", {{"Bread", 3, 114.00, 60.00, true}}) && addJournal(db, 57, "I", 114.00, 101) &&
+           addReceipt(db, 301, 57, 114.00, 0, 0) && addJournal(db, 57, "R", -114.00, 301) &&
+           addInvoice(db, 105, 57, "C", {{"Void Item", 1, 40.00, 10.00, false}}) &&
+           addJournal(db, 57, "VI", 40.00, 105) &&
+           addInvoice(db, 102, 1, "C", {{"Cheese", 2.5, 50.00, 20.00, false}}) && addJournal(db, 1, "I", 50.00, 102) &&
+           addReceipt(db, 302, 1, 10.00, 30.00, 10.00) && addJournal(db, 1, "R", -50.00, 302) &&
+           addInvoice(db, 103, 2, "P", {{"Coffee", 1, 20.00, 5.00, true}}) && addJournal(db, 58, "Q", 75.00, 104) &&
+           addInvoice(db, 106, 60, "C", {{"Tea", 1, 100.00, 30.00, true}}) && addJournal(db, 60, "I", 100.00, 106) &&
+           addReceipt(db, 304, 60, 0, 0, 0) && addJournal(db, 60, "R", -100.00, 304) &&
+           addJournal(db, 60, "IA", 5.00, 0, "C") && addJournal(db, 59, "I", 10.00, 107) &&
+           addJournal(db, 59, "R", -9.996, 305);
+}
+
+QStringList everything(const QSqlDatabase& db)
+{
+    QStringList all;
+    all << rows(db, QStringLiteral("SELECT AccountNumber, Description, MyNumber, Amount, Status FROM Journal "
+                                   "ORDER BY AccountNumber, MyNumber, Description"));
+    all << rows(db, QStringLiteral("SELECT AccountNumber, Description, MyNumber, Amount, Status FROM JournalArchive "
+                                   "ORDER BY AccountNumber, MyNumber, Description"));
+    all << rows(db, QStringLiteral("SELECT InvoiceNumber, Description, Quantity, CashUp FROM InvoiceItem "
+                                   "ORDER BY MyNumber"));
+    all << rows(db, QStringLiteral("SELECT InvoiceNumber, Description, Quantity, CashUp, Printed, Returnable "
+                                   "FROM InvoiceItemArchive ORDER BY id"));
+    return all;
+}
+
+// The items and tail of a document, as "name=value" lines: what a re-print must repeat.
+QStringList body(const QString& doc)
+{
+    QDomDocument dom;
+    dom.setContent(doc);
+    QStringList out;
+    for (QDomElement e = dom.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.tagName() == QLatin1String("head"))
+            continue;
+        QStringList attributes;
+        const QDomNamedNodeMap map = e.attributes();
+        for (int i = 0; i < map.count(); ++i)
+            // The engine keeps an escaped apostrophe as it stands in the text it parsed.
+            attributes << map.item(i).nodeName() + QLatin1Char('=') +
+                              map.item(i).nodeValue().replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+        attributes.sort();
+        out << e.tagName() + QLatin1Char(' ') + attributes.join(QLatin1Char(' '));
+    }
+    return out;
+}
+
+QStringList buildAll(CashUpDocuments& documents)
+{
+    QString doc;
+    QStringList out;
+    if (!documents.cashup1(doc))
+        return {};
+    out << doc;
+    if (!documents.cashup2(doc))
+        return {};
+    out << doc;
+    if (!documents.cashup3(doc))
+        return {};
+    out << doc;
+    documents.cashup4(doc);
+    out << doc;
+    if (!documents.cashup5(doc))
+        return {};
+    out << doc;
+    return out;
+}
+
+// Answers the five previews of a run, each by closing it; `during` runs while the n-th is up.
+void expectPreviews(ScriptedPrompts& prompts, int count, int atDocument = -1, std::function<void()> during = {})
+{
+    for (int i = 1; i <= count; ++i) {
+        auto& e = prompts.expectDialog(QStringLiteral("DocPrintGui"), [](QDialog*) { return int(QDialog::Rejected); });
+        if (i == atDocument && during)
+            e.then(during);
+    }
+}
+
+// The pending-orders question answered "&Yes" and the mode `mode`.
+void expectProcess(ScriptedPrompts& prompts, const QString& mode = QStringLiteral("&Print/Process"))
+{
+    prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin")).press(QStringLiteral("&Yes"));
+    prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Cash Up")).press(mode);
+}
+
+} // namespace
+
+class TestCashUp : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void goldenDocuments_data() { TestDatabase::addBackendRows(); }
+    void goldenDocuments();
+    void processMarksAndMoves_data() { TestDatabase::addBackendRows(); }
+    void processMarksAndMoves();
+    void previewChangesNothing_data() { TestDatabase::addBackendRows(); }
+    void previewChangesNothing();
+    void questionsEndTheRun_data() { TestDatabase::addBackendRows(); }
+    void questionsEndTheRun();
+    void archiveFailureDeletesNothing_data() { TestDatabase::addBackendRows(); }
+    void archiveFailureDeletesNothing();
+    void saleDuringTheRunIsNeverLost_data() { TestDatabase::addBackendRows(); }
+    void saleDuringTheRunIsNeverLost();
+    void reprintRepeatsTheDay_data() { TestDatabase::addBackendRows(); }
+    void reprintRepeatsTheDay();
+    void manyLinesMoveInBatches_data() { TestDatabase::addBackendRows(); }
+    void manyLinesMoveInBatches();
+    void menuRunsAndPrints_data() { TestDatabase::addBackendRows(); }
+    void menuRunsAndPrints();
+
+private:
+    bool prepare(const QSqlDatabase& db);
+    std::function<QDateTime()> m_clock;
+};
+
+void TestCashUp::init()
+{
+    settings = Settings::open();
+    settings->clear();
+    Settings::write(QStringLiteral("/Global/InstallDir"), qEnvironmentVariable("KELVARIN_STAGE_DIR"));
+    Settings::write(QStringLiteral("/Global/PrintLogo"), QStringLiteral("none.png"));
+    Settings::write(QStringLiteral("/Global/LogActions"), true);
+    m_clock = Platform::setClock([] { return QDateTime(QDate(2024, 5, 15), QTime(18, 30, 0)); });
+}
+
+void TestCashUp::cleanup()
+{
+    Platform::setClock(m_clock);
+    delete utils;
+    utils = nullptr;
+    QLocale::setDefault(QLocale::c());
+    Teardown::closeSettings();
+    QVERIFY(Teardown::noWaitCursorLeft());
+}
+
+bool TestCashUp::prepare(const QSqlDatabase& db)
+{
+    if (!fixtureDay(db))
+        return false;
+    utils = new Utility;
+    if (!utils->initClass(false))
+        return false;
+    utils->setLocale(QStringLiteral("en_GB"));
+    utils->user = QStringLiteral("Sam");
+    return true;
+}
+
+#define PREPARE(var, backend)                                                                                          \
+    KELVARIN_OPEN_SCHEMA(var, backend, true);                                                                          \
+    QVERIFY(prepare(var.db()))
+
+void TestCashUp::goldenDocuments()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend);
+    CashUpDocuments documents(*utils);
+    const QStringList docs = buildAll(documents);
+    QCOMPARE(docs.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        QVERIFY2(Golden::matches(kDataDir + QStringLiteral("/cashup%1.xml").arg(i + 1), docs.at(i)),
+                 qPrintable(QStringLiteral("cashup%1").arg(i + 1)));
+    // Every document goes through the engine and its templates without complaint.
+    for (QString doc : docs) {
+        utils->docPrint->parseXml(doc);
+        QVERIFY(!utils->docPrint->previewText().isEmpty());
+    }
+}
+
+void TestCashUp::processMarksAndMoves()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend);
+    {
+        ScriptedPrompts prompts;
+        expectProcess(prompts);
+        expectPreviews(prompts, 5);
+        utils->cashUp();
+    }
+    const QSqlDatabase db = t.db();
+    // Settled accounts moved with all their rows (the void and the quote too); the others stayed,
+    // marked.
+    QCOMPARE(rows(db, QStringLiteral("SELECT AccountNumber, Description, MyNumber, Status FROM Journal "
+                                     "ORDER BY AccountNumber, MyNumber")),
+             QStringList({"60|IA|0|P", "60|I|106|P", "60|R|304|P"}));
+    QCOMPARE(rows(db, QStringLiteral("SELECT AccountNumber, Description, MyNumber, Status FROM JournalArchive "
+                                     "ORDER BY AccountNumber, MyNumber, Description")),
+             QStringList({"1|I|102|P", "1|R|302|P", "57|I|101|P", "57|VI|105|P", "57|R|301|P", "58|Q|104|P",
+                          "59|I|107|P", "59|R|305|P"}));
+    // The lines of completed invoices moved once each, counted; the pending bill's line stayed.
+    QCOMPARE(rows(db, QStringLiteral("SELECT InvoiceNumber, Description, CashUp FROM InvoiceItem")),
+             QStringList({"103|Coffee|1"}));
+    QCOMPARE(rows(db, QStringLiteral("SELECT InvoiceNumber, Description, CashUp FROM InvoiceItemArchive "
+                                     "ORDER BY InvoiceNumber")),
+             QStringList({"101|Bread|1", "102|Cheese|1", "105|Void Item|1", "106|Tea|1"}));
+    {
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT Quantity FROM InvoiceItemArchive WHERE InvoiceNumber=102")) && q.next());
+        QCOMPARE(q.value(0).toDouble(), 2.5);
+    }
+    QCOMPARE(rows(db, QStringLiteral("SELECT Action, Info FROM Actions")), QStringList({"CASH UP|PRINT"}));
+
+    // A second run finds nothing new.
+    {
+        ScriptedPrompts prompts;
+        expectProcess(prompts);
+        expectPreviews(prompts, 5);
+        utils->cashUp();
+    }
+    CashUpDocuments again(*utils);
+    const QStringList docs = buildAll(again);
+    QCOMPARE(body(docs.at(0)), QStringList({"tail balance=0.00 invoiced=0.00 received=0.00"}));
+    QCOMPARE(body(docs.at(1)).size(), 1);
+    QCOMPARE(body(docs.at(4)), QStringList({"tail "}));
+}
+
+void TestCashUp::previewChangesNothing()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend);
+    const QStringList before = everything(t.db());
+    {
+        ScriptedPrompts prompts;
+        expectProcess(prompts, QStringLiteral("Pre&view"));
+        expectPreviews(prompts, 5);
+        utils->cashUp();
+    }
+    QCOMPARE(everything(t.db()), before);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Action, Info FROM Actions")), QStringList({"CASH UP|PREIVIEW"}));
+}
+
+void TestCashUp::questionsEndTheRun()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend);
+    const QStringList before = everything(t.db());
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin")).press(QStringLiteral("&No"));
+        utils->cashUp();
+    }
+    {
+        ScriptedPrompts prompts;
+        expectProcess(prompts, QStringLiteral("&Cancel"));
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Cash Up"),
+                       QStringLiteral("Operation cancelled"));
+        utils->cashUp();
+    }
+    QCOMPARE(everything(t.db()), before);
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("Actions")), 0);
+}
+
+void TestCashUp::archiveFailureDeletesNothing()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend);
+    {
+        // The archive goes away while the third document is on screen, before the lines move.
+        ScriptedPrompts prompts;
+        expectProcess(prompts);
+        expectPreviews(prompts, 3, 3, [&] { QVERIFY(ddl(t.db(), QStringLiteral("DROP TABLE InvoiceItemArchive"))); });
+        prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("nvoiceItemArchive"));
+        expectPreviews(prompts, 1);
+        prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("nvoiceItemArchive"));
+        utils->cashUp();
+    }
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("InvoiceItem")), 5);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM InvoiceItem WHERE CashUp=0")), QStringList({"5"}));
+}
+
+// Another station completes a sale while the run shows its second document: the sale is not in
+// that document, so its journal row stays for the next cash-up, which reports it with its lines.
+void TestCashUp::saleDuringTheRunIsNeverLost()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend);
+    QVERIFY(t.openAnother(QStringLiteral("station2")));
+    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("station2"));
+    const auto sell = [&] {
+        QVERIFY(addInvoice(other, 110, 1, "C", {{"Scone", 4, 12.00, 4.00, false}}));
+        QVERIFY(addJournal(other, 1, "I", 12.00, 110));
+    };
+    {
+        ScriptedPrompts prompts;
+        expectProcess(prompts);
+        expectPreviews(prompts, 5, 2, sell);
+        utils->cashUp();
+    }
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT AccountNumber, Description, MyNumber, Status FROM Journal "
+                                         "WHERE MyNumber=110")),
+             QStringList({"1|I|110|"}));
+    // The next day's documents list it, with the cost of its (now archived) line.
+    CashUpDocuments next(*utils);
+    const QStringList docs = buildAll(next);
+    QVERIFY(body(docs.at(1))
+                .contains(QStringLiteral("item acc=1 amount=12.00 client=CASH cost=4.00 number=110 "
+                                         "tax1=0.00 tax2=0.00")));
+}
+
+// The re-print of the day after its cash-up repeats the day-end documents; before it, it changes
+// nothing.
+void TestCashUp::reprintRepeatsTheDay()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend);
+    const QStringList before = everything(t.db());
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DateGui"), [](QDialog* d) { return int(d->result()); });
+        expectPreviews(prompts, 5);
+        utils->cashDate();
+    }
+    QCOMPARE(everything(t.db()), before);
+
+    // The documents the day-end run printed.
+    QStringList printed;
+    {
+        ScriptedPrompts prompts;
+        expectProcess(prompts);
+        for (int i = 0; i < 5; ++i)
+            prompts.expectDialog(QStringLiteral("DocPrintGui"), [&](QDialog*) {
+                printed << utils->docPrint->document.toString();
+                return int(QDialog::Rejected);
+            });
+        utils->cashUp();
+    }
+    QCOMPARE(printed.size(), 5);
+    CashUpDocuments reprint(*utils, QDate(2024, 5, 15));
+    const QStringList again = buildAll(reprint);
+    QCOMPARE(again.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(body(again.at(i)), body(printed.at(i)));
+    QVERIFY(again.at(0).contains(QStringLiteral("summary=\"Wed May 15 2024\"")));
+    QVERIFY(again.at(0).contains(QStringLiteral("auto=\"no\"")));
+}
+
+// 2,500 completed lines move in batches and none twice.
+void TestCashUp::manyLinesMoveInBatches()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    utils = new Utility;
+    QVERIFY(utils->initClass(false));
+    const QSqlDatabase db = t.db();
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Invoice (MyNumber, AccountNumber, Status) VALUES (1, 1, 'C')")));
+    QVERIFY(db.driver()->beginTransaction());
+    for (int i = 0; i < 2500; ++i)
+        QVERIFY(exec(db,
+                     QStringLiteral("INSERT INTO InvoiceItem (MyDate, InvoiceNumber, Quantity, Price, Description) "
+                                    "VALUES ('2024-05-15', 1, 1, 1, :d)"),
+                     {{QStringLiteral("d"), QStringLiteral("L%1").arg(i)}}));
+    QVERIFY(db.driver()->commitTransaction());
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Cash Up"))
+            .press(QStringLiteral("&Print/Process"));
+        expectPreviews(prompts, 5);
+        utils->cashUp();
+    }
+    QCOMPARE(TestSql::count(db, QStringLiteral("InvoiceItem")), 0);
+    QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT MyNumber), SUM(CashUp) FROM InvoiceItemArchive")),
+             QStringList({"2500|2500|2500"}));
+}
+
+// "&Cash Up" in the main window's menu processes the fixture day, with each document printed on the
+// slip printer behind a real spooler queue; "Cash &Date" then shows the same figures again.
+void TestCashUp::menuRunsAndPrints()
+{
+    QFETCH(Backend, backend);
+    const QString queue = qEnvironmentVariable("TEST_CUPS_QUEUE");
+    const quint16 port = quint16(qEnvironmentVariableIntValue("TEST_CUPS_SINK_PORT"));
+    if (queue.isEmpty() || !port || qEnvironmentVariableIsEmpty("CUPS_SERVER")) {
+        if (!qEnvironmentVariableIsEmpty("KELVARIN_REQUIRE_BACKENDS"))
+            QFAIL("CUPS: TEST_CUPS_QUEUE, TEST_CUPS_SINK_PORT and CUPS_SERVER are not all set");
+        QSKIP("no spooler queue");
+    }
+    Settings::write(QStringLiteral("/MailPrinter/Mode"), QStringLiteral("slip"));
+    Settings::write(QStringLiteral("/MailPrinter/PrinterName"), queue);
+    PREPARE(t, backend);
+    SpoolerSink sink;
+    QProcess::execute(QStringLiteral("cancel"), {QStringLiteral("-a"), queue});
+    QVERIFY(sink.listen(port));
+
+    Sales window(nullptr, "sales");
+    auto* cashUp = window.findChild<QAction*>(QStringLiteral("fileCashUpAction"));
+    QVERIFY(cashUp);
+    cashUp->setEnabled(true); // the CashUp right
+    QStringList status;
+    const auto print = [&](QDialog* d) {
+        status << window.statusBar()->currentMessage();
+        d->findChild<QPushButton*>(QStringLiteral("pushButton1"))->click();
+        return d->result();
+    };
+    {
+        ScriptedPrompts prompts;
+        expectProcess(prompts);
+        for (int i = 0; i < 5; ++i)
+            prompts.expectDialog(QStringLiteral("DocPrintGui"), print);
+        cashUp->trigger();
+    }
+    QCOMPARE(status, QStringList(5, QStringLiteral("Performing Cash Up ...")));
+    QCOMPARE(window.statusBar()->currentMessage(), QString());
+    QVERIFY(QTest::qWaitFor([&] { return sink.data.contains("CASH UP - QUANTITIES SOLD"); }, 30000));
+    for (const char* title :
+         {"CASH UP - ACCOUNTS", "CASH UP - INVOICES", "CASH UP - RECEIPTS", "CASH UP - TENDER SUMMARY"})
+        QVERIFY2(sink.data.contains(title), title);
+    QVERIFY(sink.data.contains("O'Brien & <Sons>"));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT InvoiceNumber FROM InvoiceItem")), QStringList({"103"}));
+
+    // The re-print of the day, from the menu.
+    QStringList shown;
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DateGui"), [](QDialog* d) { return int(d->result()); });
+        for (int i = 0; i < 5; ++i)
+            prompts.expectDialog(QStringLiteral("DocPrintGui"), [&](QDialog*) {
+                shown << utils->docPrint->document.toString();
+                return int(QDialog::Rejected);
+            });
+        auto* cashDate = window.findChild<QAction*>(QStringLiteral("fileAdminGroupCash_DateAction"));
+        cashDate->setEnabled(true);
+        cashDate->trigger();
+    }
+    QCOMPARE(shown.size(), 5);
+    QVERIFY(shown.at(1).contains(QStringLiteral("invoiced=\"274.00\"")));
+    QVERIFY(shown.at(3).contains(QStringLiteral("total=\"144.00\"")));
+}
+
+KELVARIN_TEST_MAIN(TestCashUp)
+#include "tst_cashup.moc"
