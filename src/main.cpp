@@ -1,4 +1,4 @@
-#include "core/KelvarinMain.h"
+#include "KelvarinMain.h"
 
 int main(int argc, char* argv[])
 {

@@ -131,6 +131,14 @@ bool reopen(QSqlDatabase& db, QString* error)
     return applySessionSettings(db, error);
 }
 
+bool answers(const QSqlDatabase& db)
+{
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT 1")) && q.next();
+}
+
 bool applySessionSettings(QSqlDatabase& db, QString* error)
 {
     QStringList statements;

@@ -50,6 +50,9 @@ bool reopen(QSqlDatabase& db, QString* error);
 // station, and SQLite's busy time-out, so stations sharing one file wait for each other's writes.
 QString connectOptions(DbFamily family, int connectTimeoutSeconds);
 
+// Whether the connection still answers a trivial statement (a lost session, a server that went away).
+bool answers(const QSqlDatabase& db);
+
 // Per-session settings applied after every open: UTF-8 and, for the MySQL family, its own sql_mode,
 // so behaviour never depends on the server's global mode.
 bool applySessionSettings(QSqlDatabase& db, QString* error);

@@ -27,6 +27,11 @@ bool isIdentifier(const QString& name);
 // error for the caller. A null QString binds as an empty text; bind QVariant() for SQL NULL.
 bool exec(QSqlQuery& query, const QString& sql, const Bindings& values = {});
 
+// The same for a statement that must not keep the window waiting (the rights timer's reads): it runs
+// with lock and statement time-outs of about `waitMs` on `db` (the connection `query` was made on), and
+// the session's own time-outs come back afterwards. A statement held up longer fails like any other.
+bool execBriefly(const QSqlDatabase& db, QSqlQuery& query, const QString& sql, const Bindings& values, int waitMs);
+
 // Inserts a row, or replaces the row that has the same `keyColumns`: REPLACE INTO on MySQL and
 // SQLite, INSERT ... ON CONFLICT ... DO UPDATE on PostgreSQL. A table without a key (empty
 // `keyColumns`) gets a plain insert, as REPLACE INTO does there.

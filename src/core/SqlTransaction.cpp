@@ -37,6 +37,11 @@ SqlTransaction::SqlTransaction(const QSqlDatabase& db)
     m_active = true;
 }
 
+bool SqlTransaction::isOpen(const QSqlDatabase& db)
+{
+    return nestingTable().value(db.connectionName()).depth > 0;
+}
+
 SqlTransaction::~SqlTransaction()
 {
     if (m_active && !m_done)

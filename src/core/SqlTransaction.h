@@ -32,6 +32,10 @@ public:
     // The database's error text of a failed begin or commit.
     QString errorText() const { return m_error; }
 
+    // Whether a guard holds a transaction open on this connection (work in progress, for example
+    // behind a question box).
+    static bool isOpen(const QSqlDatabase& db);
+
 private:
     void finish(bool commitWanted);
 

@@ -21,7 +21,8 @@ class QSerialPort;
 // Members are defined in files named for what they do: UtilityCore (fields, construction, load),
 // UtilityNumbers (numbers, escaping, tax, rounding, modes), UtilityLog (action log, error box,
 // balances, accounts), UtilityLogin (the login check), UtilityDevices (pole display and drawer),
-// UtilityPictures (pictures stored as text).
+// UtilityPictures (pictures stored as text); the document engine's preview and drawer kick, with the
+// destructor that releases it, are in src/documents/UtilityDocuments.
 class Utility : public QObject
 {
     Q_OBJECT
@@ -233,6 +234,10 @@ private:
     void rebuildPorts();
     void deletePorts();
     QSerialPort* openPort(const QString& portName, const QString& speedKey, const QString& dsrKey);
+    // The parts that reach the document engine live with it (UtilityDocuments, in src/documents), so
+    // the core never includes it.
+    void sizeDocPrint();
+    void kickPrinterDrawer();
 };
 
 // The program's one business-services object; null until start-up creates it.

@@ -5,7 +5,6 @@
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
-#include "documents/DocPrint.h"
 
 #include <QApplication>
 #include <QSerialPort>
@@ -37,18 +36,12 @@ Utility::Utility()
     , user(QStringLiteral("noone"))
 {
     buildPalettes();
-    docPrint = new DocPrint(QStringLiteral("Kelvarin"));
+    newDocPrint();
     if (Settings::text(QStringLiteral("/Global/PrintLogo"), QString()).isEmpty()) {
         Settings::write(QStringLiteral("/Global/PrintLogo"),
                         Settings::text(QStringLiteral("/Global/InstallDir")) + QStringLiteral("/powerlogo.png"));
         newDocPrint();
     }
-}
-
-Utility::~Utility()
-{
-    delete docPrint;
-    deletePorts();
 }
 
 QSqlDatabase Utility::db() const
@@ -86,12 +79,6 @@ void Utility::buildPalettes()
         if (text.isValid())
             row.palette->setColor(QPalette::All, QPalette::ButtonText, text);
     }
-}
-
-void Utility::newDocPrint()
-{
-    delete docPrint;
-    docPrint = new DocPrint(QStringLiteral("Kelvarin"));
 }
 
 bool Utility::initClass(bool reportMissing)
@@ -149,9 +136,7 @@ bool Utility::initClass(bool reportMissing)
     maxStatementDays = static_cast<int>(number(24));
 
     rebuildPorts();
-    docPrint->resize(Settings::number(QStringLiteral("/Misc/PreviewWidth"), 525),
-                     Settings::number(QStringLiteral("/Misc/PreviewHeight"), 790));
-    docPrint->setZoom(Settings::number(QStringLiteral("/Misc/PreviewFontSize"), 8));
+    sizeDocPrint();
     logActions = Settings::flag(QStringLiteral("/Global/LogActions"), false);
     QApplication::restoreOverrideCursor();
     return true;

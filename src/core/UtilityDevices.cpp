@@ -4,7 +4,6 @@
 #include "core/Utility.h"
 
 #include "core/Settings.h"
-#include "documents/DocPrint.h"
 
 #include <QDebug>
 #include <QSerialPort>
@@ -75,7 +74,6 @@ void Utility::openDrawer()
         bytes.append(6, '\r');
         send(drawerPort, bytes);
     } else if (drawerOnPrinter()) {
-        if (docPrint)
-            docPrint->openDrawer();
+        kickPrinterDrawer();
     }
 }

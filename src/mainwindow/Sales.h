@@ -65,6 +65,9 @@ public:
     bool qtyCheck = true;
     // Timer ticks until the rights are read again.
     int rightsTicks = 5;
+    // A read of the timer failed: the connection is opened again if it does not answer, and the status
+    // bar says so until a read succeeds.
+    bool databaseLost = false;
 
 public Q_SLOTS:
     // Ends the current session, if any, and asks for a login until one succeeds; returns only once a
@@ -89,8 +92,14 @@ protected:
     virtual void i18nInit();
     // Stores the layout as it stands under `name` (widths of 9 or less as 0 when `collapseNarrow`).
     void storeLayout(const QString& name, bool collapseNarrow);
-    // Applies the rights of the user's Personel row; false when the row cannot be read.
-    bool applyRights();
+    // Applies the rights of the user's Personel row: NoRow when the user has none, Failed when the
+    // read failed (nothing is applied then).
+    enum class RightsRead { Applied, NoRow, Failed };
+    RightsRead applyRights();
+    // The status-bar message while the database cannot be reached, and its start and end.
+    static QString unreachableText();
+    void databaseUnreachable();
+    void databaseReached();
     // Makes the named style the application's; a style this Qt does not have gives "Fusion".
     static void setStyleByName(const QString& name);
     // ===== end of login, rights and layout =====

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -44,10 +45,15 @@ QString valueText(const QSqlQuery& query, int index)
     return query.value(index).toString();
 }
 
-// SQLite's own bookkeeping tables (the AUTOINCREMENT counters) hold no data of the system.
-bool isInternalTable(const QSqlDatabase& db, const QString& table)
+// Tables that hold no data of the system: the stations logged in now (Login), the scratch table of the
+// lock between stations (temp, which a fresh database does not have, so the restore would refuse its
+// rows), and SQLite's own bookkeeping (the AUTOINCREMENT counters). PostgreSQL names tables in lower
+// case.
+bool isLeftOut(const QSqlDatabase& db, const QString& table)
 {
-    return DbConnection::family(db) == DbFamily::Sqlite && table.startsWith(QLatin1String("sqlite_"));
+    return table.compare(QLatin1String("Login"), Qt::CaseInsensitive) == 0 ||
+           table.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0 ||
+           (DbConnection::family(db) == DbFamily::Sqlite && table.startsWith(QLatin1String("sqlite_")));
 }
 
 } // namespace
@@ -69,8 +75,12 @@ void Sales::backup()
     if (!fileName.contains(QLatin1String(".qbk")))
         fileName += QLatin1String(".qbk");
 
+    // The file holds login-code hashes and payment references: it is made anew, readable by its owner
+    // only, never written through a file or link someone else put there.
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (QFileInfo(fileName).isSymLink() || QFileInfo::exists(fileName))
+        QFile::remove(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         QApplication::beep();
         const QString failed = tr("Backup aborted, can't create %1").arg(fileName);
         statusBar()->showMessage(failed);
@@ -81,16 +91,21 @@ void Sales::backup()
     QTextStream out(&file);
     out.setEncoding(QStringConverter::Utf8);
 
-    // A write error ends the backup and takes the incomplete file away.
+    // A backup that stops takes its incomplete file away, so that no part of one looks like a whole.
+    auto discard = [&]() {
+        file.close();
+        file.remove();
+    };
+    auto abort = [&](const QString& reason) {
+        QApplication::beep();
+        Prompt::warning(this, tr("Kelvarin Backup"), tr("Backup aborted, %1").arg(reason));
+        discard();
+        QApplication::restoreOverrideCursor();
+    };
     auto writeFailed = [&]() {
         if (out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError)
             return false;
-        QApplication::beep();
-        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : tr("write failed");
-        Prompt::warning(this, tr("Kelvarin Backup"), tr("Backup aborted, %1").arg(reason));
-        file.close();
-        file.remove();
-        QApplication::restoreOverrideCursor();
+        abort(file.error() != QFileDevice::NoError ? file.errorString() : tr("write failed"));
         return true;
     };
 
@@ -98,11 +113,10 @@ void Sales::backup()
     QSqlDatabase db = utils->db();
     const QStringList tables = db.tables();
     QSqlQuery query(db);
+    int tablesRead = 0;
     for (const QString& table : tables) {
         statusBar()->showMessage(tr("Processing %1").arg(table));
-        // Login rows belong to the stations logged in now, not to the data (PostgreSQL names the table
-        // in lower case).
-        if (table.compare(QLatin1String("Login"), Qt::CaseInsensitive) == 0 || isInternalTable(db, table))
+        if (isLeftOut(db, table))
             continue;
         // Names go into the statement as text; the restore reads only plain names.
         if (!Sql::isIdentifier(table))
@@ -119,12 +133,12 @@ void Sales::backup()
 
         query.setForwardOnly(true);
         if (!query.exec(QStringLiteral("SELECT ") + fieldList + QStringLiteral(" FROM ") + table)) {
-            // The box also takes the wait cursor down; what was written so far stays in the file.
+            // The box also takes the wait cursor down.
             utils->showDBError(query);
-            out.flush();
-            file.close();
+            discard();
             return;
         }
+        ++tablesRead;
         while (query.next()) {
             QString line = head;
             for (int i = 0; i < fields.size(); ++i) {
@@ -137,6 +151,12 @@ void Sales::backup()
                 return;
         }
         query.finish();
+    }
+    // A database whose tables the connection cannot list (MariaDB lists none for a database name that
+    // holds a quote) would give an empty file that looks like a backup of an empty database.
+    if (tablesRead == 0) {
+        abort(tr("no tables were found in the database"));
+        return;
     }
     out.flush();
     file.flush();

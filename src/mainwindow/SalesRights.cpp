@@ -4,7 +4,9 @@
 
 #include "core/Platform.h"
 #include "core/Settings.h"
+#include "core/DbConnection.h"
 #include "core/SqlDialect.h"
+#include "core/SqlTransaction.h"
 #include "core/Utility.h"
 
 #include <QAction>
@@ -30,14 +32,31 @@ namespace {
 const QString kNoone = QStringLiteral("noone");
 const QString kAdmin = QStringLiteral("Admin");
 
-// Whether this station still holds the user's session: the user's Login row names this host.
-bool holdsLoginRow(const QString& name)
+// How long a read of the timer may wait for a lock before it counts as failed and is tried again at a
+// later tick: the window handles no events meanwhile.
+constexpr int kTimerWaitMs = 250;
+
+enum class Session { Held, Gone, Unreachable };
+
+// Whether this station still holds the user's session: the user's Login row names this host. Only a
+// read that succeeded can tell that the row is gone.
+Session loginRow(const QString& name)
 {
-    QSqlQuery q(utils->db());
-    if (!Sql::exec(q, QStringLiteral("SELECT Host FROM Login WHERE Name=:name"), {{QStringLiteral("name"), name}}) ||
-        !q.next())
-        return false;
-    return q.value(0).toString() == utils->host;
+    const QSqlDatabase db = utils->db();
+    QSqlQuery q(db);
+    if (!Sql::execBriefly(db, q, QStringLiteral("SELECT Host FROM Login WHERE Name=:name"),
+                          {{QStringLiteral("name"), name}}, kTimerWaitMs))
+        return Session::Unreachable;
+    if (!q.next() || q.value(0).toString() != utils->host)
+        return Session::Gone;
+    return Session::Held;
+}
+
+// The connection answers, or has been opened again.
+bool reachDatabase()
+{
+    QSqlDatabase db = utils->db();
+    return DbConnection::answers(db) || DbConnection::reopen(db, nullptr);
 }
 
 } // namespace
@@ -58,11 +77,29 @@ void Sales::updateGuiControls(bool force)
     showUser();
     statusBar()->setFont(QFont(QStringLiteral("Arial"), 20));
 
-    // Another station (or the preferences dialog) took this user's session away.
-    if (user != kAdmin && user != kNoone && !holdsLoginRow(user)) {
-        Platform::exit(0);
-        return;
+    // Work in progress holds a transaction open on the connection (behind a question box, say): the
+    // database is left alone until a later tick.
+    const bool mayRead = !SqlTransaction::isOpen(utils->db());
+    bool reached = mayRead && (!databaseLost || reachDatabase());
+
+    // Another station (or the preferences dialog) took this user's session away. A read that failed
+    // says nothing about the row: the session is checked again at the next tick.
+    if (reached && user != kAdmin && user != kNoone) {
+        switch (loginRow(user)) {
+        case Session::Gone:
+            Platform::exit(0);
+            return;
+        case Session::Unreachable:
+            reached = false;
+            break;
+        case Session::Held:
+            break;
+        }
     }
+    if (reached)
+        databaseReached();
+    else if (mayRead)
+        databaseUnreachable();
 
     const bool fullScreen = Settings::flag(QStringLiteral("/Global/FullScreen"));
     if (fullScreen && !isFullScreen())
@@ -73,6 +110,9 @@ void Sales::updateGuiControls(bool force)
     const QDateTime now = Platform::now();
     if (now.time().second() == 0)
         clockDisplay->display(now.toString(QStringLiteral("yyyy-MM-dd  hh:mm")));
+
+    if (!reached)
+        return; // the rights wait for a tick that reaches the database
 
     --rightsTicks;
     if (!force) {
@@ -87,15 +127,29 @@ void Sales::updateGuiControls(bool force)
     if (user == kNoone)
         return;
 
-    if (!applyRights()) {
+    switch (applyRights()) {
+    case RightsRead::NoRow:
         Platform::exit(0);
         return;
+    case RightsRead::Failed:
+        rightsTicks = 1; // again at the next tick
+        databaseUnreachable();
+        return;
+    case RightsRead::Applied:
+        break;
     }
 
-    QSqlQuery taxes(utils->db());
+    // A tax box hidden for an empty name stays hidden, so a failed read hides nothing.
+    const QSqlDatabase db = utils->db();
+    QSqlQuery taxes(db);
+    if (!Sql::execBriefly(db, taxes, QStringLiteral("SELECT Tax1Name, Tax2Name FROM SysInfo"), {}, kTimerWaitMs)) {
+        rightsTicks = 1;
+        databaseUnreachable();
+        return;
+    }
     QString tax1Name;
     QString tax2Name;
-    if (taxes.exec(QStringLiteral("SELECT Tax1Name, Tax2Name FROM SysInfo")) && taxes.next()) {
+    if (taxes.next()) {
         tax1Name = taxes.value(0).toString();
         tax2Name = taxes.value(1).toString();
     }
@@ -127,7 +181,27 @@ void Sales::updateGuiControls(bool force)
     qtyCheck = Settings::flag(QStringLiteral("/Global/QtyCheck"));
 }
 
-bool Sales::applyRights()
+QString Sales::unreachableText()
+{
+    return tr("The database cannot be reached, trying again ...");
+}
+
+void Sales::databaseUnreachable()
+{
+    databaseLost = true;
+    statusBar()->showMessage(unreachableText());
+}
+
+void Sales::databaseReached()
+{
+    if (!databaseLost)
+        return;
+    databaseLost = false;
+    if (statusBar()->currentMessage() == unreachableText())
+        statusBar()->clearMessage();
+}
+
+Sales::RightsRead Sales::applyRights()
 {
     using Apply = std::function<void(bool)>;
     auto action = [](QAction* a) -> Apply { return [a](bool on) { a->setEnabled(on); }; };
@@ -180,17 +254,19 @@ bool Sales::applyRights()
     QStringList columns;
     for (const auto& right : rights)
         columns << QLatin1String(right.first);
-    QSqlQuery q(utils->db());
-    if (!Sql::exec(q,
-                   QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
-                       QStringLiteral(" FROM Personel WHERE Name=:name"),
-                   {{QStringLiteral("name"), utils->user}}) ||
-        !q.next())
-        return false;
+    const QSqlDatabase db = utils->db();
+    QSqlQuery q(db);
+    if (!Sql::execBriefly(db, q,
+                          QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
+                              QStringLiteral(" FROM Personel WHERE Name=:name"),
+                          {{QStringLiteral("name"), utils->user}}, kTimerWaitMs))
+        return RightsRead::Failed;
+    if (!q.next())
+        return RightsRead::NoRow;
     // Granted only by exactly "Y".
     for (int i = 0; i < int(rights.size()); ++i)
         rights[i].second(q.value(i).toString() == QLatin1String("Y"));
-    return true;
+    return RightsRead::Applied;
 }
 
 void Sales::showUser()

@@ -1,6 +1,7 @@
 #include "Teardown.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "TestSql.h"
 
 #include "BackupRestore.h"
 #include "Installer.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -48,7 +50,8 @@ private Q_SLOTS:
     void noFileWritten();
     void mediaCommand_data();
     void mediaCommand();
-    void failingSelectStops();
+    void failedReadLeavesNoFile_data();
+    void failedReadLeavesNoFile();
     void writeErrorRemovesFile();
     void helpContentsOpensOnce();
     void helpContentsWithoutViewer();
@@ -258,16 +261,34 @@ void TestSalesBackup::roundTrip()
     const QMap<QString, QStringList> before = snapshot(t.db(), mySql);
     QVERIFY(before.value(QStringLiteral("Clients")).size() >= 4);
 
+    // Another station holds the lock's scratch table while the backup runs.
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("station2"), &error), qPrintable(error));
+    const QSqlDatabase station2 = QSqlDatabase::database(QStringLiteral("station2"));
+    QVERIFY(TestSql::ddl(station2, QStringLiteral("CREATE TABLE temp (MyNumber INT4, InvoiceNumber INT4)")));
+    QVERIFY(TestSql::ddl(station2, QStringLiteral("INSERT INTO temp (MyNumber, InvoiceNumber) VALUES (1, 7)")));
+
+    // A file of that name from before, readable by everyone, is replaced by one for its owner only.
     const QString fileName = m_install->filePath(QStringLiteral("full.qbk"));
+    {
+        QFile old(fileName);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("REPLACE INTO Old (k) VALUES ('1')\n");
+    }
+    QVERIFY(QFile::setPermissions(fileName, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     backupTo(fileName);
+    QCOMPARE(QFileInfo(fileName).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
     const QStringList lines = fileLines(fileName);
     QVERIFY(!lines.isEmpty());
-    for (const QString& line : lines)
+    for (const QString& line : lines) {
         QVERIFY2(!line.contains(QLatin1String("Login"), Qt::CaseInsensitive), qPrintable(line));
+        QVERIFY2(!line.startsWith(QLatin1String("REPLACE INTO temp "), Qt::CaseInsensitive), qPrintable(line));
+        QVERIFY2(!line.startsWith(QLatin1String("REPLACE INTO Old ")), qPrintable(line));
+    }
 
     TestDatabase restored(backend, QStringLiteral("restored"));
     QVERIFY2(restored.isOpen(), qPrintable(restored.error()));
-    QString error;
     QVERIFY2(restored.createSchema(&error), qPrintable(error));
     InstallRequest request;
     request.driver = restored.params().driver;
@@ -466,34 +487,55 @@ void TestSalesBackup::mediaCommand()
                      : QStringLiteral("Backup created, but writing to media failed."));
 }
 
-// A table that cannot be read stops the backup at the database-error box: the lines so far stay, the
-// media command does not run.
-void TestSalesBackup::failingSelectStops()
+void TestSalesBackup::failedReadLeavesNoFile_data()
 {
+    QTest::addColumn<bool>("noTables");
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a table cannot be read") << false << int(Prompt::Kind::Warning) << "SELECT k FROM Order";
+    QTest::newRow("no tables listed") << true << int(Prompt::Kind::Warning)
+                                      << "Backup aborted, no tables were found in the database";
+}
+
+// A table that cannot be read, or a database whose tables cannot be listed, stops the backup at a box:
+// no file that looks like a backup is left, and the media command does not run.
+void TestSalesBackup::failedReadLeavesNoFile()
+{
+    QFETCH(bool, noTables);
+    QFETCH(int, box);
+    QFETCH(QString, text);
     KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
     const QString record = m_install->filePath(QStringLiteral("media.args"));
     settings->setValue(QStringLiteral("/Global/BackupCmd"),
                        writeScript(m_install->filePath(QStringLiteral("media.sh")), record, 0));
     QVERIFY(build());
     QSqlQuery q(t.db());
-    // A plain name that is a keyword: the unquoted SELECT of it fails.
+    // A plain name that is a keyword: the unquoted SELECT of it fails. It comes after tables that
+    // were written, so the file had lines when it stopped.
     QVERIFY(q.exec(QStringLiteral("CREATE TABLE \"Order\" (k INTEGER)")));
     QVERIFY(q.exec(QStringLiteral("INSERT INTO \"Order\" (k) VALUES (1)")));
     const int before = lastLogId();
+    QTemporaryDir empty;
+    if (noTables) {
+        utils->logActions = false; // the empty database has no Actions table
+        QSqlDatabase db = t.db();
+        db.close();
+        db.setDatabaseName(empty.filePath(QStringLiteral("empty.db")));
+        QVERIFY(db.open());
+    }
 
     const QString fileName = m_install->filePath(QStringLiteral("stopped.qbk"));
     {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::SaveFile, QStringLiteral("Choose a destination backup")).answer(fileName);
-        prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("SELECT k FROM Order"));
+        prompts.expect(Prompt::Kind(box)).textContains(text);
         m_window->backup();
     }
-    QVERIFY(QFile::exists(fileName));
-    for (const QString& line : fileLines(fileName))
-        QVERIFY2(line.endsWith(QLatin1String("')")), qPrintable(line));
+    QVERIFY(!QFile::exists(fileName));
     QVERIFY(!QFile::exists(record));
-    QCOMPARE(logRows(before), QStringList{QStringLiteral("|MARY : TILL2|0")});
     QVERIFY(m_window->statusBar()->currentMessage() != QStringLiteral("Backup complete"));
+    if (!noTables)
+        QCOMPARE(logRows(before), QStringList{QStringLiteral("|MARY : TILL2|0")});
 }
 
 // A file that cannot take the lines (here: larger than the process may write) is reported and removed.

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
@@ -24,6 +25,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
+#include <QSqlQuery>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -165,6 +168,49 @@ QVariant stored(const QString& key)
     return settings->value(key);
 }
 
+QVariant scalar(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+}
+
+// Ends the till's database session from another connection, as a server restart or an administrator
+// would; SQLite has no sessions to end.
+bool killSession(Backend backend, const QSqlDatabase& till, const QSqlDatabase& other)
+{
+    switch (backend) {
+    case Backend::MariaDb:
+        return TestSql::ddl(other, QStringLiteral("KILL %1").arg(scalar(till, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong()));
+    case Backend::PostgreSql:
+        return scalar(other, QStringLiteral("SELECT pg_terminate_backend(%1)")
+                                 .arg(scalar(till, QStringLiteral("SELECT pg_backend_pid()")).toLongLong()))
+            .toBool();
+    case Backend::Sqlite:
+        break;
+    }
+    return false;
+}
+
+// Holds a lock that keeps the till from reading Login, and lets it go.
+bool lockLogin(Backend backend, const QSqlDatabase& other)
+{
+    switch (backend) {
+    case Backend::MariaDb:
+        return TestSql::ddl(other, QStringLiteral("LOCK TABLES Login WRITE"));
+    case Backend::PostgreSql:
+        return TestSql::ddl(other, QStringLiteral("BEGIN")) &&
+               TestSql::ddl(other, QStringLiteral("LOCK TABLE Login IN ACCESS EXCLUSIVE MODE"));
+    case Backend::Sqlite:
+        return TestSql::ddl(other, QStringLiteral("BEGIN EXCLUSIVE"));
+    }
+    return false;
+}
+
+bool unlockLogin(Backend backend, const QSqlDatabase& other)
+{
+    return TestSql::ddl(other, backend == Backend::MariaDb ? QStringLiteral("UNLOCK TABLES") : QStringLiteral("COMMIT"));
+}
+
 } // namespace
 
 // Logout and the login loop, quitting, the rights applied by the rights timer, and each user's
@@ -188,6 +234,8 @@ private Q_SLOTS:
     void rightsFollowPersonel();
     void sessionTakenAway_data();
     void sessionTakenAway();
+    void outageKeepsTheTillRunning_data();
+    void outageKeepsTheTillRunning();
     void timerTick();
     void taxBoxesBankNotesAndQtyCheck();
     void layoutStoredPerUser();
@@ -565,6 +613,94 @@ void TestSalesLogin::sessionTakenAway()
     }
 }
 
+void TestSalesLogin::outageKeepsTheTillRunning_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("kill"); // else a lock on Login held by another connection
+    for (Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "Login locked, cashier").constData()) << b << "Sam" << "1234" << false;
+        if (b == Backend::Sqlite)
+            continue;
+        QTest::newRow((n + "session killed, cashier").constData()) << b << "Sam" << "1234" << true;
+        // Admin has no Login row: the rights read is the one that fails.
+        QTest::newRow((n + "session killed, Admin").constData()) << b << "Admin" << "kqz" << true;
+    }
+}
+
+// The rights timer when the database fails it: a lost session or a held lock keeps the program
+// running, says so in the status bar and recovers once the database answers; only a read that
+// succeeded and shows the Login row gone ends the program.
+void TestSalesLogin::outageKeepsTheTillRunning()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, user);
+    QFETCH(QString, code);
+    QFETCH(bool, kill);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(addPerson(t.db(), QStringLiteral("Sam"), QStringLiteral("1234")));
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("UPDATE Personel SET VoidInvoice='N'")));
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("other"), &error), qPrintable(error));
+    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("other"));
+
+    QVERIFY(build());
+    logIn(code);
+    QCOMPARE(utils->user, user);
+    QStatusBar* status = m_window->statusBar();
+    const QString unreachable = QStringLiteral("The database cannot be reached, trying again ...");
+
+    // A rights pass is due at the disruption's tick, so that every read of the timer meets it.
+    m_window->rightsTicks = 1;
+    if (kill)
+        QVERIFY(killSession(backend, t.db(), other));
+    else
+        QVERIFY(lockLogin(backend, other));
+
+    QElapsedTimer waited;
+    waited.start();
+    m_window->checkGuiPerms();
+    QVERIFY2(waited.elapsed() < 2500, qPrintable(QStringLiteral("the tick took %1 ms").arg(waited.elapsed())));
+    QVERIFY(m_exits.isEmpty());
+    QCOMPARE(status->currentMessage(), unreachable);
+
+    if (!kill) {
+        // Still held: the next tick fails the same way, as briefly.
+        waited.restart();
+        m_window->checkGuiPerms();
+        QVERIFY(waited.elapsed() < 2500);
+        QVERIFY(m_exits.isEmpty());
+        QCOMPARE(status->currentMessage(), unreachable);
+        QVERIFY(unlockLogin(backend, other));
+    }
+
+    // The database answers again: the next tick reads, applies the rights that were due and clears
+    // the message; the till's connection works.
+    m_window->checkGuiPerms();
+    QVERIFY(m_exits.isEmpty());
+    QCOMPARE(status->currentMessage(), QString());
+    QVERIFY(!m_window->databaseLost);
+    QCOMPARE(TestSql::rows(utils->db(), QStringLiteral("SELECT Name FROM Personel WHERE Name='Sam'")),
+             QStringList{QStringLiteral("Sam")});
+
+    // The rights read after the outage are the database's, and the pass runs every fifth tick again.
+    QVERIFY(TestSql::exec(other, QStringLiteral("UPDATE Personel SET VoidInvoice='Y' WHERE Name=:n"),
+                          {{QStringLiteral("n"), user}}));
+    for (int tick = 0; tick < 5; ++tick)
+        m_window->checkGuiPerms();
+    QVERIFY(m_window->pushButton29->isEnabled());
+
+    // A read that succeeds and finds the Login row gone still ends the program.
+    QVERIFY(TestSql::exec(other, QStringLiteral("DELETE FROM Login")));
+    if (user == QLatin1String("Admin"))
+        QVERIFY(TestSql::exec(other, QStringLiteral("DELETE FROM Personel WHERE Name='Admin'")));
+    for (int tick = 0; tick < 5 && m_exits.isEmpty(); ++tick)
+        m_window->checkGuiPerms();
+    QCOMPARE(m_exits, QList<int>{0});
+}
+
 // One tick: the frame follows the touch setting, the clock moves at whole minutes only, full
 // screen follows its setting, and the rights are read on every fifth tick.
 void TestSalesLogin::timerTick()
@@ -663,7 +799,8 @@ void TestSalesLogin::taxBoxesBankNotesAndQtyCheck()
     for (QPushButton* b : {w->bankNoteButton1, w->bankNoteButton2, w->bankNoteButton4, w->bankNoteButton6})
         QVERIFY2(b->isHidden(), qPrintable(b->objectName()));
 
-    // A name given later does not bring the box back; a failing tax query hides both.
+    // A name given later does not bring the box back; a failing tax query hides nothing (a box once
+    // hidden never comes back) and counts as a database that cannot be reached.
     QVERIFY(TestSql::exec(t.db(), QStringLiteral("UPDATE SysInfo SET Tax2Name='Levy'")));
     settings->setValue(QStringLiteral("/Global/BankNote3Logo"), QString());
     w->updateGuiControls(true);
@@ -671,7 +808,8 @@ void TestSalesLogin::taxBoxesBankNotesAndQtyCheck()
     QVERIFY(w->bankNoteButton3->isHidden());
     QVERIFY(TestSql::exec(t.db(), QStringLiteral("DROP TABLE SysInfo")));
     w->updateGuiControls(true);
-    QVERIFY(w->tax1_tb->isHidden());
+    QVERIFY(!w->tax1_tb->isHidden());
+    QVERIFY(w->databaseLost);
     QVERIFY(m_exits.isEmpty());
 }
 

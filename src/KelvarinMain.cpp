@@ -1,5 +1,5 @@
 // Start-up and shut-down of the point-of-sale program.
-#include "core/KelvarinMain.h"
+#include "KelvarinMain.h"
 
 #include "core/DbConnection.h"
 #include "core/Platform.h"
