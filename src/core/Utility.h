@@ -61,6 +61,13 @@ public:
     double getBalBF(int account, int invoice);
     void setDetails(int account);
     int getCashAccountNumber();
+    // Tables and rooms are client accounts named by the (translated) word "TABLE" or "ROOM", a blank
+    // and the number. One rule for the program and its SQL: the name starts with the word and a
+    // blank, without regard to case; in SQL "UPPER(Name) LIKE :pattern" with the pattern given here.
+    static bool isTableName(const QString& name);
+    static bool isRoomName(const QString& name);
+    static QString tableNamePattern();
+    static QString roomNamePattern();
 
     // --- login
     bool validateLoginId();

@@ -114,3 +114,37 @@ int Utility::getCashAccountNumber()
     bool failed = false;
     return cashAccountOf(*this, &cash, &failed) ? cash : 1;
 }
+
+namespace {
+
+QString tableWord()
+{
+    return Utility::tr("TABLE").toUpper() + QLatin1Char(' ');
+}
+
+QString roomWord()
+{
+    return Utility::tr("ROOM").toUpper() + QLatin1Char(' ');
+}
+
+} // namespace
+
+bool Utility::isTableName(const QString& name)
+{
+    return name.toUpper().startsWith(tableWord());
+}
+
+bool Utility::isRoomName(const QString& name)
+{
+    return name.toUpper().startsWith(roomWord());
+}
+
+QString Utility::tableNamePattern()
+{
+    return tableWord() + QLatin1Char('%');
+}
+
+QString Utility::roomNamePattern()
+{
+    return roomWord() + QLatin1Char('%');
+}

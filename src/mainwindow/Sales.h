@@ -441,6 +441,11 @@ public:
 
 public Q_SLOTS:
     void F12() override;
+
+private:
+    // Set while a check runs: a press of F12 that arrives meanwhile (while a box of the check is open)
+    // does not start a second check of the same payment.
+    bool snapScanRunning = false;
     // ===== end of SnapScan =====
 
     // ===== day-end cash-up =====

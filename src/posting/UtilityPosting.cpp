@@ -227,7 +227,7 @@ int Utility::processInvoice(int invoice, bool reprint, double* total, double* ta
                 client = q.value(0).toString();
         }
         // A table of the restaurant pays later; anyone else is asked what they hand over.
-        if (!client.startsWith(tr("TABLE "))) {
+        if (!isTableName(client)) {
             tendered = Change::getChange();
             if (tendered < 0)
                 return 0;

@@ -1,6 +1,7 @@
 #include "till/PadEntry.h"
 
 #include "core/KeypadLook.h"
+#include "core/Utility.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -282,7 +283,7 @@ void PadEntry::languageChange()
     setWindowTitle(tr("Kelvarin"));
     KeypadLook::setDigitKeys({pushButton1, pushButton2, pushButton3, pushButton4, pushButton5, pushButton6,
                               pushButton7, pushButton8, pushButton9, pushButton10});
-    pushButton13->setText(tr("."));
+    pushButton13->setText(decimalPoint());
     pushButton13->setShortcut(QKeySequence());
     pushButton12->setText(tr("CLR"));
     pushButton12->setShortcut(QKeySequence());
@@ -345,9 +346,16 @@ void PadEntry::num0()
     append(QLatin1Char('0'));
 }
 
+QString PadEntry::decimalPoint()
+{
+    // The number locale the till reads amounts in: the business services' once they are there.
+    return utils ? utils->locale.decimalPoint() : QLocale().decimalPoint();
+}
+
 void PadEntry::dot()
 {
-    // One decimal point only; the point is "." whatever the number locale.
-    if (!lineEdit1->text().contains(QLatin1Char('.')))
-        append(QLatin1Char('.'));
+    // One decimal separator only, the one the tender fields read.
+    const QString point = decimalPoint();
+    if (!lineEdit1->text().contains(point))
+        lineEdit1->setText(lineEdit1->text() + point);
 }

@@ -39,6 +39,8 @@ public Q_SLOTS:
 
 private:
     void append(QChar c);
+    // The decimal separator of the number locale that the tender fields are read in.
+    static QString decimalPoint();
 
     QGridLayout* PadEntryLayout = nullptr;
     QHBoxLayout* layout2 = nullptr;

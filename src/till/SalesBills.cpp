@@ -189,6 +189,8 @@ void Sales::editInvoice()
         for (int c = 0; c < SaleLine::ColumnCount; ++c) {
             switch (c) {
             case SaleLine::Quantity:
+                texts << utils->numStr(q.value(c).toDouble(), 3);
+                break;
             case SaleLine::Discount:
             case SaleLine::Amount:
             case SaleLine::Cost:

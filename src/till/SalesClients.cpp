@@ -7,6 +7,7 @@
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
 #include "core/Utility.h"
+#include "till/PriceTier.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -83,7 +84,7 @@ Sql::Bindings clientPageValues(const Sales& s)
             {QStringLiteral("vat"), s.SetVatEdit->text().toUpper()},
             {QStringLiteral("badDebt"), flag(s.CheckBox2->isChecked())},
             {QStringLiteral("keepCredit"), flag(s.checkBox5->isChecked())},
-            {QStringLiteral("tier"), qMax(0, s.comboBox20->currentIndex())},
+            {QStringLiteral("tier"), PriceTier::current(s.comboBox20)},
             {QStringLiteral("merch"), utils->strNum(s.SetDiscountAEdit->text())},
             {QStringLiteral("other"), utils->strNum(s.SetDiscountCEdit->text())}};
 }
@@ -149,11 +150,9 @@ bool Sales::fillInDetails(const QString& condition, const Sql::Bindings& values,
         AccEdit->setText(QString::number(row.account));
         if (rebuild)
             utils->setDetails(getAccountNumber());
-        comboBox20->setCurrentIndex(row.priceTier);
-        PriceComboBox->setCurrentIndex(row.priceTier);
-        PriceComboBox->setPalette(row.priceTier == 1   ? utils->pinkPalette
-                                  : row.priceTier == 2 ? utils->redPalette
-                                                       : QApplication::palette());
+        PriceTier::select(comboBox20, row.priceTier);
+        PriceTier::select(PriceComboBox, row.priceTier);
+        PriceComboBox->setPalette(PriceTier::palette(PriceTier::current(PriceComboBox)));
 
         const int clientPage = TabWidget2->indexOf(tab_6);
         TabWidget2->setTabText(clientPage, tr("&Client"));
@@ -211,8 +210,8 @@ bool Sales::fillInDetails(const QString& condition, const Sql::Bindings& values,
                 CheckBox2->setChecked(!badDebt.isEmpty() && badDebt.at(0) > QLatin1Char(' '));
                 SetDiscountAEdit->setText(utils->numStr(full.value(11).toDouble(), 3));
                 SetDiscountCEdit->setText(utils->numStr(full.value(12).toDouble(), 3));
-                comboBox20->setCurrentIndex(full.value(13).toInt());
-                PriceComboBox->setCurrentIndex(full.value(13).toInt());
+                PriceTier::select(comboBox20, full.value(13).toInt());
+                PriceTier::select(PriceComboBox, full.value(13).toInt());
                 const bool keepCredit = full.value(14).toString().startsWith(QLatin1Char('Y'));
                 checkBox5->setChecked(keepCredit);
                 checkBox4->setChecked(keepCredit);

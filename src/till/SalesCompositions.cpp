@@ -127,7 +127,7 @@ bool Sales::addComposition(const QString& text)
             ItemComboBox->setCurrentIndex(0);
         }
 
-        QuantityEdit->setText(utils->numStr(content.quantity * n, 2));
+        QuantityEdit->setText(utils->numStr(content.quantity * n, 3));
         itemSelected(content.code);
         vendAddItem();
         checkVendState();

@@ -99,10 +99,12 @@ void Sales::vendRemoveItem()
     itemDTR = line->text(SaleLine::DaysToRenew);
     itemPrinted = line->text(SaleLine::Printed).toInt();
 
-    invoicedItemLabel->setText(kVersionText);
-
     QTreeWidgetItem* above = VendListView->itemAbove(line);
     delete line;
+    // The same total as adding a line gives (the pending bill and exclusive taxes included); before the
+    // detail label, which refreshing the pending bill rewrites.
+    updateSaleTotal();
+    invoicedItemLabel->setText(kVersionText);
     QTreeWidgetItem* next = above ? above : VendListView->topLevelItem(0);
     if (next) {
         VendListView->setCurrentItem(next);
@@ -110,13 +112,7 @@ void Sales::vendRemoveItem()
         invoicedItemLabel->setText(detailText(next));
         utils->poleDisplay(next->text(SaleLine::Description), next->text(SaleLine::Amount));
     }
-
-    double total = 0;
-    for (int i = 0; i < VendListView->topLevelItemCount(); ++i)
-        total += utils->strNum(VendListView->topLevelItem(i)->text(SaleLine::Amount));
-    const QString totalText = utils->numStr(total, 2);
-    TotalLCD->setText(totalText);
-    utils->poleDisplay(QString(), totalText);
+    utils->poleDisplay(QString(), TotalLCD->text());
 }
 
 void Sales::F6DeleteItem()

@@ -8,6 +8,7 @@
 #include "core/SqlDialect.h"
 #include "core/Utility.h"
 #include "core/ZqListItem.h"
+#include "till/PriceTier.h"
 #include "till/SaleLine.h"
 
 #include <QApplication>
@@ -97,7 +98,7 @@ void showItem(Sales& s, const ItemRow& row, const QString& name, bool withPrice)
 
 QString Sales::tierPriceColumn() const
 {
-    switch (PriceComboBox->currentIndex()) {
+    switch (PriceTier::current(PriceComboBox)) {
     case 1:
         return QStringLiteral("Tier1Price");
     case 2:
@@ -384,17 +385,17 @@ void Sales::checkPriceTiers()
         tier2 = q.value(2).toString();
     }
     for (QComboBox* combo : {comboBox20, PriceComboBox}) {
-        combo->addItem(base.isEmpty() ? tr("Base") : base);
+        combo->addItem(base.isEmpty() ? tr("Base") : base, 0);
         if (!tier1.isEmpty())
-            combo->addItem(tier1);
+            combo->addItem(tier1, 1);
         if (!tier2.isEmpty())
-            combo->addItem(tier2);
+            combo->addItem(tier2, 2);
     }
 }
 
-void Sales::vendPriceTierChanged(int tier)
+void Sales::vendPriceTierChanged(int index)
 {
-    PriceComboBox->setPalette(tier == 1 ? utils->pinkPalette : tier == 2 ? utils->redPalette : QApplication::palette());
+    PriceComboBox->setPalette(PriceTier::palette(PriceTier::at(PriceComboBox, index)));
     if (!itemReady)
         return;
     // The item in the entry line is looked up again at the new tier's price.
@@ -460,7 +461,10 @@ void Sales::vendAddItem()
     line->setText(SaleLine::Description, description);
     const double price = utils->strNum(PriceEdit->text());
     const double discount = utils->strNum(LessEdit->text());
-    const double amount = quantity * (price - price * discount / 100);
+    // A line amount that the cashier typed is the line's amount as typed: the price worked out from it
+    // is rounded to cents and would not give it back exactly.
+    const double amount =
+        TotalEdit->isModified() ? utils->strNum(TotalEdit->text()) : quantity * (price - price * discount / 100);
 
     const QString amountText = QString::number(amount, 'f', 2);
 

@@ -49,7 +49,7 @@ void Sales::processInvoice()
 
 void Sales::orderInvoice()
 {
-    orderInvoice(NameComboBox->currentText().contains(QLatin1String("TABLE")));
+    orderInvoice(Utility::isTableName(NameComboBox->currentText()));
 }
 
 void Sales::orderInvoice(bool clearAfter)
@@ -70,10 +70,8 @@ void Sales::quoteInvoice()
     utils->setQuoteMode(true);
     doInvoice(false);
     utils->setQuoteMode(false);
-    VendListView->clear();
-    checkPending(nullptr, nullptr);
-    for (QTreeWidget* list : {InvoiceListView, ReceiptListView, QuoteListView, RefundListView})
-        list->clear();
+    clearInvoice();
+    clearInvoiceGui();
 }
 
 void Sales::refundInvoice()
@@ -245,13 +243,12 @@ void Sales::doInvoice(bool)
 
     const bool accepted = utils->processInvoice(invoice, false, nullptr, nullptr, nullptr, false) == 1;
 
-    VendListView->clear();
-    checkPending(nullptr, nullptr);
+    clearInvoice();
 
     if (accepted) {
         for (QLineEdit* field : {CashAmountEdit, CardAmountEdit, ChequeAmountEdit, CouponAmountEdit, EFTAmountEdit})
             field->clear();
-        if (NameComboBox->currentText().contains(QLatin1String("TABLE"))) {
+        if (Utility::isTableName(NameComboBox->currentText())) {
             comboBox5->setCurrentIndex(0);
             historyPeriod(0);
             clear();

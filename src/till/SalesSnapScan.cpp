@@ -14,12 +14,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -33,6 +35,10 @@ constexpr int kTimeoutMs = 30000;
 // Amounts in cents beyond this are not a payment at a till: the reply is not believed.
 constexpr double kMaxCents = 1e12;
 
+// The service's replies are a few short fields; a longer body is not a reply of the service, and is
+// not read on (parsed, a reply costs many times its size in memory).
+constexpr qint64 kMaxReplyBytes = 8 * 1024;
+
 struct VerifyReply {
     int code = 0; // the HTTP response code; 0 when no response came
     std::string body;
@@ -40,13 +46,14 @@ struct VerifyReply {
 
 // GET `url` and wait for the whole reply. The transfer runs on a thread of its own and the calling
 // thread waits for it without handling any of its own events. Certificates are verified; redirects
-// are not followed. A transfer that fails (time-out, refused connection, bad certificate) keeps no
-// body, so it can never pass for an answer.
+// are not followed. A transfer that fails (time-out, refused connection, bad certificate, a body
+// longer than kMaxReplyBytes) keeps no body, so it can never pass for an answer.
 VerifyReply fetch(const QUrl& url)
 {
     VerifyReply result;
     std::ostringstream body;
     std::unique_ptr<QThread> worker(QThread::create([&url, &result, &body] {
+        qint64 received = 0;
         QNetworkAccessManager manager;
         QNetworkRequest request(url);
         request.setRawHeader("Accept", "*/*");
@@ -57,8 +64,16 @@ VerifyReply fetch(const QUrl& url)
 
         std::unique_ptr<QNetworkReply> reply(manager.get(request));
         QNetworkReply* r = reply.get();
-        auto collect = [r, &body] {
-            QByteArray part = r->readAll();
+        r->setReadBufferSize(kMaxReplyBytes + 1);
+        auto collect = [r, &body, &received] {
+            if (r->error() == QNetworkReply::OperationCanceledError)
+                return;
+            QByteArray part = r->read(kMaxReplyBytes + 1 - received);
+            received += part.size();
+            if (received > kMaxReplyBytes) {
+                r->abort();
+                return;
+            }
             Sales::curlData(part.data(), 1, static_cast<size_t>(part.size()), &body);
         };
         QEventLoop loop;
@@ -114,6 +129,11 @@ void Sales::F12()
 
 void Sales::snapScanPayment()
 {
+    if (snapScanRunning)
+        return;
+    snapScanRunning = true;
+    const auto done = qScopeGuard([this] { snapScanRunning = false; });
+
     if (utils->strNum(OutBalEdit->text()) <= 0) {
         Prompt::information(this, tr("Notice"), tr("No outstanding payments"));
         return;
@@ -151,8 +171,9 @@ void Sales::snapScanPayment()
     qDebug("snapUrl %s", qPrintable(address));
     qDebug("snapFields %s", qPrintable(fields));
 
+    // Only over TLS: a payment is booked on the word of the service, which must prove who it is.
     const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty()) {
+    if (!url.isValid() || url.host().isEmpty() || url.scheme() != QLatin1String("https")) {
         Prompt::warning(this, tr("Error"), tr("Could not initialise curl"));
         return;
     }
@@ -169,6 +190,14 @@ void Sales::snapScanPayment()
     }
     if (reply.code == 404) {
         Prompt::warning(this, tr("Error"), tr("SnapScan Invoice (%1) not yet paid").arg(invoice));
+        return;
+    }
+
+    // Only the service's own answer books a payment: an error status, a redirect or anything else
+    // but 200 is not believed, whatever its body says.
+    if (reply.code != 200) {
+        Prompt::warning(this, tr("Error"),
+                        tr("SnapScan Communication Error, payment not verified (%1)").arg(reply.code));
         return;
     }
 
@@ -201,8 +230,10 @@ void Sales::snapScanPayment()
         return;
     }
 
+    // Paid more than asked: the rest is the tip. Paid less: what was paid is booked and the rest stays
+    // owing; there is no tip and no change for a short payment.
     const double total = std::trunc(totalAmount->AsNumber());
-    const double tip = std::trunc(total - requiredAmount->AsNumber());
+    const double tip = std::max(0.0, std::trunc(total - requiredAmount->AsNumber()));
 
     TipAmountEdit->setText(utils->numStr(tip / 100, 2));
     EFTAmountEdit->setText(utils->numStr(total / 100, 2));

@@ -202,7 +202,7 @@ void TableEntry::addIcon(const QString& name, const QString& pictureName, int wi
 {
     const QString number = name.section(QLatin1Char(' '), 1, 1);
     QString key = (QString(width, QLatin1Char('0')) + number).right(width);
-    if (!name.contains(tr("TABLE")))
+    if (!Utility::isTableName(name))
         key.prepend(QLatin1Char('R'));
     auto* item = new TableItem(QIcon(picture(pictureName)), number);
     item->setData(KeyRole, key);
@@ -260,13 +260,13 @@ void TableEntry::init()
             continue;
         const QString name = q.value(0).toString();
         q.finish();
-        const bool table = name.contains(tr("TABLE"));
+        const bool table = Utility::isTableName(name);
         QString pictureName;
         if (utils->getBalBF(account, true) > kOwing)
             pictureName = table ? QStringLiteral("red_table") : QStringLiteral("red_room");
         else if (table)
             pictureName = QStringLiteral("table");
-        else if (name.contains(tr("ROOM")))
+        else if (Utility::isRoomName(name))
             pictureName = QStringLiteral("room");
         else
             continue;
@@ -290,8 +290,8 @@ void TableEntry::newTable()
     if (!Sql::exec(q,
                    QStringLiteral("SELECT Name,AccountNumber FROM Clients WHERE (UPPER(Name) LIKE :table "
                                   "OR UPPER(Name) LIKE :room) ORDER by Name"),
-                   {{QStringLiteral("table"), tr("TABLE").toUpper() + QStringLiteral(" %")},
-                    {QStringLiteral("room"), tr("ROOM").toUpper() + QStringLiteral(" %")}})
+                   {{QStringLiteral("table"), Utility::tableNamePattern()},
+                    {QStringLiteral("room"), Utility::roomNamePattern()}})
         && utils->showDBError(q))
         return;
     QList<QPair<QString, int>> candidates;
@@ -302,7 +302,7 @@ void TableEntry::newTable()
     for (const auto& [name, account] : std::as_const(candidates)) {
         if (pending.contains(account))
             continue;
-        const bool table = name.contains(tr("TABLE"));
+        const bool table = Utility::isTableName(name);
         if (utils->getBalBF(account, true) <= kOwing)
             addIcon(name, table ? QStringLiteral("table") : QStringLiteral("room"), 20);
         else if (!table)
@@ -340,7 +340,7 @@ void TableEntry::payBill()
     for (const Row& row : std::as_const(accounts)) {
         if (utils->getBalBF(row.account, true) < kPayable)
             continue;
-        const bool table = row.name.contains(tr("TABLE"));
+        const bool table = Utility::isTableName(row.name);
         QString pictureName = table ? QStringLiteral("table") : QStringLiteral("room");
         if (row.mine)
             pictureName.prepend(QStringLiteral("red_"));

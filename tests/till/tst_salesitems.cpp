@@ -356,14 +356,17 @@ void TestSalesItems::runningTotal_data()
     QTest::addColumn<QString>("taxMode");
     QTest::addColumn<bool>("pending"); // a pending bill of 20.00 with tax 1 on the account
     QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("afterRemoval"); // the 5.00 line deleted again
     for (Backend backend : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         const QString name = TestDatabase::backendName(backend);
-        QTest::newRow(qPrintable(name + QStringLiteral(": exclusive"))) << backend << "E" << false << "16.40";
-        QTest::newRow(qPrintable(name + QStringLiteral(": inclusive"))) << backend << "I" << false << "15.00";
+        QTest::newRow(qPrintable(name + QStringLiteral(": exclusive")))
+            << backend << "E" << false << "16.40" << "11.40";
+        QTest::newRow(qPrintable(name + QStringLiteral(": inclusive")))
+            << backend << "I" << false << "15.00" << "10.00";
         QTest::newRow(qPrintable(name + QStringLiteral(": exclusive with a pending bill")))
-            << backend << "E" << true << "39.20";
+            << backend << "E" << true << "39.20" << "34.20";
         QTest::newRow(qPrintable(name + QStringLiteral(": inclusive with a pending bill")))
-            << backend << "I" << true << "35.00";
+            << backend << "I" << true << "35.00" << "30.00";
     }
 }
 
@@ -373,6 +376,7 @@ void TestSalesItems::runningTotal()
     QFETCH(QString, taxMode);
     QFETCH(bool, pending);
     QFETCH(QString, total);
+    QFETCH(QString, afterRemoval);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     QVERIFY(TestSql::exec(t.db(), QStringLiteral("UPDATE SysInfo SET TaxMode=:m"), {{QStringLiteral("m"), taxMode}}));
     if (pending) {
@@ -395,6 +399,12 @@ void TestSalesItems::runningTotal()
     w->vendAddItem();
     QCOMPARE(w->VendListView->topLevelItemCount(), 2);
     QCOMPARE(w->TotalLCD->text(), total);
+
+    // Deleting a line gives the same kind of total as adding one: pending bill and taxes included.
+    w->VendListView->setCurrentItem(w->VendListView->topLevelItem(1));
+    w->PushButton4->click(); // "F6 Delete"
+    QCOMPARE(w->VendListView->topLevelItemCount(), 1);
+    QCOMPARE(w->TotalLCD->text(), afterRemoval);
 }
 
 void TestSalesItems::refusals()
@@ -556,18 +566,20 @@ void TestSalesItems::tierNames_data()
     QTest::addColumn<QString>("tier1");
     QTest::addColumn<QString>("tier2");
     QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("secondPrice"); // the cola's price at the second entry; empty: no second entry
     QTest::newRow("all named") << "Retail"
                                << "Trade"
-                               << "Staff" << QStringList{"Retail", "Trade", "Staff"};
+                               << "Staff" << QStringList{"Retail", "Trade", "Staff"} << "9.00";
     QTest::newRow("no base name") << ""
                                   << "Trade"
-                                  << "Staff" << QStringList{"Base", "Trade", "Staff"};
+                                  << "Staff" << QStringList{"Base", "Trade", "Staff"} << "9.00";
+    // The second entry is the second tier: it prices from Tier2Price.
     QTest::newRow("no first tier") << "Retail"
                                    << ""
-                                   << "Staff" << QStringList{"Retail", "Staff"};
+                                   << "Staff" << QStringList{"Retail", "Staff"} << "8.00";
     QTest::newRow("none") << ""
                           << ""
-                          << "" << QStringList{"Base"};
+                          << "" << QStringList{"Base"} << "";
 }
 
 void TestSalesItems::tierNames()
@@ -576,6 +588,7 @@ void TestSalesItems::tierNames()
     QFETCH(QString, tier1);
     QFETCH(QString, tier2);
     QFETCH(QStringList, names);
+    QFETCH(QString, secondPrice);
     KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
     QVERIFY(TestSql::exec(t.db(), QStringLiteral("UPDATE SysInfo SET BaseName=:b, Tier1Name=:t1, Tier2Name=:t2"),
                           {{QStringLiteral("b"), base}, {QStringLiteral("t1"), tier1}, {QStringLiteral("t2"), tier2}}));
@@ -586,6 +599,13 @@ void TestSalesItems::tierNames()
             shown << combo->itemText(i);
         QCOMPARE(shown, names);
     }
+    if (secondPrice.isEmpty())
+        return;
+    w->PriceComboBox->setCurrentIndex(1);
+    w->vendPriceTierChanged(1);
+    QCOMPARE(w->PriceComboBox->palette(), secondPrice == QLatin1String("8.00") ? utils->redPalette : utils->pinkPalette);
+    enter(QStringLiteral("cola 330"));
+    QCOMPARE(w->PriceEdit->text(), secondPrice);
 }
 
 void TestSalesItems::tierChangeReprices()
@@ -707,9 +727,9 @@ void TestSalesItems::compositions()
     QCOMPARE(line(w->VendListView->topLevelItem(0), SaleLine::Category),
              QStringLiteral("|2 x Lunch special|0.00|0.00|Remarks"));
     QCOMPARE(line(w->VendListView->topLevelItem(1), SaleLine::Code),
-             QStringLiteral("6.00|COLA 330ML|15|51.00|Inventory|1001"));
+             QStringLiteral("6.000|COLA 330ML|15|51.00|Inventory|1001"));
     QCOMPARE(line(w->VendListView->topLevelItem(2), SaleLine::Code),
-             QStringLiteral("2.00|DIET COLA|5|20.90|Inventory|4004"));
+             QStringLiteral("2.000|DIET COLA|5|20.90|Inventory|4004"));
     QCOMPARE(w->TotalLCD->text(), QStringLiteral("71.90"));
     QVERIFY(!w->compositionPick);
 
@@ -725,7 +745,7 @@ void TestSalesItems::compositions()
     QCOMPARE(line(w->VendListView->topLevelItem(0), SaleLine::Category),
              QStringLiteral("|Lunch special|0.00|0.00|Remarks"));
     QCOMPARE(line(w->VendListView->topLevelItem(1), SaleLine::Code),
-             QStringLiteral("3.00|COLA 330ML|5|28.50|Inventory|1001"));
+             QStringLiteral("3.000|COLA 330ML|5|28.50|Inventory|1001"));
 
     // A text matching nothing lists nothing.
     QVERIFY(!w->addComposition(QStringLiteral("NOTHING LIKE IT")));

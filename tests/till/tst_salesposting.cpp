@@ -330,8 +330,8 @@ void TestSalesPosting::cashSaleComesBackUnderItsNumber()
     // Declined: the lines are back (marked printed, in the order they were rung up), the rows gone, the
     // stock given back and the number kept.
     QCOMPARE(saleList(m_window->VendListView),
-             (QStringList{"2.00|BEER CRATE|20.00|Inventory|BEER|1", "1.00|STEAK|90.00|Inventory|STEAK|1",
-                          "0.00|NO ONIONS|0.00|Remarks||1"}));
+             (QStringList{"2.000|BEER CRATE|20.00|Inventory|BEER|1", "1.000|STEAK|90.00|Inventory|STEAK|1",
+                          "0.000|NO ONIONS|0.00|Remarks||1"}));
     QCOMPARE(invoices(t.db()), QStringList());
     QCOMPARE(TestSql::count(t.db(), QStringLiteral("InvoiceItem")), 0);
     QCOMPARE(TestSql::count(t.db(), QStringLiteral("Returns")), 0);

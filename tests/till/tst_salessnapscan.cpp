@@ -9,6 +9,8 @@
 #include "core/Utility.h"
 #include "mainwindow/Sales.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -44,14 +46,81 @@ public:
     using Sales::Sales;
     int clears = 0;
     QStringList processed;
+    // Presses F12 again while the receipt of a check is being processed, as a queued key press would.
+    bool pressAgain = false;
     void clear() override { ++clears; }
     void processReceipt() override
     {
         processed << TipAmountEdit->text() + QLatin1Char('|') + EFTAmountEdit->text() + QLatin1Char('|') +
                          PayRefEdit->text();
+        if (pressAgain)
+            pushButton23_2->click();
         Sales::processReceipt();
     }
 };
+
+// The test certificate authority and a certificate it signed for 127.0.0.1, made once per run. The
+// authority is added to the trusted ones for the whole run, as a real service's would be.
+struct TestCertificates {
+    QSslCertificate authority;
+    QSslCertificate server;
+    QSslKey serverKey;
+    // Signed by no trusted authority.
+    QSslCertificate stranger;
+    QSslKey strangerKey;
+};
+TestCertificates certificates;
+
+bool runOpenssl(const QStringList& arguments, QString* error)
+{
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), arguments);
+    if (!openssl.waitForStarted() || !openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+        *error = QStringLiteral("openssl %1: %2").arg(arguments.join(QLatin1Char(' ')),
+                                                      QString::fromLocal8Bit(openssl.readAllStandardError()));
+        return false;
+    }
+    return true;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool makeCertificates(const QTemporaryDir& dir, QString* error)
+{
+    const QString ec = QStringLiteral("ec");
+    const QString curve = QStringLiteral("ec_paramgen_curve:prime256v1");
+    const auto path = [&dir](const char* name) { return dir.filePath(QLatin1String(name)); };
+    QFile extensions(path("server.ext"));
+    if (!extensions.open(QIODevice::WriteOnly) ||
+        extensions.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n") < 0)
+        return false;
+    extensions.close();
+    if (!runOpenssl({"req", "-x509", "-newkey", ec, "-pkeyopt", curve, "-nodes", "-days", "2", "-subj",
+                     "/CN=Kelvarin Test CA", "-keyout", path("ca.key"), "-out", path("ca.crt")},
+                    error) ||
+        !runOpenssl({"req", "-new", "-newkey", ec, "-pkeyopt", curve, "-nodes", "-subj", "/CN=localhost",
+                     "-keyout", path("server.key"), "-out", path("server.csr")},
+                    error) ||
+        !runOpenssl({"x509", "-req", "-in", path("server.csr"), "-CA", path("ca.crt"), "-CAkey", path("ca.key"),
+                     "-CAcreateserial", "-days", "2", "-out", path("server.crt"), "-extfile", path("server.ext")},
+                    error) ||
+        !runOpenssl({"req", "-x509", "-newkey", ec, "-pkeyopt", curve, "-nodes", "-days", "2", "-subj",
+                     "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout",
+                     path("stranger.key"), "-out", path("stranger.crt")},
+                    error))
+        return false;
+    certificates.authority = QSslCertificate(fileBytes(path("ca.crt")));
+    certificates.server = QSslCertificate(fileBytes(path("server.crt")));
+    certificates.serverKey = QSslKey(fileBytes(path("server.key")), QSsl::Ec);
+    certificates.stranger = QSslCertificate(fileBytes(path("stranger.crt")));
+    certificates.strangerKey = QSslKey(fileBytes(path("stranger.key")), QSsl::Ec);
+    return !certificates.authority.isNull() && !certificates.server.isNull() && !certificates.serverKey.isNull() &&
+           !certificates.stranger.isNull() && !certificates.strangerKey.isNull();
+}
 
 // A stand-in for the payment service: answers one HTTP request with a canned response and keeps the
 // request. It serves from a thread of its own, since the till waits for the reply without handling
@@ -59,12 +128,17 @@ public:
 class OneShotServer
 {
 public:
-    // With a certificate and key the service speaks HTTPS.
-    explicit OneShotServer(QByteArray response, QSslCertificate certificate = QSslCertificate(),
-                           QSslKey key = QSslKey())
+    enum class Tls { TestAuthority, Stranger, None };
+    // The service speaks HTTPS with the certificate of the test authority, one that no trusted
+    // authority signed, or plain HTTP.
+    explicit OneShotServer(QByteArray response, Tls tls = Tls::TestAuthority)
         : m_response(std::move(response))
-        , m_certificate(std::move(certificate))
-        , m_key(std::move(key))
+        , m_certificate(tls == Tls::TestAuthority ? certificates.server
+                        : tls == Tls::Stranger    ? certificates.stranger
+                                                  : QSslCertificate())
+        , m_key(tls == Tls::TestAuthority ? certificates.serverKey
+                : tls == Tls::Stranger    ? certificates.strangerKey
+                                          : QSslKey())
     {
         m_thread.reset(QThread::create([this] { serve(); }));
         m_thread->start();
@@ -75,7 +149,17 @@ public:
     OneShotServer& operator=(const OneShotServer&) = delete;
 
     quint16 port() const { return m_port; }
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QString baseUrl() const
+    {
+        return (m_certificate.isNull() ? QStringLiteral("http://127.0.0.1:%1") : QStringLiteral("https://127.0.0.1:%1"))
+            .arg(m_port);
+    }
+    // Whether a request reached the service at all.
+    bool asked() const
+    {
+        m_thread->wait();
+        return !m_request.isEmpty();
+    }
     // The request's header lines; valid once the reply was sent (after the check returned).
     QByteArray request() const
     {
@@ -172,28 +256,41 @@ QTreeWidgetItem* rowOf(const QTreeWidget* list, const QString& number)
     return nullptr;
 }
 
-// The receipts as eft|tip|payref, the amounts as plain numbers.
+// The receipts as eft|tip|change|balance|payref, the amounts as plain numbers.
 QStringList receipts(const QSqlDatabase& db)
 {
-    QStringList out = rows(db, QStringLiteral("SELECT EFTAmount, TipAmount, PayRef FROM Receipt ORDER BY MyNumber"));
+    QStringList out = rows(
+        db, QStringLiteral("SELECT EFTAmount, TipAmount, ChangeDue, Balance, PayRef FROM Receipt ORDER BY MyNumber"));
     for (QString& row : out) {
-        const QStringList cells = row.split(QLatin1Char('|'));
-        row = QString::number(cells.value(0).toDouble()) + QLatin1Char('|') +
-              QString::number(cells.value(1).toDouble()) + QLatin1Char('|') + cells.value(2);
+        QStringList cells = row.split(QLatin1Char('|'));
+        for (int i = 0; i < 4 && i < cells.size(); ++i)
+            cells[i] = QString::number(cells.at(i).toDouble());
+        row = cells.join(QLatin1Char('|'));
     }
     return out;
 }
 
+QStringList listed(const QTreeWidget* list)
+{
+    QStringList numbers;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        numbers << list->topLevelItem(i)->text(0);
+    return numbers;
+}
+
 } // namespace
 
-// "F12 SnapScan" on the receipt page against a local stand-in for the payment service: the request
-// sent, a paid invoice booked as an EFT receipt with its tip, and every refusal leaving the tender
-// and the invoices as they were.
+// "F12 SnapScan" on the receipt page against a local stand-in for the payment service, over HTTPS
+// with a certificate of a test authority: the request sent, a paid invoice booked as an EFT receipt
+// with its tip, a short payment booked as paid, and every refusal leaving the tender and the invoices
+// as they were.
 class TestSalesSnapScan : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -202,7 +299,9 @@ private Q_SLOTS:
     void replyNotBooked_data();
     void replyNotBooked();
     void serviceUnreachable();
-    void httpsWithCertificateChecks();
+    void onlyHttps();
+    void untrustedCertificateRefused();
+    void checkNotReentered();
     void nothingToCheck();
 
 private:
@@ -212,7 +311,25 @@ private:
 
     SnapSales* m_window = nullptr;
     std::function<QDateTime()> m_clock;
+    QTemporaryDir m_certificateDir;
+    QSslConfiguration m_sslDefault;
 };
+
+void TestSalesSnapScan::initTestCase()
+{
+    QVERIFY(m_certificateDir.isValid());
+    QString error;
+    QVERIFY2(makeCertificates(m_certificateDir, &error), qPrintable(error));
+    m_sslDefault = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = m_sslDefault;
+    trusting.addCaCertificate(certificates.authority);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+}
+
+void TestSalesSnapScan::cleanupTestCase()
+{
+    QSslConfiguration::setDefaultConfiguration(m_sslDefault);
+}
 
 bool TestSalesSnapScan::build(const QSqlDatabase& db)
 {
@@ -269,37 +386,54 @@ void TestSalesSnapScan::cleanup()
 
 void TestSalesSnapScan::paidInvoiceIsBookedAsEft_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("tipBox"); // empty: none
     QTest::addColumn<QString>("tip");
     QTest::addColumn<QString>("eft");
-    QTest::addColumn<QString>("receipt"); // eft|tip|payref
+    QTest::addColumn<QString>("receipt");        // eft|tip|change|balance|payref
+    QTest::addColumn<double>("owing");           // what the account owes afterwards
+    QTest::addColumn<QStringList>("stillListed"); // the invoices the page lists afterwards
 
-    QTest::newRow("with a tip") << completed(550, 500) << "Patron left 0.50 (9.09%) tip via SnapScan"
-                                << "0.50"
-                                << "5.50"
-                                << "5.5|0.5|SNAPSCAN AUTH: A77";
-    QTest::newRow("exact amount, no tip") << completed(500, 500) << ""
-                                          << "0.00"
-                                          << "5.00"
-                                          << "5|0|SNAPSCAN AUTH: A77";
-    QTest::newRow("fractions of a cent truncated")
-        << http(200, R"({"status":"completed","total_amount":500.9,"required_amount":500.2,"auth_code":"A77"})") << ""
-        << "0.00"
-        << "5.00"
-        << "5|0|SNAPSCAN AUTH: A77";
+    const struct {
+        const char* name;
+        QByteArray reply;
+        const char* tipBox;
+        const char* tip;
+        const char* eft;
+        const char* receipt;
+        double owing;
+        QStringList stillListed;
+    } cases[] = {
+        {"with a tip", completed(550, 500), "Patron left 0.50 (9.09%) tip via SnapScan", "0.50", "5.50",
+         "5.5|0.5|0|-0.5|SNAPSCAN AUTH: A77", 40, {"11"}},
+        {"exact amount, no tip", completed(500, 500), "", "0.00", "5.00", "5|0|0|0|SNAPSCAN AUTH: A77", 40, {"11"}},
+        {"fractions of a cent truncated",
+         http(200, R"({"status":"completed","total_amount":500.9,"required_amount":500.2,"auth_code":"A77"})"), "",
+         "0.00", "5.00", "5|0|0|0|SNAPSCAN AUTH: A77", 40, {"11"}},
+        // Paid 4.00 of 5.00: no negative tip and no change; 1.00 stays owing.
+        {"short payment", completed(400, 500), "", "0.00", "4.00", "4|0|0|1|SNAPSCAN AUTH: A77", 41, {"11", "10"}},
+    };
+    for (Backend backend : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql})
+        for (const auto& c : cases)
+            QTest::newRow(qPrintable(TestDatabase::backendName(backend) + QStringLiteral(": ") + QLatin1String(c.name)))
+                << backend << c.reply << QString::fromLatin1(c.tipBox) << QString::fromLatin1(c.tip)
+                << QString::fromLatin1(c.eft) << QString::fromLatin1(c.receipt) << c.owing << c.stillListed;
 }
 
 // A completed payment for invoice 10: the tender fields, the tip box under the waiter's name, and
 // the receipt posted with the EFT amount, the tip and the authorisation; the request as sent.
 void TestSalesSnapScan::paidInvoiceIsBookedAsEft()
 {
+    QFETCH(Backend, backend);
     QFETCH(QByteArray, reply);
     QFETCH(QString, tipBox);
     QFETCH(QString, tip);
     QFETCH(QString, eft);
     QFETCH(QString, receipt);
-    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QFETCH(double, owing);
+    QFETCH(QStringList, stillListed);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
     QVERIFY(build(t.db()));
     rowOf(m_window->PayListView, QStringLiteral("11"))->setSelected(false);
     QCOMPARE(m_window->OutBalEdit->text(), QStringLiteral("5.00"));
@@ -324,13 +458,9 @@ void TestSalesSnapScan::paidInvoiceIsBookedAsEft()
 
     QCOMPARE(m_window->processed, QStringList{tip + QLatin1Char('|') + eft + QStringLiteral("|SnapScan Auth: A77")});
     QCOMPARE(receipts(t.db()), QStringList{receipt});
-    const QString number = rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt")).value(0);
-    QCOMPARE(
-        rows(t.db(), QStringLiteral("SELECT MyNumber, CrossRef FROM Journal WHERE Description='I' ORDER BY MyNumber")),
-        (QStringList{QStringLiteral("10|") + number, QStringLiteral("11|0")}));
-    // Invoice 11 is still owed: the page lists it again instead of resetting the till.
-    QCOMPARE(m_window->PayListView->topLevelItemCount(), 1);
-    QCOMPARE(m_window->PayListView->topLevelItem(0)->text(0), QStringLiteral("11"));
+    QCOMPARE(utils->getBalBF(kClient, true), owing);
+    // What is still owed is listed again instead of resetting the till.
+    QCOMPARE(listed(m_window->PayListView), stillListed);
     QCOMPARE(m_window->clears, 0);
 }
 
@@ -349,6 +479,12 @@ void TestSalesSnapScan::replyNotBooked_data()
     const QString communication = QStringLiteral("SnapScan Communication Error, payment not verified (%1)");
     QTest::newRow("not JSON") << http(200, "<html>busy</html>") << communication.arg(200);
     QTest::newRow("empty server error") << http(500, "") << communication.arg(500);
+    // Only the service's 200 books: an error status or a redirect saying "completed" is not believed.
+    const QByteArray paid = completed(500, 500);
+    const QByteArray paidBody = paid.mid(paid.indexOf("\r\n\r\n") + 4);
+    QTest::newRow("server error saying completed") << http(500, paidBody) << communication.arg(500);
+    QTest::newRow("redirect saying completed") << http(302, paidBody) << communication.arg(302);
+    QTest::newRow("created saying completed") << http(201, paidBody) << communication.arg(201);
     QTest::newRow("not an object") << http(200, R"(["completed"])") << communication.arg(200);
     QTest::newRow("status not a string") << http(200, R"({"status":1})") << communication.arg(200);
     QTest::newRow("completed without an auth code")
@@ -358,6 +494,11 @@ void TestSalesSnapScan::replyNotBooked_data()
         << communication.arg(200);
     QTest::newRow("completed with an absurd amount")
         << http(200, R"({"status":"completed","total_amount":1e300,"required_amount":500,"auth_code":"A"})")
+        << communication.arg(200);
+    // A paid reply far larger than any reply of the service (4 MB): not read on, not believed.
+    QTest::newRow("reply over the size cap")
+        << http(200, R"({"status":"completed","total_amount":500,"required_amount":500,"auth_code":"A77","pad":")" +
+                         QByteArray(4 << 20, 'x') + "\"}")
         << communication.arg(200);
 }
 
@@ -379,12 +520,15 @@ void TestSalesSnapScan::replyNotBooked()
 
     OneShotServer service(reply);
     Settings::write(QStringLiteral("/Global/SnapScan/BaseUrl"), service.baseUrl());
+    QElapsedTimer clock;
+    clock.start();
     {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::Warning, kError,
                        warning.contains(QLatin1String("%1")) ? warning.arg(first) : warning);
         m_window->snapScanPayment();
     }
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(service.request().startsWith("GET /snapscan/verify?merchant=M%2642&id=" + first.toLatin1() + " "),
              service.request().constData());
     QCOMPARE(m_window->statusBar()->currentMessage(),
@@ -405,7 +549,8 @@ void TestSalesSnapScan::serviceUnreachable()
     }
     const QString expected = QStringLiteral("SnapScan Communication Error, payment not verified (0)");
 
-    Settings::write(QStringLiteral("/Global/SnapScan/BaseUrl"), QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+    Settings::write(QStringLiteral("/Global/SnapScan/BaseUrl"),
+                    QStringLiteral("https://127.0.0.1:%1").arg(closedPort));
     {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::Warning, kError, expected);
@@ -414,7 +559,7 @@ void TestSalesSnapScan::serviceUnreachable()
     verifyUntouched(t.db());
 
     // A plain-HTTP peer answering a paid reply is not believed over https.
-    OneShotServer impostor(completed(5000, 4000));
+    OneShotServer impostor(completed(5000, 4000), OneShotServer::Tls::None);
     Settings::write(QStringLiteral("/Global/SnapScan/BaseUrl"),
                     QStringLiteral("https://127.0.0.1:%1").arg(impostor.port()));
     {
@@ -425,58 +570,63 @@ void TestSalesSnapScan::serviceUnreachable()
     verifyUntouched(t.db());
 }
 
-// Over HTTPS the service's certificate is checked: one from an authority the station does not trust
-// is refused before anything is asked; trusted, the payment goes through.
-void TestSalesSnapScan::httpsWithCertificateChecks()
+// A base address that is not https is refused before anything is sent: a plain-HTTP service that
+// would answer "paid" is never asked.
+void TestSalesSnapScan::onlyHttps()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString keyFile = dir.filePath(QStringLiteral("key.pem"));
-    const QString certFile = dir.filePath(QStringLiteral("cert.pem"));
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
-                   QStringLiteral("-subj"), QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
-                   QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1"), QStringLiteral("-keyout"), keyFile,
-                   QStringLiteral("-out"), certFile});
-    if (!openssl.waitForStarted())
-        QSKIP("openssl is needed to make the test certificate");
-    QVERIFY(openssl.waitForFinished(30000));
-    QCOMPARE(openssl.exitCode(), 0);
-    QFile certIn(certFile);
-    QFile keyIn(keyFile);
-    QVERIFY(certIn.open(QIODevice::ReadOnly) && keyIn.open(QIODevice::ReadOnly));
-    const QSslCertificate certificate(&certIn, QSsl::Pem);
-    const QSslKey key(&keyIn, QSsl::Rsa, QSsl::Pem);
-    QVERIFY(!certificate.isNull() && !key.isNull());
-
     KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
     QVERIFY(build(t.db()));
     rowOf(m_window->PayListView, QStringLiteral("11"))->setSelected(false);
+    OneShotServer plain(completed(500, 500), OneShotServer::Tls::None);
+    for (const QString& base : {plain.baseUrl(), QStringLiteral("HTTP://127.0.0.1:%1").arg(plain.port()),
+                                QStringLiteral("ftp://127.0.0.1:%1").arg(plain.port())}) {
+        Settings::write(QStringLiteral("/Global/SnapScan/BaseUrl"), base);
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, kError, QStringLiteral("Could not initialise curl"));
+        m_window->snapScanPayment();
+    }
+    // Let the stand-in stop waiting for its one request.
+    QTcpSocket wake;
+    wake.connectToHost(QHostAddress::LocalHost, plain.port());
+    QVERIFY(wake.waitForConnected(5000));
+    wake.write("GET / HTTP/1.1\r\n\r\n");
+    QVERIFY(wake.waitForBytesWritten(5000));
+    QVERIFY(plain.request().startsWith("GET / "));
+    verifyUntouched(t.db());
+}
+
+// A certificate from an authority the station does not trust is refused before anything is asked.
+void TestSalesSnapScan::untrustedCertificateRefused()
+{
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(build(t.db()));
+    rowOf(m_window->PayListView, QStringLiteral("11"))->setSelected(false);
+    OneShotServer service(completed(500, 500), OneShotServer::Tls::Stranger);
+    Settings::write(QStringLiteral("/Global/SnapScan/BaseUrl"), service.baseUrl());
     {
-        OneShotServer service(completed(500, 500), certificate, key);
-        Settings::write(QStringLiteral("/Global/SnapScan/BaseUrl"),
-                        QStringLiteral("https://127.0.0.1:%1").arg(service.port()));
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::Warning, kError,
                        QStringLiteral("SnapScan Communication Error, payment not verified (0)"));
         m_window->snapScanPayment();
     }
+    QVERIFY(!service.asked());
     verifyUntouched(t.db());
+}
 
-    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration trusting = original;
-    trusting.addCaCertificate(certificate);
-    QSslConfiguration::setDefaultConfiguration(trusting);
-    OneShotServer service(completed(500, 500), certificate, key);
-    Settings::write(QStringLiteral("/Global/SnapScan/BaseUrl"),
-                    QStringLiteral("https://127.0.0.1:%1").arg(service.port()));
-    m_window->snapScanPayment();
-    QSslConfiguration::setDefaultConfiguration(original);
-    QVERIFY2(service.request().startsWith("GET /snapscan/verify?merchant=M%2642&id=10 "),
-             service.request().constData());
-    QCOMPARE(receipts(t.db()), QStringList{QStringLiteral("5|0|SNAPSCAN AUTH: A77")});
+// F12 pressed again while the receipt of a check is processed starts no second check: one payment,
+// one receipt.
+void TestSalesSnapScan::checkNotReentered()
+{
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(build(t.db()));
+    rowOf(m_window->PayListView, QStringLiteral("11"))->setSelected(false);
+    OneShotServer service(completed(500, 500));
+    Settings::write(QStringLiteral("/Global/SnapScan/BaseUrl"), service.baseUrl());
+    m_window->pressAgain = true;
+    m_window->pushButton23_2->click();
+    QCOMPARE(m_window->processed.size(), 1);
+    QCOMPARE(receipts(t.db()), QStringList{QStringLiteral("5|0|0|0|SNAPSCAN AUTH: A77")});
+    QCOMPARE(listed(m_window->PayListView), QStringList{QStringLiteral("11")});
 }
 
 // Nothing owing, or no invoice selected: a notice and no request at all (no service is listening;
@@ -485,7 +635,7 @@ void TestSalesSnapScan::nothingToCheck()
 {
     KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
     QVERIFY(build(t.db()));
-    Settings::write(QStringLiteral("/Global/SnapScan/BaseUrl"), QStringLiteral("http://127.0.0.1:9"));
+    Settings::write(QStringLiteral("/Global/SnapScan/BaseUrl"), QStringLiteral("https://127.0.0.1:9"));
 
     m_window->PayListView->clearSelection();
     m_window->OutBalEdit->setText(QStringLiteral("45.00"));

@@ -205,6 +205,8 @@ private Q_SLOTS:
     void pickerViews_data() { TestDatabase::addBackendRows(); }
     void pickerViews();
     void pickerSize();
+    void tablesInAnyCase_data() { TestDatabase::addBackendRows(); }
+    void tablesInAnyCase();
     void tablePickerResults_data() { TestDatabase::addBackendRows(); }
     void tablePickerResults();
     void transferMovesTheBill_data() { TestDatabase::addBackendRows(); }
@@ -406,6 +408,35 @@ void TestSalesTables::pickerViews()
         QCOMPARE(Prompt::exec(&picker), int(TableEntry::Chosen));
     }
     QCOMPARE(picker.getValue(), QStringLiteral("TABLE 7"));
+}
+
+// Tables and rooms by one rule in the program and in its queries: the name starts with the word and a
+// blank, in any case. The sample accounts "Table 1" and "Table 2" are free tables, not rooms.
+void TestSalesTables::tablesInAnyCase()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(addClient(t.db(), 20, QStringLiteral("room 7")) && addClient(t.db(), 21, QStringLiteral("Tablecloth Co"))
+            && addClient(t.db(), 22, QStringLiteral("STAFF TABLE")));
+    utils = new Utility;
+    QVERIFY(utils->initClass(false));
+    utils->user = kUser;
+
+    TableEntry picker;
+    picker.findChild<QPushButton*>(QStringLiteral("pushButton1"))->click(); // New Table
+    QCOMPARE(icons(&picker), QStringList({"1|00000000000000000001|table", "2|00000000000000000002|table",
+                                          "7|R00000000000000000007|room"}));
+
+    const struct {
+        const char* name;
+        bool table, room;
+    } names[] = {{"Table 1", true, false},   {"TABLE 12", true, false}, {"table 3", true, false},
+                 {"Room 4", false, true},    {"ROOM 4", false, true},   {"Tablecloth Co", false, false},
+                 {"STAFF TABLE", false, false}, {"TABLE", false, false}, {"CASH", false, false}};
+    for (const auto& n : names) {
+        QVERIFY2(Utility::isTableName(QLatin1String(n.name)) == n.table, n.name);
+        QVERIFY2(Utility::isRoomName(QLatin1String(n.name)) == n.room, n.name);
+    }
 }
 
 // The picker opens at the size it last had, never below its minimum.

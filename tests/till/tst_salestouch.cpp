@@ -61,6 +61,7 @@ private Q_SLOTS:
     void amountPads_data();
     void amountPads();
     void disabledTipOnlyBeeps();
+    void amountPadInCommaLocale();
 
 private:
     bool build();
@@ -623,6 +624,38 @@ void TestSalesTouch::disabledTipOnlyBeeps()
     w->tipPad();
     QVERIFY(prompts.seen().isEmpty());
     QCOMPARE(w->TipAmountEdit->text(), QStringLiteral("5"));
+}
+
+// In a locale that writes a decimal comma the point key types the comma, and the receipt page reads the
+// amount as typed: 12,5 is twelve and a half, 1,250 is one and a quarter.
+void TestSalesTouch::amountPadInCommaLocale()
+{
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(build());
+    utils->setLocale(QStringLiteral("de_DE"));
+    w->CurBalEdit->setText(utils->numStr(20, 2));
+
+    const struct {
+        QStringList keys;
+        const char* typed;
+        const char* outstanding;
+    } cases[] = {{{"pushButton1", "pushButton2", "pushButton13", "pushButton5", "pushButton13"}, "12,5", "7,50"},
+                 {{"pushButton1", "pushButton13", "pushButton2", "pushButton5", "pushButton10"}, "1,250", "18,75"}};
+    for (const auto& c : cases) {
+        QString pointKey;
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("PadEntry"), [&](QDialog* pad) {
+            pointKey = pad->findChild<QPushButton*>(QStringLiteral("pushButton13"))->text();
+            for (const QString& key : c.keys)
+                pad->findChild<QPushButton*>(key)->click();
+            pad->findChild<QPushButton*>(QStringLiteral("pushButton11"))->click();
+            return pad->result();
+        });
+        w->cashPad();
+        QCOMPARE(pointKey, QStringLiteral(","));
+        QCOMPARE(w->CashAmountEdit->text(), QLatin1String(c.typed));
+        QCOMPARE(w->OutBalEdit->text(), QLatin1String(c.outstanding));
+    }
 }
 
 KELVARIN_TEST_MAIN(TestSalesTouch)
