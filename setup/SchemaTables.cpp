@@ -1,6 +1,6 @@
 // The 23 tables of the database, column by column in the MySQL spelling: name, type, default,
 // NULL rule, key, and how the column differs in the SQLite and PostgreSQL dialects. Schema.cpp turns
-// this table into the CREATE statements of each dialect.
+// this table into the CREATE statements of each dialect. Then the plain indexes.
 #include "Schema.h"
 
 namespace Schema {
@@ -119,10 +119,10 @@ const std::vector<Table>& tables()
             {"Tier2Price", "DECIMAL(10,2)", "'0'", Null, Key::None, 0},
             {"Tier2MarkUp", "DECIMAL(10,4)", "'1'", Null, Key::None, 0},
             {"Cost", "DECIMAL(10,2)", "'0'", Null, Key::None, 0},
-            {"Quantity", "DECIMAL(10,2)", "'0'", Null, Key::None, 0},
-            {"ReOrder", "DECIMAL(10,2)", "'0'", Null, Key::None, 0},
-            {"OnOrder", "DECIMAL(10,2)", "'0'", Null, Key::None, 0},
-            {"ToQuantity", "DECIMAL(10,2)", "'0'", Null, Key::None, 0},
+            {"Quantity", "DECIMAL(10,3)", "'0'", Null, Key::None, 0},
+            {"ReOrder", "DECIMAL(10,3)", "'0'", Null, Key::None, 0},
+            {"OnOrder", "DECIMAL(10,3)", "'0'", Null, Key::None, 0},
+            {"ToQuantity", "DECIMAL(10,3)", "'0'", Null, Key::None, 0},
             {"OrderDate", "date", "'2000-01-01'", NotNull, Key::None, 0},
             {"Tax1", "char(1)", "'N'", NotNull, Key::None, 0},
             {"Tax2", "char(1)", "'N'", NotNull, Key::None, 0},
@@ -147,7 +147,7 @@ const std::vector<Table>& tables()
             {"MyDate", "date", nullptr, Null, Key::None, 0},
             {"InvoiceNumber", "INTEGER", nullptr, Null, Key::None, 0},
             {"SP", "VARCHAR(10)", "''", NotNull, Key::None, 0},
-            {"Quantity", "DECIMAL(10,2)", nullptr, Null, Key::None, 0},
+            {"Quantity", "DECIMAL(10,3)", nullptr, Null, Key::None, 0},
             {"Category", "VARCHAR(64)", "''", NotNull, Key::None, 0},
             {"Department", "VARCHAR(25)", "''", NotNull, Key::None, 0},
             {"Code", "VARCHAR(13)", nullptr, Null, Key::None, 0},
@@ -170,7 +170,7 @@ const std::vector<Table>& tables()
             {"MyDate", "date", nullptr, Null, Key::None, 0},
             {"InvoiceNumber", "INTEGER", nullptr, Null, Key::None, 0},
             {"SP", "VARCHAR(10)", "''", NotNull, Key::None, 0},
-            {"Quantity", "DECIMAL(10,2)", nullptr, Null, Key::None, 0},
+            {"Quantity", "DECIMAL(10,3)", nullptr, Null, Key::None, 0},
             {"Category", "VARCHAR(64)", "''", NotNull, Key::None, 0},
             {"Department", "VARCHAR(25)", "''", NotNull, Key::None, 0},
             {"Code", "VARCHAR(13)", nullptr, Null, Key::None, 0},
@@ -196,7 +196,7 @@ const std::vector<Table>& tables()
         {"StockTraceItem", {
             {"id", "INTEGER", nullptr, NotNull, Key::Auto, 0},
             {"TraceNumber", "INTEGER unsigned", "'0'", NotNull, Key::None, 0},
-            {"Quantity", "DECIMAL(10,2)", nullptr, Null, Key::None, 0},
+            {"Quantity", "DECIMAL(10,3)", nullptr, Null, Key::None, 0},
             {"UnitOfMeasure", "VARCHAR(64)", "''", NotNull, Key::None, 0},
             {"Description", "VARCHAR(64)", "''", NotNull, Key::None, 0},
             {"Supplier", "VARCHAR(255)", "''", NotNull, Key::None, 0},
@@ -307,7 +307,7 @@ const std::vector<Table>& tables()
         }},
         {"CompositionContents", {
             {"id", "INTEGER", nullptr, NotNull, Key::Auto, 0},
-            {"Quantity", "DECIMAL(10,2)", nullptr, Null, Key::None, 0},
+            {"Quantity", "DECIMAL(10,3)", nullptr, Null, Key::None, 0},
             {"Code", "VARCHAR(13)", nullptr, Null, Key::None, 0},
             {"Discountable", "char(1)", "'Y'", Null, Key::None, 0},
             {"Discount", "DECIMAL(5,3)", "'0'", Null, Key::None, 0},
@@ -322,6 +322,34 @@ const std::vector<Table>& tables()
         }},
     };
     return kTables;
+}
+
+const std::vector<Index>& indexes()
+{
+    static const std::vector<Index> kIndexes = {
+        // The till's item lookup compares code and description without regard to case. MySQL compares
+        // text in the table's case-insensitive collation, so plain indexes serve it (the code has its
+        // key); PostgreSQL and SQLite index the upper-cased columns the lookup compares.
+        {"inventory_description", "Inventory", "Description", OnMySql},
+        {"inventory_code_upper", "Inventory", "UPPER(Code)", OnSqlite | OnPostgreSql},
+        {"inventory_description_upper", "Inventory", "UPPER(Description)", OnSqlite | OnPostgreSql},
+        // The pending bill of an account, and the pending orders.
+        {"invoice_account_status", "Invoice", "AccountNumber, Status", OnEvery},
+        {"invoice_status", "Invoice", "Status", OnEvery},
+        // A bill's lines, and the sales of a period.
+        {"invoiceitem_invoice", "InvoiceItem", "InvoiceNumber", OnEvery},
+        {"invoiceitem_date", "InvoiceItem", "MyDate", OnEvery},
+        {"invoiceitemarchive_invoice", "InvoiceItemArchive", "InvoiceNumber", OnEvery},
+        {"invoiceitemarchive_date", "InvoiceItemArchive", "MyDate", OnEvery},
+        // An account's journal (balances, statements, age analysis), and the journal of a period.
+        {"journal_account_date", "Journal", "AccountNumber, MyDate", OnEvery},
+        {"journal_date", "Journal", "MyDate", OnEvery},
+        {"journalarchive_account_date", "JournalArchive", "AccountNumber, MyDate", OnEvery},
+        {"journalarchive_date", "JournalArchive", "MyDate", OnEvery},
+        // An account's receipts.
+        {"receipt_account", "Receipt", "AccountNumber", OnEvery},
+    };
+    return kIndexes;
 }
 
 } // namespace Schema
