@@ -344,6 +344,8 @@ const std::vector<Index>& indexes()
         // An account's journal (balances, statements, age analysis), and the journal of a period.
         {"journal_account_date", "Journal", "AccountNumber, MyDate", OnEvery},
         {"journal_date", "Journal", "MyDate", OnEvery},
+        // A document's journal row, which a receipt marks paid.
+        {"journal_number", "Journal", "MyNumber", OnEvery},
         {"journalarchive_account_date", "JournalArchive", "AccountNumber, MyDate", OnEvery},
         {"journalarchive_date", "JournalArchive", "MyDate", OnEvery},
         // An account's receipts.
