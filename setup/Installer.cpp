@@ -14,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <optional>
+
 namespace {
 
 const QString kTerminate = QStringLiteral("This wizard has no option but to terminate");
@@ -209,6 +211,10 @@ bool Installer::run()
                          kTerminate);
     }
 
+    // A database that has the tables already (made by an earlier set-up) gets what it lacks.
+    if (r.create || r.restore)
+        upgrade(db);
+
     if (r.restore) {
         if (!restore(db))
             return false;
@@ -336,6 +342,33 @@ void Installer::loadSampleRows(QSqlDatabase& db)
     }
     for (const QString& sql : Schema::BlankData(DbConnection::family(db)))
         exec(db, sql);
+}
+
+void Installer::upgrade(QSqlDatabase& db)
+{
+    QStringList statements;
+    QString error;
+    if (!Schema::upgradeStatements(db, &statements, &error)) {
+        ++m_failures;
+        Prompt::warning(nullptr, QStringLiteral("Upgrade Database"), error);
+        return;
+    }
+    if (statements.isEmpty())
+        return;
+    setStage(QStringLiteral("Upgrading Database Structure"));
+    // MySQL ends the open transaction at each ALTER and CREATE INDEX: there each statement stands alone.
+    std::optional<SqlTransaction> transaction;
+    if (DbConnection::family(db) != DbFamily::MySql)
+        transaction.emplace(db);
+    for (const QString& sql : statements) {
+        QCoreApplication::processEvents();
+        if (!exec(db, sql) && transaction)
+            return; // the guard rolls the whole upgrade back
+    }
+    if (transaction && !transaction->commit()) {
+        ++m_failures;
+        Prompt::warning(nullptr, QStringLiteral("Upgrade Database"), transaction->errorText());
+    }
 }
 
 bool Installer::restore(QSqlDatabase& db)

@@ -63,6 +63,9 @@ private:
     bool createPostgreSql(QSqlDatabase& db);
     bool createOther(QSqlDatabase& db);
     void loadSampleRows(QSqlDatabase& db);
+    // Adds what a database made by an earlier set-up lacks (Schema::upgradeStatements), in one
+    // transaction where the dialect allows DDL in one.
+    void upgrade(QSqlDatabase& db);
     bool restore(QSqlDatabase& db);
     void resetSequences(QSqlDatabase& db);
     void writeSettings();

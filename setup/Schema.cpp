@@ -167,6 +167,31 @@ QString createTableSql(const Table& t, Dialect dialect)
     return sql;
 }
 
+int indexDialect(Dialect dialect)
+{
+    switch (dialect) {
+    case Dialect::MySql:
+        return OnMySql;
+    case Dialect::Sqlite:
+        return OnSqlite;
+    case Dialect::PostgreSql:
+        break;
+    }
+    return OnPostgreSql;
+}
+
+Dialect dialectOf(DbFamily family)
+{
+    switch (family) {
+    case DbFamily::MySql:
+        return Dialect::MySql;
+    case DbFamily::Sqlite:
+        return Dialect::Sqlite;
+    default:
+        return Dialect::PostgreSql;
+    }
+}
+
 QStringList buildList(Dialect dialect)
 {
     QStringList list;
@@ -177,6 +202,10 @@ QStringList buildList(Dialect dialect)
         if (dialect == Dialect::PostgreSql && !seq.isEmpty())
             list << QStringLiteral("CREATE SEQUENCE ") + seq;
         list << createTableSql(t, dialect);
+    }
+    for (const Index& index : indexes()) {
+        if (index.dialects & indexDialect(dialect))
+            list << createIndexSql(index);
     }
     if (dialect == Dialect::PostgreSql)
         list << QStringLiteral("COMMIT");
@@ -207,6 +236,22 @@ const Table* table(const QString& name)
             return &t;
     }
     return nullptr;
+}
+
+QString createIndexSql(const Index& index)
+{
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+        .arg(QLatin1String(index.name), QLatin1String(index.table), QLatin1String(index.columns));
+}
+
+QString columnDefinition(const Column& column, DbFamily family, const QString& table)
+{
+    return columnSql(column, dialectOf(family), table);
+}
+
+bool indexMadeFor(const Index& index, DbFamily family)
+{
+    return index.dialects & indexDialect(dialectOf(family));
 }
 
 QString sequenceName(const QString& table)

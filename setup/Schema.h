@@ -46,6 +46,30 @@ struct Table {
 
 // The tables in the order they are created.
 const std::vector<Table>& tables();
+
+// Where a plain index is made.
+enum IndexDialects {
+    OnMySql = 1 << 0,
+    OnSqlite = 1 << 1,
+    OnPostgreSql = 1 << 2,
+    OnEvery = OnMySql | OnSqlite | OnPostgreSql,
+};
+
+// A plain index for what the till, the posting, the cash-up and the reports read by something other
+// than the key. It changes no result, only how a row is found. `columns` is the index's column list as
+// written in CREATE INDEX (expressions where the dialect indexes them).
+struct Index {
+    const char* name; // unique in the database (PostgreSQL and SQLite name indexes per database)
+    const char* table;
+    const char* columns;
+    int dialects;
+};
+
+// The indexes in the order they are created, each after every table.
+const std::vector<Index>& indexes();
+QString createIndexSql(const Index& index);
+// Whether the schema makes `index` on a database of `family`.
+bool indexMadeFor(const Index& index, DbFamily family);
 QStringList tableNames();
 const Table* table(const QString& name);
 
@@ -53,13 +77,23 @@ const Table* table(const QString& name);
 QString sequenceName(const QString& table);
 
 // The statement lists, one statement per entry, run in order.
-const QStringList& MySqlCmds();  // 23 CREATE TABLE
-const QStringList& SqLiteCmds(); // 23 CREATE TABLE
-const QStringList& PgSqlCmds();  // BEGIN, 13 CREATE SEQUENCE, 23 CREATE TABLE, COMMIT
+const QStringList& MySqlCmds();  // 23 CREATE TABLE, then the CREATE INDEX of the dialect
+const QStringList& SqLiteCmds(); // 23 CREATE TABLE, then the CREATE INDEX of the dialect
+const QStringList& PgSqlCmds();  // BEGIN, 13 CREATE SEQUENCE, 23 CREATE TABLE, the CREATE INDEX, COMMIT
 
 // The list for a driver name as stored in the settings: MySQL's for the MySQL family, SQLite's for
 // SQLite, and the PostgreSQL list for every other driver.
 const QStringList& commandsFor(const QString& driver);
+
+// One column's definition in a dialect, as CREATE TABLE writes it.
+QString columnDefinition(const Column& column, DbFamily family, const QString& table);
+
+// What brings a database made by an earlier set-up up to this schema: the indexes it lacks and the
+// DECIMAL columns whose scale it keeps smaller than the schema's (widened, never narrowed). Only
+// tables that exist are touched; an up-to-date database gives an empty list. SQLite keeps any number
+// in a DECIMAL column whatever its declared scale, so there only indexes are added. False, with the
+// database's error, when the catalogue could not be read.
+bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString* error = nullptr);
 
 // The five sample rows of a new database: the accounts CASH, Table 1 and Table 2, the business
 // details and the user Admin with the login code "kqz" (stored hashed). MySQL and SQLite take

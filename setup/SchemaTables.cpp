@@ -1,6 +1,6 @@
 // The 23 tables of the database, column by column in the MySQL spelling: name, type, default,
 // NULL rule, key, and how the column differs in the SQLite and PostgreSQL dialects. Schema.cpp turns
-// this table into the CREATE statements of each dialect.
+// this table into the CREATE statements of each dialect. Then the plain indexes.
 #include "Schema.h"
 
 namespace Schema {
@@ -322,6 +322,36 @@ const std::vector<Table>& tables()
         }},
     };
     return kTables;
+}
+
+const std::vector<Index>& indexes()
+{
+    static const std::vector<Index> kIndexes = {
+        // The till's item lookup compares code and description without regard to case. MySQL compares
+        // text in the table's case-insensitive collation, so plain indexes serve it (the code has its
+        // key); PostgreSQL and SQLite index the upper-cased columns the lookup compares.
+        {"inventory_description", "Inventory", "Description", OnMySql},
+        {"inventory_code_upper", "Inventory", "UPPER(Code)", OnSqlite | OnPostgreSql},
+        {"inventory_description_upper", "Inventory", "UPPER(Description)", OnSqlite | OnPostgreSql},
+        // The pending bill of an account, and the pending orders.
+        {"invoice_account_status", "Invoice", "AccountNumber, Status", OnEvery},
+        {"invoice_status", "Invoice", "Status", OnEvery},
+        // A bill's lines, and the sales of a period.
+        {"invoiceitem_invoice", "InvoiceItem", "InvoiceNumber", OnEvery},
+        {"invoiceitem_date", "InvoiceItem", "MyDate", OnEvery},
+        {"invoiceitemarchive_invoice", "InvoiceItemArchive", "InvoiceNumber", OnEvery},
+        {"invoiceitemarchive_date", "InvoiceItemArchive", "MyDate", OnEvery},
+        // An account's journal (balances, statements, age analysis), and the journal of a period.
+        {"journal_account_date", "Journal", "AccountNumber, MyDate", OnEvery},
+        {"journal_date", "Journal", "MyDate", OnEvery},
+        // A document's journal row, which a receipt marks paid.
+        {"journal_number", "Journal", "MyNumber", OnEvery},
+        {"journalarchive_account_date", "JournalArchive", "AccountNumber, MyDate", OnEvery},
+        {"journalarchive_date", "JournalArchive", "MyDate", OnEvery},
+        // An account's receipts.
+        {"receipt_account", "Receipt", "AccountNumber", OnEvery},
+    };
+    return kIndexes;
 }
 
 } // namespace Schema

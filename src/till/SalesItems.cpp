@@ -8,6 +8,7 @@
 #include "core/SqlDialect.h"
 #include "core/Utility.h"
 #include "core/ZqListItem.h"
+#include "till/ItemLookup.h"
 #include "till/PriceTier.h"
 #include "till/SaleLine.h"
 
@@ -163,10 +164,10 @@ void Sales::itemReturnPressed()
         };
 
         QSqlQuery q(utils->db());
-        if (!run(q,
-                 QStringLiteral("SELECT UPPER(Description),Code FROM ") + kItemTable +
-                     QStringLiteral(" WHERE UPPER(Code)=:code OR UPPER(Description)=:description"),
-                 {{QStringLiteral("code"), typed}, {QStringLiteral("description"), typed}}))
+        if (!run(q, ItemLookup::exactMatchSql(DbConnection::family(utils->db())),
+                 {{QStringLiteral("code"), typed},
+                  {QStringLiteral("description"), typed},
+                  {QStringLiteral("notCode"), typed}}))
             return;
         collect(q);
         if (!hits.isEmpty()) {
@@ -178,9 +179,7 @@ void Sales::itemReturnPressed()
             if (typed.size() == 13 && typed.contains(QRegularExpression(QStringLiteral("\\d+")))) {
                 const double value = utils->strNum(typed.mid(7, 5));
                 QSqlQuery embedded(utils->db());
-                if (!run(embedded,
-                         QStringLiteral("SELECT UPPER(Description),Code,Price FROM ") + kItemTable +
-                             QStringLiteral(" WHERE UPPER(Code)=:code"),
+                if (!run(embedded, ItemLookup::codeMatchSql(DbConnection::family(utils->db())),
                          {{QStringLiteral("code"), typed.left(7)}}))
                     return;
                 double price = 0;

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void freshInstall();
     void createOnExistingDatabase_data() { TestDatabase::addBackendRows(); }
     void createOnExistingDatabase();
+    void upgradesAnOldDatabase_data() { TestDatabase::addBackendRows(); }
+    void upgradesAnOldDatabase();
     void restoreBackup_data() { TestDatabase::addBackendRows(); }
     void restoreBackup();
     void onlyUpdateSettings_data();
@@ -474,6 +476,63 @@ void TestInstaller::createOnExistingDatabase()
     QCOMPARE(count(t.userDb(), QStringLiteral("SysInfo")), 1);
     QCOMPARE(count(t.userDb(), QStringLiteral("Personel")), 1);
     QVERIFY(settingsWritten(request));
+}
+
+// Create ticked on a database that an earlier set-up made, without the indexes and with two-decimal
+// quantities: the failing CREATE TABLE statements warn as before, and the database comes out with every
+// index and the wider quantities, its rows kept.
+void TestInstaller::upgradesAnOldDatabase()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_TARGET(t, backend);
+    const InstallRequest request = t.request();
+    {
+        Installer first(request, nullptr, t.installConnection());
+        QVERIFY(first.run());
+    }
+    settings->clear();
+    QString error;
+    QVERIFY2(t.openAsUser(&error), qPrintable(error));
+    QSqlDatabase db = t.userDb();
+    const DbFamily family = DbConnection::family(db);
+    QSqlQuery q(db);
+    for (const Schema::Index& index : Schema::indexes()) {
+        if (!Schema::indexMadeFor(index, family))
+            continue;
+        const QString drop = family == DbFamily::MySql
+                                 ? QStringLiteral("DROP INDEX %1 ON %2").arg(QLatin1String(index.name), QLatin1String(index.table))
+                                 : QStringLiteral("DROP INDEX %1").arg(QLatin1String(index.name));
+        QVERIFY2(q.exec(drop), qPrintable(q.lastError().text()));
+    }
+    if (family == DbFamily::MySql)
+        QVERIFY2(q.exec(QStringLiteral("ALTER TABLE Inventory MODIFY Quantity DECIMAL(10,2) DEFAULT '0'")), qPrintable(q.lastError().text()));
+    else if (family == DbFamily::PostgreSql)
+        QVERIFY2(q.exec(QStringLiteral("ALTER TABLE Inventory ALTER COLUMN Quantity TYPE DECIMAL(10,2)")), qPrintable(q.lastError().text()));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO Inventory (Code, Quantity) VALUES ('A1', 2.5)")));
+    QStringList statements;
+    QVERIFY(Schema::upgradeStatements(db, &statements, &error));
+    QVERIFY(!statements.isEmpty());
+
+    // MySQL and SQLite create the indexes from the list itself; PostgreSQL refuses the rest of the list
+    // after its first failure, and the upgrade makes them.
+    const QStringList& list = Schema::commandsFor(request.driver);
+    const int expected = backend == Backend::PostgreSql ? int(list.size()) : int(Schema::tables().size());
+    {
+        Installer second(request, nullptr, t.installConnection());
+        ScriptedPrompts prompts;
+        for (int i = 0; i < expected; ++i)
+            prompts.expect(Prompt::Kind::Warning);
+        QVERIFY(second.run());
+        QCOMPARE(second.failures(), expected);
+        for (const Prompt::Request& seen : prompts.seen())
+            QVERIFY2(!seen.text.contains(QLatin1String("CREATE INDEX")) || backend == Backend::PostgreSql,
+                     qPrintable(seen.text));
+    }
+
+    QVERIFY(Schema::upgradeStatements(db, &statements, &error));
+    QCOMPARE(statements, QStringList());
+    QVERIFY(q.exec(QStringLiteral("UPDATE Inventory SET Quantity = 2.125 WHERE Code = 'A1'")));
+    QCOMPARE(single(db, QStringLiteral("SELECT Quantity FROM Inventory WHERE Code = 'A1'")).toDouble(), 2.125);
 }
 
 // A backup as the program writes it, with a picture, quotes, backslashes and line feeds, lines the

@@ -1,14 +1,18 @@
 #include "Schema.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "TestSql.h"
 
 #include "core/LoginCode.h"
 #include "core/SqlDialect.h"
+#include "core/SqlTransaction.h"
 
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 // The schema in its three dialects: the statement lists as text, and the tables they make on real
 // servers with their defaults, keys and sample rows.
@@ -33,7 +37,68 @@ private Q_SLOTS:
     void sampleRows();
     void charCodesReadTrimmed_data() { TestDatabase::addBackendRows(); }
     void charCodesReadTrimmed();
+    void quantitiesKeepThreeDecimals_data() { TestDatabase::addBackendRows(); }
+    void quantitiesKeepThreeDecimals();
+    void upgradeOfAnOldDatabase_data() { TestDatabase::addBackendRows(); }
+    void upgradeOfAnOldDatabase();
 };
+
+namespace {
+
+// The quantity columns that earlier set-ups made with two decimals.
+const QList<QPair<QString, QString>> kQuantityColumns = {
+    {QStringLiteral("Inventory"), QStringLiteral("Quantity")},
+    {QStringLiteral("Inventory"), QStringLiteral("ReOrder")},
+    {QStringLiteral("Inventory"), QStringLiteral("OnOrder")},
+    {QStringLiteral("Inventory"), QStringLiteral("ToQuantity")},
+    {QStringLiteral("InvoiceItem"), QStringLiteral("Quantity")},
+    {QStringLiteral("InvoiceItemArchive"), QStringLiteral("Quantity")},
+    {QStringLiteral("StockTraceItem"), QStringLiteral("Quantity")},
+    {QStringLiteral("CompositionContents"), QStringLiteral("Quantity")},
+};
+
+// The statement list of a database made before the indexes and the three-decimal quantities.
+QStringList oldShapeList(DbFamily family)
+{
+    QStringList list;
+    const QStringList& current = family == DbFamily::MySql    ? Schema::MySqlCmds()
+                                 : family == DbFamily::Sqlite ? Schema::SqLiteCmds()
+                                                              : Schema::PgSqlCmds();
+    for (QString sql : current) {
+        if (sql.startsWith(QLatin1String("CREATE INDEX")))
+            continue;
+        for (const auto& [table, column] : kQuantityColumns) {
+            if (sql.startsWith(QStringLiteral("CREATE TABLE %1 (").arg(table)))
+                sql.replace(column + QStringLiteral(" DECIMAL(10,3)"), column + QStringLiteral(" DECIMAL(10,2)"));
+        }
+        list << sql;
+    }
+    return list;
+}
+
+// The rows of a query of numbers, each written with three decimals.
+QStringList quantities(const QSqlDatabase& db, const QString& sql)
+{
+    QStringList out;
+    for (const QString& row : TestSql::rows(db, sql)) {
+        QStringList cells = row.split(QLatin1Char('|'));
+        for (QString& c : cells)
+            c = Sql::quantity(c.toDouble());
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList upgradeList(const QSqlDatabase& db)
+{
+    QStringList statements;
+    QString error;
+    if (!Schema::upgradeStatements(db, &statements, &error))
+        return {QStringLiteral("failed: ") + error};
+    return statements;
+}
+
+} // namespace
 
 // The lists come out exactly as the reviewed statement files hold them, one statement per line.
 void TestSchema::statementLists_data()
@@ -65,7 +130,11 @@ void TestSchema::statementLists()
 void TestSchema::postgresListIsOneTransactionWithSequences()
 {
     const QStringList& pg = Schema::PgSqlCmds();
-    QCOMPARE(pg.size(), 38);
+    const auto indexesOn = [](DbFamily family) {
+        return int(std::count_if(Schema::indexes().begin(), Schema::indexes().end(),
+                                 [family](const Schema::Index& i) { return Schema::indexMadeFor(i, family); }));
+    };
+    QCOMPARE(pg.size(), 38 + indexesOn(DbFamily::PostgreSql));
     QCOMPARE(pg.first(), QStringLiteral("BEGIN"));
     QCOMPARE(pg.last(), QStringLiteral("COMMIT"));
     QCOMPARE(pg.filter(QStringLiteral("CREATE SEQUENCE")).size(), 13);
@@ -74,8 +143,11 @@ void TestSchema::postgresListIsOneTransactionWithSequences()
     const int invoiceSeq = pg.indexOf(QStringLiteral("CREATE SEQUENCE invoice_seq"));
     QVERIFY(pg.at(invoiceSeq + 1).startsWith(QStringLiteral("CREATE TABLE Invoice (")));
     QVERIFY(pg.at(invoiceSeq + 1).contains(QStringLiteral("MyNumber INTEGER DEFAULT nextval('invoice_seq')")));
-    QCOMPARE(Schema::MySqlCmds().size(), 23);
-    QCOMPARE(Schema::SqLiteCmds().size(), 23);
+    // The indexes come after every table, inside the transaction.
+    QVERIFY(pg.at(pg.size() - 2).startsWith(QLatin1String("CREATE INDEX")));
+    QCOMPARE(pg.filter(QStringLiteral("CREATE INDEX")).size(), indexesOn(DbFamily::PostgreSql));
+    QCOMPARE(Schema::MySqlCmds().size(), 23 + indexesOn(DbFamily::MySql));
+    QCOMPARE(Schema::SqLiteCmds().size(), 23 + indexesOn(DbFamily::Sqlite));
 }
 
 void TestSchema::createsEveryTable()
@@ -266,6 +338,75 @@ void TestSchema::charCodesReadTrimmed()
     }
     QCOMPARE(Sql::code(q.value(0)), QStringLiteral("I"));
     QCOMPARE(Sql::code(q.value(1)), QString());
+}
+
+// Stock, sale lines, stock receipts and compositions hold quantities to the gram: three decimals.
+void TestSchema::quantitiesKeepThreeDecimals()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, false);
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Inventory (Code, Quantity, ReOrder, OnOrder, ToQuantity) "
+                                                 "VALUES ('A', 1.234, 0.125, 2.005, 9.999)")));
+    QCOMPARE(quantities(t.db(), QStringLiteral("SELECT Quantity, ReOrder, OnOrder, ToQuantity FROM Inventory")),
+             QStringList{QStringLiteral("1.234|0.125|2.005|9.999")});
+    for (const QString& table : {QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceItemArchive"),
+                                 QStringLiteral("StockTraceItem"), QStringLiteral("CompositionContents")}) {
+        const QString extra = table.startsWith(QLatin1String("Invoice")) ? QStringLiteral(", Description")
+                                                                         : QString();
+        const QString value = extra.isEmpty() ? QString() : QStringLiteral(", 'x'");
+        QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO %1 (Quantity%2) VALUES (0.375%3)").arg(table, extra, value)));
+        QCOMPARE(quantities(t.db(), QStringLiteral("SELECT Quantity FROM %1").arg(table)),
+                 QStringList{QStringLiteral("0.375")});
+    }
+}
+
+// A database made by an earlier set-up (no indexes, quantities with two decimals, rows in it) gets the
+// indexes and the wider quantities and keeps its rows; a second upgrade finds nothing to do, and a new
+// database needs none.
+void TestSchema::upgradeOfAnOldDatabase()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_DB(t, backend);
+    for (const QString& sql : oldShapeList(t.family()))
+        QVERIFY2(TestSql::ddl(t.db(), sql), qPrintable(sql));
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Inventory (Code, Description, Quantity) "
+                                                 "VALUES ('A1', 'Apples', 2.5)")));
+
+    const QStringList statements = upgradeList(t.db());
+    QVERIFY2(!statements.isEmpty() && !statements.first().startsWith(QLatin1String("failed")),
+             qPrintable(statements.join(QLatin1Char('\n'))));
+    QStringList wanted;
+    for (const Schema::Index& index : Schema::indexes()) {
+        if (Schema::indexMadeFor(index, t.family()))
+            wanted << Schema::createIndexSql(index);
+    }
+    QCOMPARE(statements.filter(QStringLiteral("CREATE INDEX")), wanted);
+    // SQLite keeps three decimals in any DECIMAL column; the servers get one ALTER per table.
+    QCOMPARE(statements.filter(QStringLiteral("ALTER TABLE")).size(), backend == Backend::Sqlite ? 0 : 5);
+    {
+        SqlTransaction transaction(t.db());
+        for (const QString& sql : statements)
+            QVERIFY2(TestSql::ddl(t.db(), sql), qPrintable(sql));
+        QVERIFY(transaction.commit());
+    }
+
+    QCOMPARE(upgradeList(t.db()), QStringList());
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Code, Description FROM Inventory")),
+             QStringList{QStringLiteral("A1|Apples")});
+    QCOMPARE(quantities(t.db(), QStringLiteral("SELECT Quantity FROM Inventory")), QStringList{QStringLiteral("2.500")});
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("UPDATE Inventory SET Quantity = 2.125, ToQuantity = 0.001")));
+    QCOMPARE(quantities(t.db(), QStringLiteral("SELECT Quantity, ToQuantity FROM Inventory")),
+             QStringList{QStringLiteral("2.125|0.001")});
+    // On MySQL the widened column keeps its default and its NULL rule.
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Inventory (Code) VALUES ('B2')")));
+    QCOMPARE(quantities(t.db(), QStringLiteral("SELECT Quantity FROM Inventory WHERE Code = 'B2'")),
+             QStringList{QStringLiteral("0.000")});
+
+    TestDatabase fresh(backend, QStringLiteral("fresh"));
+    QVERIFY2(fresh.isOpen(), qPrintable(fresh.error()));
+    QString error;
+    QVERIFY2(fresh.createSchema(&error), qPrintable(error));
+    QCOMPARE(upgradeList(fresh.db()), QStringList());
 }
 
 KELVARIN_TEST_MAIN(TestSchema)

@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 #include "core/Utility.h"
 #include "mainwindow/Sales.h"
+#include "till/ItemLookup.h"
 #include "till/SaleLine.h"
 
 #include <QCheckBox>
@@ -16,6 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSerialPort>
@@ -59,6 +63,8 @@ private Q_SLOTS:
     void compositions();
     void compositionCandidates();
     void poleDisplay();
+    void lookupServedByIndexes_data() { TestDatabase::addBackendRows(); }
+    void lookupServedByIndexes();
 
 private:
     // The catalogue and compositions below, the business services and the window.
@@ -806,6 +812,85 @@ void TestSalesItems::poleDisplay()
     w->vendAddItem();
     const QByteArray setUp("\x1b\x3d\x00\x1b\x3d\x02\x0c\x1f\x43\x00\x1f\x58\x04", 13);
     QCOMPARE(received(53), setUp + QByteArray("        2 COLA 330ML") + QByteArray("               18.00"));
+}
+
+// The statements a scan runs (the item lookup, and the running total's reads of the pending bill) are
+// served by indexes, not by reading the whole table, on a catalogue and a history large enough for the
+// planners to tell. PostgreSQL is asked to avoid full scans it could avoid, so a small table still shows
+// whether an index fits the statement.
+void TestSalesItems::lookupServedByIndexes()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    const QSqlDatabase db = t.db();
+    QVERIFY(TestSql::ddl(db, QStringLiteral("DELETE FROM Inventory")));
+    for (int i = 0; i < 400; ++i) {
+        QVERIFY(TestSql::exec(db, QStringLiteral("INSERT INTO Inventory (Code, Description) VALUES (:c, :d)"),
+                              {{QStringLiteral("c"), QStringLiteral("C%1").arg(i)},
+                               {QStringLiteral("d"), QStringLiteral("Item %1").arg(i)}}));
+        QVERIFY(TestSql::exec(db, QStringLiteral("INSERT INTO Invoice (AccountNumber, Status) VALUES (:a, 'C')"),
+                              {{QStringLiteral("a"), i % 40}}));
+        QVERIFY(TestSql::exec(db, QStringLiteral("INSERT INTO InvoiceItem (InvoiceNumber, Description) VALUES (:n, 'x')"),
+                              {{QStringLiteral("n"), i}}));
+    }
+    QSqlQuery q(db);
+    if (backend == Backend::PostgreSql) {
+        QVERIFY(q.exec(QStringLiteral("ANALYZE")));
+        QVERIFY(q.exec(QStringLiteral("SET enable_seqscan = off")));
+    } else {
+        QVERIFY(q.exec(backend == Backend::MariaDb ? QStringLiteral("ANALYZE TABLE Inventory, Invoice, InvoiceItem")
+                                                   : QStringLiteral("ANALYZE")));
+    }
+
+    // The statements with their values written in (EXPLAIN takes no bound values on PostgreSQL).
+    const auto literal = [](QString sql) {
+        sql.replace(QLatin1String(":description"), QStringLiteral("'ITEM 7'"));
+        sql.replace(QLatin1String(":notCode"), QStringLiteral("'C7'"));
+        return sql.replace(QLatin1String(":code"), QStringLiteral("'C7'"));
+    };
+    const QStringList statements = {
+        literal(ItemLookup::exactMatchSql(t.family())),
+        literal(ItemLookup::codeMatchSql(t.family())),
+        QStringLiteral("SELECT max(MyNumber) FROM Invoice WHERE AccountNumber=7 AND Status='P'"),
+        QStringLiteral("SELECT Price,Tax1,Tax2 FROM InvoiceItem WHERE InvoiceNumber=7"),
+    };
+    for (const QString& sql : statements) {
+        QStringList plan;
+        QVERIFY2(q.exec((backend == Backend::Sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + sql),
+                 qPrintable(q.lastError().text()));
+        while (q.next()) {
+            if (backend == Backend::MariaDb) {
+                // id, select_type, table, type, possible_keys, key, key_len, ref, rows, Extra: every table
+                // read uses a key, or the key answered without reading the table.
+                const QString table = q.value(2).toString();
+                const QString extra = q.value(9).toString();
+                if (table.isEmpty()
+                    && (extra.contains(QLatin1String("optimized away")) || extra.contains(QLatin1String("min/max row"))))
+                    plan << QStringLiteral("answered by an index");
+                else if (!table.startsWith(QLatin1Char('<')) && !table.isEmpty())
+                    plan << table + QLatin1Char(' ') + q.value(3).toString() + QLatin1Char(' ') + q.value(5).toString();
+            } else {
+                plan << q.value(backend == Backend::Sqlite ? 3 : 0).toString();
+            }
+        }
+        const QString text = plan.join(QLatin1Char('\n'));
+        QVERIFY2(!plan.isEmpty(), qPrintable(sql));
+        const QString shown = sql + QLatin1Char('\n') + text;
+        if (backend == Backend::MariaDb) {
+            // Not ALL (the table) nor index (the whole index): a look-up by key values.
+            static const QRegularExpression kKeyed(QStringLiteral(" (system|const|eq_ref|ref|ref_or_null|range) \\S+$"));
+            for (const QString& step : std::as_const(plan))
+                QVERIFY2(step == QLatin1String("answered by an index") || kKeyed.match(step).hasMatch(), qPrintable(shown));
+        } else if (backend == Backend::PostgreSql) {
+            // Every index scan has a condition (no walk over a whole index to avoid the table).
+            QVERIFY2(!text.contains(QLatin1String("Seq Scan")), qPrintable(shown));
+            QVERIFY2(text.count(QLatin1String("Index Cond")) >= text.count(QRegularExpression(QStringLiteral("Index (Only )?Scan"))),
+                     qPrintable(shown));
+        } else {
+            QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("SCAN (Inventory|Invoice|InvoiceItem)\\b"))),
+                     qPrintable(shown));
+        }
+    }
 }
 
 KELVARIN_TEST_MAIN(TestSalesItems)

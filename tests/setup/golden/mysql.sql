@@ -21,3 +21,16 @@ CREATE TABLE DTRHistory (  id INTEGER NOT NULL AUTO_INCREMENT,  AccountNumber IN
 CREATE TABLE Compositions (  Code INTEGER NOT NULL AUTO_INCREMENT,  Department VARCHAR(25) DEFAULT '' NOT NULL,  Description TEXT NOT NULL,  Remark TEXT DEFAULT '' NOT NULL,  PRIMARY KEY (Code)) ENGINE=InnoDB
 CREATE TABLE CompositionContents (  id INTEGER NOT NULL AUTO_INCREMENT,  Quantity DECIMAL(10,3),  Code VARCHAR(13),  Discountable char(1) DEFAULT 'Y',  Discount DECIMAL(5,3) DEFAULT '0',  CompId INTEGER,  PRIMARY KEY (id)) ENGINE=InnoDB
 CREATE TABLE Voids (  Reason VARCHAR(255) DEFAULT '' NOT NULL,  DocType CHAR(2) DEFAULT '' NOT NULL,  Number INTEGER,  MyDate date,  Who VARCHAR(10) DEFAULT '' NOT NULL) ENGINE=InnoDB
+CREATE INDEX inventory_description ON Inventory (Description)
+CREATE INDEX invoice_account_status ON Invoice (AccountNumber, Status)
+CREATE INDEX invoice_status ON Invoice (Status)
+CREATE INDEX invoiceitem_invoice ON InvoiceItem (InvoiceNumber)
+CREATE INDEX invoiceitem_date ON InvoiceItem (MyDate)
+CREATE INDEX invoiceitemarchive_invoice ON InvoiceItemArchive (InvoiceNumber)
+CREATE INDEX invoiceitemarchive_date ON InvoiceItemArchive (MyDate)
+CREATE INDEX journal_account_date ON Journal (AccountNumber, MyDate)
+CREATE INDEX journal_date ON Journal (MyDate)
+CREATE INDEX journal_number ON Journal (MyNumber)
+CREATE INDEX journalarchive_account_date ON JournalArchive (AccountNumber, MyDate)
+CREATE INDEX journalarchive_date ON JournalArchive (MyDate)
+CREATE INDEX receipt_account ON Receipt (AccountNumber)

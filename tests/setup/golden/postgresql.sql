@@ -35,4 +35,18 @@ CREATE TABLE Compositions (  Code INTEGER DEFAULT nextval('comp_seq'),  Departme
 CREATE SEQUENCE compcont_seq
 CREATE TABLE CompositionContents (  id INTEGER DEFAULT nextval('compcont_seq'),  Quantity DECIMAL(10,3),  Code VARCHAR(13),  Discountable char(1) DEFAULT 'Y',  Discount DECIMAL(5,3) DEFAULT '0',  CompId INTEGER,  PRIMARY KEY (id))
 CREATE TABLE Voids (  Reason VARCHAR(255) DEFAULT '' NOT NULL,  DocType CHAR(2) DEFAULT '' NOT NULL,  Number INTEGER,  MyDate date,  Who VARCHAR(10) DEFAULT '' NOT NULL)
+CREATE INDEX inventory_code_upper ON Inventory (UPPER(Code))
+CREATE INDEX inventory_description_upper ON Inventory (UPPER(Description))
+CREATE INDEX invoice_account_status ON Invoice (AccountNumber, Status)
+CREATE INDEX invoice_status ON Invoice (Status)
+CREATE INDEX invoiceitem_invoice ON InvoiceItem (InvoiceNumber)
+CREATE INDEX invoiceitem_date ON InvoiceItem (MyDate)
+CREATE INDEX invoiceitemarchive_invoice ON InvoiceItemArchive (InvoiceNumber)
+CREATE INDEX invoiceitemarchive_date ON InvoiceItemArchive (MyDate)
+CREATE INDEX journal_account_date ON Journal (AccountNumber, MyDate)
+CREATE INDEX journal_date ON Journal (MyDate)
+CREATE INDEX journal_number ON Journal (MyNumber)
+CREATE INDEX journalarchive_account_date ON JournalArchive (AccountNumber, MyDate)
+CREATE INDEX journalarchive_date ON JournalArchive (MyDate)
+CREATE INDEX receipt_account ON Receipt (AccountNumber)
 COMMIT

@@ -1,0 +1,233 @@
+#include "BenchData.h"
+
+#include "core/SqlDialect.h"
+#include "core/SqlTransaction.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariantList>
+
+#include <cstdio>
+
+namespace Bench {
+
+namespace {
+
+const int kLinesPerSale = 5;
+const int kRowsPerStatement = 500;
+const int kRowsPerTransaction = 10000;
+
+const char* const kWords[] = {"COLA", "BREAD", "CHEESE", "APPLES", "SOAP", "RICE", "TEA", "COFFEE", "MILK", "SALT"};
+
+// Writes rows through multi-row INSERT statements with positional values, some thousand rows a
+// transaction. `row(i, values)` appends row i's values in the order of `columns`.
+class BulkInsert
+{
+public:
+    BulkInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns)
+        : m_db(db)
+        , m_table(table)
+        , m_columns(columns)
+    {
+    }
+
+    bool run(int rows, const std::function<void(int, QVariantList&)>& row)
+    {
+        QVariantList values;
+        int done = 0;
+        while (done < rows) {
+            SqlTransaction transaction(m_db);
+            const int end = std::min(rows, done + kRowsPerTransaction);
+            while (done < end) {
+                const int count = std::min(kRowsPerStatement, end - done);
+                values.clear();
+                for (int i = 0; i < count; ++i)
+                    row(done + i, values);
+                if (!insert(count, values))
+                    return false;
+                done += count;
+            }
+            if (!transaction.commit()) {
+                std::fprintf(stderr, "%s: %s\n", qPrintable(m_table), qPrintable(transaction.errorText()));
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    bool insert(int count, const QVariantList& values)
+    {
+        if (count != m_preparedFor) {
+            const QString one = QLatin1Char('(') + QStringList(m_columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+            m_query = QSqlQuery(m_db);
+            if (!m_query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                     .arg(m_table, m_columns.join(QLatin1Char(',')),
+                                          QStringList(count, one).join(QLatin1Char(','))))) {
+                std::fprintf(stderr, "%s: %s\n", qPrintable(m_table), qPrintable(m_query.lastError().text()));
+                return false;
+            }
+            m_preparedFor = count;
+        }
+        for (int i = 0; i < values.size(); ++i)
+            m_query.bindValue(i, values.at(i));
+        if (!m_query.exec()) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(m_table), qPrintable(m_query.lastError().text()));
+            return false;
+        }
+        return true;
+    }
+
+    QSqlDatabase m_db;
+    QString m_table;
+    QStringList m_columns;
+    QSqlQuery m_query;
+    int m_preparedFor = -1;
+};
+
+QString itemCode(int i)
+{
+    return QStringLiteral("2%1").arg(i, 12, 10, QLatin1Char('0'));
+}
+
+double itemPrice(int i)
+{
+    return 1.99 + i % 97;
+}
+
+bool fillItems(Context& c)
+{
+    const int n = c.options.items;
+    c.codes.reserve(n);
+    for (int i = 0; i < n; ++i)
+        c.codes << itemCode(i);
+    BulkInsert insert(c.database->db(), QStringLiteral("Inventory"),
+                      {QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Department"),
+                       QStringLiteral("UnitOfMeasure"), QStringLiteral("Price"), QStringLiteral("Cost"),
+                       QStringLiteral("Quantity"), QStringLiteral("ReOrder"), QStringLiteral("ToQuantity"),
+                       QStringLiteral("Tax1")});
+    return insert.run(n, [&c](int i, QVariantList& v) {
+        v << c.codes.at(i) << QStringLiteral("%1 %2").arg(QLatin1String(kWords[i % 10])).arg(i)
+          << QStringLiteral("GROCERY") << QStringLiteral("EACH") << itemPrice(i) << itemPrice(i) / 2 << 1000000.0
+          << 1.0 << 1.0 << QStringLiteral("Y");
+    });
+}
+
+// Past sales on the CASH account, numbered 1..M, over the year before today.
+bool fillSales(Context& c)
+{
+    const int m = c.options.sales;
+    if (m == 0)
+        return true;
+    const QSqlDatabase db = c.database->db();
+    const QDate today = QDate::currentDate();
+    const auto dateOf = [&](int i) { return today.addDays(-1 - qint64(365) * (m - i) / m); };
+    const auto total = [&](int i) {
+        double sum = 0;
+        for (int l = 0; l < kLinesPerSale; ++l)
+            sum += itemPrice((i * kLinesPerSale + l) % c.options.items);
+        return sum;
+    };
+
+    BulkInsert invoices(db, QStringLiteral("Invoice"),
+                        {QStringLiteral("MyNumber"), QStringLiteral("MyDate"), QStringLiteral("AccountNumber"),
+                         QStringLiteral("Status"), QStringLiteral("SequenceNo"), QStringLiteral("Waiter")});
+    if (!invoices.run(m, [&](int i, QVariantList& v) {
+            v << i + 1 << Sql::dateText(dateOf(i)) + QStringLiteral(" 12:00:00") << 1 << QStringLiteral("C") << i + 1
+              << QStringLiteral("SAM");
+        }))
+        return false;
+
+    BulkInsert lines(db, QStringLiteral("InvoiceItem"),
+                     {QStringLiteral("MyDate"), QStringLiteral("InvoiceNumber"), QStringLiteral("Quantity"),
+                      QStringLiteral("Category"), QStringLiteral("Department"), QStringLiteral("Code"),
+                      QStringLiteral("Price"), QStringLiteral("Cost"), QStringLiteral("Description"),
+                      QStringLiteral("Tax1"), QStringLiteral("CashUp"), QStringLiteral("Printed")});
+    if (!lines.run(m * kLinesPerSale, [&](int i, QVariantList& v) {
+            const int sale = i / kLinesPerSale;
+            const int item = i % c.options.items;
+            v << Sql::dateText(dateOf(sale)) << sale + 1 << 1.0 << QStringLiteral("Inventory")
+              << QStringLiteral("GROCERY") << c.codes.at(item) << itemPrice(item) << itemPrice(item) / 2
+              << QStringLiteral("%1 %2").arg(QLatin1String(kWords[item % 10])).arg(item) << QStringLiteral("Y") << 1
+              << 1;
+        }))
+        return false;
+
+    BulkInsert receipts(db, QStringLiteral("Receipt"),
+                        {QStringLiteral("MyNumber"), QStringLiteral("MyDate"), QStringLiteral("AccountNumber"),
+                         QStringLiteral("CashAmount"), QStringLiteral("ChequeAmount"), QStringLiteral("CardAmount"),
+                         QStringLiteral("EFTAmount"), QStringLiteral("CouponAmount"), QStringLiteral("BadDebtAmount"),
+                         QStringLiteral("Tendered"), QStringLiteral("Waiter")});
+    if (!receipts.run(m, [&](int i, QVariantList& v) {
+            v << i + 1 << Sql::dateText(dateOf(i)) + QStringLiteral(" 12:01:00") << 1 << total(i) << 0.0 << 0.0 << 0.0
+              << 0.0 << 0.0 << total(i) << QStringLiteral("SAM");
+        }))
+        return false;
+
+    // An invoice row (paid by the receipt of the same number) and a receipt row a sale, both cashed up.
+    BulkInsert journal(db, QStringLiteral("Journal"),
+                       {QStringLiteral("AccountNumber"), QStringLiteral("Description"), QStringLiteral("MyDate"),
+                        QStringLiteral("Amount"), QStringLiteral("MyNumber"), QStringLiteral("Status"),
+                        QStringLiteral("CrossRef")});
+    if (!journal.run(m * 2, [&](int i, QVariantList& v) {
+            const int sale = i / 2;
+            const bool invoice = i % 2 == 0;
+            v << 1 << (invoice ? QStringLiteral("I") : QStringLiteral("R")) << Sql::dateText(dateOf(sale))
+              << (invoice ? total(sale) : -total(sale)) << sale + 1 << QStringLiteral("P") << (invoice ? sale + 1 : 0);
+        }))
+        return false;
+
+    // The numbers were given: PostgreSQL's sequences must number new rows after them.
+    if (c.database->family() == DbFamily::PostgreSql) {
+        QSqlQuery q(db);
+        for (const char* sql : {"SELECT setval('invoice_seq', (SELECT MAX(MyNumber) FROM Invoice))",
+                                "SELECT setval('receipt_seq', (SELECT MAX(MyNumber) FROM Receipt))"}) {
+            if (!q.exec(QLatin1String(sql))) {
+                std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+                return false;
+            }
+        }
+    }
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("UPDATE SysInfo SET SequenceNo = %1").arg(m + 1));
+}
+
+} // namespace
+
+bool fill(Context& c)
+{
+    QString error;
+    if (!c.database->createSchema(&error) || !c.database->loadSampleRows(&error)) {
+        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
+        return false;
+    }
+    // The cashier, with the rights a new user has.
+    QSqlQuery user(c.database->db());
+    if (!user.exec(QStringLiteral("INSERT INTO Personel (Name, SP, Code, CashAcc) VALUES ('Sam', 'S1', 'bench', 1)"))) {
+        std::fprintf(stderr, "Personel: %s\n", qPrintable(user.lastError().text()));
+        return false;
+    }
+    c.note(QStringLiteral("filling %1 items").arg(c.options.items));
+    if (!fillItems(c))
+        return false;
+    c.note(QStringLiteral("filling %1 past sales").arg(c.options.sales));
+    if (!fillSales(c))
+        return false;
+    // Fresh statistics, as a database that has been in use has them.
+    QSqlQuery q(c.database->db());
+    switch (c.database->family()) {
+    case DbFamily::MySql:
+        q.exec(QStringLiteral("ANALYZE TABLE Inventory, Invoice, InvoiceItem, Journal, Receipt"));
+        break;
+    case DbFamily::PostgreSql:
+    case DbFamily::Sqlite:
+        q.exec(QStringLiteral("ANALYZE"));
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+} // namespace Bench

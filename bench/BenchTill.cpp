@@ -1,0 +1,335 @@
+// The till's cases: a scanned code to its sale line, and a 20-line cash sale posted with its receipt,
+// each through the real window (offscreen) against the bare statements of the same work.
+#include "Bench.h"
+
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/SqlDialect.h"
+#include "core/SqlTransaction.h"
+#include "core/Utility.h"
+#include "documents/DocPrint.h"
+#include "mainwindow/Sales.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace Bench {
+
+namespace {
+
+const int kWarmUp = 10;
+const int kLinesPerSale = 20;
+
+// The till between customers asks for the next waiter on its keypad; the benchmark has none.
+class BenchSales : public Sales
+{
+public:
+    using Sales::Sales;
+
+protected:
+    void guiWaiter() override {}
+};
+
+// What came up that the case did not expect, for its remark.
+struct PromptLog {
+    QStringList unexpected;
+};
+
+// The business services and the till window on the filled database, as a cashier on the CASH account
+// has them; prompts answered by the benchmark (the preview, if it comes up, prints).
+class Till
+{
+public:
+    explicit Till(Context& context)
+    {
+        Prompt::setHandler([this](const Prompt::Request& r) {
+            Prompt::Answer answer;
+            if (r.kind == Prompt::Kind::Dialog && r.dialog
+                && r.dialog->objectName() == QLatin1String("DocPrintGui")) {
+                if (auto* process = r.dialog->findChild<QPushButton*>(QStringLiteral("pushButton2")))
+                    process->click();
+                answer.button = r.dialog->result();
+                return answer;
+            }
+            log.unexpected << Prompt::kindName(r.kind) + QLatin1Char('|') + r.title + QLatin1Char('|') + r.text;
+            answer.button = r.escapeButton >= 0 ? r.escapeButton : int(r.buttons.size()) - 1;
+            return answer;
+        });
+        utils = new Utility;
+        ready = utils->initClass(false);
+        utils->user = QStringLiteral("Sam");
+        // The station holds Sam's session, which the window checks on its timer.
+        QSqlQuery q(utils->db());
+        ready = ready && Sql::exec(q, QStringLiteral("DELETE FROM Login WHERE Name = 'Sam'"))
+                && Sql::exec(q, QStringLiteral("INSERT INTO Login (Name, Host) VALUES ('Sam', :host)"),
+                             {{QStringLiteral("host"), utils->host}});
+        utils->setWaiter(QStringLiteral("Mia"));
+        window = std::make_unique<BenchSales>(nullptr, "sales");
+        window->qtyCheck = false;
+        window->resize(1024, 768);
+        window->show();
+        QApplication::processEvents();
+        startSale();
+        Q_UNUSED(context);
+    }
+
+    ~Till()
+    {
+        window.reset();
+        delete utils;
+        utils = nullptr;
+        Prompt::setHandler({});
+    }
+
+    // The CASH account in the till with an empty entry line.
+    void startSale()
+    {
+        utils->setDetails(1);
+        window->VendListView->clear();
+        window->QuantityEdit->setText(QStringLiteral("1"));
+        window->LessEdit->setText(QStringLiteral("0"));
+    }
+
+    // A code as the scanner gives it: typed into the item field and Return.
+    void scan(const QString& code)
+    {
+        window->ItemComboBox->setEditText(code);
+        window->itemReturnPressed();
+    }
+
+    int lines() const { return window->VendListView->topLevelItemCount(); }
+
+    bool ready = false;
+    PromptLog log;
+    std::unique_ptr<BenchSales> window;
+};
+
+QString remarkOf(const PromptLog& log, const QString& more = QString())
+{
+    QStringList parts;
+    if (!more.isEmpty())
+        parts << more;
+    if (!log.unexpected.isEmpty())
+        parts << QStringLiteral("%1 unexpected prompts, first: %2").arg(log.unexpected.size()).arg(log.unexpected.first());
+    return parts.join(QStringLiteral("; "));
+}
+
+// The item row by its code, as bare as the database serves it.
+bool selectItem(const QSqlDatabase& db, const QString& code)
+{
+    QSqlQuery q(db);
+    if (!Sql::exec(q,
+                   QStringLiteral("SELECT Price,Code,UnitOfMeasure,Tax1,Tax2,Quantity,Department,Cost,ToQuantity,"
+                                  "ReOrder,Returnable,DTR,Description FROM Inventory WHERE Code=:code"),
+                   {{QStringLiteral("code"), code}}))
+        return false;
+    return q.next() && q.value(1).toString() == code;
+}
+
+} // namespace
+
+QList<Measured> scanToSaleLine(Context& c)
+{
+    Measured scan{QStringLiteral("scan to sale line"), {}, QStringLiteral("indexed SELECT of the item row"), {}, {}};
+    Measured paint{QStringLiteral("repaint after the scan"), {}, {}, {}, {}};
+    Till till(c);
+    if (!till.ready) {
+        scan.remark = QStringLiteral("the business services could not start");
+        return {scan};
+    }
+    const QSqlDatabase db = c.database->db();
+    int failures = 0;
+    for (int i = 0; i < kWarmUp + c.options.scans; ++i) {
+        if (till.lines() >= kLinesPerSale)
+            till.startSale();
+        const QString code = c.someCode();
+        const int before = till.lines();
+        QElapsedTimer timer;
+        timer.start();
+        till.scan(code);
+        const double scanned = elapsedMs(timer);
+        timer.restart();
+        till.window->repaint();
+        const double painted = elapsedMs(timer);
+        if (till.lines() != before + 1)
+            ++failures;
+
+        timer.restart();
+        if (!selectItem(db, code))
+            ++failures;
+        const double selected = elapsedMs(timer);
+        if (i >= kWarmUp) {
+            scan.samples << scanned;
+            scan.floor << selected;
+            paint.samples << painted;
+        }
+    }
+    scan.remark = remarkOf(till.log, failures ? QStringLiteral("%1 scans added no line").arg(failures) : QString());
+    return {scan, paint};
+}
+
+namespace {
+
+// The rows a 20-line cash sale leaves, written by one transaction: the bill, its lines, the stock, the
+// invoice's and the receipt's journal rows, the receipt, and the bill closed and marked paid.
+bool writeSaleRows(const QSqlDatabase& db, const QStringList& codes)
+{
+    SqlTransaction transaction(db);
+    QSqlQuery q(db);
+    const QString now = Sql::timeText(QDateTime::currentDateTime());
+    qint64 invoice = 0;
+    if (!Sql::insertReturningKey(q,
+                                 QStringLiteral("INSERT INTO Invoice (MyDate, AccountNumber, Status, Tax1, Tax2, Waiter) "
+                                                "VALUES (:date, 1, 'P', 0.14, 0, 'Mia')"),
+                                 QStringLiteral("MyNumber"), {{QStringLiteral("date"), now}}, &invoice))
+        return false;
+    double total = 0;
+    for (const QString& code : codes) {
+        qint64 item = 0;
+        if (!Sql::insertReturningKey(
+                q,
+                QStringLiteral("INSERT INTO InvoiceItem (MyDate, InvoiceNumber, SP, Quantity, Category, Department, "
+                               "Code, UnitOfMeasure, Price, Cost, Discount, Description, Tax1, Tax2, SerialNo, "
+                               "Returnable, DTR, Printed) VALUES (:date, :invoice, '', 1, 'Inventory', 'GROCERY', "
+                               ":code, 'EACH', 10, 5, 0, 'ITEM', 'Y', 'N', '', 'N', 0, 0)"),
+                QStringLiteral("MyNumber"),
+                {{QStringLiteral("date"), now.left(10)}, {QStringLiteral("invoice"), invoice}, {QStringLiteral("code"), code}},
+                &item))
+            return false;
+        if (!Sql::exec(q, QStringLiteral("UPDATE Inventory SET Quantity=Quantity-1 WHERE Code=:code AND ToQuantity <> 0"),
+                       {{QStringLiteral("code"), code}}))
+            return false;
+        total += 10;
+    }
+    qint64 receipt = 0;
+    if (!Sql::exec(q, QStringLiteral("UPDATE Invoice SET Status='C' WHERE MyNumber=:invoice"),
+                   {{QStringLiteral("invoice"), invoice}})
+        || !Sql::insertReturningKey(q,
+                                    QStringLiteral("INSERT INTO Receipt (MyDate, AccountNumber, CashAmount, Tendered, "
+                                                   "Waiter) VALUES (:date, 1, :total, :total, 'Mia')"),
+                                    QStringLiteral("MyNumber"),
+                                    {{QStringLiteral("date"), now}, {QStringLiteral("total"), total}}, &receipt)
+        || !Sql::exec(q,
+                      QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, MyNumber, "
+                                     "CrossRef) VALUES (1, 'I', :date, :total, :invoice, :receipt)"),
+                      {{QStringLiteral("date"), now.left(10)},
+                       {QStringLiteral("total"), total},
+                       {QStringLiteral("invoice"), invoice},
+                       {QStringLiteral("receipt"), receipt}})
+        || !Sql::exec(q,
+                      QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, MyNumber) "
+                                     "VALUES (1, 'R', :date, :total, :receipt)"),
+                      {{QStringLiteral("date"), now.left(10)}, {QStringLiteral("total"), -total}, {QStringLiteral("receipt"), receipt}}))
+        return false;
+    return transaction.commit();
+}
+
+int count(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+}
+
+// A CUPS queue's socket device: takes what the scheduler sends, so the queue does not back up.
+class Sink : public QObject
+{
+public:
+    explicit Sink(int port)
+    {
+        if (port > 0 && m_server.listen(QHostAddress::LocalHost, quint16(port)))
+            QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+                while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                    QObject::connect(s, &QTcpSocket::readyRead, s, [s] { s->readAll(); });
+                    QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                }
+            });
+    }
+
+private:
+    QTcpServer m_server;
+};
+
+// One posting case: "F8 Print Bill" then "F8 Process" with the cash tendered, with the invoice (and the
+// receipt, when `queue` is given) going to `queue` as a slip or, without one, to a file.
+Measured postWith(Context& c, const QString& name, const QString& queue)
+{
+    Measured m{name, {}, QStringLiteral("one transaction writing the same rows"), {}, {}};
+
+    Settings::write(QStringLiteral("/InvoicePrinter/Mode"), QStringLiteral("slip"));
+    Settings::write(QStringLiteral("/InvoicePrinter/Preview"), QString());
+    Settings::write(QStringLiteral("/InvoicePrinter/PrinterName"), queue);
+    Settings::write(QStringLiteral("/ReceiptPrinter/Mode"), QStringLiteral("slip"));
+    Settings::write(QStringLiteral("/ReceiptPrinter/Preview"), QString());
+    Settings::write(QStringLiteral("/ReceiptPrinter/PrinterName"), queue);
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), !queue.isEmpty());
+    Till till(c);
+    if (!till.ready) {
+        m.remark = QStringLiteral("the business services could not start");
+        return m;
+    }
+    if (queue.isEmpty()) {
+        for (QPrinter* p : {utils->docPrint->invoicePrinter, utils->docPrint->receiptPrinter})
+            p->setOutputFileName(c.folder->filePath(QStringLiteral("printed.prn")));
+    }
+    Sink sink(queue.isEmpty() ? 0 : c.options.cupsSinkPort);
+    const QSqlDatabase db = c.database->db();
+    int failures = 0;
+    for (int i = 0; i < 2 + c.options.postings; ++i) {
+        till.startSale();
+        QStringList codes;
+        for (int l = 0; l < kLinesPerSale; ++l) {
+            codes << c.someCode();
+            till.scan(codes.last());
+        }
+        const int receipts = count(db, QStringLiteral("SELECT COUNT(*) FROM Receipt"));
+        QElapsedTimer timer;
+        timer.start();
+        till.window->processInvoice();
+        const bool onReceiptPage = till.window->TabWidget2->currentIndex() == 1;
+        till.window->CashAmountEdit->setText(till.window->CurBalEdit->text());
+        till.window->PushButton11->click();
+        const double posted = elapsedMs(timer);
+        if (!onReceiptPage || count(db, QStringLiteral("SELECT COUNT(*) FROM Receipt")) != receipts + 1)
+            ++failures;
+        QApplication::processEvents();
+
+        timer.restart();
+        if (!writeSaleRows(db, codes))
+            ++failures;
+        const double floor = elapsedMs(timer);
+        if (i >= 2) {
+            m.samples << posted;
+            m.floor << floor;
+        }
+    }
+    m.remark = remarkOf(till.log, failures ? QStringLiteral("%1 sales not posted in full").arg(failures) : QString());
+
+    return m;
+}
+
+} // namespace
+
+QList<Measured> postCashSale(Context& c)
+{
+    QList<Measured> out{postWith(c, QStringLiteral("post a 20-line cash sale, printing to a file"), QString())};
+    if (c.options.cupsQueue.isEmpty())
+        out << Measured{QStringLiteral("post a 20-line cash sale, slips to a spooler queue"), {}, {}, {},
+                        QStringLiteral("no queue given (--cups-queue or TEST_CUPS_QUEUE)")};
+    else
+        out << postWith(c, QStringLiteral("post a 20-line cash sale, slips to a spooler queue"), c.options.cupsQueue);
+    return out;
+}
+
+} // namespace Bench
