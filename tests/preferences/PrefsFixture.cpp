@@ -5,13 +5,41 @@
 #include "core/Settings.h"
 #include "core/Utility.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTranslator>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+// Made by start-up: the installed translator and the station's default style name.
+extern QTranslator* nls;
+extern QString defStyle;
+
 namespace PrefsFixture {
+
+namespace {
+
+// The style the test program started with; empty until installLook().
+QString& testStyle()
+{
+    static QString style;
+    return style;
+}
+
+} // namespace
+
+void installLook()
+{
+    nls = new QTranslator;
+    QApplication::installTranslator(nls);
+    defStyle = QStringLiteral("Polymer");
+    testStyle() = QApplication::style()->name();
+}
 
 void start(const QString& installDir, const QString& user)
 {
@@ -32,6 +60,21 @@ void stop()
         settings->clear();
     delete settings;
     settings = nullptr;
+    if (!testStyle().isEmpty()) {
+        (void)nls->load(QString());
+        QApplication::setStyle(testStyle());
+    }
+}
+
+std::function<int(QDialog*)> keypad(const QString& code)
+{
+    return [code](QDialog* d) {
+        auto* edit = d ? d->findChild<QLineEdit*>(QStringLiteral("lineEdit1")) : nullptr;
+        if (!edit)
+            return int(QDialog::Rejected);
+        edit->setText(code);
+        return int(QDialog::Accepted);
+    };
 }
 
 bool makeTranslation(const QString& installDir, const QString& base, const QList<Message>& messages, QString* error)

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QDialog;
+
 class QAbstractButton;
 class QComboBox;
 
@@ -16,8 +20,11 @@ namespace PrefsFixture {
 // Opens the settings store (emptied, the install folder set to `installDir`) and the business
 // services over the default connection, with `user` logged in and action logging on.
 void start(const QString& installDir, const QString& user = QStringLiteral("Admin"));
-// Deletes the business services and the settings store.
+// Deletes the business services and the settings store; after installLook(), also empties the
+// translator and puts the test's style back.
 void stop();
+// Installs the program's translator and default style name as start-up does.
+void installLook();
 
 struct Message {
     const char* context;
@@ -38,6 +45,9 @@ T* child(const QObject* parent, const QString& name)
 
 // Chooses the entry `text` of a combo box as a user does (it activates).
 bool choose(QComboBox* combo, const QString& text);
+
+// The login keypad answering `code`.
+std::function<int(QDialog*)> keypad(const QString& code);
 
 // The action-log rows as "ACTION|INFO", in the order written.
 QStringList actionLog(const QSqlDatabase& db);

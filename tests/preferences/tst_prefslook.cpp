@@ -28,7 +28,6 @@
 #include <QtTest>
 
 extern QTranslator* nls;
-extern QString defStyle;
 
 using PrefsFixture::actionLog;
 using TestSql::exec;
@@ -68,15 +67,11 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_install;
-    QString m_style;
 };
 
 void TestPrefsLook::initTestCase()
 {
-    nls = new QTranslator;
-    QApplication::installTranslator(nls);
-    defStyle = QStringLiteral("Polymer");
-    m_style = QApplication::style()->name();
+    PrefsFixture::installLook();
     QString error;
     QVERIFY2(PrefsFixture::makeTranslation(m_install.path(), QStringLiteral("af"), kAfrikaans, &error),
              qPrintable(error));
@@ -85,8 +80,6 @@ void TestPrefsLook::initTestCase()
 void TestPrefsLook::cleanup()
 {
     PrefsFixture::stop();
-    (void)nls->load(QString());
-    QApplication::setStyle(m_style);
     QVERIFY(Teardown::noWaitCursorLeft());
 }
 

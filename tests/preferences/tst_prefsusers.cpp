@@ -22,6 +22,7 @@
 #include <QtTest>
 
 using PrefsFixture::actionLog;
+using PrefsFixture::keypad;
 using TestSql::exec;
 using TestSql::rows;
 
@@ -50,18 +51,6 @@ QString rights(const QSqlDatabase& db, const QString& name)
                     QStringLiteral(" FROM Personel WHERE Name=:n"),
                 {{QStringLiteral("n"), name}})
         .value(0);
-}
-
-// The keypad answers with `code`.
-std::function<int(QDialog*)> keypad(const QString& code)
-{
-    return [code](QDialog* d) {
-        auto* edit = d ? d->findChild<QLineEdit*>(QStringLiteral("lineEdit1")) : nullptr;
-        if (!edit)
-            return int(QDialog::Rejected);
-        edit->setText(code);
-        return int(QDialog::Accepted);
-    };
 }
 
 } // namespace

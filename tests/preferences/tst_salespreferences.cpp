@@ -29,10 +29,9 @@
 
 #include <memory>
 
-extern QTranslator* nls;
-extern QString defStyle;
 
 using PrefsFixture::child;
+using PrefsFixture::keypad;
 using TestSql::exec;
 
 namespace {
@@ -42,18 +41,6 @@ const QList<PrefsFixture::Message> kAfrikaans = {
     {"SalesGui", "&Preferences ...", "&Voorkeure ..."},
     {"PrefsGui", "&SysInfo", "&Stelsel"},
 };
-
-// The keypad answers with `code`.
-std::function<int(QDialog*)> keypad(const QString& code)
-{
-    return [code](QDialog* d) {
-        auto* edit = d ? d->findChild<QLineEdit*>(QStringLiteral("lineEdit1")) : nullptr;
-        if (!edit)
-            return int(QDialog::Rejected);
-        edit->setText(code);
-        return int(QDialog::Accepted);
-    };
-}
 
 QStringList items(const QComboBox* combo)
 {
@@ -85,16 +72,12 @@ private:
     void openWindow();
 
     QTemporaryDir m_install;
-    QString m_style;
     std::unique_ptr<Sales> m_window;
 };
 
 void TestSalesPreferences::initTestCase()
 {
-    nls = new QTranslator;
-    QApplication::installTranslator(nls);
-    defStyle = QStringLiteral("Polymer");
-    m_style = QApplication::style()->name();
+    PrefsFixture::installLook();
     QString error;
     QVERIFY2(PrefsFixture::makeTranslation(m_install.path(), QStringLiteral("af"), kAfrikaans, &error),
              qPrintable(error));
@@ -104,8 +87,6 @@ void TestSalesPreferences::cleanup()
 {
     m_window.reset();
     PrefsFixture::stop();
-    (void)nls->load(QString());
-    QApplication::setStyle(m_style);
     QVERIFY(Teardown::noWaitCursorLeft());
 }
 
