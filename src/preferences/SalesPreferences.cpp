@@ -7,6 +7,7 @@
 #include "preferences/Prefs.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -15,11 +16,13 @@ namespace {
 
 // The window's texts in the language now installed. What the till has changed since the form set
 // its texts (the caption, the chosen entries, the captions of pages that follow the sale, the EFT
-// button) is kept as it is.
+// button, the entry line's code and quantity) is kept as it is.
 void retranslate(Sales* w)
 {
     const QString title = w->windowTitle();
     const QString eft = w->EFTAssistPushButton->text();
+    const QString code = w->codeLabel->text();
+    const QString quantity = w->QtyLabel->text();
     const int category = w->TypeComboBox->currentIndex();
     const int period = w->comboBox5->currentIndex();
     const struct {
@@ -36,6 +39,8 @@ void retranslate(Sales* w)
     w->languageChange();
     w->setWindowTitle(title);
     w->EFTAssistPushButton->setText(eft);
+    w->codeLabel->setText(code);
+    w->QtyLabel->setText(quantity);
     w->TypeComboBox->setCurrentIndex(category);
     w->comboBox5->setCurrentIndex(period);
     for (int i = 0; i < pageTexts.size(); ++i)

@@ -113,6 +113,9 @@ void TestSalesPreferences::changesTakeEffect()
     QVERIFY(w->pushButton23->isHidden());
     QCOMPARE(w->EFTAssistPushButton->text(), QStringLiteral("EFT"));
     const QString title = w->windowTitle();
+    // What the till shows stays as it was through the new texts.
+    w->TypeComboBox->setCurrentIndex(1);
+    w->comboBox5->setCurrentIndex(2);
 
     {
         ScriptedPrompts prompts;
@@ -141,6 +144,8 @@ void TestSalesPreferences::changesTakeEffect()
     QCOMPARE(w->TabWidget2->tabText(w->TabWidget2->indexOf(w->tab)), QStringLiteral("F9 Verkope"));
     QCOMPARE(w->editPreferencesAction->text(), QStringLiteral("&Voorkeure ..."));
     QCOMPARE(w->windowTitle(), title);
+    QCOMPARE(w->TypeComboBox->currentIndex(), 1);
+    QCOMPARE(w->comboBox5->currentIndex(), 2);
     QCOMPARE(utils->docPrint->receiptPrinter->pageLayout().orientation(), QPageLayout::Landscape);
     QCOMPARE(utils->docPrint->receiptPrinter->copyCount(), 2);
     QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT CashUp FROM Personel WHERE Name='Admin'")),
