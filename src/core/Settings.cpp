@@ -346,4 +346,9 @@ void write(const QString& key, const QVariant& value)
         settings->setValue(key, value);
 }
 
+bool has(const QString& key)
+{
+    return settings && settings->contains(key);
+}
+
 } // namespace Settings

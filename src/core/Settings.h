@@ -62,5 +62,7 @@ double amount(const QString& key, double defaultValue);
 QVariant dialogDefault(const QString& key);
 
 void write(const QString& key, const QVariant& value);
+// Whether the key has been written at all (an absent key reads as its default).
+bool has(const QString& key);
 
 } // namespace Settings

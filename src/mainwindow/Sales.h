@@ -429,6 +429,13 @@ private:
     bool semperFailed = false;
     // ===== end of Semper link =====
 
+    // ===== preferences =====
+public Q_SLOTS:
+    // Runs the preferences dialog, then reloads the business details, the drawer button, the price
+    // tiers and the language, whether the dialog was confirmed or not.
+    void preferences() override;
+    // ===== end of preferences =====
+
     // ===== SnapScan payment check =====
 public:
     // Asks the SnapScan service whether the invoice selected on the receipt page has been paid and,

@@ -1,0 +1,261 @@
+// The "&Personnel" tab: the users with their initials, login code, commission, cash account and
+// rights, their style and touch setting; new, update, delete and unlock. Every change is stored at
+// once, not by "OK".
+#include "preferences/Prefs.h"
+
+#include "core/LoginCode.h"
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/SqlTransaction.h"
+#include "core/Utility.h"
+#include "preferences/PrefsData.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+namespace {
+
+const QString kAdmin = QStringLiteral("Admin");
+
+// Each right's Personel column with its box.
+QList<QPair<QString, QCheckBox*>> rightBoxes(const Prefs& p)
+{
+    return {
+        {QStringLiteral("MailStatement"), p.CheckBox2},     {QStringLiteral("EmailRuns"), p.CheckBox3},
+        {QStringLiteral("Backup"), p.CheckBox4},            {QStringLiteral("CashUp"), p.CheckBox5},
+        {QStringLiteral("CashDate"), p.checkBox29},         {QStringLiteral("MonthEnd"), p.CheckBox6},
+        {QStringLiteral("ReceiveStock"), p.CheckBox7},      {QStringLiteral("PurgeClient"), p.CheckBox8},
+        {QStringLiteral("MergeClient"), p.CheckBox9},       {QStringLiteral("Inventory"), p.CheckBox10},
+        {QStringLiteral("Departments"), p.CheckBox11},      {QStringLiteral("Suppliers"), p.CheckBox22},
+        {QStringLiteral("Stock"), p.CheckBox23},            {QStringLiteral("Reports"), p.CheckBox12},
+        {QStringLiteral("AuditTrail"), p.CheckBox13},       {QStringLiteral("JornalTrail"), p.CheckBox14},
+        {QStringLiteral("ViewStatement"), p.CheckBox15},    {QStringLiteral("Discount"), p.CheckBox21},
+        {QStringLiteral("Preferences"), p.CheckBox16},      {QStringLiteral("TaxControl"), p.CheckBox24},
+        {QStringLiteral("PriceOveride"), p.CheckBox25},     {QStringLiteral("AllowUnValidated"), p.CheckBox26},
+        {QStringLiteral("ViewActions"), p.CheckBox27},      {QStringLiteral("CashOnlyLock"), p.CheckBox28},
+        {QStringLiteral("Refunds"), p.CheckBox29},          {QStringLiteral("ModifyClient"), p.checkBox32},
+        {QStringLiteral("ViewDocuments"), p.checkBox33},    {QStringLiteral("StockPriceAdjust"), p.checkBox35},
+        {QStringLiteral("StockPriceView"), p.checkBox36},   {QStringLiteral("StickyCash"), p.checkBox37},
+        {QStringLiteral("VoidInvoice"), p.checkBox38},      {QStringLiteral("VoidReceipt"), p.checkBox39},
+    };
+}
+
+QString styleKey(const QString& name)
+{
+    return QStringLiteral("/Personal/GUIStyle/") + name;
+}
+
+QString touchKey(const QString& name)
+{
+    return QStringLiteral("/Personal/VendPage/") + name;
+}
+
+// Asks "&Yes"/"&No" ("&No" the default); anything but "&Yes" reports the cancellation.
+bool confirmed(QWidget* parent, const QString& title, const QString& text)
+{
+    if (Prompt::information(parent, title, text, {Prefs::tr("&Yes"), Prefs::tr("&No")}, 1, 1) == 0)
+        return true;
+    Prompt::information(parent, title, Prefs::tr("Operation cancelled"));
+    return false;
+}
+
+} // namespace
+
+void Prefs::userSelected(const QString& name)
+{
+    QSqlQuery q(utils->db());
+    QVariantMap row;
+    if (!PrefsData::readUser(q, name, &row)) {
+        utils->showDBError(q);
+        return;
+    }
+    // The code field is for a new code only: what is stored is a hash and is never shown.
+    LineEdit31->clear();
+    if (!row.isEmpty()) {
+        LineEdit30->setText(row.value(QStringLiteral("SP")).toString());
+        LineEdit32->setText(utils->numStr(row.value(QStringLiteral("Commision")).toDouble(), 2));
+        RadioButton1->setChecked(true);
+        RadioButton2->setChecked(false);
+        for (const auto& [column, box] : rightBoxes(*this))
+            box->setChecked(row.value(column).toString() == QLatin1String("Y"));
+
+        QString account;
+        if (!PrefsData::accountName(q, row.value(QStringLiteral("CashAcc")).toInt(), &account)) {
+            utils->showDBError(q);
+            return;
+        }
+        const int index = CashAccComboBox->findText(account, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index >= 0)
+            CashAccComboBox->setCurrentIndex(index);
+    }
+
+    const QString style = Settings::text(styleKey(name), QStringLiteral("Default"));
+    for (int i = 0; i < StyleComboBox->count(); ++i) {
+        if (style.contains(StyleComboBox->itemText(i))) {
+            StyleComboBox->setCurrentIndex(i);
+            break;
+        }
+    }
+    checkBox34->setChecked(Settings::flag(touchKey(name), true));
+}
+
+void Prefs::updateUser()
+{
+    const QString name = currentUser();
+    // Nobody selected: there is no row to write and no user to key the settings by.
+    if (name.isEmpty())
+        return;
+    // The administrator always keeps the way into this dialog.
+    if (name == kAdmin)
+        CheckBox16->setChecked(true);
+    utils->logAction(QStringLiteral("Personel"), tr("User %1 updated").arg(name), QString(), '0');
+
+    QSqlQuery q(utils->db());
+    int account = 0;
+    if (!PrefsData::accountNumber(q, CashAccComboBox->currentText(), &account)) {
+        utils->showDBError(q);
+        return;
+    }
+    QVariantMap row;
+    row.insert(QStringLiteral("SP"), LineEdit30->text());
+    row.insert(QStringLiteral("Commision"), QString::number(utils->strNum(LineEdit32->text()), 'g', 6).toDouble());
+    row.insert(QStringLiteral("Gross"), QStringLiteral("Y"));
+    for (const auto& [column, box] : rightBoxes(*this))
+        row.insert(column, box->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+    row.insert(QStringLiteral("CashAcc"), account);
+    // Only a code typed now is written, as its hash; an empty field keeps the stored code.
+    const QString code = LineEdit31->text();
+    if (!PrefsData::writeUser(q, name, row, code.isEmpty() ? QString() : LoginCode::hash(code))) {
+        utils->showDBError(q);
+        return;
+    }
+    LineEdit31->clear();
+
+    const QString stored = Settings::text(styleKey(name), QString());
+    if (stored != StyleComboBox->currentText()) {
+        utils->logAction(tr("Changed GUI Style for %1").arg(name),
+                         tr("Old:'%1' New:'%2'").arg(stored, StyleComboBox->currentText()), QString(), '2');
+        Settings::write(styleKey(name), StyleComboBox->currentText());
+    }
+    Settings::write(touchKey(name), checkBox34->isChecked());
+}
+
+void Prefs::reloadData()
+{
+    const QString language = Settings::text(QStringLiteral("/Global/i18n"), QStringLiteral("English"));
+    for (int i = 0; i < LangComboBox->count(); ++i) {
+        const auto found = languages.constFind(LangComboBox->itemText(i));
+        if (found != languages.constEnd() && found.value() == language) {
+            LangComboBox->setCurrentIndex(i);
+            break;
+        }
+    }
+
+    QString remembered = currentUser();
+    if (remembered.isEmpty())
+        remembered = utils->user;
+    ListBox1->setFocus();
+
+    QSqlQuery q(utils->db());
+    QStringList names;
+    if (!PrefsData::userNames(q, &names)) {
+        utils->showDBError(q);
+        return;
+    }
+    int position = -1;
+    {
+        const QSignalBlocker quiet(ListBox1);
+        ListBox1->clear();
+        for (int i = 0; i < names.size(); ++i) {
+            ListBox1->addItem(names.at(i));
+            if (names.at(i) == remembered)
+                position = i;
+        }
+        if (position >= 0)
+            ListBox1->setCurrentRow(position);
+    }
+    if (position >= 0)
+        userSelected(remembered);
+}
+
+void Prefs::newUser()
+{
+    const QString title = QStringLiteral("New User");
+    const struct {
+        const char* label;
+        QLineEdit::EchoMode echo;
+    } asks[] = {
+        {QT_TR_NOOP("Enter the new users name"), QLineEdit::Normal},
+        {QT_TR_NOOP("Enter the users SP initials"), QLineEdit::Normal},
+        {QT_TR_NOOP("Enter the user Login code"), QLineEdit::Password},
+    };
+    QStringList answers;
+    for (const auto& a : asks) {
+        bool ok = false;
+        const QString text = Prompt::getText(nullptr, title, tr(a.label), a.echo, QString(), &ok);
+        if (!ok || text.isEmpty()) {
+            Prompt::information(this, tr("New User"), tr("Operation cancelled"));
+            return;
+        }
+        answers << text;
+    }
+    utils->logAction(QStringLiteral("Personel"), tr("New user %1 added to system").arg(answers.at(0)), QString(), '0');
+    QSqlQuery q(utils->db());
+    if (!PrefsData::addUser(q, answers.at(0), answers.at(1), LoginCode::hash(answers.at(2)))) {
+        utils->showDBError(q);
+        return;
+    }
+    reloadData();
+}
+
+void Prefs::deleteUser()
+{
+    const QString name = currentUser();
+    if (name.isEmpty()) {
+        Prompt::warning(this, tr("Delete User"), tr("You must have a user selected to perform a delete"));
+        return;
+    }
+    if (name == kAdmin) {
+        Prompt::warning(this, tr("Delete User"), tr("You may not delete the Administrator"));
+        return;
+    }
+    if (!confirmed(this, tr("Delete User"), tr("Confirm that you will remove user '%1' from the system").arg(name)))
+        return;
+    utils->logAction(QStringLiteral("Personel"), tr("User %1 deleted from system").arg(name), QString(), '0');
+
+    // The user and the user's open sessions go together, or neither does.
+    SqlTransaction transaction(utils->db());
+    QSqlQuery q(utils->db());
+    if (!PrefsData::deleteUser(q, name) || !PrefsData::deleteLogins(q, name)) {
+        utils->showDBError(q);
+        return;
+    }
+    if (!transaction.commit()) {
+        Prompt::warning(this, tr("Delete User"), transaction.errorText());
+        return;
+    }
+    reloadData();
+}
+
+void Prefs::unlockLogin()
+{
+    const QString name = currentUser();
+    if (name.isEmpty()) {
+        Prompt::warning(this, tr("Unlock User"), tr("You must have a user selected to perform an unlock"));
+        return;
+    }
+    if (!confirmed(this, tr("Unlock User"),
+                   tr("Confirm that you will unlock user '%1', this will result in their sessions terminating").arg(name)))
+        return;
+    utils->logAction(QStringLiteral("Personel"), tr("Unlock user %1").arg(name), QString(), '0');
+    QSqlQuery q(utils->db());
+    if (!PrefsData::deleteLogins(q, name)) {
+        utils->showDBError(q);
+        return;
+    }
+    reloadData();
+}

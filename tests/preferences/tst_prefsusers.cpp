@@ -1,0 +1,290 @@
+#include "PrefsFixture.h"
+#include "Teardown.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+#include "TestSql.h"
+
+#include "core/LoginCode.h"
+#include "core/Platform.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
+#include "preferences/Prefs.h"
+#include "preferences/PrefsData.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using PrefsFixture::actionLog;
+using PrefsFixture::keypad;
+using TestSql::exec;
+using TestSql::rows;
+
+namespace {
+
+// Selects `name` in the user list as a click does.
+bool select(Prefs& dialog, const QString& name)
+{
+    const QList<QListWidgetItem*> found = dialog.ListBox1->findItems(name, Qt::MatchExactly);
+    if (found.isEmpty())
+        return false;
+    dialog.ListBox1->setCurrentItem(found.last());
+    return true;
+}
+
+bool addUser(const QSqlDatabase& db, const QString& name, const QString& code)
+{
+    return exec(db, QStringLiteral("INSERT INTO Personel (Name, SP, Code, CashAcc) VALUES (:n, 'SP', :c, 1)"),
+                {{QStringLiteral("n"), name}, {QStringLiteral("c"), LoginCode::hash(code)}});
+}
+
+QString rights(const QSqlDatabase& db, const QString& name)
+{
+    return rows(db,
+                QStringLiteral("SELECT ") + PrefsData::rightColumns().join(QStringLiteral(",")) +
+                    QStringLiteral(" FROM Personel WHERE Name=:n"),
+                {{QStringLiteral("n"), name}})
+        .value(0);
+}
+
+} // namespace
+
+// The users of the "&Personnel" tab: their rights, codes, cash account and settings, and the
+// new, delete and unlock commands.
+class TestPrefsUsers : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+
+    void rightsRoundTrip_data() { TestDatabase::addBackendRows(); }
+    void rightsRoundTrip();
+    void adminKeepsPreferences_data() { TestDatabase::addBackendRows(); }
+    void adminKeepsPreferences();
+    void newUserLogsInWithTheCode_data() { TestDatabase::addBackendRows(); }
+    void newUserLogsInWithTheCode();
+    void deleteAndUnlock_data() { TestDatabase::addBackendRows(); }
+    void deleteAndUnlock();
+
+private:
+    QTemporaryDir m_install;
+};
+
+void TestPrefsUsers::cleanup()
+{
+    Platform::setHostNameLookup({});
+    PrefsFixture::stop();
+    QVERIFY(Teardown::noWaitCursorLeft());
+}
+
+// All 32 rights show as stored and go back as shown ("y" is no right and goes back as N); a click on
+// any right writes the whole row at once, with Gross always Y, the cash account by name and the
+// commission of the held locale; the style and touch settings go under the user's name.
+void TestPrefsUsers::rightsRoundTrip()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Clients (Name) VALUES ('TILL 2')")));
+    QVERIFY(addUser(t.db(), QStringLiteral("Sam"), QStringLiteral("1234")));
+    const QStringList columns = PrefsData::rightColumns();
+    QStringList sets;
+    for (int i = 0; i < columns.size(); ++i)
+        sets << columns.at(i) + (i == 4 ? QStringLiteral("='y'") : i % 2 ? QStringLiteral("='N'") : QStringLiteral("='Y'"));
+    QVERIFY(exec(t.db(), QStringLiteral("UPDATE Personel SET Gross='N', Commision=7.5, ") + sets.join(QLatin1Char(',')) +
+                             QStringLiteral(" WHERE Name='Sam'")));
+    PrefsFixture::start(m_install.path());
+    utils->locale = QLocale(QLocale::German, QLocale::Germany);
+
+    Prefs dialog;
+    QVERIFY(select(dialog, QStringLiteral("Sam")));
+    QCOMPARE(dialog.LineEdit30->text(), QStringLiteral("SP"));
+    QCOMPARE(dialog.LineEdit32->text(), QStringLiteral("7,50"));
+    QVERIFY(dialog.RadioButton1->isChecked());
+    QCOMPARE(dialog.CashAccComboBox->currentText(), QStringLiteral("CASH"));
+    const QList<QAbstractButton*> boxes = dialog.GroupB12Buttons->buttons();
+    int shown = 0;
+    for (QAbstractButton* b : boxes)
+        shown += b->isChecked() ? 1 : 0;
+    QCOMPARE(shown, 15); // 16 "Y" less the "y"
+
+    // Nothing is written by looking.
+    QCOMPARE(actionLog(t.db()), QStringList());
+    dialog.PushButton15->click();
+    QStringList expected;
+    for (int i = 0; i < columns.size(); ++i)
+        expected << (i % 2 || i == 4 ? QStringLiteral("N") : QStringLiteral("Y"));
+    QCOMPARE(rights(t.db(), QStringLiteral("Sam")), expected.join(QLatin1Char('|')));
+
+    // Every box flipped by a click, each click stored at once.
+    for (QAbstractButton* b : boxes)
+        b->click();
+    for (QString& r : expected)
+        r = r == QLatin1String("Y") ? QStringLiteral("N") : QStringLiteral("Y");
+    QCOMPARE(rights(t.db(), QStringLiteral("Sam")), expected.join(QLatin1Char('|')));
+
+    dialog.LineEdit32->setText(QStringLiteral("12,5"));
+    dialog.CashAccComboBox->setCurrentIndex(1);
+    emit dialog.CashAccComboBox->activated(1);
+    QVERIFY(PrefsFixture::choose(dialog.StyleComboBox, QStringLiteral("Windows")));
+    dialog.checkBox34->click();
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Gross, Commision, CashAcc FROM Personel WHERE Name='Sam'")),
+             QStringList{QStringLiteral("Y|12.5|4")});
+    QCOMPARE(settings->value(QStringLiteral("/Personal/GUIStyle/Sam")).toString(), QStringLiteral("Windows"));
+    QCOMPARE(settings->value(QStringLiteral("/Personal/VendPage/Sam")).toBool(), false);
+    const QStringList log = actionLog(t.db());
+    QCOMPARE(log.filter(QStringLiteral("GUI STYLE")),
+             (QStringList{QStringLiteral("CHANGED GUI STYLE FOR SAM|OLD:'' NEW:'DEFAULT'"),
+                          QStringLiteral("CHANGED GUI STYLE FOR SAM|OLD:'DEFAULT' NEW:'WINDOWS'")}));
+    QCOMPARE(log.count(QStringLiteral("PERSONEL|USER SAM UPDATED")), 1 + 32 + 3);
+}
+
+// Admin cannot lose the way into the preferences nor be deleted.
+void TestPrefsUsers::adminKeepsPreferences()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    PrefsFixture::start(m_install.path());
+    Prefs dialog;
+    QCOMPARE(dialog.ListBox1->currentItem()->text(), QStringLiteral("Admin"));
+    dialog.CheckBox16->click(); // "Modify Preferences" off
+    QVERIFY(dialog.CheckBox16->isChecked());
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Preferences FROM Personel WHERE Name='Admin'")),
+             QStringList{QStringLiteral("Y")});
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Delete User"), QStringLiteral("You may not delete the Administrator"));
+        dialog.PushButton14->click();
+    }
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("Personel")), 1);
+}
+
+// A new user's code is stored as its hash (upper-cased first), works at the login keypad, and is
+// found neither in the action log nor in the form; a code typed later replaces it the same way, and
+// an update with the field empty keeps it.
+void TestPrefsUsers::newUserLogsInWithTheCode()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    PrefsFixture::start(m_install.path());
+    Prefs dialog;
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("New User"), QStringLiteral("Enter the new users name"))
+            .answer(QStringLiteral("Lee O'Neil"));
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("New User"), QStringLiteral("Enter the users SP initials"))
+            .answer(QStringLiteral("LO"));
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("New User"), QStringLiteral("Enter the user Login code"))
+            .answer(QStringLiteral("ab12"));
+        dialog.PushButton16->click();
+        QCOMPARE(prompts.seen().at(2).echo, QLineEdit::Password);
+    }
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT SP, Code FROM Personel WHERE Name=:n"),
+                  {{QStringLiteral("n"), QStringLiteral("Lee O'Neil")}}),
+             QStringList{QStringLiteral("LO|") + LoginCode::hash(QStringLiteral("AB12"))});
+    QVERIFY(select(dialog, QStringLiteral("Lee O'Neil")));
+    QCOMPARE(dialog.LineEdit31->text(), QString());
+
+    // A cancelled question writes nothing.
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("New User")).answer(QStringLiteral("Max"));
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("New User")).cancel();
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("New User"), QStringLiteral("Operation cancelled"));
+        dialog.PushButton16->click();
+    }
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("Personel")), 2);
+
+    utils->user = QStringLiteral("noone");
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypad(QStringLiteral("AB12")));
+        QVERIFY(utils->validateLoginId());
+    }
+    QCOMPARE(utils->user, QStringLiteral("Lee O'Neil"));
+
+    dialog.PushButton15->click(); // no code typed: the stored one stays
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Code FROM Personel WHERE SP='LO'")),
+             QStringList{LoginCode::hash(QStringLiteral("AB12"))});
+    dialog.LineEdit31->setText(QStringLiteral("zz9"));
+    dialog.PushButton15->click();
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Code FROM Personel WHERE SP='LO'")),
+             QStringList{LoginCode::hash(QStringLiteral("ZZ9"))});
+    QCOMPARE(dialog.LineEdit31->text(), QString());
+
+    const QString log = rows(t.db(), QStringLiteral("SELECT Action, Who, Info FROM Actions")).join(QLatin1Char('\n'));
+    QVERIFY(log.contains(QStringLiteral("NEW USER LEE O'NEIL ADDED TO SYSTEM")));
+    for (const QString& secret : {QStringLiteral("AB12"), QStringLiteral("ZZ9"), LoginCode::hash(QStringLiteral("AB12")).toUpper()})
+        QVERIFY2(!log.contains(secret), qPrintable(secret));
+    for (const QLineEdit* field : dialog.findChildren<QLineEdit*>())
+        QVERIFY2(!field->text().contains(LoginCode::hash(QStringLiteral("ZZ9"))), qPrintable(field->objectName()));
+}
+
+// Delete asks first and takes the user with every open session; unlock ends the user's sessions on
+// every station and leaves the others'; both say so when nobody is selected, and a "&No" changes
+// nothing.
+void TestPrefsUsers::deleteAndUnlock()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(t.openAnother(QStringLiteral("till2")));
+    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("till2"));
+    QVERIFY(addUser(t.db(), QStringLiteral("Sam"), QStringLiteral("1")));
+    QVERIFY(addUser(t.db(), QStringLiteral("Kim"), QStringLiteral("2")));
+    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Login (Name, Host) VALUES ('Sam', 'till1')")));
+    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Login (Name, Host) VALUES ('Kim', 'till1')")));
+    PrefsFixture::start(m_install.path());
+    Prefs dialog;
+
+    QVERIFY(select(dialog, QStringLiteral("Sam")));
+    // Another station logs Sam in meanwhile (the first row went away there).
+    QVERIFY(exec(other, QStringLiteral("DELETE FROM Login WHERE Name='Sam'")));
+    QVERIFY(exec(other, QStringLiteral("INSERT INTO Login (Name, Host) VALUES ('Sam', 'till2')")));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Unlock User")).press(QStringLiteral("&No"));
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Unlock User"), QStringLiteral("Operation cancelled"));
+        dialog.pushButton17->click();
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Unlock User"),
+                       QStringLiteral("Confirm that you will unlock user 'Sam', this will result in their sessions "
+                                      "terminating"))
+            .press(QStringLiteral("&Yes"));
+        dialog.pushButton17->click();
+    }
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Name, Host FROM Login")), QStringList{QStringLiteral("Kim|till1")});
+    QCOMPARE(dialog.ListBox1->currentItem()->text(), QStringLiteral("Sam"));
+
+    QVERIFY(select(dialog, QStringLiteral("Kim")));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Delete User"),
+                       QStringLiteral("Confirm that you will remove user 'Kim' from the system"))
+            .press(QStringLiteral("&Yes"));
+        dialog.PushButton14->click();
+    }
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Name FROM Personel ORDER BY Name")),
+             (QStringList{QStringLiteral("Admin"), QStringLiteral("Sam")}));
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("Login")), 0);
+    QCOMPARE(dialog.ListBox1->count(), 2);
+    QVERIFY(actionLog(t.db()).contains(QStringLiteral("PERSONEL|USER KIM DELETED FROM SYSTEM")));
+
+    dialog.ListBox1->setCurrentItem(nullptr);
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Delete User"),
+                       QStringLiteral("You must have a user selected to perform a delete"));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Unlock User"),
+                       QStringLiteral("You must have a user selected to perform an unlock"));
+        dialog.PushButton14->click();
+        dialog.pushButton17->click();
+    }
+}
+
+KELVARIN_TEST_MAIN(TestPrefsUsers)
+#include "tst_prefsusers.moc"
