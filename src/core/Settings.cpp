@@ -124,6 +124,9 @@ QList<Entry> build()
         add(g + QStringLiteral("/Mode"), Form::Word, QString(), QString());
         if (g != QStringLiteral("/MailPrinter"))
             add(g + QStringLiteral("/Preview"), Form::Word, QString(), QString());
+        // A folder instead of a printer: each document becomes a file of its own there (a PDF page,
+        // or the slip's bytes). Empty prints to the printer. Not in the preferences dialog.
+        add(g + QStringLiteral("/OutputFolder"), Form::Text, notRead, QString());
     }
 
     // Escape codes of the 80-column ("slip") and the 40-column ("slip40") slip modes. The dialog and

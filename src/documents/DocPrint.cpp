@@ -8,6 +8,7 @@
 #include "core/Utility.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -112,6 +113,16 @@ int DocPrint::settingFromPageSize(QPageSize::PageSizeId id)
             return i;
     }
     return 0;
+}
+
+bool DocPrint::writeDebugDump(const QString& path, const QByteArray& data)
+{
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile dump(path);
+    // A dump left by an earlier run keeps its mode on open: narrow it before anything is written.
+    if (!dump.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || !dump.setPermissions(ownerOnly))
+        return false;
+    return dump.write(data) == data.size() && dump.flush();
 }
 
 void DocPrint::setZoom(int pointSize)

@@ -116,10 +116,7 @@ void DocPrint::processDocument(QString name, QDomElement root)
                   root.elementsByTagName(QStringLiteral("tail")).item(0).toElement(), html);
 
     if (Settings::text(QStringLiteral("/Ulmar/Debug"), QString()) == QLatin1String("ON")) {
-        QFile dump(QStringLiteral("/tmp/ondrema.html"));
-        if (dump.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-            dump.write(html.toUtf8());
-        else
+        if (!writeDebugDump(QStringLiteral("/tmp/ondrema.html"), html.toUtf8()))
             qDebug() << "Debug document printing failed...";
     }
 

@@ -7,7 +7,6 @@
 
 #include <QComboBox>
 #include <QDebug>
-#include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBrowser>
@@ -38,10 +37,7 @@ void DocPrint::parseXml(QString& xml)
     text.replace(strayAmpersand, QStringLiteral("&amp;"));
 
     if (Settings::text(QStringLiteral("/Ulmar/Debug"), QString()) == QLatin1String("ON")) {
-        QFile dump(QStringLiteral("/tmp/ondrema.xml"));
-        if (dump.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-            dump.write(text.toUtf8());
-        else
+        if (!writeDebugDump(QStringLiteral("/tmp/ondrema.xml"), text.toUtf8()))
             qDebug() << "Debug document parsing failed...";
     }
 

@@ -1,6 +1,7 @@
 // The printing routes of the document engine: the page route (the rendered HTML laid out on a QPrinter
 // page by page, with footers), the raw route (the slip bytes handed to the spooler command `lpr`) and
-// the drawer kick through the receipt printer, which goes the raw way too.
+// the drawer kick through the receipt printer, which goes the raw way too. A printer whose settings
+// name an output folder writes each document into a new file there instead.
 //
 // A route ends the document through finishAccepted() only when the document really went out. Every
 // failure (a spool file that cannot be written, a spooler that cannot be started, fails or hangs, a
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -97,8 +99,10 @@ private:
 // when the file cannot be written.
 bool writeToPrinterFile(DocPrint& engine, const QString& fileName, const QByteArray& bytes)
 {
+    // A file made here holds the document: readable by the user only.
     QFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() || !out.flush()) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        out.write(bytes) != bytes.size() || !out.flush()) {
         fileError(engine, fileName);
         return false;
     }
@@ -226,6 +230,78 @@ bool printPages(DocPrint& engine, QPrinter* printer, const PageSource& source, d
     return true;
 }
 
+// The settings group of one of the engine's printers.
+QString printerGroup(const DocPrint& engine, const QPrinter* printer)
+{
+    if (printer == engine.receiptPrinter)
+        return QStringLiteral("/ReceiptPrinter");
+    if (printer == engine.mailPrinter)
+        return QStringLiteral("/MailPrinter");
+    if (printer == engine.labelPrinter)
+        return QStringLiteral("/LabelPrinter");
+    if (printer == engine.kitchenPrinter)
+        return QStringLiteral("/KitchenPrinter");
+    return QStringLiteral("/InvoicePrinter");
+}
+
+// Prints the document into a new file in `folder` instead of on a printer: the slip bytes as they
+// would go to the printer (".txt"), a page as PDF (".pdf"). The file is named after the document and
+// never replaces an earlier one. Folder and files hold business data: a folder made here and every
+// file are readable by the user only. False (after the error box) when nothing was written.
+bool printIntoFolder(DocPrint& engine, const QString& folder, bool slipMode, const PageSource& page, double margin)
+{
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QDir dir(folder);
+    if (!dir.exists()) {
+        const QString parent = QFileInfo(dir.absolutePath()).absolutePath();
+        if (!QDir().mkpath(parent) || !QDir().mkdir(dir.absolutePath(), ownerOnly | QFileDevice::ExeOwner)) {
+            fileError(engine, folder);
+            return false;
+        }
+    }
+
+    QString base = engine.docName;
+    base.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
+    if (base.isEmpty() || base.startsWith(QLatin1Char('.')))
+        base.prepend(QStringLiteral("document"));
+    const QString suffix = slipMode ? QStringLiteral(".txt") : QStringLiteral(".pdf");
+    QFile out;
+    for (int n = 1; n < 10000 && !out.isOpen(); ++n) {
+        out.setFileName(dir.filePath(base + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + suffix));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly) && out.exists())
+            continue;
+        if (!out.isOpen()) {
+            fileError(engine, out.fileName());
+            return false;
+        }
+    }
+    if (!out.isOpen()) {
+        fileError(engine, dir.filePath(base + suffix));
+        return false;
+    }
+
+    bool written = false;
+    if (slipMode) {
+        written = out.write(engine.slipBytes) == engine.slipBytes.size() && out.flush();
+        out.close();
+        if (!written)
+            fileError(engine, out.fileName());
+    } else {
+        // The printer writes the PDF into the file made above, which keeps its mode.
+        out.close();
+        QPrinter* printer = engine.currentPrinter;
+        const QString before = printer->outputFileName();
+        const QPrinter::OutputFormat format = printer->outputFormat();
+        printer->setOutputFileName(out.fileName());
+        written = printPages(engine, printer, page, margin);
+        printer->setOutputFileName(before);
+        printer->setOutputFormat(format);
+    }
+    if (!written)
+        out.remove();
+    return written;
+}
+
 } // namespace
 
 void DocPrint::printPage()
@@ -233,6 +309,14 @@ void DocPrint::printPage()
     QByteArray working = printerName;
     const bool slipMode = slip || slip40;
     const PageSource page{previewText(), view->font(), view->palette()};
+
+    const QString folder =
+        Settings::text(printerGroup(*this, currentPrinter) + QStringLiteral("/OutputFolder"), QString());
+    if (!folder.isEmpty()) {
+        if (printIntoFolder(*this, folder, slipMode, page, margin))
+            finishAccepted();
+        return;
+    }
 
     // A mode picked in the box: the user may pick the printer too. Printing goes on whatever the
     // set-up dialog was answered with.

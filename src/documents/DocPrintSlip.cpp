@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDebug>
-#include <QFile>
 
 // Renders the document below `root` for a roll printer: the slip templates of `name` (80 or 40
 // columns after the slip-40 flag) merged into fixed-column text, its preview in the viewer, and the
@@ -27,10 +26,7 @@ void DocPrint::processSlip(QString name, QDomElement root)
 
     const QString shown = SlipRenderer::preview(merged, snapScan && hasQr);
     if (Settings::text(QStringLiteral("/Ulmar/Debug")) == QLatin1String("ON")) {
-        QFile dump(QStringLiteral("/tmp/ondrema.html"));
-        if (dump.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            dump.write(shown.toUtf8());
-        else
+        if (!writeDebugDump(QStringLiteral("/tmp/ondrema.html"), shown.toUtf8()))
             qDebug() << "Debug document printing failed...";
     }
     setPreviewText(shown);

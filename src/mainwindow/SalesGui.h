@@ -457,6 +457,13 @@ protected:
     // The warning that a command is not built: "%1 Not Implemented".
     virtual void notImpl(const QString& what);
 
+    // A page of TabWidget2 whose tab is disabled (the sales and receipt pages of the closed till, a
+    // page a right withholds) is shut: its widgets stay disabled, so that its buttons, fields and
+    // their keys do nothing, even where the till enables the page widget itself; and the function
+    // keys do not bring it to the front.
+    bool pageOpen(const QWidget* page) const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // SalesGuiWidgets.cpp
     void buildWidgets();

@@ -444,6 +444,8 @@ void SalesGui::F1()
 
 void SalesGui::F2()
 {
+    if (!pageOpen(tab))
+        return;
     TabWidget2->setCurrentWidget(tab);
     tabWidget3->setCurrentWidget(tab_2);
     focusAndSelect(ItemComboBox);
@@ -457,12 +459,16 @@ void SalesGui::F3()
 
 void SalesGui::F9()
 {
+    if (!pageOpen(tab))
+        return;
     TabWidget2->setCurrentWidget(tab);
 }
 
 // Pressed on the receipt page, F10 tenders the whole balance in cash.
 void SalesGui::F10()
 {
+    if (!pageOpen(tab_4))
+        return;
     if (TabWidget2->currentWidget() == tab_4)
         CashAmountEdit->setText(CurBalEdit->text());
     TabWidget2->setCurrentWidget(tab_4);
@@ -471,6 +477,8 @@ void SalesGui::F10()
 
 void SalesGui::F11()
 {
+    if (!pageOpen(tab))
+        return;
     TabWidget2->setCurrentWidget(tab);
     tabWidget3->setCurrentWidget(tab_3);
 }

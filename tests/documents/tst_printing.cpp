@@ -45,6 +45,9 @@ private Q_SLOTS:
     void pagesAndFooters();
     void footerPlacement();
     void pdfThatCannotBeWritten();
+    void outputFolder_data();
+    void outputFolder();
+    void outputFolderThatCannotBeMade();
     void drawerKick_data();
     void drawerKick();
     void drawerKickOnlyInSlipModes_data();
@@ -717,6 +720,70 @@ void TestPrinting::pdfThatCannotBeWritten()
     QCOMPARE(m_doc->exec(false), 1);
     QVERIFY(!QFileInfo::exists(bad));
     QCOMPARE(pdfPages(good).size(), 1);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// A printer that writes into a folder
+
+void TestPrinting::outputFolder_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("slipMode");
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("slip") << "/ReceiptPrinter"
+                          << "slip" << slipDocument(QStringLiteral("auto=\"print\""))
+                          << QStringList{"Kelvarin_receipt1042-2.txt", "Kelvarin_receipt1042.txt"};
+    QTest::newRow("page") << "/InvoicePrinter" << QString() << pageDocument(3, QStringLiteral("auto=\"print\""))
+                          << QStringList{"Kelvarin_receipt7-2.pdf", "Kelvarin_receipt7.pdf"};
+}
+
+// Each document becomes a new file in the folder (made when missing), the slip as its bytes and a
+// page as PDF; a second print of the same document does not replace the first; the spooler is not
+// run; folder and files are the user's only.
+void TestPrinting::outputFolder()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, slipMode);
+    QFETCH(QString, document);
+    QFETCH(QStringList, files);
+    fakeSpooler(0);
+    const QString folder = m_tree->filePath(QStringLiteral("printed/today"));
+    Settings::write(group + QStringLiteral("/Mode"), slipMode);
+    Settings::write(group + QStringLiteral("/OutputFolder"), folder);
+
+    for (int i = 0; i < 2; ++i) {
+        parse(document);
+        QCOMPARE(m_doc->exec(false), 1);
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), files);
+    // The owner's bits and none for group or others.
+    const auto mode = [](const QString& path) { return int(QFile::permissions(path) & 0xf0ff); };
+    QCOMPARE(mode(folder), int(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    for (const QString& f : files) {
+        const QString path = QDir(folder).filePath(f);
+        QCOMPARE(mode(path), int(QFile::ReadOwner | QFile::WriteOwner));
+        if (slipMode.isEmpty())
+            QVERIFY(pdfPages(path).value(0).contains(QStringLiteral("Line-001")));
+        else
+            QCOMPARE(readFile(path), m_doc->slipBytes);
+    }
+    QVERIFY(!QFile::exists(m_fake + QStringLiteral("/args")));
+}
+
+// A folder that cannot be made: the box names it, nothing is printed and the preview is shown.
+void TestPrinting::outputFolderThatCannotBeMade()
+{
+    writeFile(m_tree->filePath(QStringLiteral("blocked")), "a file, not a folder");
+    const QString folder = m_tree->filePath(QStringLiteral("blocked/printed"));
+    Settings::write(QStringLiteral("/ReceiptPrinter/Mode"), QStringLiteral("slip"));
+    Settings::write(QStringLiteral("/ReceiptPrinter/OutputFolder"), folder);
+    ScriptedPrompts prompts;
+    prompts.expect(Prompt::Kind::Critical, kErrorTitle,
+                   QStringLiteral("Error creating slip printer file %1").arg(folder));
+    parse(slipDocument(QStringLiteral("auto=\"print\"")));
+    QCOMPARE(runPreview(m_doc, {QStringLiteral("pushButton4")}), 0);
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 // ---------------------------------------------------------------------------------------------------

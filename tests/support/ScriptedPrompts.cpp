@@ -1,6 +1,7 @@
 #include "ScriptedPrompts.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -195,4 +196,15 @@ Prompt::Answer ScriptedPrompts::handle(const Prompt::Request& r)
         break;
     }
     return a;
+}
+
+std::function<int(QDialog*)> keypadAnswer(const QString& code)
+{
+    return [code](QDialog* d) {
+        auto* edit = d ? d->findChild<QLineEdit*>(QStringLiteral("lineEdit1")) : nullptr;
+        if (!edit)
+            return int(QDialog::Rejected);
+        edit->setText(code);
+        return int(QDialog::Accepted);
+    };
 }
