@@ -68,6 +68,7 @@ void Sales::helpContents()
 
 void Sales::helpAbout()
 {
+    // The names are the user's and the settings' texts, shown as they are, not as markup.
     const QString cashAccount =
         Settings::text(QStringLiteral("/Personal/CashAcc/") + utils->user, QStringLiteral("CASH"));
     const QStringList version = {
@@ -78,9 +79,10 @@ void Sales::helpAbout()
     };
     const QString text = QStringLiteral("<h3>") + tr("Kelvarin - Resturant Point Of Sale") + QStringLiteral("</h3>") +
                          version.join(QStringLiteral("<br>")) + QStringLiteral("<P>") +
-                         QStringLiteral("You are <b><em>") + utils->user + QStringLiteral("</em></b>") +
-                         QStringLiteral(" on <b><em>") + utils->host + QStringLiteral("</em></b><br>") +
-                         QStringLiteral("Your Cash account is <b><em>") + cashAccount + QStringLiteral("</em></b>") +
+                         QStringLiteral("You are <b><em>") + utils->user.toHtmlEscaped() + QStringLiteral("</em></b>") +
+                         QStringLiteral(" on <b><em>") + utils->host.toHtmlEscaped() + QStringLiteral("</em></b><br>") +
+                         QStringLiteral("Your Cash account is <b><em>") + cashAccount.toHtmlEscaped() +
+                         QStringLiteral("</em></b>") +
                          QStringLiteral("<p>");
 
     QMessageBox box(nullptr);

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void helpContentsWithoutViewer();
     void about_data();
     void about();
+    void statementCommands();
 
 private:
     bool build();
@@ -624,22 +625,36 @@ void TestSalesBackup::helpContentsWithoutViewer()
 
 void TestSalesBackup::about_data()
 {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("host");
     QTest::addColumn<QVariant>("cashAccount");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("no setting") << QVariant() << "CASH";
-    QTest::newRow("own cash account") << QVariant(QStringLiteral("BAR TAB")) << "BAR TAB";
+    QTest::addColumn<QString>("shown"); // user, host and cash account as the rich text holds them
+    QTest::newRow("no setting") << "Mary"
+                                << "till2" << QVariant() << "Mary|till2|CASH";
+    QTest::newRow("own cash account") << "Mary"
+                                      << "till2" << QVariant(QStringLiteral("BAR TAB")) << "Mary|till2|BAR TAB";
+    // Names are shown as typed, never taken as markup.
+    QTest::newRow("markup in the names")
+        << "<b>Jo</b> & Co"
+        << "till<2>" << QVariant(QStringLiteral("<img src=x>\"BAR\""))
+        << "&lt;b&gt;Jo&lt;/b&gt; &amp; Co|till&lt;2&gt;|&lt;img src=x&gt;&quot;BAR&quot;";
 }
 
 void TestSalesBackup::about()
 {
+    QFETCH(QString, user);
+    QFETCH(QString, host);
     QFETCH(QVariant, cashAccount);
     QFETCH(QString, shown);
     KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
     if (cashAccount.isValid())
-        settings->setValue(QStringLiteral("/Personal/CashAcc/Mary"), cashAccount);
+        settings->setValue(QStringLiteral("/Personal/CashAcc/") + user, cashAccount);
     // Another user's setting is not the logged-in user's.
     settings->setValue(QStringLiteral("/Personal/CashAcc/Admin"), QStringLiteral("ADMIN CASH"));
     QVERIFY(build());
+    utils->user = user;
+    utils->host = host;
+    const QStringList parts = shown.split(QLatin1Char('|'));
 
     bool seen = false;
     {
@@ -654,9 +669,9 @@ void TestSalesBackup::about()
                    box->defaultButton() == box->button(QMessageBox::Ok);
             const QString text = box->text();
             const QString start = QStringLiteral("<h3>Kelvarin - Resturant Point Of Sale</h3>Kelvarin Ver 1.5<br>");
-            const QString end = QStringLiteral("<br>Linux&#8482 Release<P>You are <b><em>Mary</em></b> on "
-                                               "<b><em>till2</em></b><br>Your Cash account is <b><em>%1</em></b><p>")
-                                    .arg(shown);
+            const QString end = QStringLiteral("<br>Linux&#8482 Release<P>You are <b><em>%1</em></b> on "
+                                               "<b><em>%2</em></b><br>Your Cash account is <b><em>%3</em></b><p>")
+                                    .arg(parts.at(0), parts.at(1), parts.at(2));
             if (!text.startsWith(start) || !text.endsWith(end)) {
                 qWarning("About text: %s", qPrintable(text));
                 seen = false;
@@ -666,6 +681,35 @@ void TestSalesBackup::about()
         m_window->helpAbout();
     }
     QVERIFY(seen);
+}
+
+// File > Mail > Statements runs the statement run under its status-bar message, cleared when the run
+// returns (here: cancelled at its first question); View > Statement asks the statement service for
+// the current account's statement (here: none chosen).
+void TestSalesBackup::statementCommands()
+{
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(build());
+    m_window->fileMailStatementsAction->setEnabled(true);
+    m_window->viewStatementAction->setEnabled(true);
+    QString shownDuringRun;
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Question, QStringLiteral("Mail Statements"))
+            .textContains(QStringLiteral("Confirm that you wish to print statements for mailing"))
+            .then([&] { shownDuringRun = m_window->statusBar()->currentMessage(); })
+            .press(QStringLiteral("&No"));
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Mail Statements"), QStringLiteral("Operation cancelled"));
+        m_window->fileMailStatementsAction->trigger();
+    }
+    QCOMPARE(shownDuringRun, QStringLiteral("Mailing Statements ..."));
+    QCOMPARE(m_window->statusBar()->currentMessage(), QString());
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin Error"),
+                       QStringLiteral("You have not selected a valid client."));
+        m_window->viewStatementAction->trigger();
+    }
 }
 
 KELVARIN_TEST_MAIN(TestSalesBackup)
