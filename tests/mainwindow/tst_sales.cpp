@@ -27,6 +27,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QButtonGroup>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -74,6 +76,7 @@ private Q_SLOTS:
     void cleanup();
 
     void firstState();
+    void installedPictures();
     void helpViewerFolder_data();
     void helpViewerFolder();
     void cashDrawButton_data();
@@ -188,6 +191,32 @@ void TestSales::firstState()
     QCOMPARE(list->font().family(), QStringLiteral("Arial"));
     QCOMPARE(list->font().pointSize(), 10);
     QCOMPARE(list->font().weight(), QFont::Normal);
+}
+
+// The pictures installed with the program: the grid's command buttons and the item-entry tab carry
+// theirs, and every key of the quantity keypad shows its picture instead of bare text.
+void TestSales::installedPictures()
+{
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    settings->setValue(QStringLiteral("/Global/InstallDir"), qEnvironmentVariable("KELVARIN_STAGE_DIR"));
+    QVERIFY(build());
+    Sales* w = m_window;
+    for (QToolButton* b : {w->toolButton1, w->toolButton2, w->toolButton3, w->toolButton4, w->toolButton21})
+        QVERIFY2(!b->icon().pixmap(QSize(32, 32)).isNull(), qPrintable(b->objectName()));
+    QVERIFY(!w->tabWidget3->tabIcon(0).isNull());
+
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+        utils->locale = locale;
+        w->touchButton(4);
+        for (int id = 5; id <= 16; ++id) {
+            auto* key = qobject_cast<QToolButton*>(w->buttonGroup1Ids->button(id));
+            QVERIFY(key);
+            QVERIFY2(!key->icon().isNull(), qPrintable(QStringLiteral("key %1").arg(id)));
+            QCOMPARE(key->iconSize(), QSize(48, 48));
+            QCOMPARE(key->text(), QString());
+        }
+        w->touchButton(16);
+    }
 }
 
 void TestSales::helpViewerFolder_data()
