@@ -6,9 +6,9 @@
 #include "core/Utility.h"
 #include "mainwindow/HelpClient.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QStatusBar>
 
 namespace {
 
@@ -57,13 +57,16 @@ const char* const VekLogo2[] = {
 
 void Sales::helpContents()
 {
+    // A viewer that is open keeps its page.
     if (helpClient->isOpen())
         return;
+    // The viewer opens the guide on its index page (installDir + "/help/Kelvarin/index.html", inside
+    // the collection built from that folder).
     if (!helpClient->openAssistant()) {
-        statusBar()->showMessage(tr("The help viewer %1 could not be started").arg(helpClient->program()));
-        return;
+        QApplication::beep();
+        Prompt::warning(this, tr("Kelvarin"),
+                        tr("The help viewer %1 could not be started:\n%2").arg(helpClient->program(), helpClient->errorText()));
     }
-    helpClient->showPage(installDir + QStringLiteral("/help/Kelvarin/index.html"));
 }
 
 void Sales::helpAbout()

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLCDNumber>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -223,7 +224,7 @@ void TestSales::helpViewerFolder_data()
 {
     QTest::addColumn<bool>("viewerInstalled");
     QTest::newRow("viewer in the install folder") << true;
-    QTest::newRow("viewer on the search path") << false;
+    QTest::newRow("Qt's own viewer") << false;
 }
 
 void TestSales::helpViewerFolder()
@@ -238,9 +239,12 @@ void TestSales::helpViewerFolder()
     }
     settings->setValue(QStringLiteral("/Global/InstallDir"), install.path());
     QVERIFY(build());
-    QCOMPARE(m_window->helpClient->path(), viewerInstalled ? install.filePath(QStringLiteral("bin")) : QString());
+    // Qt 6's viewer is not on the search path: without one in the install folder it is Qt's own.
+    QCOMPARE(m_window->helpClient->path(), viewerInstalled ? install.filePath(QStringLiteral("bin"))
+                                                           : QLibraryInfo::path(QLibraryInfo::BinariesPath));
     QCOMPARE(m_window->helpClient->arguments(),
-             (QStringList{QStringLiteral("-profile"), install.path() + QStringLiteral("/help/Pomerac/contents.dcf")}));
+             (QStringList{QStringLiteral("-collectionFile"), install.path() + QStringLiteral("/help/Kelvarin/kelvarin.qhc"),
+                          QStringLiteral("-showUrl"), QStringLiteral("qthelp://kelvarin.help/guide/index.html")}));
 }
 
 void TestSales::cashDrawButton_data()
