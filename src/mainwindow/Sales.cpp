@@ -103,10 +103,8 @@ Sales::Sales(QWidget* parent, const char* name)
 
     newlinePattern.setPattern(QStringLiteral("\\\\[nN]"));
 
-    const QString viewerFolder = installDir + QStringLiteral("/bin");
-    helpClient =
-        new HelpClient(QFileInfo::exists(viewerFolder + QStringLiteral("/assistant")) ? viewerFolder : QString(), this);
-    helpClient->setArguments({QStringLiteral("-profile"), installDir + QStringLiteral("/help/Pomerac/contents.dcf")});
+    helpClient = new HelpClient(HelpClient::viewerFolder(installDir + QStringLiteral("/bin")), this);
+    helpClient->setArguments(HelpClient::guideArguments(installDir + QStringLiteral("/help/Kelvarin")));
 
     // Touch-grid pictures; a missing file leaves the button without a picture.
     const QString pictures = installDir + QStringLiteral("/share/Kelvarin/");

@@ -367,7 +367,7 @@ protected:
     virtual void clearInvoice();
     // ===== end of editing =====
 
-    // ===== backup, help and about =====
+    // ===== backup, help and about, statements =====
 public Q_SLOTS:
     // File > Backup: every table but Login into a file of REPLACE INTO lines, one per row, which the
     // set-up program's restore reads; then the file goes to the backup-media command.
@@ -376,6 +376,10 @@ public Q_SLOTS:
     void helpContents() override;
     // Help > About: title, version, the logged-in user, the host and the user's cash account.
     void helpAbout() override;
+    // File > Mail > Statements: the statement run of the business services, under a status-bar message.
+    void mailStatements() override;
+    // View > Statement: the current account's statement, for viewing.
+    void viewStatement() override;
 
 protected:
     // Runs "/Global/BackupCmd" on the finished backup file and waits for it; true when it ended with

@@ -6,9 +6,9 @@
 #include "core/Utility.h"
 #include "mainwindow/HelpClient.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QStatusBar>
 
 namespace {
 
@@ -57,17 +57,21 @@ const char* const VekLogo2[] = {
 
 void Sales::helpContents()
 {
+    // A viewer that is open keeps its page.
     if (helpClient->isOpen())
         return;
+    // The viewer opens the guide on its index page (installDir + "/help/Kelvarin/index.html", inside
+    // the collection built from that folder).
     if (!helpClient->openAssistant()) {
-        statusBar()->showMessage(tr("The help viewer %1 could not be started").arg(helpClient->program()));
-        return;
+        QApplication::beep();
+        Prompt::warning(this, tr("Kelvarin"),
+                        tr("The help viewer %1 could not be started:\n%2").arg(helpClient->program(), helpClient->errorText()));
     }
-    helpClient->showPage(installDir + QStringLiteral("/help/Kelvarin/index.html"));
 }
 
 void Sales::helpAbout()
 {
+    // The names are the user's and the settings' texts, shown as they are, not as markup.
     const QString cashAccount =
         Settings::text(QStringLiteral("/Personal/CashAcc/") + utils->user, QStringLiteral("CASH"));
     const QStringList version = {
@@ -78,9 +82,10 @@ void Sales::helpAbout()
     };
     const QString text = QStringLiteral("<h3>") + tr("Kelvarin - Resturant Point Of Sale") + QStringLiteral("</h3>") +
                          version.join(QStringLiteral("<br>")) + QStringLiteral("<P>") +
-                         QStringLiteral("You are <b><em>") + utils->user + QStringLiteral("</em></b>") +
-                         QStringLiteral(" on <b><em>") + utils->host + QStringLiteral("</em></b><br>") +
-                         QStringLiteral("Your Cash account is <b><em>") + cashAccount + QStringLiteral("</em></b>") +
+                         QStringLiteral("You are <b><em>") + utils->user.toHtmlEscaped() + QStringLiteral("</em></b>") +
+                         QStringLiteral(" on <b><em>") + utils->host.toHtmlEscaped() + QStringLiteral("</em></b><br>") +
+                         QStringLiteral("Your Cash account is <b><em>") + cashAccount.toHtmlEscaped() +
+                         QStringLiteral("</em></b>") +
                          QStringLiteral("<p>");
 
     QMessageBox box(nullptr);

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLCDNumber>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -27,6 +28,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QButtonGroup>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -74,6 +77,7 @@ private Q_SLOTS:
     void cleanup();
 
     void firstState();
+    void installedPictures();
     void helpViewerFolder_data();
     void helpViewerFolder();
     void cashDrawButton_data();
@@ -190,11 +194,37 @@ void TestSales::firstState()
     QCOMPARE(list->font().weight(), QFont::Normal);
 }
 
+// The pictures installed with the program: the grid's command buttons and the item-entry tab carry
+// theirs, and every key of the quantity keypad shows its picture instead of bare text.
+void TestSales::installedPictures()
+{
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    settings->setValue(QStringLiteral("/Global/InstallDir"), qEnvironmentVariable("KELVARIN_STAGE_DIR"));
+    QVERIFY(build());
+    Sales* w = m_window;
+    for (QToolButton* b : {w->toolButton1, w->toolButton2, w->toolButton3, w->toolButton4, w->toolButton21})
+        QVERIFY2(!b->icon().pixmap(QSize(32, 32)).isNull(), qPrintable(b->objectName()));
+    QVERIFY(!w->tabWidget3->tabIcon(0).isNull());
+
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+        utils->locale = locale;
+        w->touchButton(4);
+        for (int id = 5; id <= 16; ++id) {
+            auto* key = qobject_cast<QToolButton*>(w->buttonGroup1Ids->button(id));
+            QVERIFY(key);
+            QVERIFY2(!key->icon().isNull(), qPrintable(QStringLiteral("key %1").arg(id)));
+            QCOMPARE(key->iconSize(), QSize(48, 48));
+            QCOMPARE(key->text(), QString());
+        }
+        w->touchButton(16);
+    }
+}
+
 void TestSales::helpViewerFolder_data()
 {
     QTest::addColumn<bool>("viewerInstalled");
     QTest::newRow("viewer in the install folder") << true;
-    QTest::newRow("viewer on the search path") << false;
+    QTest::newRow("Qt's own viewer") << false;
 }
 
 void TestSales::helpViewerFolder()
@@ -209,9 +239,12 @@ void TestSales::helpViewerFolder()
     }
     settings->setValue(QStringLiteral("/Global/InstallDir"), install.path());
     QVERIFY(build());
-    QCOMPARE(m_window->helpClient->path(), viewerInstalled ? install.filePath(QStringLiteral("bin")) : QString());
+    // Qt 6's viewer is not on the search path: without one in the install folder it is Qt's own.
+    QCOMPARE(m_window->helpClient->path(), viewerInstalled ? install.filePath(QStringLiteral("bin"))
+                                                           : QLibraryInfo::path(QLibraryInfo::BinariesPath));
     QCOMPARE(m_window->helpClient->arguments(),
-             (QStringList{QStringLiteral("-profile"), install.path() + QStringLiteral("/help/Pomerac/contents.dcf")}));
+             (QStringList{QStringLiteral("-collectionFile"), install.path() + QStringLiteral("/help/Kelvarin/kelvarin.qhc"),
+                          QStringLiteral("-showUrl"), QStringLiteral("qthelp://kelvarin.help/guide/index.html")}));
 }
 
 void TestSales::cashDrawButton_data()

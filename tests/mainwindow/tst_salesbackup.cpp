@@ -14,6 +14,9 @@
 #include "mainwindow/Sales.h"
 
 #include <QDir>
+#include <QHelpEngineCore>
+#include <QLibraryInfo>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -24,6 +27,7 @@
 #include <QSqlRecord>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -54,9 +58,12 @@ private Q_SLOTS:
     void failedReadLeavesNoFile();
     void writeErrorRemovesFile();
     void helpContentsOpensOnce();
-    void helpContentsWithoutViewer();
+    void helpViewerFails_data();
+    void helpViewerFails();
+    void helpContentsRealViewer();
     void about_data();
     void about();
+    void statementCommands();
 
 private:
     bool build();
@@ -157,6 +164,8 @@ bool TestSalesBackup::build()
     if (!utils->initClass(false))
         return false;
     m_window = new Sales(nullptr, "sales");
+    // The rights timer would look for Mary's Login row while a test waits.
+    m_window->permissionTimer->stop();
     utils->user = QStringLiteral("Mary");
     utils->host = QStringLiteral("till2");
     return true;
@@ -569,22 +578,25 @@ void TestSalesBackup::writeErrorRemovesFile()
     QVERIFY(!QFile::exists(record));
 }
 
-// The viewer starts once, with the client's arguments, and is asked for the index page; a second
+// Writes an executable viewer in `path` that runs `body` (sh).
+static bool writeViewer(const QString& path, const QString& body)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write((QStringLiteral("#!/bin/sh\n") + body).toUtf8());
+    f.close();
+    return f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The viewer starts once, with the guide's collection on its index page and remote control; a second
 // Contents while it is open changes nothing.
 void TestSalesBackup::helpContentsOpensOnce()
 {
     KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
     QVERIFY(QDir(m_install->path()).mkpath(QStringLiteral("bin")));
     const QString viewer = m_install->filePath(QStringLiteral("bin/assistant"));
-    {
-        QFile f(viewer);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '%1.args'\nexec cat >> '%1.stdin'\n")
-                    .arg(viewer)
-                    .toUtf8());
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    QVERIFY(writeViewer(viewer, QStringLiteral("printf '%s\\n' \"$@\" >> '%1.args'\nexec cat >> '%1.stdin'\n").arg(viewer)));
     QVERIFY(build());
     HelpClient* client = m_window->helpClient;
     QCOMPARE(client->program(), viewer);
@@ -592,54 +604,150 @@ void TestSalesBackup::helpContentsOpensOnce()
 
     m_window->helpContents();
     QVERIFY(client->isOpen());
-    const QString page =
-        QStringLiteral("setSource ") +
-        QUrl::fromLocalFile(m_install->path() + QStringLiteral("/help/Kelvarin/index.html")).toString() +
-        QLatin1Char('\n');
-    QTRY_COMPARE(readAll(viewer + QStringLiteral(".stdin")), page);
-    QCOMPARE(readAll(viewer + QStringLiteral(".args")),
-             client->arguments().join(QLatin1Char('\n')) + QStringLiteral("\n-enableRemoteControl\n"));
-    QCOMPARE(client->arguments().first(), QStringLiteral("-profile"));
+    const QString expected = QStringList{QStringLiteral("-collectionFile"),
+                                         m_install->path() + QStringLiteral("/help/Kelvarin/kelvarin.qhc"),
+                                         QStringLiteral("-showUrl"), QStringLiteral("qthelp://kelvarin.help/guide/index.html"),
+                                         QStringLiteral("-enableRemoteControl")}
+                                 .join(QLatin1Char('\n')) +
+                             QLatin1Char('\n');
+    QTRY_COMPARE(readAll(viewer + QStringLiteral(".args")), expected);
+    const qint64 pid = client->processId();
 
     m_window->helpContents();
     QTest::qWait(200);
-    QCOMPARE(readAll(viewer + QStringLiteral(".stdin")), page);
-    QCOMPARE(readAll(viewer + QStringLiteral(".args")).count(QLatin1Char('\n')), client->arguments().size() + 1);
+    QCOMPARE(readAll(viewer + QStringLiteral(".args")), expected);
+    QCOMPARE(readAll(viewer + QStringLiteral(".stdin")), QString());
+    QCOMPARE(client->processId(), pid);
 
     client->closeAssistant();
     QVERIFY(!client->isOpen());
 }
 
-void TestSalesBackup::helpContentsWithoutViewer()
+void TestSalesBackup::helpViewerFails_data()
 {
+    QTest::addColumn<QString>("viewerBody"); // empty: a viewer file that cannot be run
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("cannot be started") << QString() << "Permission denied";
+    QTest::newRow("refuses its arguments") << "echo 'Unknown option: -collectionFile' >&2; exit 1"
+                                           << "Unknown option: -collectionFile";
+    QTest::newRow("ends at once without a word") << "exit 3"
+                                                 << "it ended with status 3";
+}
+
+// A viewer that does not start, or ends at once, is reported in a box; Contents can be tried again.
+void TestSalesBackup::helpViewerFails()
+{
+    QFETCH(QString, viewerBody);
+    QFETCH(QString, reason);
     KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(QDir(m_install->path()).mkpath(QStringLiteral("bin")));
+    const QString viewer = m_install->filePath(QStringLiteral("bin/assistant"));
+    if (viewerBody.isEmpty()) {
+        QFile f(viewer);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(writeViewer(viewer, viewerBody + QLatin1Char('\n')));
+    }
     QVERIFY(build());
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", m_install->path().toLocal8Bit());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin")).textContains(reason);
+        m_window->helpContents();
+        QVERIFY(!m_window->helpClient->isOpen());
+        QVERIFY(prompts.seen().last().text.startsWith(QStringLiteral("The help viewer %1 could not be started:\n").arg(viewer)));
+    }
+}
+
+// Under a real X server: Contents starts Qt 6's own viewer on the guide built with the program, which
+// stays open with its window; a second Contents does not start another.
+void TestSalesBackup::helpContentsRealViewer()
+{
+    const QString display = qEnvironmentVariable("TEST_X_DISPLAY");
+    if (display.isEmpty()) {
+        if (qEnvironmentVariableIntValue("KELVARIN_REQUIRE_BACKENDS") == 1)
+            QFAIL("TEST_X_DISPLAY is not set: no X server for the help viewer");
+        QSKIP("no X server (TEST_X_DISPLAY)");
+    }
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    // The guide as built, in this test's install folder (the viewer writes into its collection).
+    const QString built = qEnvironmentVariable("KELVARIN_STAGE_DIR") + QStringLiteral("/help/Kelvarin");
+    const QString help = m_install->filePath(QStringLiteral("help/Kelvarin"));
+    QVERIFY(QDir().mkpath(help));
+    for (const QString& file : QDir(built).entryList(QDir::Files))
+        QVERIFY(QFile::copy(built + QLatin1Char('/') + file, help + QLatin1Char('/') + file));
+    QVERIFY(QFile::exists(help + QStringLiteral("/index.html")));
+
+    // The index page the viewer is asked for is in the collection.
+    {
+        QHelpEngineCore engine(help + QStringLiteral("/kelvarin.qhc"));
+        QVERIFY(engine.setupData());
+        const QByteArray index = engine.fileData(QUrl(HelpClient::guideIndexUrl()));
+        QVERIFY2(index.contains("<title>Kelvarin User's Guide</title>"), index.constData());
+    }
+
+    QVERIFY(build());
+    HelpClient* client = m_window->helpClient;
+    QCOMPARE(client->program(), QLibraryInfo::path(QLibraryInfo::BinariesPath) + QStringLiteral("/assistant"));
+    // The viewer is an X program of its own; this test stays offscreen.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray oldDisplay = qgetenv("DISPLAY");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("DISPLAY", display.toLocal8Bit());
+    m_window->helpContents(); // a box here (the viewer refused) fails the test
+    qputenv("QT_QPA_PLATFORM", platform);
+    qputenv("DISPLAY", oldDisplay);
+    QVERIFY(client->isOpen());
+    const qint64 pid = client->processId();
+
+    // Its window, titled by the collection, is on the X server.
+    auto windows = [&display] {
+        QProcess info;
+        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-root"),
+                                                QStringLiteral("-tree")});
+        return info.waitForFinished(5000) ? QString::fromLocal8Bit(info.readAllStandardOutput()) : info.errorString();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(windows().contains(QLatin1String("\"Kelvarin Help\"")), qPrintable(windows()), 10000);
+
     m_window->helpContents();
-    qputenv("PATH", path);
-    QVERIFY(!m_window->helpClient->isOpen());
-    QCOMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("The help viewer assistant could not be started"));
+    QTest::qWait(300);
+    QCOMPARE(client->processId(), pid);
+    QCOMPARE(windows().count(QLatin1String("\"Kelvarin Help\"")), 1);
+    client->closeAssistant();
+    QVERIFY(!client->isOpen());
 }
 
 void TestSalesBackup::about_data()
 {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("host");
     QTest::addColumn<QVariant>("cashAccount");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("no setting") << QVariant() << "CASH";
-    QTest::newRow("own cash account") << QVariant(QStringLiteral("BAR TAB")) << "BAR TAB";
+    QTest::addColumn<QString>("shown"); // user, host and cash account as the rich text holds them
+    QTest::newRow("no setting") << "Mary"
+                                << "till2" << QVariant() << "Mary|till2|CASH";
+    QTest::newRow("own cash account") << "Mary"
+                                      << "till2" << QVariant(QStringLiteral("BAR TAB")) << "Mary|till2|BAR TAB";
+    // Names are shown as typed, never taken as markup.
+    QTest::newRow("markup in the names")
+        << "<b>Jo</b> & Co"
+        << "till<2>" << QVariant(QStringLiteral("<img src=x>\"BAR\""))
+        << "&lt;b&gt;Jo&lt;/b&gt; &amp; Co|till&lt;2&gt;|&lt;img src=x&gt;&quot;BAR&quot;";
 }
 
 void TestSalesBackup::about()
 {
+    QFETCH(QString, user);
+    QFETCH(QString, host);
     QFETCH(QVariant, cashAccount);
     QFETCH(QString, shown);
     KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
     if (cashAccount.isValid())
-        settings->setValue(QStringLiteral("/Personal/CashAcc/Mary"), cashAccount);
+        settings->setValue(QStringLiteral("/Personal/CashAcc/") + user, cashAccount);
     // Another user's setting is not the logged-in user's.
     settings->setValue(QStringLiteral("/Personal/CashAcc/Admin"), QStringLiteral("ADMIN CASH"));
     QVERIFY(build());
+    utils->user = user;
+    utils->host = host;
+    const QStringList parts = shown.split(QLatin1Char('|'));
 
     bool seen = false;
     {
@@ -654,9 +762,9 @@ void TestSalesBackup::about()
                    box->defaultButton() == box->button(QMessageBox::Ok);
             const QString text = box->text();
             const QString start = QStringLiteral("<h3>Kelvarin - Resturant Point Of Sale</h3>Kelvarin Ver 1.5<br>");
-            const QString end = QStringLiteral("<br>Linux&#8482 Release<P>You are <b><em>Mary</em></b> on "
-                                               "<b><em>till2</em></b><br>Your Cash account is <b><em>%1</em></b><p>")
-                                    .arg(shown);
+            const QString end = QStringLiteral("<br>Linux&#8482 Release<P>You are <b><em>%1</em></b> on "
+                                               "<b><em>%2</em></b><br>Your Cash account is <b><em>%3</em></b><p>")
+                                    .arg(parts.at(0), parts.at(1), parts.at(2));
             if (!text.startsWith(start) || !text.endsWith(end)) {
                 qWarning("About text: %s", qPrintable(text));
                 seen = false;
@@ -666,6 +774,35 @@ void TestSalesBackup::about()
         m_window->helpAbout();
     }
     QVERIFY(seen);
+}
+
+// File > Mail > Statements runs the statement run under its status-bar message, cleared when the run
+// returns (here: cancelled at its first question); View > Statement asks the statement service for
+// the current account's statement (here: none chosen).
+void TestSalesBackup::statementCommands()
+{
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(build());
+    m_window->fileMailStatementsAction->setEnabled(true);
+    m_window->viewStatementAction->setEnabled(true);
+    QString shownDuringRun;
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Question, QStringLiteral("Mail Statements"))
+            .textContains(QStringLiteral("Confirm that you wish to print statements for mailing"))
+            .then([&] { shownDuringRun = m_window->statusBar()->currentMessage(); })
+            .press(QStringLiteral("&No"));
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Mail Statements"), QStringLiteral("Operation cancelled"));
+        m_window->fileMailStatementsAction->trigger();
+    }
+    QCOMPARE(shownDuringRun, QStringLiteral("Mailing Statements ..."));
+    QCOMPARE(m_window->statusBar()->currentMessage(), QString());
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin Error"),
+                       QStringLiteral("You have not selected a valid client."));
+        m_window->viewStatementAction->trigger();
+    }
 }
 
 KELVARIN_TEST_MAIN(TestSalesBackup)
