@@ -4,10 +4,11 @@
 
 #include "core/Prompt.h"
 #include "core/Utility.h"
-#include "core/ZqListItem.h"
+#include "catalogue/VendTableRow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -113,32 +114,25 @@ bool VendTable::selectTable(const QString& table)
     QList<QTreeWidgetItem*> rows = ListView->invisibleRootItem()->takeChildren();
     int used = 0;
     QTreeWidgetItem* matched = nullptr;
-    QList<int> fresh;
 
-    auto put = [](QTreeWidgetItem* row, int column, const QString& text, bool isNew) {
-        if (!(isNew && text.isEmpty()))
-            row->setText(column, text);
+    // Departments, units and flags repeat from row to row: the rows share one copy of each.
+    QHash<QString, QString> pool;
+    auto shared = [&pool](QString& text) {
+        auto it = pool.constFind(text);
+        if (it == pool.constEnd())
+            it = pool.insert(text, text);
+        text = *it;
     };
+    CatalogueStore::ListRow kept;
     auto write = [&](const CatalogueStore::ListRow& r) {
         const bool isNew = used >= rows.size();
         if (isNew)
-            rows << new ZqListItem(nullptr);
-        QTreeWidgetItem* row = rows[used++];
-        put(row, CodeColumn, r.code, isNew);
-        put(row, DepartmentColumn, r.department, isNew);
-        put(row, DescriptionColumn, r.description, isNew);
-        put(row, UomColumn, r.unit, isNew);
-        put(row, CostColumn, utils->numStr(r.cost, 2), isNew);
-        put(row, PriceColumn, utils->numStr(r.price, 2), isNew);
-        put(row, Tier1PriceColumn, utils->numStr(r.tier1Price, 2), isNew);
-        put(row, Tier2PriceColumn, utils->numStr(r.tier2Price, 2), isNew);
-        put(row, StockColumn, utils->numStr(r.quantity, 3), isNew);
-        put(row, LabelColumn, r.label, isNew);
-        put(row, RankColumn, r.rank, isNew);
-        put(row, Tax1Column, r.tax1, isNew);
-        put(row, Tax2Column, r.tax2, isNew);
-        put(row, ReturnableColumn, r.returnable, isNew);
-        put(row, DtrColumn, r.dtr, isNew);
+            rows << new VendTableRow;
+        auto* row = static_cast<VendTableRow*>(rows[used++]);
+        kept = r;
+        for (QString* text : {&kept.department, &kept.unit, &kept.tax1, &kept.tax2, &kept.returnable, &kept.dtr})
+            shared(*text);
+        row->assign(kept);
         if (!r.image.isEmpty()) {
             const QImage picture = utils->decodeImage(r.image.constData(), int(r.image.size()), QString(), 56, 56);
             row->setIcon(IconColumn, picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
