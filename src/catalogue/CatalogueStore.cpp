@@ -281,8 +281,12 @@ bool createItem(const QSqlDatabase& db, const Item& item, const NewItemExtras& e
                                       {QStringLiteral("sp"), extras.user},
                                       {QStringLiteral("notes"), extras.notes}},
                                      &trace)) {
-            if (failure)
+            if (failure) {
+                // An insert that gave no number has no error of its own to show.
+                if (q.lastError().type() == QSqlError::NoError)
+                    failure->transactionError = QStringLiteral("The new stock trace number could not be read");
                 failure->query = std::move(q);
+            }
             return false;
         }
         if (!run(q,

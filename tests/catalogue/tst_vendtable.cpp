@@ -415,6 +415,17 @@ void TestVendTable::newItemWithStockAndPicture()
         QTest::mouseClick(e->toolButton2, Qt::LeftButton);
     }
     QCOMPARE(e->itemImage.size(), QSize(56, 28));
+    QVERIFY(!e->toolButton2->icon().isNull());
+    // Cancelling the chooser offers to take the picture away; "&No" keeps it.
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("Choose Image"), [](QDialog*) { return int(QDialog::Rejected); });
+        prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin"),
+                       QStringLiteral("Do you wish to remove the Touch Icon ?"))
+            .press(QStringLiteral("&No"));
+        QTest::mouseClick(e->toolButton2, Qt::LeftButton);
+    }
+    QVERIFY(!e->itemImage.isNull());
 
     field("CodeEdit")->setText(QStringLiteral("c330"));
     field("DescriptionEdit")->setText(QStringLiteral("Cola 330ml"));
@@ -455,6 +466,20 @@ void TestVendTable::newItemWithStockAndPicture()
     QVERIFY(selectCode(e, QStringLiteral("C330")));
     QCOMPARE(field("CostEdit")->text(), QStringLiteral("12,345.67"));
     QCOMPARE(e->ListView->currentItem()->text(VendTable::PriceColumn), QStringLiteral("99,999.99"));
+
+    // The picture taken away and saved: the Images row keeps the label and an empty picture.
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("Choose Image"), [](QDialog*) { return int(QDialog::Rejected); });
+        prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin")).press(QStringLiteral("&Yes"));
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Modify Entry")).press(QStringLiteral("&Yes"));
+        QTest::mouseClick(e->toolButton2, Qt::LeftButton);
+        QVERIFY(e->itemImage.isNull());
+        QVERIFY(e->toolButton2->icon().isNull());
+        click("UpdateButton");
+    }
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Label, Image FROM Images WHERE Code='C330'")),
+             QStringList{QStringLiteral("COLA|")});
 
     // A negative stock level stores 0 and writes no trace.
     field("CodeEdit")->setText(QStringLiteral("N1"));
