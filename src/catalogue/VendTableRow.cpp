@@ -3,6 +3,9 @@
 #include "catalogue/VendTable.h"
 #include "core/Utility.h"
 
+#include <QHeaderView>
+#include <QTreeWidget>
+
 VendTableRow::VendTableRow()
     : ZqListItem(nullptr)
 {
@@ -82,4 +85,19 @@ void VendTableRow::setData(int column, int role, const QVariant& value)
     }
     m_texts.append({column, text});
     emitDataChanged();
+}
+
+bool VendTableRow::operator<(const QTreeWidgetItem& other) const
+{
+    const QTreeWidget* list = treeWidget();
+    const int column = list ? list->header()->sortIndicatorSection() : 0;
+    if (column >= VendTable::CostColumn && column <= VendTable::StockColumn) {
+        bool mine = false;
+        bool theirs = false;
+        const double a = utils->strNum(text(column), &mine);
+        const double b = utils->strNum(other.text(column), &theirs);
+        if (mine && theirs)
+            return a < b;
+    }
+    return ZqListItem::operator<(other);
 }

@@ -21,6 +21,9 @@ public:
 
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant& value) override;
+    // Amounts and quantities sort by value: their cells carry the locale's group separators
+    // ("1,000.00"), which the plain number reader of the list rows takes for text.
+    bool operator<(const QTreeWidgetItem& other) const override;
 
 private:
     QString cell(int column) const;

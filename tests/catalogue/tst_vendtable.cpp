@@ -36,6 +36,7 @@ private Q_SLOTS:
 
     void filterAndForm_data() { TestDatabase::addBackendRows(); }
     void filterAndForm();
+    void headerSorts();
     void shorterReloadKeepsTheForm_data() { TestDatabase::addBackendRows(); }
     void shorterReloadKeepsTheForm();
     void search_data();
@@ -200,6 +201,33 @@ void TestVendTable::filterAndForm()
     field("SellEdit")->setText(QStringLiteral("12.5"));
     QTest::keyClick(field("SellEdit"), Qt::Key_Return);
     QCOMPARE(field("SellEdit")->palette().color(QPalette::Base), QColor(Qt::red));
+}
+
+// A click on a header that allows it sorts by that column, amounts by their value whatever their
+// group separators; the other headers leave the order alone.
+void TestVendTable::headerSorts()
+{
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    const QSqlDatabase db = t.db();
+    QVERIFY(addItem(db, {QStringLiteral("A"), QString(), QStringLiteral("ONE"), 1, 999, 1}));
+    QVERIFY(addItem(db, {QStringLiteral("B"), QString(), QStringLiteral("TWO"), 1, 10000, 2}));
+    QVERIFY(addItem(db, {QStringLiteral("C"), QString(), QStringLiteral("THREE"), 1, 50, 3}));
+    QVERIFY(addItem(db, {QStringLiteral("D"), QString(), QStringLiteral("FOUR"), 1, 2000, 4}));
+    QVERIFY(build());
+    open();
+    QHeaderView* header = e->ListView->header();
+    QCOMPARE(visibleCodes(e->ListView), (QStringList{"A", "B", "C", "D"}));
+    emit header->sectionClicked(VendTable::DescriptionColumn);
+    QCOMPARE(visibleCodes(e->ListView), (QStringList{"A", "B", "C", "D"}));
+    emit header->sectionClicked(VendTable::Tier1PriceColumn);
+    QCOMPARE(visibleCodes(e->ListView), (QStringList{"C", "A", "D", "B"}));
+    emit header->sectionClicked(VendTable::Tier1PriceColumn);
+    QCOMPARE(visibleCodes(e->ListView), (QStringList{"B", "D", "A", "C"}));
+    // A reload keeps the order chosen.
+    QVERIFY(e->selectTable(QStringLiteral("Inventory")));
+    QCOMPARE(visibleCodes(e->ListView), (QStringList{"B", "D", "A", "C"}));
+    emit header->sectionClicked(VendTable::RankColumn);
+    QCOMPARE(visibleCodes(e->ListView), (QStringList{"A", "B", "C", "D"}));
 }
 
 // A reload that returns fewer rows hides the rest and keeps what the form shows; a later, longer
