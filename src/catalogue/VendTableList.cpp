@@ -136,8 +136,10 @@ bool VendTable::selectTable(const QString& table)
         if (!r.image.isEmpty()) {
             const QImage picture = utils->decodeImage(r.image.constData(), int(r.image.size()), QString(), 56, 56);
             row->setIcon(IconColumn, picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
-        } else if (!isNew) {
-            row->setIcon(IconColumn, QIcon());
+        } else if (row->data(IconColumn, Qt::DecorationRole).isValid()) {
+            // Only a row that shows a picture is touched: an empty icon set on every row would give
+            // each row a list of cell data of its own.
+            row->setData(IconColumn, Qt::DecorationRole, QVariant());
         }
         if (!remembered.isNull() && r.description == remembered)
             matched = row;
