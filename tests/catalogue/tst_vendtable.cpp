@@ -192,6 +192,12 @@ void TestVendTable::filterAndForm()
     QCOMPARE(e->ListView->headerItem()->text(VendTable::Tax1Column), QStringLiteral("VAT"));
     QCOMPARE(e->Tax1CheckBox->text(), QStringLiteral("VAT"));
 
+    // A scanner's Return in the code field moves on to the description, and searches nothing.
+    field("CodeEdit")->setFocus();
+    QTest::keyClick(field("CodeEdit"), Qt::Key_Return);
+    QCOMPARE(e->focusWidget(), field("DescriptionEdit"));
+    QCOMPARE(e->ListView->currentItem()->text(VendTable::CodeColumn), QStringLiteral("1001"));
+
     // Price colours: cost 10 x 1.25 with no tax is 12.50.
     e->Tax1CheckBox->setChecked(false);
     field("CostEdit")->setText(QStringLiteral("10"));
