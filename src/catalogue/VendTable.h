@@ -1,13 +1,32 @@
 #pragma once
 
+#include "catalogue/CatalogueStore.h"
+
 #include <QDialog>
+#include <QImage>
+#include <QPalette>
+#include <QPixmap>
 #include <QString>
 
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QFrame;
+class QGridLayout;
+class QLabel;
 class QLineEdit;
+class QPushButton;
+class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
-// The item catalogue editor: the list of the catalogue's items and the fields of the item being
-// edited. The main window keeps one and runs it for each catalogue command.
+// The item catalogue editor: the fields of one item above the list of the catalogue's items (or of
+// one department's). The main window keeps one and runs it for each Inventory command; closing it
+// only hides it.
+//
+// Its members are defined in files named for what they do: VendTable (the form), VendTableList (the
+// list, the form's loading, search and filter), VendTablePricing (the price arithmetic),
+// VendTableRecords (create, update, delete, picture, ranking). The SQL is in CatalogueStore.
 class VendTable : public QDialog
 {
     Q_OBJECT
@@ -16,17 +35,132 @@ public:
     explicit VendTable(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,
                        Qt::WindowFlags flags = {});
 
-    // Empties the item fields and fills the list again from the selected table.
-    void clear();
-    // Loads the list from the named table ("Inventory"). A name the editor does not know leaves the
-    // list empty. False when the name is unknown or the query failed (its error has been shown).
-    bool selectTable(const QString& table);
-    QString table() const { return m_table; }
+    // Reloads the list from `table` (only "Inventory" is known), filtered by the department filter,
+    // keeps the row whose description was current, and loads the current row into the form. False
+    // when the table is unknown or the query failed (its error has been shown); the list then stays.
+    virtual bool selectTable(const QString& table);
+    // Paints the three price fields blue where they agree with cost x markup (with the taxes the item
+    // bears in a tax-inclusive business), red where they do not.
+    virtual void setPalettes();
 
-    QTreeWidget* itemListView = nullptr;
-    QLineEdit* codeEdit = nullptr;
-    QLineEdit* descriptionEdit = nullptr;
+    QString tableName;
+    QPalette okPalette;
+    QPalette conflictPalette;
+    QImage itemImage;
+    QFileDialog* imageDialog = nullptr;
+
+    // The form, by the names the tests and the main window find them under.
+    QGridLayout* VendTableLayout = nullptr;
+    QLabel *textLabel1 = nullptr, *textLabel2 = nullptr, *textLabel3 = nullptr, *textLabel1_5 = nullptr,
+           *textLabel4 = nullptr, *textLabel1_3 = nullptr, *textLabel9 = nullptr, *textLabel10 = nullptr,
+           *textLabel2_2 = nullptr, *textLabel1_2 = nullptr, *textLabel11 = nullptr, *textLabel1_4 = nullptr,
+           *textLabel5 = nullptr, *textLabel6 = nullptr, *textLabel8 = nullptr, *textLabel1_6 = nullptr,
+           *textLabel2_3 = nullptr, *textLabel1_6_2 = nullptr, *textLabel2_3_2 = nullptr;
+    QLineEdit* CodeEdit = nullptr;
+    QLineEdit* DescriptionEdit = nullptr;
+    QToolButton* toolButton2 = nullptr;
+    QLineEdit* UomEdit = nullptr;
+    QLineEdit* DTREdit = nullptr;
+    QComboBox* DepartmentComboBox = nullptr;
+    QLineEdit* TouchEdit = nullptr;
+    QLineEdit* StockLevelEdit = nullptr;
+    QToolButton* toolButton1 = nullptr;
+    QLineEdit* ReOrderEdit = nullptr;
+    QLineEdit* ToQuantityEdit = nullptr;
+    QLineEdit* OnOrderEdit = nullptr;
+    QComboBox* SupplierComboBox = nullptr;
+    QComboBox* comboBox3 = nullptr;
+    QCheckBox* checkBox3 = nullptr;
+    QCheckBox* checkBox4 = nullptr;
+    QCheckBox* ReturnableCheckBox = nullptr;
+    QLineEdit* CostEdit = nullptr;
+    QLineEdit* MarkupEdit = nullptr;
+    QLineEdit* SellEdit = nullptr;
+    QCheckBox* Tax1CheckBox = nullptr;
+    QCheckBox* Tax2CheckBox = nullptr;
+    QLineEdit* Tier1MarkupEdit = nullptr;
+    QLineEdit* Tier1SellEdit = nullptr;
+    QLineEdit* Tier2MarkupEdit = nullptr;
+    QLineEdit* Tier2SellEdit = nullptr;
+    QPushButton* DeleteButton = nullptr;
+    QPushButton* NewButton = nullptr;
+    QPushButton* UpdateButton = nullptr;
+    QPushButton* SearchButton = nullptr;
+    QPushButton* pushButton6 = nullptr;
+    QPushButton* pushButton7 = nullptr;
+    QFrame* frame3_2 = nullptr;
+    QTreeWidget* ListView = nullptr;
+    QPushButton* ClearButton = nullptr;
+    QPushButton* CloseButton = nullptr;
+
+    // The list's columns.
+    enum Column {
+        CodeColumn,
+        DepartmentColumn,
+        DescriptionColumn,
+        UomColumn,
+        CostColumn,
+        PriceColumn,
+        Tier1PriceColumn,
+        Tier2PriceColumn,
+        StockColumn,
+        LabelColumn,
+        IconColumn,
+        RankColumn,
+        Tax1Column,
+        Tax2Column,
+        ReturnableColumn,
+        DtrColumn,
+        CommisionColumn,
+        ColumnCount
+    };
+
+public Q_SLOTS:
+    // Empties the form and refills the department, supplier and filter boxes. The list stays.
+    virtual void clear();
+    virtual void rankUp();
+    virtual void rankDown();
+
+protected:
+    void init();
+
+protected Q_SLOTS:
+    virtual void languageChange();
+    // Ends the dialog with result 0; the editor stays for the next opening.
+    virtual void close();
+    virtual void deleteEntry();
+    virtual void filterChange(const QString& text);
+    virtual void forceSell();
+    virtual void updateEntry();
+    virtual void updateSell(const QString& text);
+    virtual void newEntry();
+    virtual void itemSelected(QTreeWidgetItem* item);
+    virtual void taxableChange();
+    virtual void searchEntry();
+    virtual void stockLevelFix();
+    virtual void imageSelection();
+    virtual void departmentChanged(const QString& text);
+    virtual void barcodeScanned();
 
 private:
-    QString m_table;
+    void buildForm();
+    void buildList();
+    void connectSignals();
+    // A header click sorts on the columns that allow it.
+    void headerClicked(int column);
+    // Moves the current row one place up (-1) or down (+1) by exchanging ranks with its neighbour.
+    void moveRank(int direction);
+    // Shows the error of a failed store call.
+    void showFailure(const CatalogueStore::Failure& failure) const;
+    // The form as an item, the texts upper-cased; false after a box (titled `caption`) about a
+    // number field that does not hold a number, or one too large for its column.
+    bool formItem(CatalogueStore::Item* item, const QString& caption);
+    // Shows `itemImage` on the picture button.
+    void showImage();
+    // The current row, or null.
+    QTreeWidgetItem* currentRow() const;
+
+    QPixmap wandPixmap, upPixmap, downPixmap;
+    int sortColumn = RankColumn;
+    Qt::SortOrder sortOrder = Qt::AscendingOrder;
 };

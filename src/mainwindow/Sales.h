@@ -409,6 +409,13 @@ protected:
     virtual bool findInvoice();
     // ===== end of invoice search, purge and merge =====
 
+    // ===== catalogue editor =====
+public Q_SLOTS:
+    // Edit > Manage > Inventory: the one catalogue editor, cleared and loaded, run modally; only while
+    // the user's Inventory right enables the action.
+    void editInventory() override;
+    // ===== end of catalogue editor =====
+
     // ===== Semper link =====
 public:
     // The guest ("number,name,full name") or house account ("number,name") chosen by the last lookup

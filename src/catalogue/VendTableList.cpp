@@ -1,0 +1,311 @@
+// The catalogue editor's list: loading it, filling the form from a row, clearing the form, the
+// search, the department filter and the code field's Return key.
+#include "catalogue/VendTable.h"
+
+#include "core/Prompt.h"
+#include "core/Utility.h"
+#include "catalogue/VendTableRow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHash>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+// The only table the editor shows; the name is checked against it before anything is read.
+const QString kInventory = QStringLiteral("Inventory");
+
+// Makes the entry equal to `text` current; false when there is none.
+bool chooseEntry(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        return false;
+    box->setCurrentIndex(index);
+    return true;
+}
+
+} // namespace
+
+void VendTable::clear()
+{
+    itemImage = QImage();
+    showImage();
+
+    CodeEdit->clear();
+    DepartmentComboBox->clear();
+    DescriptionEdit->clear();
+    UomEdit->clear();
+    CostEdit->clear();
+
+    // The default markups; the prices stay empty until a cost is typed.
+    QLineEdit* const markups[] = {MarkupEdit, Tier1MarkupEdit, Tier2MarkupEdit};
+    for (int tier = 0; tier < 3; ++tier) {
+        const QSignalBlocker quiet(markups[tier]);
+        markups[tier]->setText(utils->numStr(utils->getMarkupValue(tier).toDouble(), 2));
+    }
+    for (QLineEdit* field : {SellEdit, Tier1SellEdit, Tier2SellEdit, StockLevelEdit, ReOrderEdit, ToQuantityEdit,
+                             OnOrderEdit, TouchEdit})
+        field->clear();
+
+    const QString names[] = {utils->tax1Name, utils->tax2Name};
+    QCheckBox* const boxes[] = {Tax1CheckBox, Tax2CheckBox};
+    for (int i = 0; i < 2; ++i) {
+        boxes[i]->setText(names[i]);
+        boxes[i]->setEnabled(!names[i].isEmpty());
+        boxes[i]->setChecked(!names[i].isEmpty());
+    }
+
+    CatalogueStore::Failure failure;
+    QStringList names2;
+    if (!CatalogueStore::suppliers(utils->db(), &names2, &failure)) {
+        showFailure(failure);
+        return;
+    }
+    SupplierComboBox->clear();
+    SupplierComboBox->addItems(names2);
+    if (names2.isEmpty())
+        SupplierComboBox->addItem(QStringLiteral(" "));
+
+    if (!CatalogueStore::departments(utils->db(), false, &names2, &failure)) {
+        showFailure(failure);
+        return;
+    }
+    const QString filter = comboBox3->currentText();
+    DepartmentComboBox->clear();
+    DepartmentComboBox->addItems(names2);
+    if (!chooseEntry(DepartmentComboBox, filter))
+        DepartmentComboBox->setCurrentIndex(0);
+    if (names2.isEmpty())
+        DepartmentComboBox->addItem(QStringLiteral(" "));
+
+    SellEdit->setPalette(okPalette);
+
+    if (!CatalogueStore::departments(utils->db(), true, &names2, &failure)) {
+        showFailure(failure);
+        return;
+    }
+    comboBox3->clear();
+    comboBox3->addItems(names2);
+    if (!chooseEntry(comboBox3, filter))
+        comboBox3->setCurrentIndex(0);
+    comboBox3->addItem(tr("No Filter"));
+    if (names2.isEmpty() || filter == tr("No Filter"))
+        comboBox3->setCurrentIndex(comboBox3->count() - 1);
+}
+
+bool VendTable::selectTable(const QString& table)
+{
+    if (table != kInventory)
+        return false;
+
+    QTreeWidgetItem* const oldCurrent = currentRow();
+    const QString remembered = oldCurrent ? oldCurrent->text(DescriptionColumn) : QString();
+    const QString filter = comboBox3->currentText();
+    const QString department = filter == tr("No Filter") ? QString() : filter;
+
+    // The rows are taken out of the list while they are written, so that no cell change reaches the
+    // view, and put back at once; rows beyond the result are hidden, never deleted.
+    const QSignalBlocker quiet(ListView);
+    QList<QTreeWidgetItem*> rows = ListView->invisibleRootItem()->takeChildren();
+    int used = 0;
+    QTreeWidgetItem* matched = nullptr;
+
+    // Departments, units and flags repeat from row to row: the rows share one copy of each.
+    QHash<QString, QString> pool;
+    auto shared = [&pool](QString& text) {
+        auto it = pool.constFind(text);
+        if (it == pool.constEnd())
+            it = pool.insert(text, text);
+        text = *it;
+    };
+    CatalogueStore::ListRow kept;
+    auto write = [&](const CatalogueStore::ListRow& r) {
+        const bool isNew = used >= rows.size();
+        if (isNew)
+            rows << new VendTableRow;
+        auto* row = static_cast<VendTableRow*>(rows[used++]);
+        kept = r;
+        for (QString* text : {&kept.department, &kept.unit, &kept.tax1, &kept.tax2, &kept.returnable, &kept.dtr})
+            shared(*text);
+        row->assign(kept);
+        if (!r.image.isEmpty()) {
+            const QImage picture = utils->decodeImage(r.image.constData(), int(r.image.size()), QString(), 56, 56);
+            row->setIcon(IconColumn, picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
+        } else if (row->data(IconColumn, Qt::DecorationRole).isValid()) {
+            // Only a row that shows a picture is touched: an empty icon set on every row would give
+            // each row a list of cell data of its own.
+            row->setData(IconColumn, Qt::DecorationRole, QVariant());
+        }
+        if (!remembered.isNull() && r.description == remembered)
+            matched = row;
+    };
+
+    CatalogueStore::Failure failure;
+    const bool ok = CatalogueStore::listItems(utils->db(), department, write, &failure);
+    ListView->invisibleRootItem()->addChildren(rows);
+    if (!ok) {
+        // The rows keep what they held before; those written so far show the new load.
+        showFailure(failure);
+        return false;
+    }
+    tableName = table;
+
+    for (int i = 0; i < rows.size(); ++i) {
+        const bool hide = i >= used;
+        if (rows[i]->isHidden() != hide)
+            rows[i]->setHidden(hide);
+    }
+    if (sortColumn != RankColumn || sortOrder != Qt::AscendingOrder)
+        ListView->sortItems(sortColumn, sortOrder);
+
+    QTreeWidgetItem* current = matched ? matched : oldCurrent;
+    if (current) {
+        ListView->setCurrentItem(current);
+        ListView->scrollToItem(current);
+    }
+    QTreeWidgetItem* load = current;
+    if (!load) {
+        const QList<QTreeWidgetItem*> selected = ListView->selectedItems();
+        load = selected.value(0);
+    }
+    itemSelected(load);
+    return true;
+}
+
+void VendTable::itemSelected(QTreeWidgetItem* item)
+{
+    if (!item || !item->isSelected())
+        return;
+    ListView->setFocus();
+
+    CatalogueStore::Failure failure;
+    QStringList companies;
+    if (!CatalogueStore::suppliers(utils->db(), &companies, &failure)) {
+        showFailure(failure);
+        return;
+    }
+    SupplierComboBox->clear();
+    SupplierComboBox->addItem(QStringLiteral(" "));
+    SupplierComboBox->addItems(companies);
+
+    const QString code = item->text(CodeColumn);
+    CatalogueStore::Item stored;
+    bool found = false;
+    if (!CatalogueStore::readItem(utils->db(), code, &stored, &found, &failure)) {
+        showFailure(failure);
+        return;
+    }
+    if (found) {
+        // No price recomputation while the cost and markups are filled in.
+        const QSignalBlocker b1(CostEdit), b2(MarkupEdit), b3(Tier1MarkupEdit), b4(Tier2MarkupEdit);
+        CodeEdit->setText(stored.code);
+        DescriptionEdit->setText(stored.description);
+        UomEdit->setText(stored.unit);
+        MarkupEdit->setText(utils->numStr(stored.markup, 4));
+        Tier1MarkupEdit->setText(utils->numStr(stored.tier1Markup, 4));
+        Tier2MarkupEdit->setText(utils->numStr(stored.tier2Markup, 4));
+        CostEdit->setText(utils->numStr(stored.cost, 2));
+        StockLevelEdit->setText(utils->numStr(stored.quantity, 3));
+        ReOrderEdit->setText(utils->numStr(stored.reOrder, 3));
+        ToQuantityEdit->setText(utils->numStr(stored.toQuantity, 3));
+        OnOrderEdit->setText(utils->numStr(stored.onOrder, 3));
+        Tax1CheckBox->setChecked(Tax1CheckBox->isEnabled() && stored.tax1);
+        Tax2CheckBox->setChecked(Tax2CheckBox->isEnabled() && stored.tax2);
+        ReturnableCheckBox->setChecked(stored.returnable);
+        DTREdit->setText(QString::number(stored.dtr));
+        SellEdit->setText(utils->numStr(stored.price, 2));
+        Tier1SellEdit->setText(utils->numStr(stored.tier1Price, 2));
+        Tier2SellEdit->setText(utils->numStr(stored.tier2Price, 2));
+        chooseEntry(DepartmentComboBox, stored.department);
+        if (!chooseEntry(SupplierComboBox, stored.supplier))
+            SupplierComboBox->setCurrentIndex(0);
+    }
+
+    QString label;
+    QByteArray image;
+    bool hasPicture = false;
+    if (!CatalogueStore::readPicture(utils->db(), code, &label, &image, &hasPicture, &failure)) {
+        showFailure(failure);
+        return;
+    }
+    if (hasPicture) {
+        TouchEdit->setText(label);
+        itemImage = utils->decodeImage(image.constData(), int(image.size()), QString(), 56, 56);
+    } else {
+        itemImage = QImage();
+        TouchEdit->clear();
+    }
+    showImage();
+
+    forceSell();
+}
+
+void VendTable::searchEntry()
+{
+    enum Mode { ByCode, ByDepartment, ByDescription };
+    QWidget* focus = focusWidget();
+    const Mode mode = focus == CodeEdit ? ByCode : focus == DepartmentComboBox ? ByDepartment : ByDescription;
+    const int column = mode == ByCode ? CodeColumn : mode == ByDepartment ? DepartmentColumn : DescriptionColumn;
+    const QString wanted = mode == ByCode         ? CodeEdit->text()
+                           : mode == ByDepartment ? DepartmentComboBox->currentText()
+                                                  : DescriptionEdit->text();
+
+    // Rows hidden by a shorter load hold items that are not in the list now; the search skips them.
+    auto find = [this, column](const std::function<bool(const QString&)>& matches) -> QTreeWidgetItem* {
+        for (int i = 0; i < ListView->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = ListView->topLevelItem(i);
+            if (!row->isHidden() && matches(row->text(column)))
+                return row;
+        }
+        return nullptr;
+    };
+    auto choose = [this](QTreeWidgetItem* row) {
+        ListView->setCurrentItem(row);
+        ListView->scrollToItem(row);
+    };
+
+    if (QTreeWidgetItem* row = find([&wanted](const QString& text) { return text == wanted; })) {
+        choose(row);
+        return;
+    }
+    switch (mode) {
+    case ByCode:
+        Prompt::warning(this, tr("Search By Code"), tr("<b></b>No entry with code <b>%1</b> located").arg(wanted));
+        return;
+    case ByDepartment:
+        Prompt::warning(this, tr("Search By Department"),
+                        tr("<b></b>No entry with Department <b>%1</b> located").arg(wanted));
+        return;
+    case ByDescription:
+        break;
+    }
+    if (QTreeWidgetItem* row =
+            find([&wanted](const QString& text) { return text.contains(wanted, Qt::CaseInsensitive); })) {
+        choose(row);
+        Prompt::information(this, tr("Search By Description"),
+                            tr("<b></b>The exact match of <b>%1</b> was not found.<p>The closest match <b>%2</b> "
+                               "has been choosen")
+                                .arg(wanted, row->text(DescriptionColumn)));
+        return;
+    }
+    Prompt::warning(this, tr("Search By Description"), tr("<b></b>No entry matching <b>%1</b> found").arg(wanted));
+}
+
+void VendTable::filterChange(const QString& text)
+{
+    itemImage = QImage();
+    showImage();
+    if (text != tr("No Filter"))
+        chooseEntry(DepartmentComboBox, text);
+    selectTable(tableName);
+}
+
+void VendTable::barcodeScanned()
+{
+    DescriptionEdit->setFocus();
+}

@@ -1,0 +1,318 @@
+// The catalogue editor's writes: a new item, the update and deletion of the highlighted one, the
+// item's picture, and moving an item in the ranking.
+#include "catalogue/VendTable.h"
+
+#include "core/Platform.h"
+#include "core/Prompt.h"
+#include "core/Utility.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kInventory = QStringLiteral("Inventory");
+// StockTrace.SP holds a salesperson code of up to ten characters.
+constexpr int kTraceUserLength = 10;
+
+QString yesNo(bool on)
+{
+    return on ? QStringLiteral("Y") : QStringLiteral("N");
+}
+
+bool confirmed(QWidget* parent, const QString& caption, const QString& text)
+{
+    if (Prompt::information(parent, caption, text, {VendTable::tr("&Yes"), VendTable::tr("&No")}, 1, -1) == 0)
+        return true;
+    Prompt::information(parent, caption, VendTable::tr("Operation cancelled"));
+    return false;
+}
+
+} // namespace
+
+bool VendTable::formItem(CatalogueStore::Item* item, const QString& caption)
+{
+    using namespace CatalogueStore;
+    // The number fields with the label that names them and the largest value their column holds.
+    const struct {
+        QLineEdit* field;
+        QLabel* label;
+        double max;
+        double* value;
+    } numbers[] = {
+        {CostEdit, textLabel5, kMaxMoney, &item->cost},
+        {MarkupEdit, textLabel6, kMaxMarkup, &item->markup},
+        {SellEdit, textLabel8, kMaxMoney, &item->price},
+        {Tier1MarkupEdit, textLabel1_6, kMaxMarkup, &item->tier1Markup},
+        {Tier1SellEdit, textLabel2_3, kMaxMoney, &item->tier1Price},
+        {Tier2MarkupEdit, textLabel1_6_2, kMaxMarkup, &item->tier2Markup},
+        {Tier2SellEdit, textLabel2_3_2, kMaxMoney, &item->tier2Price},
+        {StockLevelEdit, textLabel9, kMaxQuantity, &item->quantity},
+        {ReOrderEdit, textLabel10, kMaxQuantity, &item->reOrder},
+        {ToQuantityEdit, textLabel2_2, kMaxQuantity, &item->toQuantity},
+        {OnOrderEdit, textLabel1_2, kMaxQuantity, &item->onOrder},
+    };
+    for (const auto& n : numbers) {
+        const QString text = n.field->text().trimmed();
+        bool ok = text.isEmpty();
+        *n.value = ok ? 0.0 : utils->strNum(text, &ok);
+        if (!ok) {
+            Prompt::warning(this, caption, tr("%1 must be a number, not \"%2\"").arg(n.label->text(), text));
+            n.field->setFocus();
+            return false;
+        }
+        if (qAbs(*n.value) > n.max) {
+            Prompt::warning(this, caption, tr("%1 must not be larger than %2").arg(n.label->text(), utils->numStr(n.max, 2)));
+            n.field->setFocus();
+            return false;
+        }
+    }
+    const QString dtr = DTREdit->text().trimmed();
+    bool ok = dtr.isEmpty();
+    item->dtr = ok ? 0 : dtr.toInt(&ok);
+    if (!ok) {
+        Prompt::warning(this, caption, tr("%1 must be a whole number, not \"%2\"").arg(textLabel1_5->text(), dtr));
+        DTREdit->setFocus();
+        return false;
+    }
+
+    item->code = CodeEdit->text().toUpper();
+    item->department = DepartmentComboBox->currentText().toUpper();
+    item->description = DescriptionEdit->text().toUpper();
+    item->unit = UomEdit->text().toUpper();
+    item->supplier = SupplierComboBox->currentText().toUpper();
+    item->tax1 = Tax1CheckBox->isChecked();
+    item->tax2 = Tax2CheckBox->isChecked();
+    item->returnable = ReturnableCheckBox->isChecked();
+    return true;
+}
+
+void VendTable::newEntry()
+{
+    const QString caption = tr("New Entry");
+    if (DescriptionEdit->text().isEmpty()) {
+        Prompt::warning(this, caption, tr("You must specify the Description"));
+        return;
+    }
+    CatalogueStore::Item item;
+    if (!formItem(&item, caption))
+        return;
+
+    CatalogueStore::Failure failure;
+    const QSqlDatabase db = utils->db();
+    bool generated = false;
+    if (CodeEdit->text().isEmpty()) {
+        int next = 0;
+        if (!CatalogueStore::nextFreeCode(db, &next, &failure)) {
+            showFailure(failure);
+            return;
+        }
+        CodeEdit->setText(QString::number(next));
+        item.code = CodeEdit->text();
+        generated = true;
+    }
+
+    // The code is stored upper-cased, so it is the upper-cased code that must be free.
+    QString taken;
+    bool found = false;
+    if (!CatalogueStore::descriptionOf(db, item.code, &taken, &found, &failure)) {
+        showFailure(failure);
+        return;
+    }
+    if (found) {
+        Prompt::warning(this, caption, tr("The product %1 is already allocated Code %2").arg(taken, CodeEdit->text()));
+        return;
+    }
+
+    utils->logAction(kInventory, tr("Added %1 Stock Level %2").arg(DescriptionEdit->text(), StockLevelEdit->text()),
+                     QString(), '0');
+
+    CatalogueStore::NewItemExtras extras;
+    extras.label = TouchEdit->text().toUpper();
+    extras.image = utils->encodeImage(itemImage, 32);
+    extras.openingStock = item.quantity;
+    extras.user = utils->user.toUpper().left(kTraceUserLength);
+    extras.notes = tr("Initial stock quanity on hand").toUpper();
+    extras.date = Platform::today();
+    if (!CatalogueStore::createItem(db, item, extras, nullptr, &failure)) {
+        showFailure(failure);
+        return;
+    }
+
+    for (QLineEdit* field :
+         {CodeEdit, DescriptionEdit, UomEdit, CostEdit, SellEdit, StockLevelEdit, OnOrderEdit, TouchEdit})
+        field->clear();
+    Tax1CheckBox->setChecked(!utils->tax1Name.isEmpty());
+    Tax2CheckBox->setChecked(!utils->tax2Name.isEmpty());
+    setPalettes();
+    selectTable(kInventory);
+    (generated ? DescriptionEdit : CodeEdit)->setFocus();
+}
+
+void VendTable::updateEntry()
+{
+    const QString caption = tr("Modify Entry");
+    QTreeWidgetItem* row = currentRow();
+    if (!row) {
+        Prompt::warning(this, caption, tr("You must higlight an entry to modify"));
+        return;
+    }
+    if (CodeEdit->text().isEmpty() || DescriptionEdit->text().isEmpty()) {
+        Prompt::warning(this, caption, tr("You must specify the Code and Description"));
+        return;
+    }
+    CatalogueStore::Item item;
+    if (!formItem(&item, caption))
+        return;
+    const QString description = row->text(DescriptionColumn);
+    if (!confirmed(this, caption,
+                   tr("Confirm that you will update the highlighted entry\n%1, Code %2\nwith the values shown ?")
+                       .arg(description, row->text(CodeColumn))))
+        return;
+
+    // One entry per changed field, before the change is written.
+    const struct {
+        int column;
+        const char* info;
+        QString now;
+    } changes[] = {
+        {CodeColumn, QT_TR_NOOP("Update %1 : Code was %2 now %3"), CodeEdit->text()},
+        {DepartmentColumn, QT_TR_NOOP("Update %1 : Department was %2 now %3"), DepartmentComboBox->currentText()},
+        {UomColumn, QT_TR_NOOP("Update %1 : UOM was %2 now %3"), UomEdit->text()},
+        {PriceColumn, QT_TR_NOOP("Update %1 : Price was %2 now %3"), SellEdit->text()},
+        {Tier1PriceColumn, QT_TR_NOOP("Update %1 : Tier1 Price was %2 now %3"), Tier1SellEdit->text()},
+        {Tier2PriceColumn, QT_TR_NOOP("Update %1 : Tier2 Price was %2 now %3"), Tier2SellEdit->text()},
+    };
+    for (const auto& c : changes) {
+        if (row->text(c.column) != c.now)
+            utils->logAction(kInventory, tr(c.info).arg(description, row->text(c.column), c.now), QString(), '0');
+    }
+    const struct {
+        int column;
+        QCheckBox* box;
+        const char* name;
+        const char* on;
+        const char* off;
+    } flags[] = {
+        {Tax1Column, Tax1CheckBox, "Tax1", QT_TR_NOOP("Enabled"), QT_TR_NOOP("Disabled")},
+        {Tax2Column, Tax2CheckBox, "Tax2", QT_TR_NOOP("Enabled"), QT_TR_NOOP("Disabled")},
+        {ReturnableColumn, ReturnableCheckBox, "Returnable", QT_TR_NOOP("Set"), QT_TR_NOOP("Reset")},
+    };
+    for (const auto& f : flags) {
+        if (row->text(f.column) != yesNo(f.box->isChecked()))
+            utils->logAction(kInventory,
+                             tr("Update ") + description + QStringLiteral(" : ") + QLatin1String(f.name)
+                                 + QLatin1Char(' ') + tr(f.box->isChecked() ? f.on : f.off),
+                             QString(), '0');
+    }
+
+    CatalogueStore::Failure failure;
+    if (!CatalogueStore::updateItem(utils->db(), row->text(CodeColumn), item, TouchEdit->text().toUpper(),
+                                    utils->encodeImage(itemImage, 32), &failure)) {
+        showFailure(failure);
+        return;
+    }
+
+    const std::pair<int, QString> texts[] = {
+        {CodeColumn, CodeEdit->text()},        {DepartmentColumn, DepartmentComboBox->currentText()},
+        {DescriptionColumn, DescriptionEdit->text()}, {UomColumn, UomEdit->text()},
+        {CostColumn, CostEdit->text()},        {PriceColumn, SellEdit->text()},
+        {Tier1PriceColumn, Tier1SellEdit->text()}, {Tier2PriceColumn, Tier2SellEdit->text()},
+        {LabelColumn, TouchEdit->text()},      {Tax1Column, yesNo(Tax1CheckBox->isChecked())},
+        {Tax2Column, yesNo(Tax2CheckBox->isChecked())}, {ReturnableColumn, yesNo(ReturnableCheckBox->isChecked())},
+        {DtrColumn, DTREdit->text()},
+    };
+    for (const auto& [column, text] : texts)
+        row->setText(column, text);
+    row->setIcon(IconColumn, itemImage.isNull() ? QIcon() : QIcon(QPixmap::fromImage(itemImage)));
+}
+
+void VendTable::deleteEntry()
+{
+    const QString caption = tr("Delete Entry");
+    QTreeWidgetItem* row = currentRow();
+    if (!row) {
+        Prompt::warning(this, caption, tr("You must higlight an entry to delete"));
+        return;
+    }
+    const QString description = row->text(DescriptionColumn);
+    const QString code = row->text(CodeColumn);
+    if (!confirmed(this, caption,
+                   tr("Confirm that you will delete the highlighted entry\n%1, Code %2\nfrom the system?")
+                       .arg(description, code)))
+        return;
+    utils->logAction(kInventory, tr("Deleted %1").arg(description), QString(), '0');
+    CatalogueStore::Failure failure;
+    if (!CatalogueStore::deleteItem(utils->db(), code, &failure)) {
+        showFailure(failure);
+        return;
+    }
+    selectTable(kInventory);
+}
+
+void VendTable::imageSelection()
+{
+    if (Prompt::exec(imageDialog) == QDialog::Accepted) {
+        const QString file = imageDialog->selectedFiles().value(0);
+        if (file.isEmpty())
+            return;
+        QImageReader reader(file);
+        reader.setDecideFormatFromContent(true);
+        const QImage picture = reader.read();
+        if (picture.isNull()) {
+            Prompt::warning(this, QStringLiteral("Kelvarin"), tr("The picture %1 could not be read").arg(file));
+            return;
+        }
+        itemImage = picture.scaled(56, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        showImage();
+        return;
+    }
+    if (Prompt::question(this, QStringLiteral("Kelvarin"), tr("Do you wish to remove the Touch Icon ?"),
+                         {tr("&Yes"), tr("&No")}, 1, -1)
+        == 0) {
+        itemImage = QImage();
+        showImage();
+    }
+}
+
+void VendTable::rankUp()
+{
+    moveRank(-1);
+}
+
+void VendTable::rankDown()
+{
+    moveRank(1);
+}
+
+void VendTable::moveRank(int direction)
+{
+    const QString caption = tr("Modify Entry");
+    QTreeWidgetItem* row = currentRow();
+    if (!row) {
+        Prompt::warning(this, caption, tr("You must higlight an entry to modify"));
+        return;
+    }
+    QTreeWidgetItem* neighbour = direction < 0 ? ListView->itemAbove(row) : ListView->itemBelow(row);
+    if (!neighbour) {
+        Prompt::warning(this, caption,
+                        direction < 0 ? tr("Selected item is already at top of ranking")
+                                      : tr("Selected item is already at bottom of ranking"));
+        return;
+    }
+    utils->logAction(tr("Inventory Ranking"), tr("Update %1").arg(row->text(DescriptionColumn)), QString(), '0');
+    CatalogueStore::Failure failure;
+    if (!CatalogueStore::swapRanks(utils->db(), row->text(CodeColumn), neighbour->text(CodeColumn), &failure)) {
+        showFailure(failure);
+        return;
+    }
+    selectTable(kInventory);
+}
+
+void VendTable::stockLevelFix() {}
