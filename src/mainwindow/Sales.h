@@ -396,6 +396,13 @@ protected:
     virtual bool findInvoice();
     // ===== end of invoice search, purge and merge =====
 
+    // ===== back-office dialogs =====
+public Q_SLOTS:
+    void manageDepartments() override;
+    void manageCompositions() override;
+    void manageSuppliers() override;
+    // ===== end of back-office dialogs =====
+
     // ===== Semper link =====
 public:
     // The guest ("number,name,full name") or house account ("number,name") chosen by the last lookup
