@@ -15,15 +15,16 @@ namespace BackOffice {
 
 namespace {
 
-// Prices and costs are compared at the precision they are stored with.
-bool differs(double stored, double typed)
+// Prices and costs compare at cents, markups at the four decimals the catalogue keeps.
+bool differs(double stored, double typed, int decimals)
 {
-    return std::fabs(stored - typed) >= 0.0000005;
+    return std::fabs(stored - typed) >= 0.5 * std::pow(10.0, -decimals);
 }
 
-QString markupText(double markup)
+// A markup as the trace (six decimals) or the catalogue (four) keeps it.
+QString markupText(double markup, int decimals = 6)
 {
-    return QString::number(markup, 'f', 6);
+    return QString::number(markup, 'f', decimals);
 }
 
 } // namespace
@@ -130,8 +131,8 @@ bool receiveStock(const QString& user, const QString& notes, const QList<StockLi
                 stored[i] = q.value(i).toString();
         }
         q.finish();
-        if (!differs(stored[0].toDouble(), line.price) && !differs(stored[1].toDouble(), line.markup)
-            && !differs(stored[2].toDouble(), line.cost))
+        if (!differs(stored[0].toDouble(), line.price, 2) && !differs(stored[1].toDouble(), line.markup, 4)
+            && !differs(stored[2].toDouble(), line.cost, 2))
             continue;
         utils->logAction(QStringLiteral("Stock Price Adjustment"),
                          QStringLiteral("%8 - Code %1, Price %2 -> %3, Markup %4 -> %5, Cost %6 -> %7")
@@ -141,7 +142,7 @@ bool receiveStock(const QString& user, const QString& notes, const QList<StockLi
         if (!Sql::exec(q, QStringLiteral("UPDATE Inventory SET Price=:price, MarkUp=:markup, Cost=:cost "
                                          "WHERE Code=:code"),
                        {{QStringLiteral("price"), Sql::money(line.price)},
-                        {QStringLiteral("markup"), markupText(line.markup)},
+                        {QStringLiteral("markup"), markupText(line.markup, 4)},
                         {QStringLiteral("cost"), Sql::money(line.cost)},
                         {QStringLiteral("code"), line.code}}))
             return detail::failed(q);

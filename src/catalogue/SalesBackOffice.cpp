@@ -4,6 +4,7 @@
 
 #include "catalogue/CompTable.h"
 #include "catalogue/DepTable.h"
+#include "catalogue/Stock.h"
 #include "catalogue/Supplier.h"
 #include "catalogue/VendTable.h"
 #include "core/Prompt.h"
@@ -41,3 +42,11 @@ void Sales::manageSuppliers()
     Prompt::exec(dialog.get());
 }
 
+
+void Sales::receiveStock()
+{
+    utils->logAction(tr("Stock Receieved"), QString(), QString(), '0');
+    // The rights as the window applied them at the last rights check.
+    const std::unique_ptr<Stock> dialog(new Stock(stockPriceAdjust, stockPriceView, this));
+    Prompt::exec(dialog.get());
+}

@@ -401,6 +401,7 @@ public Q_SLOTS:
     void manageDepartments() override;
     void manageCompositions() override;
     void manageSuppliers() override;
+    void receiveStock() override;
     // ===== end of back-office dialogs =====
 
     // ===== Semper link =====

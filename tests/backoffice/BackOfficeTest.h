@@ -74,4 +74,19 @@ inline QStringList actions(const QSqlDatabase& db)
     return TestSql::rows(db, QStringLiteral("SELECT Action, Info, Status FROM Actions ORDER BY id"));
 }
 
+// Inventory as numbers, by code: "code|quantity|on order" (every database writes decimals its own way).
+inline QStringList stockLevels(const QSqlDatabase& db)
+{
+    QStringList rows;
+    for (const QString& row : TestSql::rows(db, QStringLiteral("SELECT Code, Quantity, OnOrder FROM Inventory "
+                                                               "ORDER BY Code"))) {
+        const QStringList c = row.split(QLatin1Char('|'));
+        if (c.size() != 3)
+            return {row};
+        rows << c[0] + QLatin1Char('|') + QString::number(c[1].toDouble()) + QLatin1Char('|')
+                    + QString::number(c[2].toDouble());
+    }
+    return rows;
+}
+
 } // namespace BackOfficeTest

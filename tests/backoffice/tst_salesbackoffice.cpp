@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QToolButton>
@@ -37,6 +38,9 @@ private Q_SLOTS:
     void departmentsRefreshTheGrid();
     void compositionsAndSuppliers_data() { TestDatabase::addBackendRows(); }
     void compositionsAndSuppliers();
+    void receiveStock_data() { TestDatabase::addBackendRows(); }
+    void receiveStock();
+    void receiveStockWithoutPriceRights();
 
 private:
     bool build();
@@ -164,6 +168,86 @@ void TestSalesBackOffice::compositionsAndSuppliers()
     QCOMPARE(actions(t.db()),
              QStringList({QStringLiteral("COMPOSITIONS|MANAGE|0"), QStringLiteral("SUPPLIERS|MANAGE|0"),
                           QStringLiteral("SUPPLIERS|ADDED ACME|0")}));
+}
+
+namespace {
+
+void addItem(const QSqlDatabase& db, const QString& code, const QString& description, double onOrder)
+{
+    QVERIFY(TestSql::exec(db,
+                          QStringLiteral("INSERT INTO Inventory (Code, Description, Price, MarkUp, Cost, Quantity, "
+                                         "OnOrder) VALUES (:c, :d, 10, 2, 5, 1, :o)"),
+                          {{QStringLiteral("c"), code}, {QStringLiteral("d"), description}, {QStringLiteral("o"), onOrder}}));
+}
+
+void receiveLine(QDialog* d, const QString& code, const QString& quantity)
+{
+    auto* item = child<QComboBox>(d, "ItemComboBox");
+    item->lineEdit()->setText(code);
+    QTest::keyClick(item, Qt::Key_Return);
+    auto* edit = child<QLineEdit>(d, "QuantityEdit");
+    edit->setText(quantity);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+} // namespace
+
+void TestSalesBackOffice::receiveStock()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    addItem(t.db(), QStringLiteral("1001"), QStringLiteral("COLA"), 6);
+    addItem(t.db(), QStringLiteral("1002"), QStringLiteral("LIME"), 0);
+    addItem(t.db(), QStringLiteral("1003"), QStringLiteral("ICE"), 2);
+    QVERIFY(build());
+    QVERIFY(w->fileReceiveStockAction->isEnabled());
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("Stock"), [](QDialog* d) {
+            receiveLine(d, QStringLiteral("1001"), QStringLiteral("4"));
+            receiveLine(d, QStringLiteral("1002"), QStringLiteral("2.5"));
+            receiveLine(d, QStringLiteral("1003"), QStringLiteral("3"));
+            click(d, "pushButton1");
+            return d->result();
+        });
+        w->fileReceiveStockAction->trigger();
+    }
+    QCOMPARE(actions(t.db()), QStringList({QStringLiteral("STOCK RECEIEVED||0")}));
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("StockTrace")), 1);
+    QStringList received;
+    for (const QString& row : TestSql::rows(t.db(), QStringLiteral("SELECT i.Code, i.Quantity FROM StockTraceItem i, "
+                                                                   "StockTrace t WHERE i.TraceNumber=t.MyNumber "
+                                                                   "ORDER BY i.id")))
+        received << row.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|')
+                        + QString::number(row.section(QLatin1Char('|'), 1).toDouble());
+    QCOMPARE(received, QStringList({QStringLiteral("1001|4"), QStringLiteral("1002|2.5"), QStringLiteral("1003|3")}));
+    QCOMPARE(stockLevels(t.db()), QStringList({QStringLiteral("1001|5|2"), QStringLiteral("1002|3.5|0"), QStringLiteral("1003|4|0")}));
+}
+
+void TestSalesBackOffice::receiveStockWithoutPriceRights()
+{
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("UPDATE Personel SET StockPriceView='N', StockPriceAdjust='N' "
+                                                 "WHERE Name='Admin'")));
+    addItem(t.db(), QStringLiteral("1001"), QStringLiteral("COLA"), 6);
+    QVERIFY(build());
+    bool pricesShown = true;
+    bool adjustable = true;
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("Stock"), [&](QDialog* d) {
+            receiveLine(d, QStringLiteral("1001"), QStringLiteral("0"));
+            pricesShown = !child<QLineEdit>(d, "priceEdit")->isHidden() || !child<QLineEdit>(d, "costEdit")->isHidden()
+                          || !child<QTreeWidget>(d, "listView1")->isColumnHidden(5);
+            adjustable = !child<QLineEdit>(d, "priceEdit")->isReadOnly() || child<QCheckBox>(d, "checkBox2")->isChecked();
+            return int(QDialog::Rejected);
+        });
+        // The quantity 0 of the line above is refused.
+        prompts.expect(Kind::Warning, QStringLiteral("Kelvarin - Receive Stock")).press(0);
+        w->fileReceiveStockAction->trigger();
+    }
+    QVERIFY(!pricesShown);
+    QVERIFY(!adjustable);
 }
 
 KELVARIN_TEST_MAIN(TestSalesBackOffice)
