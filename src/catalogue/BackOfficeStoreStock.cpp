@@ -89,7 +89,8 @@ bool receiveStock(const QString& user, const QString& notes, const QList<StockLi
                                  QStringLiteral("INSERT INTO StockTrace (MyDate, SP, Notes) VALUES (:date,:sp,:notes)"),
                                  QStringLiteral("MyNumber"),
                                  {{QStringLiteral("date"), Sql::dateText(Platform::today())},
-                                  {QStringLiteral("sp"), user.toUpper()},
+                                  // The column holds ten characters: a longer name would refuse the delivery.
+                                  {QStringLiteral("sp"), user.toUpper().left(10)},
                                   {QStringLiteral("notes"), notes.toUpper()}},
                                  &trace))
         return detail::failed(q);

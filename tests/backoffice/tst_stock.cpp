@@ -255,7 +255,7 @@ void TestStock::deliveryPostsOnce()
     // An earlier delivery, so the new trace's number is not simply 1.
     QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO StockTrace (MyDate, SP, Notes) VALUES ('2026-01-01', 'X', '')")));
     QVERIFY(startServices());
-    utils->user = QStringLiteral("Sam");
+    utils->user = QStringLiteral("Samantha Jones");
     Stock* d = open(false, true);
     QVERIFY(d);
 
@@ -270,7 +270,7 @@ void TestStock::deliveryPostsOnce()
                                                                     "ORDER BY MyNumber"));
     QCOMPARE(traces.size(), 2);
     const QString number = traces.last().section(QLatin1Char('|'), 0, 0);
-    QCOMPARE(traces.last().section(QLatin1Char('|'), 1), QStringLiteral("2026-03-14|SAM|BACK DOOR"));
+    QCOMPARE(traces.last().section(QLatin1Char('|'), 1), QStringLiteral("2026-03-14|SAMANTHA J|BACK DOOR"));
     QVERIFY(number != traces.first().section(QLatin1Char('|'), 0, 0));
     QStringList items;
     for (const QString& row : TestSql::rows(t.db(), QStringLiteral("SELECT TraceNumber, Quantity, Description, Code, "
