@@ -253,7 +253,7 @@ void Stock::ok()
         done(0);
 }
 
-bool stockLevelFix(QWidget* parent, const QString& description, const QString& code, double* level)
+bool stockRecount(QWidget* parent, const QString& description, const QString& code, double* level)
 {
     if (Prompt::question(parent, QObject::tr("Kelvarin"),
                          QObject::tr("Confirm that you wish to update the stock levels based on stock receieved "

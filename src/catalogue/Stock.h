@@ -42,4 +42,4 @@ private:
 // The stock-level recount of an item of the catalogue editor (its description and code as the form
 // shows them): asks first, then rebuilds and writes the level. False when the user declined or the
 // database failed (the error has been shown); `level` gets the new level otherwise.
-bool stockLevelFix(QWidget* parent, const QString& description, const QString& code, double* level);
+bool stockRecount(QWidget* parent, const QString& description, const QString& code, double* level);

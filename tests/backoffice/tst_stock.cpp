@@ -506,7 +506,7 @@ void TestStock::recount()
     {
         ScriptedPrompts prompts;
         prompts.expect(Kind::Question, QStringLiteral("Kelvarin")).press(QStringLiteral("&No"));
-        QVERIFY(!stockLevelFix(nullptr, QStringLiteral("cola"), QStringLiteral("1001"), &level));
+        QVERIFY(!stockRecount(nullptr, QStringLiteral("cola"), QStringLiteral("1001"), &level));
     }
     QCOMPARE(stockLevels(t.db()).first(), QStringLiteral("1001|999|0"));
     {
@@ -517,11 +517,11 @@ void TestStock::recount()
                                    "dispensed ?"))
             .press(QStringLiteral("&Yes"));
         prompts.expect(Kind::Question, QStringLiteral("Kelvarin")).press(QStringLiteral("&Yes"));
-        QVERIFY(stockLevelFix(nullptr, QStringLiteral("cola"), QStringLiteral("1001"), &level));
+        QVERIFY(stockRecount(nullptr, QStringLiteral("cola"), QStringLiteral("1001"), &level));
         // 15 received less 2 - 1 + 1 + 2 + 1.25 sold.
         QCOMPARE(level, 9.75);
         // Sold more than received: the level is negative and kept so.
-        QVERIFY(stockLevelFix(nullptr, QStringLiteral("GUM"), QStringLiteral("3001"), &level));
+        QVERIFY(stockRecount(nullptr, QStringLiteral("GUM"), QStringLiteral("3001"), &level));
         QCOMPARE(level, -2.25);
     }
     QCOMPARE(stockLevels(t.db()), QStringList({QStringLiteral("1001|9.75|0"), QStringLiteral("1009|999|0"),
