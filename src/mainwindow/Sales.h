@@ -416,6 +416,14 @@ public Q_SLOTS:
     void editInventory() override;
     // ===== end of catalogue editor =====
 
+    // ===== back-office dialogs =====
+public Q_SLOTS:
+    void manageDepartments() override;
+    void manageCompositions() override;
+    void manageSuppliers() override;
+    void receiveStock() override;
+    // ===== end of back-office dialogs =====
+
     // ===== Semper link =====
 public:
     // The guest ("number,name,full name") or house account ("number,name") chosen by the last lookup

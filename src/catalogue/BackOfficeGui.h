@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QPalette>
+#include <QString>
+
+class QAbstractButton;
+class QToolButton;
+class QWidget;
+
+// What the back-office dialogs share on screen.
+namespace BackOfficeGui {
+
+// The touch palette `index` (0 to 7) of the business services.
+const QPalette& touchPalette(int index);
+// Makes the button bold and gives it touch palette `index` (-1 keeps the default palette).
+void styleButton(QAbstractButton* button, int index);
+
+// Asks `text` in an information box with "&Yes" and "&No" ("&No" the default, no escape button); any
+// answer but "&Yes" shows "Operation cancelled" under the same title and gives false.
+bool confirm(QWidget* parent, const QString& title, const QString& text);
+
+// Runs the picture chooser; empty when it was cancelled.
+QString choosePicture(QWidget* parent);
+// A picture file scaled smoothly to fit 56 x 56; a null picture when the file cannot be read.
+QImage loadTouchPicture(const QString& file);
+// Stored picture text as a 56 x 56 touch picture without caption (null for empty text).
+QImage decodeTouchPicture(const QByteArray& stored);
+// Shows the picture on the button (no picture: no icon).
+void showPicture(QToolButton* button, const QImage& picture);
+
+} // namespace BackOfficeGui

@@ -1,0 +1,265 @@
+// The receive-stock dialog, and the stock-level recount's question.
+#include "catalogue/Stock.h"
+
+#include "catalogue/BackOfficeGui.h"
+#include "catalogue/BackOfficeStore.h"
+#include "core/Prompt.h"
+#include "core/Utility.h"
+#include "core/ZqListItem.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+bool Stock::lad = false;
+
+namespace {
+
+enum Column { Qty, Unit, Item, SupplierColumn, Adjustment, Price, Markup, Cost, Code };
+
+} // namespace
+
+Stock::Stock(bool adjustPrices, bool viewPrices, QWidget* parent, const char* name)
+    : StockGui(parent, name ? name : "Stock")
+    , m_adjust(adjustPrices)
+    , m_view(viewPrices || adjustPrices)
+{
+    BackOfficeGui::styleButton(pushButton1, 7);
+    BackOfficeGui::styleButton(pushButton2, 0);
+
+    // Prices are seen only with a right to see them, and changed only with the right to change them.
+    for (QWidget* w : {static_cast<QWidget*>(costEdit), static_cast<QWidget*>(textLabel1_3),
+                       static_cast<QWidget*>(priceEdit), static_cast<QWidget*>(textLabel3_2)})
+        w->setVisible(m_view);
+    markUpEdit->setVisible(m_adjust);
+    textLabel2_2->setVisible(m_adjust);
+    checkBox2->setVisible(m_adjust);
+    checkBox2->setEnabled(m_adjust);
+    checkBox2->setChecked(m_adjust);
+    for (QLineEdit* e : {costEdit, markUpEdit, priceEdit})
+        e->setReadOnly(!m_adjust);
+    for (int column : {int(Price), int(Markup), int(Cost)})
+        listView1->setColumnHidden(column, !m_view);
+    listView1->setColumnHidden(Markup, !m_adjust);
+
+    QStringList suppliers;
+    if (BackOffice::supplierNames(&suppliers))
+        SupplierComboBox->addItems(suppliers);
+    validated = false;
+    QuantityEdit->setText(QStringLiteral("1"));
+    ItemComboBox->clear();
+
+    connect(ItemComboBox->lineEdit(), &QLineEdit::returnPressed, this, &Stock::itemReturnPressed);
+}
+
+void Stock::itemReturnPressed()
+{
+    const QString text = ItemComboBox->currentText();
+    if (text.isEmpty()) {
+        QuantityEdit->setFocus();
+        QuantityEdit->selectAll();
+        return;
+    }
+    itemSelected(text);
+}
+
+void Stock::itemSelected(const QString&)
+{
+    const QString typed = ItemComboBox->currentText().toUpper();
+    const int index = ItemComboBox->currentIndex();
+    const QString entry = index >= 0 ? ItemComboBox->itemText(index).toUpper() : QString();
+    if (typed != entry || index < 0) {
+        QList<BackOffice::ItemMatch> matches;
+        bool exact = false;
+        if (!BackOffice::findStockItems(typed, &matches, &exact))
+            return;
+        if (exact)
+            lad = true;
+        ItemComboBox->clear();
+        ItemComboBox->clearEditText();
+        itemCodes.clear();
+        for (const BackOffice::ItemMatch& m : matches) {
+            ItemComboBox->addItem(m.description);
+            itemCodes << m.code;
+        }
+        if (!matches.isEmpty())
+            ItemComboBox->setCurrentIndex(0);
+        loadDetails();
+        return;
+    }
+    const bool moveOn = lad;
+    lad = false;
+    loadDetails();
+    if (moveOn) {
+        QuantityEdit->setFocus();
+        QuantityEdit->selectAll();
+    }
+}
+
+void Stock::loadDetails()
+{
+    const QString code = itemCodes.value(ItemComboBox->currentIndex());
+    BackOffice::StockDetails details;
+    bool found = false;
+    if (!BackOffice::stockDetails(code, &details, &found))
+        return;
+    unitsLabel->setText(details.unit);
+    QuantityEdit->setText(details.onOrder);
+    priceEdit->setText(details.price);
+    markUpEdit->setText(details.markup);
+    costEdit->setText(details.cost);
+    codeLabel->setText(code);
+    selectSupplier(details.supplier);
+    validated = found;
+}
+
+void Stock::selectSupplier(const QString& supplier)
+{
+    const int index = SupplierComboBox->findText(supplier, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        SupplierComboBox->setCurrentIndex(index);
+}
+
+void Stock::addItem()
+{
+    if (ItemComboBox->currentText().isEmpty()) {
+        Prompt::warning(this, tr("Receive Stock"), tr("No valid items to receieve."));
+        return;
+    }
+    if (!validated) {
+        Prompt::warning(this, tr("Kelvarin - Receive Stock"),
+                        tr("You have not validated this item\nYou can not receive unknown stock\n\n"));
+        return;
+    }
+    bool ok[4] = {false, false, false, false};
+    const double quantity = utils->strNum(QuantityEdit->text().trimmed(), &ok[0]);
+    utils->strNum(priceEdit->text().trimmed(), &ok[1]);
+    utils->strNum(markUpEdit->text().trimmed(), &ok[2]);
+    utils->strNum(costEdit->text().trimmed(), &ok[3]);
+    if (!ok[0] || !ok[1] || !ok[2] || !ok[3]) {
+        Prompt::warning(this, tr("Kelvarin - Receive Stock"),
+                        tr("The quantity, price, markup and cost must be numbers.\n"));
+        return;
+    }
+    if (quantity <= 0 && !adjustCheckBox->isChecked()) {
+        Prompt::warning(this, tr("Kelvarin - Receive Stock"),
+                        tr("Check your quantity, zero or negative values are not accpted.\n"));
+        return;
+    }
+    validated = false;
+
+    QTreeWidgetItem* current = listView1->currentItem();
+    auto* row = current ? new ZqListItem(listView1, current) : new ZqListItem(listView1);
+    row->setText(Qty, QuantityEdit->text().trimmed());
+    row->setText(Unit, unitsLabel->text());
+    row->setText(Item, ItemComboBox->currentText().toUpper());
+    row->setText(SupplierColumn, SupplierComboBox->currentText());
+    row->setText(Adjustment, adjustCheckBox->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+    row->setText(Price, priceEdit->text().trimmed());
+    row->setText(Markup, markUpEdit->text().trimmed());
+    row->setText(Cost, costEdit->text().trimmed());
+    row->setText(Code, codeLabel->text());
+    listView1->setCurrentItem(row);
+    row->setSelected(true);
+    listView1->scrollToItem(row);
+
+    ItemComboBox->clear();
+    ItemComboBox->clearEditText();
+    QuantityEdit->setText(QStringLiteral("1"));
+    adjustCheckBox->setChecked(false);
+    priceEdit->clear();
+    markUpEdit->clear();
+    costEdit->clear();
+    codeLabel->clear();
+    ItemComboBox->setFocus();
+}
+
+void Stock::removeItem()
+{
+    QTreeWidgetItem* row = listView1->currentItem();
+    if (!row) {
+        Prompt::warning(this, tr("Receive Stock"), tr("The recieved stock list is empty"));
+        return;
+    }
+    QuantityEdit->setText(row->text(Qty));
+    unitsLabel->setText(row->text(Unit));
+    ItemComboBox->clear();
+    ItemComboBox->addItem(row->text(Item));
+    itemCodes = QStringList{row->text(Code)};
+    ItemComboBox->setCurrentIndex(0);
+    itemSelected(QString());
+    adjustCheckBox->setChecked(row->text(Adjustment) == QLatin1String("Y"));
+    priceEdit->setText(row->text(Price));
+    markUpEdit->setText(row->text(Markup));
+    costEdit->setText(row->text(Cost));
+    codeLabel->setText(row->text(Code));
+    selectSupplier(row->text(SupplierColumn));
+
+    const int index = listView1->indexOfTopLevelItem(row);
+    delete row;
+    QTreeWidgetItem* next = listView1->topLevelItem(index > 0 ? index - 1 : 0);
+    if (next) {
+        listView1->setCurrentItem(next);
+        next->setSelected(true);
+        listView1->scrollToItem(next);
+    } else {
+        itemSelected(QString());
+    }
+}
+
+void Stock::cancel()
+{
+    if (listView1->topLevelItemCount() > 0
+        && Prompt::warning(this, tr("Kelvarin - Receive Stock"),
+                           tr("You have not processed this stock\nDo you want to abandon recieving stock ?"),
+                           {tr("Yes"), tr("No")}, 0, 1)
+               != 0)
+        return;
+    done(1);
+}
+
+void Stock::ok()
+{
+    if (listView1->topLevelItemCount() == 0) {
+        Prompt::warning(this, tr("Receive Stock"), tr("The recieved stock list is empty"));
+        return;
+    }
+    QList<BackOffice::StockLine> lines;
+    for (int i = 0; i < listView1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = listView1->topLevelItem(i);
+        BackOffice::StockLine line;
+        line.quantity = utils->strNum(row->text(Qty));
+        line.unit = row->text(Unit);
+        line.description = row->text(Item);
+        line.supplier = row->text(SupplierColumn);
+        line.adjustment = row->text(Adjustment) == QLatin1String("Y");
+        line.price = utils->strNum(row->text(Price));
+        line.markup = utils->strNum(row->text(Markup));
+        line.cost = utils->strNum(row->text(Cost));
+        line.code = row->text(Code);
+        lines << line;
+    }
+    // One press posts once: the button stays off while the delivery is written.
+    pushButton1->setEnabled(false);
+    int trace = 0;
+    const bool posted = BackOffice::receiveStock(utils->user, textEdit1->toPlainText(), lines,
+                                                 m_adjust && checkBox2->isChecked(), &trace);
+    pushButton1->setEnabled(true);
+    if (posted)
+        done(0);
+}
+
+bool stockRecount(QWidget* parent, const QString& description, const QString& code, double* level)
+{
+    if (Prompt::question(parent, QObject::tr("Kelvarin"),
+                         QObject::tr("Confirm that you wish to update the stock levels based on stock receieved "
+                                     "and dispensed ?"),
+                         {QObject::tr("&Yes"), QObject::tr("&No")}, 1, -1)
+        != 0)
+        return false;
+    return BackOffice::recountStockLevel(description, code, level);
+}
