@@ -2,6 +2,8 @@
 // item's picture, and moving an item in the ranking.
 #include "catalogue/VendTable.h"
 
+#include "catalogue/Stock.h"
+
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/Utility.h"
@@ -315,4 +317,13 @@ void VendTable::moveRank(int direction)
     selectTable(kInventory);
 }
 
-void VendTable::stockLevelFix() {}
+void VendTable::stockLevelFix()
+{
+    double level = 0;
+    if (!stockRecount(this, DescriptionEdit->text(), CodeEdit->text(), &level))
+        return;
+    const QString text = utils->numStr(level, 2);
+    StockLevelEdit->setText(text);
+    if (QTreeWidgetItem* row = ListView->currentItem())
+        row->setText(8, text);
+}

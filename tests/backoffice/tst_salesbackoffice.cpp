@@ -99,7 +99,7 @@ void TestSalesBackOffice::departmentsRefreshTheGrid()
     w->touchButton(0);
     QCOMPARE(gridTexts(), QStringList({QStringLiteral("BAR")}));
     w->vendTable->selectTable(QStringLiteral("Inventory"));
-    w->vendTable->descriptionEdit->setText(QStringLiteral("typed"));
+    w->vendTable->DescriptionEdit->setText(QStringLiteral("typed"));
 
     QVERIFY(w->editManageGroupDepartmentsAction->isEnabled());
     QWidget* parent = nullptr;
@@ -121,7 +121,7 @@ void TestSalesBackOffice::departmentsRefreshTheGrid()
     QVERIFY(w->touchDepartment.isEmpty());
     QCOMPARE(gridTexts(), QStringList({QStringLiteral("BAR"), QStringLiteral("GRILL")}));
     // The catalogue editor was cleared.
-    QCOMPARE(w->vendTable->descriptionEdit->text(), QString());
+    QCOMPARE(w->vendTable->DescriptionEdit->text(), QString());
 }
 
 void TestSalesBackOffice::compositionsAndSuppliers()

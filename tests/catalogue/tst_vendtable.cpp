@@ -21,6 +21,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <tuple>
+
 using namespace CatalogueFixture;
 
 // The item catalogue editor on each of the three databases, driven through its own widgets: the
@@ -53,6 +55,8 @@ private Q_SLOTS:
     void updateLogsChanges();
     void deleteItem_data() { TestDatabase::addBackendRows(); }
     void deleteItem();
+    void wandRecountsTheLevel_data() { TestDatabase::addBackendRows(); }
+    void wandRecountsTheLevel();
     void ranking_data() { TestDatabase::addBackendRows(); }
     void ranking();
     void rankingFilteredAndTied_data() { TestDatabase::addBackendRows(); }
@@ -710,6 +714,39 @@ void TestVendTable::deleteItem()
     QCOMPARE(TestSql::count(db, QStringLiteral("Images")), 0);
     QCOMPARE(visibleCodes(e->ListView), QStringList{QStringLiteral("2")});
     QCOMPARE(actions(db), QStringList{QStringLiteral("INVENTORY|DELETED COLA")});
+}
+
+// The wand rebuilds the level of the item in the form from what was received and sold: 10 received,
+// 2.5 sold on an invoice, a quote's line left out.
+void TestVendTable::wandRecountsTheLevel()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    const QSqlDatabase db = t.db();
+    QVERIFY(addItem(db, {QStringLiteral("7"), QString(), QStringLiteral("FLOUR"), 1, 2, 1}));
+    QVERIFY(TestSql::exec(db, QStringLiteral("INSERT INTO StockTraceItem (TraceNumber, Quantity, Description, Code) "
+                                             "VALUES (1, 10, 'FLOUR', '7')")));
+    for (const auto& [number, quantity, code] : {std::tuple{51, "2.5", "I"}, std::tuple{52, "4", "Q"}}) {
+        QVERIFY(TestSql::exec(db,
+                              QStringLiteral("INSERT INTO InvoiceItem (MyDate, InvoiceNumber, Quantity, Category, Code, "
+                                             "Description) VALUES ('2024-05-15', :n, :q, 'Inventory', '7', 'FLOUR')"),
+                              {{QStringLiteral("n"), number}, {QStringLiteral("q"), QString::fromLatin1(quantity)}}));
+        QVERIFY(TestSql::exec(db,
+                              QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, MyNumber) "
+                                             "VALUES (1, :code, '2024-05-15', 5, :n)"),
+                              {{QStringLiteral("code"), QString::fromLatin1(code)}, {QStringLiteral("n"), number}}));
+    }
+    QVERIFY(build());
+    open();
+    QVERIFY(selectCode(e, QStringLiteral("7")));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin")).press(QStringLiteral("&Yes"));
+        e->findChild<QToolButton*>(QStringLiteral("toolButton1"))->click();
+    }
+    QCOMPARE(e->StockLevelEdit->text(), QStringLiteral("7.50"));
+    QCOMPARE(e->ListView->currentItem()->text(8), QStringLiteral("7.50"));
+    QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Quantity FROM Inventory WHERE Code='7'")).value(0).toDouble(), 7.5);
 }
 
 // ---------------------------------------------------------------------------------------------------
