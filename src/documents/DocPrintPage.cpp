@@ -7,6 +7,7 @@
 #include "core/Utility.h"
 
 #include <QApplication>
+#include <QDomNamedNodeMap>
 #include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
@@ -29,19 +30,69 @@ QString placeholderText(const QString& name)
 // Bounds the loops below against text that keeps forming new placeholders out of its neighbours.
 constexpr int kMaxExpansions = 1000;
 
+// How much text the merge of one template line may produce and read: values that name other values
+// (each naming the next twice, say) would otherwise grow without end. The allowance is a few times
+// the line and all of the element's values together, far beyond what any document needs.
+class Allowance
+{
+public:
+    Allowance(const QString& line, const QDomElement& element)
+    {
+        qsizetype given = line.size();
+        const QDomNamedNodeMap attributes = element.attributes();
+        for (int i = 0; i < attributes.count(); ++i)
+            given += attributes.item(i).nodeValue().size();
+        m_left = 8 * given + 4096;
+    }
+    bool spent() const { return m_left <= 0; }
+    // Takes `size` characters; false (and nothing taken) when they are more than what is left.
+    bool take(qsizetype size)
+    {
+        if (size > m_left)
+            return false;
+        m_left -= size;
+        return true;
+    }
+    // At most `size` characters, as many as are left.
+    qsizetype takeUpTo(qsizetype size)
+    {
+        const qsizetype taken = qBound(qsizetype(0), size, m_left);
+        m_left -= taken;
+        return taken;
+    }
+
+private:
+    qsizetype m_left = 0;
+};
+
+// Replaces every `placeholder` in `text` by `value`, or by as much of its beginning as the allowance
+// still holds for all of them.
+void insertValue(QString& text, const QString& placeholder, QString value, Allowance& allowance)
+{
+    const qsizetype count = text.count(placeholder);
+    if (count > 0 && !allowance.take(count * value.size()))
+        value.truncate(allowance.takeUpTo(count * value.size()) / count);
+    text.replace(placeholder, value);
+}
+
 // The value of attribute `name` with the placeholders in it expanded in turn. A placeholder of a name
 // that is being expanded already (a value naming itself, directly or through others) becomes empty,
-// so every value is expanded at most once per placeholder and the expansion ends.
-QString expandValue(const QDomElement& element, const QString& name, QSet<QString> active)
+// so every value is expanded at most once per placeholder and the expansion ends; once the
+// allowance is spent, further values are empty.
+QString expandValue(const QDomElement& element, const QString& name, QSet<QString> active, Allowance& allowance)
 {
-    active.insert(name);
     QString value = element.attribute(name);
+    // Each value read counts, so that values naming many others cannot make endless work of empty text.
+    if (allowance.spent() || !allowance.take(value.size() + 1))
+        return QString();
+    active.insert(name);
     for (int n = 0; n < kMaxExpansions; ++n) {
         const QRegularExpressionMatch m = placeholderPattern().match(value);
         if (!m.hasMatch())
             break;
         const QString inner = m.captured(1);
-        value.replace(placeholderText(inner), active.contains(inner) ? QString() : expandValue(element, inner, active));
+        insertValue(value, placeholderText(inner),
+                    active.contains(inner) ? QString() : expandValue(element, inner, active, allowance), allowance);
     }
     return value;
 }
@@ -50,12 +101,13 @@ QString expandValue(const QDomElement& element, const QString& name, QSet<QStrin
 // (empty for an attribute the element lacks), then every stored line break made an HTML break.
 QString mergeLine(QString line, const QDomElement& element)
 {
+    Allowance allowance(line, element);
     for (int n = 0; n < kMaxExpansions; ++n) {
         const QRegularExpressionMatch m = placeholderPattern().match(line);
         if (!m.hasMatch())
             break;
         const QString name = m.captured(1);
-        line.replace(placeholderText(name), expandValue(element, name, {}));
+        insertValue(line, placeholderText(name), expandValue(element, name, {}, allowance), allowance);
     }
     line.replace(QStringLiteral("\\n"), QStringLiteral(" <BR> "));
     line.replace(QStringLiteral("\\N"), QStringLiteral(" <BR> "));

@@ -206,7 +206,8 @@ QString mergeHeadTailLine(QString line, const Attributes& values, Section sectio
 }
 
 // Lays `v` out in a column of width |w|; `part` gets what stands in the line, `overflow` the whole
-// laid-out value whose segments past the first make the continuation lines.
+// laid-out value whose segments past the first make the continuation lines. The value is laid out one
+// segment at a time, each worked on in a window of its own, so the work grows with the laid-out text.
 void wrap(QString v, int w, QString* part, QString* overflow)
 {
     const int width = qAbs(w);
@@ -216,37 +217,50 @@ void wrap(QString v, int w, QString* part, QString* overflow)
     v.replace(QLatin1String(" \\N"), QLatin1String("\n"));
     v.replace(QLatin1String("\\n"), QLatin1String("\n"));
     v.replace(QLatin1String("\\N"), QLatin1String("\n"));
-    if (w == 0) {
+    if (w == 0 || v.size() <= width) {
         *overflow = v;
-        *part = v;
+        *part = v.left(width == 0 ? v.size() : width);
         return;
     }
-    if (v.size() > width) {
-        int s = 0;
-        do {
-            const int e = s + width;
-            // A stored line break: the text after it moves to the segment's last column.
-            const int i = v.indexOf(QLatin1Char('\n'), s);
-            if (i >= 0 && i < e) {
-                v.remove(i, 1);
-                v.insert(i, QString(e - 1 - i, QLatin1Char(' ')));
+
+    QString out;      // the segments laid out so far
+    QString window;   // the text from the current segment's start on, as far as it has been read
+    qsizetype next = 0; // the first character of `v` not yet in the window
+    const auto fill = [&](qsizetype size) {
+        if (window.size() < size && next < v.size()) {
+            const qsizetype more = qMin(size - window.size(), v.size() - next);
+            window += QStringView(v).mid(next, more);
+            next += more;
+        }
+    };
+    const auto remaining = [&] { return window.size() + (v.size() - next); };
+    do {
+        fill(width + 1);
+        // A stored line break: the text after it moves to the segment's last column.
+        const qsizetype i = window.indexOf(QLatin1Char('\n'));
+        if (i >= 0 && i < width) {
+            window.remove(i, 1);
+            window.insert(i, QString(width - 1 - i, QLatin1Char(' ')));
+            fill(width + 1);
+        }
+        // The word that runs over the boundary starts the next segment; a word longer than the
+        // column is cut.
+        qsizetype b = -1;
+        for (qsizetype k = qMin(qsizetype(width), remaining() - 1); k > 0; --k) {
+            if (window.at(k) == QLatin1Char(' ')) {
+                b = k;
+                break;
             }
-            // The word that runs over the boundary starts the next segment; a word longer than the
-            // column is cut.
-            int b = -1;
-            for (int k = qMin(e, int(v.size()) - 1); k > s; --k) {
-                if (v.at(k) == QLatin1Char(' ')) {
-                    b = k;
-                    break;
-                }
-            }
-            if (b >= 0 && b + 1 < e)
-                v.insert(b + 1, QString(e - b - 1, QLatin1Char(' ')));
-            s = e;
-        } while (v.size() > s + width);
-    }
-    *overflow = v;
-    *part = v.left(width);
+        }
+        if (b >= 0 && b + 1 < width)
+            window.insert(b + 1, QString(width - b - 1, QLatin1Char(' ')));
+        out += QStringView(window).left(width);
+        window.remove(0, width);
+    } while (remaining() > width);
+    out += window;
+    out += QStringView(v).mid(next);
+    *part = out.left(width);
+    *overflow = std::move(out);
 }
 
 enum class TokenKind { Fixed, Wrap, Bare };
@@ -297,11 +311,13 @@ QString mergeItemLine(QString line, const Attributes& values)
             line.replace(m.captured(0), valueText(v));
             continue;
         }
-        n = widen(n, escapedCodeSize(v));
         if (token.kind == TokenKind::Fixed) {
-            line.replace(m.captured(0), valueText(fit(v, n)));
+            line.replace(m.captured(0), valueText(fit(v, widen(n, escapedCodeSize(v)))));
             continue;
         }
+        // A wrapped column is widened by its value's entity texts as far as one segment could need:
+        // a column of |n| printed characters holds at most |n| of them, five extra characters each.
+        n = widen(n, qMin(escapedCodeSize(v), 5 * qAbs(n)));
         w = n;
         QString part;
         wrap(v, w, &part, &overflow);
@@ -313,10 +329,8 @@ QString mergeItemLine(QString line, const Attributes& values)
     if (w != 0) {
         const int width = qAbs(w);
         const QString indent(column, QLatin1Char(' '));
-        while (overflow.size() > width) {
-            overflow.remove(0, width);
-            out += indent + valueText(overflow.left(width)) + QLatin1Char('\n');
-        }
+        for (qsizetype from = width; from < overflow.size(); from += width)
+            out += indent + valueText(overflow.mid(from, width)) + QLatin1Char('\n');
     }
     return out;
 }

@@ -17,6 +17,12 @@ constexpr qsizetype kMaxLine = 990;
 
 const QString kCaption = QStringLiteral("Email Error");
 
+// A server's reply: RFC 5321 keeps a reply line within 512 octets, and the replies of this dialogue
+// take a few lines. A reply past these bounds is no reply of a mail server, and is not kept.
+constexpr qsizetype kMaxReplyLine = 1024;
+constexpr int kMaxReplyLines = 100;
+constexpr qsizetype kMaxReplyBytes = 16 * 1024;
+
 bool isAscii(const QString& text)
 {
     for (const QChar c : text)
@@ -209,20 +215,39 @@ void smtp::readyRead()
 {
     if (!m_socket)
         return;
-    while (m_socket->canReadLine()) {
-        QByteArray raw = m_socket->readLine();
+    if (m_state >= 6) {
+        m_socket->readAll(); // the dialogue has ended: replies are ignored
+        return;
+    }
+    while (m_state < 6 && m_socket->canReadLine()) {
+        QByteArray raw = m_socket->readLine(kMaxReplyLine + 1);
+        if (raw.size() > kMaxReplyLine && !raw.endsWith('\n'))
+            return replyTooLong();
         while (raw.endsWith('\n') || raw.endsWith('\r'))
             raw.chop(1);
-        if (m_state >= 6)
-            continue; // the dialogue has ended: replies are ignored
         const QString line = QString::fromUtf8(raw);
         m_reply += line + QLatin1Char('\n');
+        if (++m_replyLines > kMaxReplyLines || m_reply.size() > kMaxReplyBytes)
+            return replyTooLong();
         // Only the last line of a reply ("250 ..." after "250-..." lines) ends it; a reply that
         // arrives in pieces is collected until then.
         if (line.size() >= 4 && line.at(3) != QLatin1Char(' '))
             continue;
+        m_replyLines = 0;
         act(line.isEmpty() ? -1 : line.at(0).digitValue());
     }
+    // A line that does not end within the bound.
+    if (m_state < 6 && m_socket->bytesAvailable() > kMaxReplyLine)
+        replyTooLong();
+}
+
+void smtp::replyTooLong()
+{
+    // The box shows the reply's first line only, and the connection is dropped: nothing more is read.
+    const QString first = m_reply.section(QLatin1Char('\n'), 0, 0).left(200);
+    disconnect(m_socket, nullptr, this, nullptr);
+    m_socket->abort();
+    fail((first.isEmpty() ? QString() : first + QLatin1Char('\n')) + QStringLiteral("The server's reply was too long"));
 }
 
 void smtp::act(int firstDigit)
@@ -277,6 +302,7 @@ void smtp::fail(QString problem)
     m_state = 6;
     m_status = Failed;
     m_reply.clear();
+    m_replyLines = 0;
     Prompt::warning(m_boxParent, kCaption, QStringLiteral("Error SMTP server:\n\n") + problem);
     emit finished();
 }

@@ -60,6 +60,8 @@ private:
     void act(int firstDigit);
     void send(const QByteArray& data);
     void fail(QString problem); // by value: it may be the collected reply, which is cleared
+    // A reply past its bounds (line length, line count, size): a failure with a short text.
+    void replyTooLong();
     void connectionClosed();
     void timedOut();
 
@@ -72,6 +74,7 @@ private:
     int m_state = 0; // 0 greeting, 1 HELO, 2 MAIL FROM, 3 RCPT TO, 4 DATA, 5 message, 6 done
     int m_status = Pending;
     QString m_reply; // the lines of the reply being collected
+    int m_replyLines = 0;
 };
 
 // The name the mail route knows the client by.

@@ -249,11 +249,7 @@ void Sales::editInvoice()
             line->setText(c, texts.at(c));
     }
 
-    checkPending(nullptr, nullptr);
-    double total = 0;
-    for (int i = 0; i < VendListView->topLevelItemCount(); ++i)
-        total += utils->strNum(VendListView->topLevelItem(i)->text(SaleLine::Amount));
-    TotalLCD->setText(utils->numStr(total, 2));
+    updateSaleTotal();
     if (QTreeWidgetItem* last = VendListView->topLevelItem(VendListView->topLevelItemCount() - 1)) {
         VendListView->setCurrentItem(last);
         VendListView->scrollToItem(last);

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void itemsRepeatInOrder();
     void placeholders_data();
     void placeholders();
+    void placeholderExpansionBounded();
     void execResults_data();
     void execResults();
     void automaticRouteThatWentOut_data();
@@ -483,6 +485,35 @@ void TestDocPrint::placeholders()
     root.appendChild(head);
     m_doc->processDocument(QStringLiteral("Merge"), root);
     QCOMPARE(m_doc->previewText(), merged + QLatin1Char('\n'));
+}
+
+// A 1 KB head whose 26 attributes each name the next one twice would expand to gigabytes: the merge
+// stops at a few times the size of the line and the values, quickly, and leaves no placeholder behind.
+void TestDocPrint::placeholderExpansionBounded()
+{
+    writeFile(english() + QStringLiteral("MergeHead.html"), "<p><!--$a--></p>\n");
+    QDomDocument d;
+    QDomElement root = d.createElement(QStringLiteral("ondrema"));
+    QDomElement head = d.createElement(QStringLiteral("head"));
+    qsizetype given = 0;
+    for (char c = 'a'; c <= 'z'; ++c) {
+        const QString next = QStringLiteral("<!--$%1-->").arg(QLatin1Char(char(c + 1)));
+        const QString value = c == 'z' ? QStringLiteral("Z").repeated(20) : QString(QLatin1Char(c)) + next + next;
+        head.setAttribute(QString(QLatin1Char(c)), value);
+        given += value.size();
+    }
+    root.appendChild(head);
+    QVERIFY(given < 1024);
+
+    QElapsedTimer clock;
+    clock.start();
+    m_doc->processDocument(QStringLiteral("Merge"), root);
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    const QString html = m_doc->previewText();
+    QVERIFY2(html.size() < 16 * 1024, qPrintable(QString::number(html.size())));
+    QVERIFY2(html.startsWith(QStringLiteral("<p>")) && html.endsWith(QStringLiteral("</p>\n")),
+             qPrintable(html.left(80)));
+    QVERIFY(!html.contains(QStringLiteral("<!--$")));
 }
 
 // The preview run through the prompt facility, its buttons pressed by the test. Print and Email have no

@@ -119,6 +119,8 @@ public:
         CloseInData,  // takes the message, then closes without accepting it
         SplitReplies, // multi-line greeting and HELO reply, their last lines coming later
         NotListening, // nothing listens on the port
+        Flood,        // greets with continuation lines ("220-...") without end
+        EndlessLine,  // greets with one line that never ends
     };
 
     explicit FakeSmtp(Mode mode)
@@ -151,6 +153,23 @@ private:
         case SplitReplies:
             replyInPieces("220-fake.test first line\r\n", "220 fake.test ready\r\n");
             break;
+        case Flood:
+        case EndlessLine: {
+            // Another chunk each time the last one has gone out, for as long as the client listens.
+            QByteArray chunk;
+            if (m_mode == Flood) {
+                for (int i = 0; chunk.size() < 64 * 1024; ++i)
+                    chunk += "220-fake.test says " + QByteArray::number(i) + "\r\n";
+            } else {
+                chunk = QByteArray(64 * 1024, '2');
+            }
+            connect(m_client, &QTcpSocket::bytesWritten, this, [this, chunk] {
+                if (m_client->bytesToWrite() == 0 && m_client->state() == QAbstractSocket::ConnectedState)
+                    m_client->write(chunk);
+            });
+            m_client->write(chunk);
+            break;
+        }
         default:
             m_client->write("220 fake.test ready\r\n");
             break;
@@ -721,6 +740,12 @@ void TestMail::serverFailures_data()
     QTest::newRow("recipient refused") << int(FakeSmtp::RefuseRcpt) << int(Prompt::Kind::Warning)
                                        << "Error SMTP server:\n\n550 5.1.1 no such user\n"
                                        << QStringList{hello, from, to};
+    // Past a reply's bound the dialogue fails at once, with the reply's first line only.
+    QTest::newRow("endless continuation lines")
+        << int(FakeSmtp::Flood) << int(Prompt::Kind::Warning)
+        << "Error SMTP server:\n\n220-fake.test says 0\nThe server's reply was too long" << QStringList();
+    QTest::newRow("endless line") << int(FakeSmtp::EndlessLine) << int(Prompt::Kind::Warning)
+                                  << "Error SMTP server:\n\nThe server's reply was too long" << QStringList();
     QTest::newRow("closed before the message was accepted")
         << int(FakeSmtp::CloseInData) << int(Prompt::Kind::Warning) << "Error SMTP server:\n\nThe connection was closed"
         << QStringList{hello, from, to, QStringLiteral("DATA")};
@@ -746,6 +771,8 @@ void TestMail::serverFailures()
         parse(receipt(QStringLiteral("auto=\"email\" email=\"to@kelvarin.test\"")));
     }
     QVERIFY2(clock.elapsed() < kTimeout + 2000, qPrintable(QString::number(clock.elapsed())));
+    if (mode == FakeSmtp::Flood || mode == FakeSmtp::EndlessLine)
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(server.commands, commands);
     QVERIFY(m_doc->autoAction.isEmpty());
     QVERIFY(m_doc->isEnabled());

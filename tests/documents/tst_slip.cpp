@@ -6,6 +6,7 @@
 #include "documents/SlipRenderer.h"
 
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTextDocument>
 
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void itemLines_data();
     void itemLines();
     void itemTokenTableHoldsFortyNine();
+    void longWrappedValueIsLinear();
     void valueTextPrintsAsItself_data();
     void valueTextPrintsAsItself();
     void valueNextToTemplateText_data();
@@ -263,6 +265,15 @@ void TestSlip::itemLines_data()
     QTest::newRow("a placeholder after a bracket that is no marker stays as text")
         << QStringLiteral("[x]<!--$a-->|") << Attributes{{QStringLiteral("a"), QStringLiteral("1")}}
         << QStringLiteral("[x]<!--$a-->|\n");
+    QTest::newRow("two line breaks in a row: the second stays in the text")
+        << QStringLiteral("{-6}<!--$d-->|") << Attributes{{QStringLiteral("d"), QStringLiteral("ab\\n\\ncd ef")}}
+        << QStringLiteral("ab    |\n\ncd ef\n");
+    QTest::newRow("a line break in the last column of a segment")
+        << QStringLiteral("{4}<!--$d-->|") << Attributes{{QStringLiteral("d"), QStringLiteral("abc\\ndefgh ij")}}
+        << QStringLiteral("abcd|\nefgh\n ij\n");
+    QTest::newRow("a blank right after the boundary")
+        << QStringLiteral("{5}<!--$d-->|") << Attributes{{QStringLiteral("d"), QStringLiteral("abcde fghij klmno")}}
+        << QStringLiteral("abcde|\n fghi\nj    \nklmno\n");
     QTest::newRow("comment line") << QStringLiteral("#{12}<!--$d-->")
                                   << Attributes{{QStringLiteral("d"), QStringLiteral("x")}} << QString();
 }
@@ -288,6 +299,24 @@ void TestSlip::itemTokenTableHoldsFortyNine()
         expected += (i < 49 ? QStringLiteral("v") : ph) + QLatin1Char(' ');
     }
     QCOMPARE(SlipRenderer::mergeItem({line}, values), expected + QLatin1Char('\n'));
+}
+
+// A 48 KB description of 5,334 entity texts, each with a stored line break: every segment is padded to
+// the column, which the entities may widen only as far as a column of them could print, so the slip
+// grows with the value, not with its square.
+void TestSlip::longWrappedValueIsLinear()
+{
+    const QString value = QStringLiteral("&apos;x\\n").repeated(5334);
+    QVERIFY(value.size() >= 48000);
+    QElapsedTimer clock;
+    clock.start();
+    const QString merged = SlipRenderer::mergeItem({QStringLiteral("{-40}<!--$d-->|")}, {{QStringLiteral("d"), value}});
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    const QStringList lines = merged.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 5334);
+    QVERIFY2(merged.size() <= 5334 * (6 * 40 + 1) + 1, qPrintable(QString::number(merged.size())));
+    // The column holds 240 characters; the next entity text is a word that does not fit in its last one.
+    QCOMPARE(lines.first(), QStringLiteral("&apos;x").leftJustified(6 * 40) + QStringLiteral("|"));
 }
 
 // Values print as their own characters wherever a template puts them: raw byte markers, tags,

@@ -139,21 +139,26 @@ private Q_SLOTS:
     void newAccountRefusals();
     void updateAccount_data() { TestDatabase::addBackendRows(); }
     void updateAccount();
+    void tierWithoutFirstTierName_data() { TestDatabase::addBackendRows(); }
+    void tierWithoutFirstTierName();
     void clearClientGui();
     void accountOfTheTill();
 
 private:
     // The clients, business services that log actions, and the window shown and active (the search
     // follows the keyboard focus).
-    bool build(const QSqlDatabase& db);
+    // `sysInfoChange`, when given, is run on the business's details before the window is made.
+    bool build(const QSqlDatabase& db, const QString& sysInfoChange = {});
 
     Sales* m_window = nullptr;
     std::function<QDateTime()> m_clock;
 };
 
-bool TestSalesClients::build(const QSqlDatabase& db)
+bool TestSalesClients::build(const QSqlDatabase& db, const QString& sysInfoChange)
 {
     if (!addClients(db))
+        return false;
+    if (!sysInfoChange.isEmpty() && !exec(db, sysInfoChange))
         return false;
     Settings::write(QStringLiteral("/Global/LogActions"), true);
     utils = new Utility;
@@ -629,6 +634,40 @@ void TestSalesClients::updateAccount()
 
 // ---------------------------------------------------------------------------------------------------
 // The rest
+
+// Without a first tier's name the tier combos hold the base and the second tier: a client of the second
+// tier shows it and keeps it when saved, one of the first tier gets the base, and choosing the second
+// entry stores tier 2.
+void TestSalesClients::tierWithoutFirstTierName()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(build(t.db(), QStringLiteral("UPDATE SysInfo SET Tier1Name=''")));
+    Sales* w = m_window;
+    QCOMPARE(w->comboBox20->count(), 2);
+    const int smith = accountOf(t.db(), QStringLiteral("SMITH ANN"));
+    const int bloggs = accountOf(t.db(), QStringLiteral("BLOGGS JOE"));
+    const auto tierOf = [&](int account) {
+        return rows(t.db(), QStringLiteral("SELECT PriceTier FROM Clients WHERE AccountNumber=:a"),
+                    {{QStringLiteral("a"), account}})
+            .value(0);
+    };
+
+    w->AccEdit->setText(QString::number(smith));
+    w->stickyClientSearch(true, false);
+    QCOMPARE(w->comboBox20->currentText(), QStringLiteral("STAFF"));
+    QCOMPARE(w->PriceComboBox->currentText(), QStringLiteral("STAFF"));
+    QCOMPARE(w->PriceComboBox->palette().color(QPalette::Button), utils->redPalette.color(QPalette::Button));
+    w->PushButton2_2->click();
+    QCOMPARE(tierOf(smith), QStringLiteral("2"));
+
+    w->AccEdit->setText(QString::number(bloggs));
+    w->stickyClientSearch(true, false);
+    QCOMPARE(w->comboBox20->currentText(), QStringLiteral("RETAIL"));
+    w->comboBox20->setCurrentIndex(1);
+    w->PushButton2_2->click();
+    QCOMPARE(tierOf(bloggs), QStringLiteral("2"));
+}
 
 // The client page is emptied; the client panel, the price tier and the found account stay.
 void TestSalesClients::clearClientGui()

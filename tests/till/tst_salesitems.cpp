@@ -363,16 +363,17 @@ void TestSalesItems::runningTotal_data()
     QTest::addColumn<bool>("pending"); // a pending bill of 20.00 with tax 1 on the account
     QTest::addColumn<QString>("total");
     QTest::addColumn<QString>("afterRemoval"); // the 5.00 line deleted again
+    QTest::addColumn<QString>("afterEdit");    // the sale cleared and the pending bill taken back
     for (Backend backend : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         const QString name = TestDatabase::backendName(backend);
         QTest::newRow(qPrintable(name + QStringLiteral(": exclusive")))
-            << backend << "E" << false << "16.40" << "11.40";
+            << backend << "E" << false << "16.40" << "11.40" << "";
         QTest::newRow(qPrintable(name + QStringLiteral(": inclusive")))
-            << backend << "I" << false << "15.00" << "10.00";
+            << backend << "I" << false << "15.00" << "10.00" << "";
         QTest::newRow(qPrintable(name + QStringLiteral(": exclusive with a pending bill")))
-            << backend << "E" << true << "39.20" << "34.20";
+            << backend << "E" << true << "39.20" << "34.20" << "22.80";
         QTest::newRow(qPrintable(name + QStringLiteral(": inclusive with a pending bill")))
-            << backend << "I" << true << "35.00" << "30.00";
+            << backend << "I" << true << "35.00" << "30.00" << "20.00";
     }
 }
 
@@ -383,6 +384,7 @@ void TestSalesItems::runningTotal()
     QFETCH(bool, pending);
     QFETCH(QString, total);
     QFETCH(QString, afterRemoval);
+    QFETCH(QString, afterEdit);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     QVERIFY(TestSql::exec(t.db(), QStringLiteral("UPDATE SysInfo SET TaxMode=:m"), {{QStringLiteral("m"), taxMode}}));
     if (pending) {
@@ -411,6 +413,14 @@ void TestSalesItems::runningTotal()
     w->PushButton4->click(); // "F6 Delete"
     QCOMPARE(w->VendListView->topLevelItemCount(), 1);
     QCOMPARE(w->TotalLCD->text(), afterRemoval);
+
+    // The pending bill taken back into the sale list with Edit: the same total again.
+    if (afterEdit.isEmpty())
+        return;
+    w->VendListView->clear();
+    w->editInvoice();
+    QCOMPARE(w->VendListView->topLevelItemCount(), 1);
+    QCOMPARE(w->TotalLCD->text(), afterEdit);
 }
 
 void TestSalesItems::refusals()
