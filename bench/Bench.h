@@ -23,6 +23,9 @@ struct Options {
     int startups = 10;  // runs of the start-up case
     QStringList cases;  // empty: all
     QString cupsQueue;  // a spooler queue for the slip cases; empty: those are skipped
+    QList<int> archiveSizes{100000, 1000000}; // archived sale lines behind the cash-up case
+    int daySales = 2000; // sales of the day the cash-up case closes
+    int cashUps = 3;     // runs of the cash-up case at each archive size
     int cupsSinkPort = 0;
 };
 
@@ -58,6 +61,7 @@ struct Case {
 QList<Measured> scanToSaleLine(Context& context);
 QList<Measured> postCashSale(Context& context);
 QList<Measured> startUpToKeypad(Context& context);
+QList<Measured> cashUpDay(Context& context);
 
 // The floor of the start-up case: one window of plain Qt, shown, then the program ends. Writes
 // "shown" to `logFile` once the window is up.

@@ -3,6 +3,7 @@
 //
 //   kelvarin-bench [--backend mariadb|postgresql|sqlite] [--items N] [--sales M] [--scans R]
 //                  [--postings R] [--startups R] [--cases name,...] [--cups-queue Q]
+//                  [--archive-sizes N,...] [--day-sales N] [--cashups R]
 //
 // The servers' details come from the TEST_MYSQL_* and TEST_PG_* variables of scripts/with-test-servers;
 // the spooler queue from TEST_CUPS_QUEUE unless given.
@@ -27,6 +28,7 @@ const Case kCases[] = {
     {"scan", "a scanned code to its sale line, through the till window", scanToSaleLine},
     {"post", "a 20-line cash sale: bill, tender and receipt", postCashSale},
     {"startup", "the program started until its login keypad", startUpToKeypad},
+    {"cashup", "the day-end cash-up of a day of sales, processed", cashUpDay},
 };
 
 struct Stats {
@@ -106,6 +108,14 @@ bool parse(const QStringList& args, Options* o)
             o->startups = value.toInt(&ok);
         } else if (a == QLatin1String("--cases")) {
             o->cases = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        } else if (a == QLatin1String("--archive-sizes")) {
+            o->archiveSizes.clear();
+            for (const QString& n : value.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                o->archiveSizes << n.toInt(&ok);
+        } else if (a == QLatin1String("--day-sales")) {
+            o->daySales = value.toInt(&ok);
+        } else if (a == QLatin1String("--cashups")) {
+            o->cashUps = value.toInt(&ok);
         } else if (a == QLatin1String("--cups-queue")) {
             o->cupsQueue = value;
         } else {
@@ -122,7 +132,8 @@ void usage()
 {
     std::fprintf(stderr, "usage: kelvarin-bench [--backend mariadb|postgresql|sqlite] [--items N] [--sales M]\n"
                          "                      [--scans R] [--postings R] [--startups R] [--cases name,...]\n"
-                         "                      [--cups-queue QUEUE]\ncases:\n");
+                         "                      [--cups-queue QUEUE] [--archive-sizes N,...] [--day-sales N]\n"
+                         "                      [--cashups R]\ncases:\n");
     for (const Case& c : kCases)
         std::fprintf(stderr, "  %-8s %s\n", c.name, c.summary);
 }

@@ -341,6 +341,8 @@ const std::vector<Index>& indexes()
         {"invoiceitem_date", "InvoiceItem", "MyDate", OnEvery},
         {"invoiceitemarchive_invoice", "InvoiceItemArchive", "InvoiceNumber", OnEvery},
         {"invoiceitemarchive_date", "InvoiceItemArchive", "MyDate", OnEvery},
+        // The archived lines the day-end cash-up has not counted yet: a handful among millions.
+        {"invoiceitemarchive_cashup", "InvoiceItemArchive", "CashUp", OnEvery},
         // An account's journal (balances, statements, age analysis), and the journal of a period.
         {"journal_account_date", "Journal", "AccountNumber, MyDate", OnEvery},
         {"journal_date", "Journal", "MyDate", OnEvery},

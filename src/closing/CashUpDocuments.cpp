@@ -220,19 +220,18 @@ bool CashUpDocuments::cashup2(QString& doc)
     };
     QHash<qint64, Lines> lines;
     {
-        const QLatin1String columns("InvoiceNumber,Cost,Price,Tax1,Tax2");
         // Archived lines too: an invoice that another station completed during the last cash-up
-        // comes to this one with its lines already archived.
-        const QString table = QStringLiteral("(SELECT %1 FROM InvoiceItem UNION ALL "
-                                             "SELECT %1 FROM InvoiceItemArchive) l")
-                                  .arg(columns);
+        // comes to this one with its lines already archived. Each half is read by invoice number.
+        const QString table = QStringLiteral("(SELECT InvoiceNumber,Cost,Price,Tax1,Tax2 FROM InvoiceItem WHERE "
+                                             "InvoiceNumber IN (%1) UNION ALL SELECT InvoiceNumber,Cost,Price,Tax1,"
+                                             "Tax2 FROM InvoiceItemArchive WHERE InvoiceNumber IN (%1)) l")
+                                  .arg(invoices);
         QSqlQuery l(u.db());
         l.prepare(QStringLiteral("SELECT InvoiceNumber, SUM(Cost),"
                                  " SUM(CASE WHEN Tax1='Y' AND Tax2='N' THEN Price ELSE 0 END),"
                                  " SUM(CASE WHEN Tax2='Y' AND Tax1='N' THEN Price ELSE 0 END),"
                                  " SUM(CASE WHEN Tax1='Y' AND Tax2='Y' THEN Price ELSE 0 END) FROM ") +
-                  table + QStringLiteral(" WHERE InvoiceNumber IN (") + invoices +
-                  QStringLiteral(") GROUP BY InvoiceNumber"));
+                  table + QStringLiteral(" GROUP BY InvoiceNumber"));
         bindDates(l);
         if (!l.exec()) {
             u.showDBError(l);
