@@ -58,6 +58,7 @@ struct Case {
 QList<Measured> scanToSaleLine(Context& context);
 QList<Measured> postCashSale(Context& context);
 QList<Measured> startUpToKeypad(Context& context);
+QList<Measured> scratchTableLock(Context& context);
 
 // The floor of the start-up case: one window of plain Qt, shown, then the program ends. Writes
 // "shown" to `logFile` once the window is up.
