@@ -61,6 +61,7 @@ struct Case {
 QList<Measured> scanToSaleLine(Context& context);
 QList<Measured> postCashSale(Context& context);
 QList<Measured> startUpToKeypad(Context& context);
+QList<Measured> scratchTableLock(Context& context);
 QList<Measured> cashUpDay(Context& context);
 
 // The floor of the start-up case: one window of plain Qt, shown, then the program ends. Writes

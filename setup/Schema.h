@@ -91,8 +91,8 @@ QString columnDefinition(const Column& column, DbFamily family, const QString& t
 // What brings a database made by an earlier set-up up to this schema: the indexes it lacks and the
 // DECIMAL columns whose scale it keeps smaller than the schema's (widened, never narrowed). Only
 // tables that exist are touched; an up-to-date database gives an empty list. SQLite keeps any number
-// in a DECIMAL column whatever its declared scale, so there only indexes are added. False, with the
-// database's error, when the catalogue could not be read.
+// in a DECIMAL column whatever its declared scale, so there only indexes are added; an ODBC database
+// is left as it is. False, with the database's error, when the catalogue could not be read.
 bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString* error = nullptr);
 
 // The five sample rows of a new database: the accounts CASH, Table 1 and Table 2, the business

@@ -345,6 +345,8 @@ const std::vector<Index>& indexes()
         {"invoiceitemarchive_cashup", "InvoiceItemArchive", "CashUp", OnEvery},
         // An account's journal (balances, statements, age analysis), and the journal of a period.
         {"journal_account_date", "Journal", "AccountNumber, MyDate", OnEvery},
+        // An account's unpaid invoices, and its balance read from the index alone.
+        {"journal_account_open", "Journal", "AccountNumber, Description, CrossRef, MyNumber, Amount, Rounding", OnEvery},
         {"journal_date", "Journal", "MyDate", OnEvery},
         // A document's journal row, which a receipt marks paid.
         {"journal_number", "Journal", "MyNumber", OnEvery},

@@ -98,6 +98,9 @@ bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString*
 {
     statements->clear();
     const DbFamily family = DbConnection::family(db);
+    // Through ODBC the catalogue is the foreign database's own: nothing is read or changed there.
+    if (family != DbFamily::MySql && family != DbFamily::PostgreSql && family != DbFamily::Sqlite)
+        return true;
     QSet<QString> tablesPresent;
     for (const QString& t : db.tables())
         tablesPresent.insert(key(t));
