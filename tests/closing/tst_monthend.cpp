@@ -141,6 +141,8 @@ private Q_SLOTS:
     void exclusiveTaxes();
     void taxAtTheInvoicesRates_data() { TestDatabase::addBackendRows(); }
     void taxAtTheInvoicesRates();
+    void failureEndsTheRun_data() { TestDatabase::addBackendRows(); }
+    void failureEndsTheRun();
     void menuMonthEnd_data() { TestDatabase::addBackendRows(); }
     void menuMonthEnd();
     void menuAnalysis_data() { TestDatabase::addBackendRows(); }
@@ -284,6 +286,45 @@ void TestMonthEnd::taxAtTheInvoicesRates()
     QVERIFY(exec(t.db(), QStringLiteral("DELETE FROM Invoice WHERE MyNumber=202")));
     docs = analyse(day, day);
     QCOMPARE(figures(docs.at(2)), QStringList({"30.00", "50.00", "7.50", "-2.46", "0.00", "37.50"}));
+}
+
+// A statement that fails shows its box and ends the run after the documents already shown; a
+// department whose lines cannot be read is left out and the run goes on.
+void TestMonthEnd::failureEndsTheRun()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend);
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE Interest")));
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), [](QDialog*) { return int(QDialog::Rejected); });
+        prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("nterest"));
+        utils->analysis(QStringLiteral("2024-02-01"), QStringLiteral("2024-02-29"));
+    }
+    QVERIFY(Teardown::noWaitCursorLeft());
+
+    // Without the archive of the lines no department can be read: each shows its box and gets no item;
+    // the third document still comes.
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("CREATE TABLE Interest (AccountNumber INTEGER, MyDate DATE, "
+                                                "D30 DECIMAL(10,2), D60 DECIMAL(10,2), D90 DECIMAL(10,2), "
+                                                "D120 DECIMAL(10,2))")));
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE InvoiceItemArchive")));
+    QStringList shown;
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), [](QDialog*) { return int(QDialog::Rejected); });
+        for (int i = 0; i < 4; ++i)
+            prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("nvoiceItemArchive"));
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), [&](QDialog*) {
+            shown << utils->docPrint->document.toString();
+            return int(QDialog::Rejected);
+        });
+        prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("nvoiceItemArchive"));
+        utils->analysis(QStringLiteral("2024-02-01"), QStringLiteral("2024-02-29"));
+    }
+    QCOMPARE(body(shown.value(0)),
+             QStringList({"item description=Interest On Arrears percent=0.00 value=0.00",
+                          "tail cost=0.00 description=Totals margin=0.00 percent= value=0.00"}));
 }
 
 // "&Month End" with a day of February 2024 chosen analyses the whole month, the 29th included, and

@@ -119,6 +119,8 @@ private Q_SLOTS:
     void goldenDocuments();
     void questions_data();
     void questions();
+    void failureEndsTheRun_data() { TestDatabase::addBackendRows(); }
+    void failureEndsTheRun();
     void menuRunsTheCashUp_data() { TestDatabase::addBackendRows(); }
     void menuRunsTheCashUp();
 
@@ -283,6 +285,22 @@ void TestWaiterCashUp::questions()
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT Action FROM Actions")),
              runs ? QStringList({"WAITER REPORT"}) : QStringList());
     QCOMPARE(types, runs ? QStringList({"waiter3", "waiter4", "waiter1", "waiter2"}) : QStringList());
+}
+
+// A statement that fails once the run is logged shows its box and prints nothing.
+void TestWaiterCashUp::failureEndsTheRun()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend);
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE JournalArchive")));
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DateGui"), pickDay(kDay));
+        prompts.expectDialog(QStringLiteral("MyDialog"), chooseWaiter(QStringLiteral("O'Neil")));
+        prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("ournalArchive"));
+        utils->waiterCashUp();
+    }
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Action FROM Actions")), QStringList({"WAITER REPORT"}));
 }
 
 // "Waiter Cash Up" from the main window's menu; cancelling the choice ends it quietly.
