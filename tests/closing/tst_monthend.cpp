@@ -18,6 +18,8 @@
 #include <QAction>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDomDocument>
+#include <QFile>
 #include <QStatusBar>
 
 using namespace ClosingFixture;
@@ -141,6 +143,8 @@ private Q_SLOTS:
     void exclusiveTaxes();
     void taxAtTheInvoicesRates_data() { TestDatabase::addBackendRows(); }
     void taxAtTheInvoicesRates();
+    void templatesShowEveryValue_data();
+    void templatesShowEveryValue();
     void failureEndsTheRun_data() { TestDatabase::addBackendRows(); }
     void failureEndsTheRun();
     void menuMonthEnd_data() { TestDatabase::addBackendRows(); }
@@ -286,6 +290,57 @@ void TestMonthEnd::taxAtTheInvoicesRates()
     QVERIFY(exec(t.db(), QStringLiteral("DELETE FROM Invoice WHERE MyNumber=202")));
     docs = analyse(day, day);
     QCOMPARE(figures(docs.at(2)), QStringList({"30.00", "50.00", "7.50", "-2.46", "0.00", "37.50"}));
+}
+
+void TestMonthEnd::templatesShowEveryValue_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("mode");
+    for (const char* document : {"monthend1", "monthend2", "monthend3", "waiter1", "waiter2", "waiter3", "waiter4"})
+        for (const char* mode : {"page", "slip", "slip40"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(document), QLatin1String(mode))))
+                << QString::fromLatin1(document) << QString::fromLatin1(mode);
+}
+
+// The English templates of the analysis and the waiter cash-up, on a page and on both slips, show
+// every value of their golden document that a reader needs: each value is replaced by a short mark
+// that must appear.
+void TestMonthEnd::templatesShowEveryValue()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, mode);
+    Settings::write(QStringLiteral("/MailPrinter/Mode"), mode);
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(ClosingFixture::loadServices());
+
+    QFile file(kDataDir + QLatin1Char('/') + document + QStringLiteral(".xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QDomDocument dom;
+    QVERIFY(dom.setContent(&file));
+    QStringList marks;
+    for (QDomElement e = dom.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QDomNamedNodeMap map = e.attributes();
+        for (int i = 0; i < map.count(); ++i) {
+            const QString name = map.item(i).nodeName();
+            // What the engine acts on, the day the document was made (the print date stands for it),
+            // the day beside its day number, and the empty percent of a total.
+            if (QStringList({"type", "printer", "auto", "Auto", "date"}).contains(name) ||
+                (e.tagName() == QLatin1String("tail") && name == QLatin1String("percent")))
+                continue;
+            const QString mark = QStringLiteral("m%1").arg(marks.size(), 2, 10, QLatin1Char('0'));
+            e.setAttribute(name, mark);
+            marks << mark;
+        }
+    }
+    QString xml = dom.toString();
+    utils->docPrint->parseXml(xml);
+    const QString shown = mode == QLatin1String("page") ? utils->docPrint->previewText() : utils->docPrint->slipText;
+    QStringList missing;
+    for (const QString& mark : std::as_const(marks))
+        if (!shown.contains(mark))
+            missing << mark;
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' ')) + QLatin1Char('\n') + shown));
+    QVERIFY2(!shown.contains(QStringLiteral("<!--$")), qPrintable(shown));
 }
 
 // A statement that fails shows its box and ends the run after the documents already shown; a
