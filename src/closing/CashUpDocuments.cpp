@@ -1,6 +1,8 @@
 // The cash-up documents, for the day-end run and the re-print of a past date.
 #include "closing/CashUpDocuments.h"
 
+#include "closing/ClosingDocument.h"
+
 #include "core/Platform.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
@@ -23,17 +25,10 @@ double sixDecimals(double value)
     return QString::number(value, 'f', 6).toDouble();
 }
 
-void beginItem(QString& doc)
-{
-    doc += QStringLiteral("  <item\n");
-}
-
-void endElement(QString& doc)
-{
-    doc += QStringLiteral("  />\n");
-}
-
 } // namespace
+
+using ClosingDocument::beginItem;
+using ClosingDocument::endElement;
 
 CashUpDocuments::CashUpDocuments(Utility& services)
     : u(services)
@@ -75,8 +70,7 @@ void CashUpDocuments::head(QString& doc, const char* type, bool taxNames) const
     doc = QStringLiteral("<ondrema>\n  <head\n");
     DocumentText::attribute(doc, "type", QLatin1String(type));
     DocumentText::attribute(doc, "printer", QStringLiteral("Mail"));
-    if (Settings::text(QStringLiteral("/MailPrinter/Mode"), QString()) == QLatin1String("logo"))
-        DocumentText::attribute(doc, "logo", QStringLiteral("&lt;img src=PrintLogo&gt;"));
+    ClosingDocument::logo(doc);
     if (reprint && !last) {
         // The re-print shows the day it is about in the summary and the day it was made in the date.
         DocumentText::attribute(doc, "summary", day);
@@ -85,10 +79,7 @@ void CashUpDocuments::head(QString& doc, const char* type, bool taxNames) const
         DocumentText::attribute(doc, "date", day);
         DocumentText::attribute(doc, "summary", day);
     }
-    const QString* const alines[] = {&u.aline1, &u.aline2, &u.aline3, &u.aline4, &u.aline5, &u.aline6, &u.aline7};
-    for (int i = 0; i < 7; ++i)
-        DocumentText::attribute(doc, QStringLiteral("aline%1").arg(i + 1).toLatin1().constData(),
-                                u.escapeXML(*alines[i], false));
+    ClosingDocument::addressLines(doc, u);
     if (taxNames) {
         DocumentText::attribute(doc, "tax1name", u.escapeXML(u.tax1Name, false));
         DocumentText::attribute(doc, "tax2name", u.escapeXML(u.tax2Name, false));

@@ -3,11 +3,10 @@
 
 #include "closing/CashUpDocuments.h"
 #include "closing/CashUpPosting.h"
+#include "closing/ClosingDocument.h"
 #include "core/DateDialog.h"
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
-#include "documents/DocPrint.h"
-#include "posting/WaitCursor.h"
 
 #include <QApplication>
 
@@ -43,12 +42,7 @@ public:
         show();
     }
     bool quantities() { return built(documents.cashup5(m_doc)); }
-    void showLast()
-    {
-        m_u.docPrint->parseXml(m_doc);
-        cursor.release();
-        m_u.docPrint->exec(false);
-    }
+    void showLast() { ClosingDocument::handOver(m_u, cursor, m_doc); }
 
     WaitCursor cursor;
     CashUpDocuments documents;

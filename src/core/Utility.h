@@ -208,6 +208,23 @@ public:
     // their archives; writes nothing but its action-log row.
     void cashDate();
 
+    // --- month end, period analysis and waiter cash-up
+    // Month end: the period analysis of the month chosen in the date dialog, from its first to its
+    // last day. Writes its action-log row first.
+    void monthEnd();
+    // The period analysis between a start and an end date chosen in the date dialog.
+    void analysis();
+    // The period analysis from `from` to `to` (both "yyyy-MM-dd", both days included), over the live
+    // tables and their archives: "monthend1" (per day), "monthend2" (interest and departments) and
+    // "monthend3" (taxes and tenders), each previewed before the next is built. Writes nothing; a
+    // failed statement shows its box and ends the run.
+    void analysis(const QString& from, const QString& to);
+    // One waiter's day: asks the date and the waiter, warns of the waiter's pending bills and unpaid
+    // invoices, then prints "waiter3" (the summary), "waiter4" (receipts other waiters took for the
+    // waiter's invoices), "waiter1" (the invoices) and "waiter2" (the receipts taken). Writes nothing
+    // but its action-log row.
+    void waiterCashUp();
+
     // --- fields, in declaration order
     double markup[3] = {0, 0, 0};
     int rounding = 0;

@@ -481,6 +481,15 @@ public Q_SLOTS:
     void cashUp() override;
     void cashDate() override;
     // ===== end of day-end cash-up =====
+
+    // ===== month end, period analysis and waiter cash-up =====
+public Q_SLOTS:
+    // "&Month End" and "Waiter Cash Up" show a status-bar message while they run; "Performance
+    // Anal&ysis" shows none.
+    void monthEnd() override;
+    void analysisReport() override;
+    void waiterCashUp() override;
+    // ===== end of month end, period analysis and waiter cash-up =====
 };
 
 // The program's main window; null until start-up creates it.

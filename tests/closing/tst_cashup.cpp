@@ -1,6 +1,7 @@
 // The day-end cash-up and its re-print on each of the three databases: the documents of a fixture
 // day (golden files), what a processed run marks and moves, a preview that changes nothing, a failure
 // in the middle of the archive, another station selling while the run is open, and the re-print.
+#include "ClosingFixture.h"
 #include "Golden.h"
 #include "SpoolerSink.h"
 #include "Teardown.h"
@@ -27,6 +28,7 @@
 using TestSql::ddl;
 using TestSql::exec;
 using TestSql::rows;
+using ClosingFixture::body;
 
 namespace {
 
@@ -146,27 +148,6 @@ QStringList everything(const QSqlDatabase& db)
     return all;
 }
 
-// The items and tail of a document, as "name=value" lines: what a re-print must repeat.
-QStringList body(const QString& doc)
-{
-    QDomDocument dom;
-    dom.setContent(doc);
-    QStringList out;
-    for (QDomElement e = dom.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        if (e.tagName() == QLatin1String("head"))
-            continue;
-        QStringList attributes;
-        const QDomNamedNodeMap map = e.attributes();
-        for (int i = 0; i < map.count(); ++i)
-            // The engine keeps an escaped apostrophe as it stands in the text it parsed.
-            attributes << map.item(i).nodeName() + QLatin1Char('=') +
-                              map.item(i).nodeValue().replace(QStringLiteral("&apos;"), QStringLiteral("'"));
-        attributes.sort();
-        out << e.tagName() + QLatin1Char(' ') + attributes.join(QLatin1Char(' '));
-    }
-    return out;
-}
-
 QStringList buildAll(CashUpDocuments& documents)
 {
     QString doc;
@@ -241,34 +222,18 @@ private:
 
 void TestCashUp::init()
 {
-    settings = Settings::open();
-    settings->clear();
-    Settings::write(QStringLiteral("/Global/InstallDir"), qEnvironmentVariable("KELVARIN_STAGE_DIR"));
-    Settings::write(QStringLiteral("/Global/PrintLogo"), QStringLiteral("none.png"));
-    Settings::write(QStringLiteral("/Global/LogActions"), true);
-    m_clock = Platform::setClock([] { return QDateTime(QDate(2024, 5, 15), QTime(18, 30, 0)); });
+    m_clock = ClosingFixture::begin(QDateTime(QDate(2024, 5, 15), QTime(18, 30, 0)));
 }
 
 void TestCashUp::cleanup()
 {
-    Platform::setClock(m_clock);
-    delete utils;
-    utils = nullptr;
-    QLocale::setDefault(QLocale::c());
-    Teardown::closeSettings();
+    ClosingFixture::end(m_clock);
     QVERIFY(Teardown::noWaitCursorLeft());
 }
 
 bool TestCashUp::prepare(const QSqlDatabase& db)
 {
-    if (!fixtureDay(db))
-        return false;
-    utils = new Utility;
-    if (!utils->initClass(false))
-        return false;
-    utils->setLocale(QStringLiteral("en_GB"));
-    utils->user = QStringLiteral("Sam");
-    return true;
+    return fixtureDay(db) && ClosingFixture::loadServices();
 }
 
 #define PREPARE(var, backend)                                                                                          \
