@@ -65,37 +65,41 @@ TempInvoiceItems::TempInvoiceItems(Utility& services, int invoiceNumber, bool al
     const QSqlDatabase db = m_utils.db();
 
     int waited = 0;
-    while (tablePresent(db)) {
-        Platform::sleepSeconds(1);
-        if (waited != kLastWait) {
-            ++waited;
-            continue;
-        }
-        const int answer = Prompt::information(
-            QApplication::activeWindow(), QCoreApplication::translate("Utility", "Kelvarin"),
-            QCoreApplication::translate("Utility", "Kelvarin has been waiting quite a long time for\n"
-                                                   "a temporary system resource.\n\n"
-                                                   "Should I force its use or wait longer ?\n\n"
-                                                   "You should only use Force if you know\n"
-                                                   "there was an application crash and no\n"
-                                                   "other stations are busy !"),
-            {QCoreApplication::translate("Utility", "Force"), QCoreApplication::translate("Utility", "Wait")}, 0, 1);
-        if (answer == 0) {
-            QSqlQuery force(db);
-            if (!force.exec(QStringLiteral("DROP TABLE temp"))) {
-                cursor.dbError(m_utils, force);
-                cursor.set();
-            }
-            waited = kAfterForce;
-        } else {
-            waited = kAfterWait;
-        }
-    }
-
     QSqlQuery q(db);
-    if (!q.exec(createStatement(DbConnection::family(db)))) {
-        // Another station may have created it between the probe and here: that table is not ours to
-        // drop.
+    for (;;) {
+        while (tablePresent(db)) {
+            Platform::sleepSeconds(1);
+            if (waited != kLastWait) {
+                ++waited;
+                continue;
+            }
+            const int answer = Prompt::information(
+                QApplication::activeWindow(), QCoreApplication::translate("Utility", "Kelvarin"),
+                QCoreApplication::translate("Utility", "Kelvarin has been waiting quite a long time for\n"
+                                                       "a temporary system resource.\n\n"
+                                                       "Should I force its use or wait longer ?\n\n"
+                                                       "You should only use Force if you know\n"
+                                                       "there was an application crash and no\n"
+                                                       "other stations are busy !"),
+                {QCoreApplication::translate("Utility", "Force"), QCoreApplication::translate("Utility", "Wait")}, 0,
+                1);
+            if (answer == 0) {
+                QSqlQuery force(db);
+                if (!force.exec(QStringLiteral("DROP TABLE temp"))) {
+                    cursor.dbError(m_utils, force);
+                    cursor.set();
+                }
+                waited = kAfterForce;
+            } else {
+                waited = kAfterWait;
+            }
+        }
+        if (q.exec(createStatement(DbConnection::family(db))))
+            break;
+        // Another station created it between the probe and here: it is taken, and this station waits
+        // for it like any other holder. That table is not ours to drop.
+        if (tablePresent(db))
+            continue;
         cursor.dbError(m_utils, q);
         return;
     }

@@ -201,6 +201,7 @@ void Sales::clearInvoice()
     invoicedItemLabel->setText(kVersionText);
     utils->poleDisplay(QString(), QString());
     VendListView->clear();
+    endBillEdit();
     TypeComboBox->setCurrentIndex(0);
     ItemComboBox->clearEditText();
     ItemComboBox->clear();

@@ -298,9 +298,10 @@ void TestSalesPosting::saleOnAccount()
     QCOMPARE(m_window->reservedInvoiceNumber, -1);
 }
 
-// A cash sale: the order pass brings the bill back into the sale list, the sale pass writes it again under
-// the same number. A declined print brings it back once more; the next "F8 Print Bill" posts it under
-// that number still, and the stock is taken off once.
+// A cash sale: the order pass brings the bill back into the sale list, the sale pass posts the list in its
+// place under the same number. A declined print brings it back once more, the bill staying pending in the
+// database meanwhile; the next "F8 Print Bill" posts it under that number still, the stock taken off once
+// and one sequence number drawn.
 void TestSalesPosting::cashSaleComesBackUnderItsNumber()
 {
     QFETCH(Backend, backend);
@@ -327,16 +328,18 @@ void TestSalesPosting::cashSaleComesBackUnderItsNumber()
     QCOMPARE(m_window->NameComboBox->currentText(), QStringLiteral("CASH"));
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT Action, Info FROM Actions WHERE Info='FALLBACK TO CASH ACC'")).size(),
              1);
-    // Declined: the lines are back (marked printed, in the order they were rung up), the rows gone, the
-    // stock given back and the number kept.
+    // Declined: the lines are back (marked printed, in the order they were rung up) and the number kept;
+    // the bill stays in the database as it was, its stock still taken off.
     QCOMPARE(saleList(m_window->VendListView),
              (QStringList{"2.00|BEER CRATE|20.00|Inventory|BEER|1", "1.00|STEAK|90.00|Inventory|STEAK|1",
                           "0.00|NO ONIONS|0.00|Remarks||1"}));
-    QCOMPARE(invoices(t.db()), QStringList());
-    QCOMPARE(TestSql::count(t.db(), QStringLiteral("InvoiceItem")), 0);
-    QCOMPARE(TestSql::count(t.db(), QStringLiteral("Returns")), 0);
-    QCOMPARE(stock(t.db(), "BEER").toDouble(), 10.0);
+    QCOMPARE(invoices(t.db()), QStringList{QStringLiteral("%1|1|P|Mia").arg(invoice)});
+    QCOMPARE(lines(t.db(), invoice).size(), 3);
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("Returns")), 1);
+    QCOMPARE(stock(t.db(), "BEER").toDouble(), 8.0);
     QCOMPARE(m_window->reservedInvoiceNumber, invoice);
+    // The bill in the sale list is not pending on top of it.
+    QVERIFY(m_window->EditPushButton->isHidden());
     QCOMPARE(m_window->TotalLCD->text(), QStringLiteral("110.00"));
     QCOMPARE(journal(t.db()), QStringList());
 
@@ -350,8 +353,12 @@ void TestSalesPosting::cashSaleComesBackUnderItsNumber()
     }
     QCOMPARE(invoices(t.db()), QStringList{QStringLiteral("%1|1|C|Mia").arg(invoice)});
     QCOMPARE(lines(t.db(), invoice).size(), 3);
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("Returns")), 1);
     QCOMPARE(stock(t.db(), "BEER").toDouble(), 8.0);
     QCOMPARE(journal(t.db()), QStringList{QStringLiteral("I|110.00|1|%1").arg(invoice)});
+    // The order pass numbered the bill; its two sale passes drew no further number.
+    QCOMPARE(value(t.db(), QStringLiteral("SELECT SequenceNo FROM SysInfo")), QStringLiteral("101"));
+    QCOMPARE(value(t.db(), QStringLiteral("SELECT SequenceNo FROM Invoice")), QStringLiteral("101"));
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("kitchen.prn"))));
     QCOMPARE(m_window->reservedInvoiceNumber, -1);
     QCOMPARE(m_window->VendListView->topLevelItemCount(), 0);
