@@ -51,6 +51,8 @@ private Q_SLOTS:
     void failedPostingWritesNothing_data() { TestDatabase::addBackendRows(); }
     void failedPostingWritesNothing();
     void nothingToPost();
+    void tableBillEditedAndPaid_data() { TestDatabase::addBackendRows(); }
+    void tableBillEditedAndPaid();
     void tillResetAsksThenClears();
     void tillResetForAdminAndCashOnly();
 
@@ -472,6 +474,72 @@ void TestSalesPosting::failedPostingWritesNothing()
     QCOMPARE(stock(t.db(), "BEER").toDouble(), 10.0);
     QCOMPARE(m_window->VendListView->topLevelItemCount(), 2);
     QCOMPARE(utils->mode, 0);
+}
+
+// A table's order, taken back with Edit, a line added, "F8 Print Bill", then paid in cash with change and
+// "F8 Process": one invoice under its first number holding the three lines, the stock taken once, one
+// sequence number, its Journal row, the receipt with its Journal row, and the invoice marked paid.
+void TestSalesPosting::tableBillEditedAndPaid()
+{
+    QFETCH(Backend, backend);
+    BUILD(t, backend);
+    Settings::write(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
+    const int table = 2; // the sample row "Table 1"
+    const auto chooseTable = [&] {
+        utils->setDetails(table);
+        m_window->NameComboBox->clear();
+        m_window->NameComboBox->addItem(QStringLiteral("TABLE 1"));
+    };
+    chooseTable();
+    addLine(m_window->VendListView, {"2", "Beer crate", "20.00", "Inventory", "BEER", "Bar", "12.00", "Y"});
+    m_window->orderInvoice(false);
+    const QStringList ordered = invoices(t.db());
+    QCOMPARE(ordered.size(), 1);
+    const int invoice = ordered.first().section(QLatin1Char('|'), 0, 0).toInt();
+
+    m_window->editInvoice();
+    QCOMPARE(m_window->reservedInvoiceNumber, invoice);
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), 1);
+    addLine(m_window->VendListView, {"1", "Steak", "90.00", "Inventory", "STEAK", "Grill", "40.00", "N"});
+    addLine(m_window->VendListView, {"1", "Beer crate", "10.00", "Inventory", "BEER", "Bar", "6.00", "Y"});
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
+        m_window->processInvoice();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(invoices(t.db()), QStringList{QStringLiteral("%1|%2|C|Mia").arg(invoice).arg(table)});
+    QCOMPARE(lines(t.db(), invoice).size(), 3);
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("Returns")), 2);
+    QCOMPARE(stock(t.db(), "BEER").toDouble(), 7.0);
+    QCOMPARE(journal(t.db()), QStringList{QStringLiteral("I|120.00|%1|%2").arg(table).arg(invoice)});
+    QCOMPARE(value(t.db(), QStringLiteral("SELECT SequenceNo FROM SysInfo")), QStringLiteral("101"));
+    QCOMPARE(value(t.db(), QStringLiteral("SELECT SequenceNo FROM Invoice")), QStringLiteral("101"));
+    QCOMPARE(m_window->reservedInvoiceNumber, -1);
+
+    // Paid: 150.00 in cash for 120.00.
+    chooseTable();
+    m_window->refreshReceipt(table);
+    m_window->CashAmountEdit->setText(QStringLiteral("150.00"));
+    QCOMPARE(m_window->ChangeEdit->text(), QStringLiteral("30.00"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
+        m_window->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    const QStringList receipts =
+        rows(t.db(), QStringLiteral("SELECT MyNumber, AccountNumber, CashAmount, Tendered, ChangeDue FROM Receipt"));
+    QCOMPARE(receipts.size(), 1);
+    const QString receipt = receipts.first().section(QLatin1Char('|'), 0, 0);
+    QCOMPARE(receipts.first().section(QLatin1Char('|'), 1, 1), QString::number(table));
+    QCOMPARE(Sql::money(receipts.first().section(QLatin1Char('|'), 2, 2).toDouble()), QStringLiteral("120.00"));
+    QCOMPARE(Sql::money(receipts.first().section(QLatin1Char('|'), 4, 4).toDouble()), QStringLiteral("30.00"));
+    QStringList entries = journal(t.db());
+    entries.sort(); // the invoice and the receipt may share a number
+    QCOMPARE(entries, (QStringList{QStringLiteral("I|120.00|%1|%2").arg(table).arg(invoice),
+                                   QStringLiteral("R|-120.00|%1|%2").arg(table).arg(receipt)}));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT CrossRef FROM Journal WHERE Description='I'")), QStringList{receipt});
 }
 
 // An empty sale list without a pending bill, and "&No" at the cash-sale question: nothing is written.
