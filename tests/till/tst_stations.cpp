@@ -442,8 +442,8 @@ void TestStations::twoStationsEditOneBill()
     QCOMPARE(TestSql::count(t.db(), QStringLiteral("Invoice")), 1);
 }
 
-// A bill taken back with Edit stays as it was when the edit ends any way but a posting: F5 Clear All,
-// and a station process killed while it edits.
+// A bill taken back with Edit stays as it was when the edit ends any way but a posting: a transfer
+// cancelled in the table picker, F5 Clear All, and a station process killed while it edits.
 void TestStations::editedBillSurvivesEveryWayOut()
 {
     QFETCH(Backend, backend);
@@ -465,7 +465,23 @@ void TestStations::editedBillSurvivesEveryWayOut()
     const QStringList before = state();
     QCOMPARE(before.size(), 4);
 
+    // A transfer to another table cancelled in the table picker: the till is cleared, the bill stays.
+    m_window->editInvoice();
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), 2);
+    Settings::write(QStringLiteral("/Personal/VendPage/Sam"), true);
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("TableEntry"), [](QDialog*) { return int(QDialog::Rejected); });
+        m_window->transferTable();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    Settings::write(QStringLiteral("/Personal/VendPage/Sam"), false);
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), 0);
+    QCOMPARE(m_window->reservedInvoiceNumber, -1);
+    QCOMPARE(state(), before);
+
     // F5: the lines are given up, the bill stays.
+    utils->setDetails(kTable);
     m_window->editInvoice();
     QCOMPARE(m_window->VendListView->topLevelItemCount(), 2);
     m_window->F5clearAll();
