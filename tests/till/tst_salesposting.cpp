@@ -501,7 +501,15 @@ void TestSalesPosting::tableBillEditedAndPaid()
     QCOMPARE(m_window->reservedInvoiceNumber, invoice);
     QCOMPARE(m_window->VendListView->topLevelItemCount(), 1);
     addLine(m_window->VendListView, {"1", "Steak", "90.00", "Inventory", "STEAK", "Grill", "40.00", "N"});
-    addLine(m_window->VendListView, {"1", "Beer crate", "10.00", "Inventory", "BEER", "Bar", "6.00", "Y"});
+    // Rung up by a scale's code: item 3003000 weighing 0.400 kg at 25.00 a kilogram.
+    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Inventory (Code, Description, Department, Price, Quantity, "
+                                        "ToQuantity) VALUES ('3003000', 'Apples kg', 'Bar', 25, 20, 1)")));
+    m_window->qtyCheck = false;
+    m_window->QuantityEdit->setText(QStringLiteral("1"));
+    m_window->LessEdit->setText(QStringLiteral("0"));
+    m_window->ItemComboBox->setEditText(QStringLiteral("3003000004004"));
+    m_window->itemReturnPressed();
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), 3);
     {
         ScriptedPrompts prompts;
         prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
@@ -510,8 +518,9 @@ void TestSalesPosting::tableBillEditedAndPaid()
     }
     QCOMPARE(invoices(t.db()), QStringList{QStringLiteral("%1|%2|C|Mia").arg(invoice).arg(table)});
     QCOMPARE(lines(t.db(), invoice).size(), 3);
-    QCOMPARE(TestSql::count(t.db(), QStringLiteral("Returns")), 2);
-    QCOMPARE(stock(t.db(), "BEER").toDouble(), 7.0);
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("Returns")), 1);
+    QCOMPARE(stock(t.db(), "BEER").toDouble(), 8.0);
+    QCOMPARE(stock(t.db(), "3003000").toDouble(), 19.6);
     QCOMPARE(journal(t.db()), QStringList{QStringLiteral("I|120.00|%1|%2").arg(table).arg(invoice)});
     QCOMPARE(value(t.db(), QStringLiteral("SELECT SequenceNo FROM SysInfo")), QStringLiteral("101"));
     QCOMPARE(value(t.db(), QStringLiteral("SELECT SequenceNo FROM Invoice")), QStringLiteral("101"));
