@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 #include "Teardown.h"
+#include "PrinterSink.h"
 #include "TestMain.h"
 #include "TestSql.h"
 
@@ -685,47 +686,7 @@ void TestPosting::interruptedPosting()
 // ---------------------------------------------------------------------------------------------------
 // End to end through a real spooler
 
-namespace {
-
-// The printer at the receiving end of the raw queue: takes every connection and keeps what arrives.
-class Sink : public QObject
-{
-public:
-    Sink()
-    {
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server.nextPendingConnection()) {
-                ++opened;
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { data += s->readAll(); });
-                connect(s, &QTcpSocket::disconnected, this, [this, s] {
-                    data += s->readAll();
-                    ++closed;
-                    s->deleteLater();
-                });
-            }
-        });
-    }
-    bool listen(quint16 port)
-    {
-        // Another test printing through the same queue may hold the port for a while.
-        return QTest::qWaitFor([&] { return server.listen(QHostAddress::LocalHost, port); }, 60000);
-    }
-    bool settled() const { return opened > 0 && closed == opened; }
-    // Waits until `bytes` more have arrived after `before` and every connection has closed.
-    bool received(int before, int bytes)
-    {
-        const bool ok = QTest::qWaitFor([&] { return settled() && data.size() >= before + bytes; }, 30000);
-        QTest::qWait(300);
-        return ok;
-    }
-
-    QTcpServer server;
-    QByteArray data;
-    int opened = 0;
-    int closed = 0;
-};
-
-} // namespace
+using Sink = PrinterSink;
 
 // A pending sale as the till stores it is printed as an invoice on the slip printer at once and posted;
 // its cash payment is stored and printed as a receipt and posted; then the drawer on the receipt

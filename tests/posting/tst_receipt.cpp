@@ -2,6 +2,7 @@
 #include "Golden.h"
 #include "Teardown.h"
 #include "SerialLine.h"
+#include "PrinterSink.h"
 #include "TestMain.h"
 #include "TestSql.h"
 
@@ -687,36 +688,7 @@ void TestReceipt::templatesShowEveryAttribute()
 
 namespace {
 
-// The printer at the receiving end of the raw queue: takes every connection and keeps what arrives.
-class Sink : public QObject
-{
-public:
-    bool listen(quint16 port)
-    {
-        // Another test printing through the same queue may hold the port for a while.
-        return QTest::qWaitFor([&] { return server.listen(QHostAddress::LocalHost, port); }, 60000);
-    }
-    Sink()
-    {
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server.nextPendingConnection()) {
-                ++opened;
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { data += s->readAll(); });
-                connect(s, &QTcpSocket::disconnected, this, [this, s] {
-                    data += s->readAll();
-                    ++closed;
-                    s->deleteLater();
-                });
-            }
-        });
-    }
-    bool settled() const { return opened > 0 && closed == opened; }
-
-    QTcpServer server;
-    QByteArray data;
-    int opened = 0;
-    int closed = 0;
-};
+using Sink = PrinterSink;
 
 } // namespace
 

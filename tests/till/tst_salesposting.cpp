@@ -1,5 +1,6 @@
 #include "Teardown.h"
 #include "TestDatabase.h"
+#include "PrinterSink.h"
 #include "TestMain.h"
 #include "TestSql.h"
 
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -483,7 +485,31 @@ void TestSalesPosting::tableBillEditedAndPaid()
 {
     QFETCH(Backend, backend);
     BUILD(t, backend);
-    Settings::write(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
+    // The bill and the receipt print on the slip printer behind the spooler's raw queue; without a
+    // spooler they are accepted in their preview instead.
+    const QString queue = qEnvironmentVariable("TEST_CUPS_QUEUE");
+    const quint16 port = quint16(qEnvironmentVariableIntValue("TEST_CUPS_SINK_PORT"));
+    const bool spooler = !queue.isEmpty() && port && !qEnvironmentVariableIsEmpty("CUPS_SERVER");
+    if (!spooler && !qEnvironmentVariableIsEmpty("KELVARIN_REQUIRE_BACKENDS"))
+        QFAIL("CUPS: TEST_CUPS_QUEUE, TEST_CUPS_SINK_PORT and CUPS_SERVER are not all set");
+    for (const char* printer : {"/InvoicePrinter", "/ReceiptPrinter"}) {
+        const QString group = QLatin1String(printer);
+        Settings::write(group + QStringLiteral("/Mode"), QStringLiteral("slip"));
+        Settings::write(group + QStringLiteral("/PrinterName"), queue);
+        Settings::write(group + QStringLiteral("/Preview"), spooler ? QString() : QStringLiteral("ON"));
+    }
+    PrinterSink sink;
+    if (spooler) {
+        QProcess::execute(QStringLiteral("cancel"), {QStringLiteral("-a"), queue});
+        QVERIFY(sink.listen(port));
+    }
+    const auto printed = [&](int before) {
+        const QByteArray slip = utils->docPrint->slipBytes;
+        if (spooler) {
+            QVERIFY(sink.received(before, slip.size()));
+            QCOMPARE(sink.data.mid(before), slip);
+        }
+    };
     const int table = 2; // the sample row "Table 1"
     const auto chooseTable = [&] {
         utils->setDetails(table);
@@ -512,10 +538,13 @@ void TestSalesPosting::tableBillEditedAndPaid()
     QCOMPARE(m_window->VendListView->topLevelItemCount(), 3);
     {
         ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
+        if (!spooler)
+            prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
         m_window->processInvoice();
         QCOMPARE(prompts.pending(), 0);
     }
+    QVERIFY(utils->docPrint->slipBytes.contains("APPLES KG"));
+    printed(0);
     QCOMPARE(invoices(t.db()), QStringList{QStringLiteral("%1|%2|C|Mia").arg(invoice).arg(table)});
     QCOMPARE(lines(t.db(), invoice).size(), 3);
     QCOMPARE(TestSql::count(t.db(), QStringLiteral("Returns")), 1);
@@ -531,12 +560,16 @@ void TestSalesPosting::tableBillEditedAndPaid()
     m_window->refreshReceipt(table);
     m_window->CashAmountEdit->setText(QStringLiteral("150.00"));
     QCOMPARE(m_window->ChangeEdit->text(), QStringLiteral("30.00"));
+    const int beforeReceipt = sink.data.size();
     {
         ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
+        if (!spooler)
+            prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
         m_window->processReceipt();
         QCOMPARE(prompts.pending(), 0);
     }
+    QVERIFY(utils->docPrint->slipBytes.contains("RECEIPT No. "));
+    printed(beforeReceipt);
     const QStringList receipts =
         rows(t.db(), QStringLiteral("SELECT MyNumber, AccountNumber, CashAmount, Tendered, ChangeDue FROM Receipt"));
     QCOMPARE(receipts.size(), 1);
