@@ -70,7 +70,7 @@ QString connectOptions(DbFamily fam, int connectTimeoutSeconds)
     case DbFamily::PostgreSql:
         return QStringLiteral("connect_timeout=%1").arg(secs);
     case DbFamily::Sqlite:
-        return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(connectTimeoutSeconds * 1000);
+        return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(secs.toInt() * 1000);
     case DbFamily::Odbc:
     case DbFamily::Unknown:
         break;
@@ -151,6 +151,11 @@ bool applySessionSettings(QSqlDatabase& db, QString* error)
         statements << QStringLiteral("SET client_encoding TO 'UTF8'");
         break;
     case DbFamily::Sqlite:
+        // Several local processes write in turn: readers never block the writer, and a writer waits
+        // for the other (the busy time-out of the connect options) instead of failing.
+        // A file that cannot switch (read-only, or held by an old program) keeps its mode and still works.
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        break;
     case DbFamily::Odbc:
     case DbFamily::Unknown:
         break;

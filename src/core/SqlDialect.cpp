@@ -1,6 +1,8 @@
 #include "core/SqlDialect.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace Sql {
 
@@ -209,6 +211,54 @@ QString quantity(double amount)
 QString code(const QVariant& value)
 {
     return value.toString().trimmed();
+}
+
+} // namespace Sql
+
+namespace Sql {
+
+bool isTransient(const QSqlError& error)
+{
+    if (error.type() == QSqlError::NoError)
+        return false;
+    const QString code = error.nativeErrorCode();
+    // MySQL and MariaDB: deadlock found, lock wait time-out.
+    if (code == QLatin1String("1213") || code == QLatin1String("1205"))
+        return true;
+    // PostgreSQL: serialization failure, deadlock detected, lock not available.
+    if (code == QLatin1String("40001") || code == QLatin1String("40P01") || code == QLatin1String("55P03"))
+        return true;
+    // SQLite: SQLITE_BUSY and SQLITE_LOCKED with their extended codes.
+    bool number = false;
+    const int value = code.toInt(&number);
+    const QString text = error.databaseText();
+    if (number && ((value & 0xff) == 5 || (value & 0xff) == 6) && value < 1000)
+        return text.contains(QLatin1String("lock"), Qt::CaseInsensitive)
+               || text.contains(QLatin1String("busy"), Qt::CaseInsensitive);
+    return text.contains(QLatin1String("database is locked")) || text.contains(QLatin1String("database is busy"));
+}
+
+void backOff(int attempt)
+{
+    const int ceiling = 10 + 15 * qMin(attempt, 12);
+    QThread::msleep(ulong(5 + QRandomGenerator::global()->bounded(ceiling)));
+}
+
+QString likeLiteral(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            out += QLatin1Char('!');
+        out += c;
+    }
+    return out;
+}
+
+QString likeEscape()
+{
+    return QStringLiteral(" ESCAPE '!'");
 }
 
 } // namespace Sql

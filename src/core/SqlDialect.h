@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QPair>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -77,5 +78,25 @@ QString quantity(double amount);
 // A CHAR(n) code as text: PostgreSQL pads CHAR columns with blanks ("I " for "I", " " for an empty
 // status), so short codes are trimmed when read.
 QString code(const QVariant& value);
+
+} // namespace Sql
+
+namespace Sql {
+
+// True for a failure that passes when the whole transaction is run again: a deadlock, a lock wait
+// that timed out, a serialization failure, or a busy or locked SQLite database.
+bool isTransient(const QSqlError& error);
+
+// How many times an operation that writes shared rows is tried before its failure is shown.
+inline constexpr int kWriteAttempts = 25;
+// A short wait before the next try, longer with each attempt and spread a little, so that stations
+// that collided do not collide again in step.
+void backOff(int attempt);
+
+// Typed text as a LIKE pattern that matches it literally: "%", "_" and the escape character "!" are
+// escaped with "!". Use with likeEscape() after the pattern: "Name LIKE :p" + Sql::likeEscape().
+QString likeLiteral(const QString& text);
+// " ESCAPE '!'": the same escape clause on every database.
+QString likeEscape();
 
 } // namespace Sql

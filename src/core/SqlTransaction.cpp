@@ -1,7 +1,10 @@
 #include "core/SqlTransaction.h"
 
+#include "core/DbConnection.h"
+
 #include <QHash>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -25,8 +28,7 @@ SqlTransaction::SqlTransaction(const QSqlDatabase& db)
 {
     Nesting& n = nestingTable()[m_key];
     if (n.depth == 0) {
-        if (!m_db.transaction()) {
-            m_error = m_db.lastError().text();
+        if (!begin()) {
             nestingTable().remove(m_key);
             return;
         }
@@ -40,6 +42,25 @@ SqlTransaction::SqlTransaction(const QSqlDatabase& db)
 bool SqlTransaction::isOpen(const QSqlDatabase& db)
 {
     return nestingTable().value(db.connectionName()).depth > 0;
+}
+
+// SQLite takes the write lock at the first write of a deferred transaction, and in WAL mode a
+// station whose snapshot is older than another's commit then fails at once instead of waiting. The
+// lock is taken at the start instead, where the busy time-out makes stations wait for each other.
+bool SqlTransaction::begin()
+{
+    if (DbConnection::family(m_db) == DbFamily::Sqlite) {
+        QSqlQuery q(m_db);
+        if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return true;
+        m_sqlError = q.lastError();
+    } else {
+        if (m_db.transaction())
+            return true;
+        m_sqlError = m_db.lastError();
+    }
+    m_error = m_sqlError.text();
+    return false;
 }
 
 SqlTransaction::~SqlTransaction()
@@ -81,7 +102,8 @@ void SqlTransaction::finish(bool commitWanted)
         return;
     }
     if (!m_db.commit()) {
-        m_error = m_db.lastError().text();
+        m_sqlError = m_db.lastError();
+        m_error = m_sqlError.text();
         m_db.rollback();
     }
 }

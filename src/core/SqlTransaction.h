@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 // Runs the statements of one operation as a single transaction: rolled back unless commit() is
@@ -31,12 +32,16 @@ public:
 
     // The database's error text of a failed begin or commit.
     QString errorText() const { return m_error; }
+    // The same as the database reported it (no error for a doomed transaction), so that a caller can
+    // tell a deadlock or a busy database, which passes when the transaction is run again.
+    QSqlError sqlError() const { return m_sqlError; }
 
     // Whether a guard holds a transaction open on this connection (work in progress, for example
     // behind a question box).
     static bool isOpen(const QSqlDatabase& db);
 
 private:
+    bool begin();
     void finish(bool commitWanted);
 
     QSqlDatabase m_db;
@@ -45,4 +50,5 @@ private:
     bool m_done = false;
     bool m_outer = false;
     QString m_error;
+    QSqlError m_sqlError;
 };

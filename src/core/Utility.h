@@ -103,9 +103,9 @@ public:
     QString buildReceipt(int receipt, bool firstPrint, double tendered, double change, double tip);
     // Prints a receipt the till has just stored and posts its Journal row "R" (first print), or
     // shows a past receipt again (reprint: writes nothing, false). True only when a first print was
-    // printed or accepted (or skipped by "/Global/PrintReceipt") and the receipt is posted. A
-    // declined first print takes the receipt back; so does a posting that fails (after its error box),
-    // so that no receipt stays without its Journal row.
+    // printed or accepted (or skipped by "/Global/PrintReceipt") and the receipt is posted. A first
+    // print runs inside the transaction that stored the receipt: on false (declined, or a posting that
+    // failed after its error box) the caller rolls it back, so no receipt stays without its Journal row.
     bool processReceipt(int receipt, bool firstPrint, double tendered, double change, double tip,
                         bool semperPaid);
 
@@ -127,6 +127,7 @@ public:
     // take the same number and a print that is tried again keeps its number. 0 when the invoice does
     // not exist or the database failed (the error has been shown).
     int takeSequenceNumber(int invoice);
+    int drawSequenceNumber(int invoice, bool mayRetry);
 
     // --- kitchen and label slips
     // The print document of the invoice's lines not yet printed that go to the label printer (kind 1)

@@ -155,9 +155,11 @@ protected:
 
     // ===== sale posting and pending bills =====
 public:
-    // The invoice number that the next Invoice row of the sale posting is inserted under: the number of
-    // a pending bill taken back into the sale list; -1 for none.
+    // The pending bill taken back into the sale list ("Edit"): it stays in the database as it was until
+    // the sale list is posted in its place; -1 for none. `editedBillLines` are its InvoiceItem numbers
+    // when it was taken back: a bill whose lines changed since (another station) is not overwritten.
     int reservedInvoiceNumber = -1;
+    QList<qint64> editedBillLines;
 
     // Shows the current account's pending bill: indicator, waiter, label and total. Returns the sum of
     // its line amounts before tax and gives the tax sums through the pointers that are not null.
@@ -185,6 +187,17 @@ protected:
     void normaliseSigns(bool negative);
     // True when a waiter is set; otherwise says so under `caption` and puts the focus on the waiter.
     bool waiterChosen(const QString& caption);
+    // One attempt at writing the sale list into the account's bill (see SalesPosting.cpp).
+    enum class BillWrite { Written, Retry, Stopped };
+    BillWrite writeBill(int account, int cashAccount, int* invoice);
+    // Takes pending bill `invoice` into the sale list for editing; false (with its box shown) when it
+    // could not be read.
+    bool takeBackBill(int invoice);
+    // The sale list no longer edits a bill: the bill stays as it is in the database.
+    void endBillEdit();
+    // True when the logged-in user holds the right that guards voiding invoices; otherwise says so
+    // under `caption` and logs the refusal.
+    bool holdsVoidRight(const QString& caption);
 
     // The till reset between customers.
 public:

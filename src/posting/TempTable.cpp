@@ -11,6 +11,7 @@
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
+#include "core/SqlTransaction.h"
 #include "core/Utility.h"
 
 #include <QApplication>
@@ -24,6 +25,9 @@ namespace {
 constexpr int kLastWait = 15;
 constexpr int kAfterWait = 1;
 constexpr int kAfterForce = 11;
+// Creates that fail while no table is there (it came and went, or the database was busy) before the
+// failure is shown.
+constexpr int kCreateTries = 20;
 
 QString createStatement(DbFamily family)
 {
@@ -50,6 +54,14 @@ QString copyStatement(const QString& fromTable)
            fromTable + QStringLiteral(" WHERE InvoiceNumber=:invoice ORDER BY MyNumber");
 }
 
+// Creates the table in a transaction of its own: SQLite then waits for the write lock (the busy
+// time-out) instead of failing at once when another station wrote since this one last read.
+bool createTable(const QSqlDatabase& db, QSqlQuery& q)
+{
+    SqlTransaction transaction(db);
+    return transaction.isActive() && q.exec(createStatement(DbConnection::family(db))) && transaction.commit();
+}
+
 bool tablePresent(const QSqlDatabase& db)
 {
     QSqlQuery probe(db);
@@ -65,45 +77,64 @@ TempInvoiceItems::TempInvoiceItems(Utility& services, int invoiceNumber, bool al
     const QSqlDatabase db = m_utils.db();
 
     int waited = 0;
-    while (tablePresent(db)) {
-        Platform::sleepSeconds(1);
-        if (waited != kLastWait) {
-            ++waited;
+    int failedCreates = 0;
+    QSqlQuery q(db);
+    for (;;) {
+        while (tablePresent(db)) {
+            Platform::sleepSeconds(1);
+            if (waited != kLastWait) {
+                ++waited;
+                continue;
+            }
+            const int answer = Prompt::information(
+                QApplication::activeWindow(), QCoreApplication::translate("Utility", "Kelvarin"),
+                QCoreApplication::translate("Utility", "Kelvarin has been waiting quite a long time for\n"
+                                                       "a temporary system resource.\n\n"
+                                                       "Should I force its use or wait longer ?\n\n"
+                                                       "You should only use Force if you know\n"
+                                                       "there was an application crash and no\n"
+                                                       "other stations are busy !"),
+                {QCoreApplication::translate("Utility", "Force"), QCoreApplication::translate("Utility", "Wait")}, 0,
+                1);
+            if (answer == 0) {
+                QSqlQuery force(db);
+                if (!force.exec(QStringLiteral("DROP TABLE temp"))) {
+                    cursor.dbError(m_utils, force);
+                    cursor.set();
+                }
+                waited = kAfterForce;
+            } else {
+                waited = kAfterWait;
+            }
+        }
+        if (createTable(db, q))
+            break;
+        // Another station created it between the probe and here (and may have dropped it again since):
+        // it is taken, and this station waits for it like any other holder. That table is not ours to
+        // drop. Only a create that keeps failing with no table there is an error.
+        if (tablePresent(db))
+            continue;
+        if (++failedCreates < kCreateTries) {
+            Sql::backOff(failedCreates);
             continue;
         }
-        const int answer = Prompt::information(
-            QApplication::activeWindow(), QCoreApplication::translate("Utility", "Kelvarin"),
-            QCoreApplication::translate("Utility", "Kelvarin has been waiting quite a long time for\n"
-                                                   "a temporary system resource.\n\n"
-                                                   "Should I force its use or wait longer ?\n\n"
-                                                   "You should only use Force if you know\n"
-                                                   "there was an application crash and no\n"
-                                                   "other stations are busy !"),
-            {QCoreApplication::translate("Utility", "Force"), QCoreApplication::translate("Utility", "Wait")}, 0, 1);
-        if (answer == 0) {
-            QSqlQuery force(db);
-            if (!force.exec(QStringLiteral("DROP TABLE temp"))) {
-                cursor.dbError(m_utils, force);
-                cursor.set();
-            }
-            waited = kAfterForce;
-        } else {
-            waited = kAfterWait;
-        }
-    }
-
-    QSqlQuery q(db);
-    if (!q.exec(createStatement(DbConnection::family(db)))) {
-        // Another station may have created it between the probe and here: that table is not ours to
-        // drop.
         cursor.dbError(m_utils, q);
         return;
     }
     m_created = true;
 
-    if (!Sql::exec(q, copyStatement(QStringLiteral("InvoiceItem")), {{QStringLiteral("invoice"), invoiceNumber}}) ||
-        (alsoArchive && !Sql::exec(q, copyStatement(QStringLiteral("InvoiceItemArchive")),
-                                   {{QStringLiteral("invoice"), invoiceNumber}}))) {
+    // The copies are writes of their own: in one transaction, so that SQLite waits for its write lock
+    // instead of failing when another station wrote since this one last read.
+    bool copied = false;
+    {
+        SqlTransaction transaction(db);
+        copied = transaction.isActive()
+                 && Sql::exec(q, copyStatement(QStringLiteral("InvoiceItem")), {{QStringLiteral("invoice"), invoiceNumber}})
+                 && (!alsoArchive || Sql::exec(q, copyStatement(QStringLiteral("InvoiceItemArchive")),
+                                               {{QStringLiteral("invoice"), invoiceNumber}}))
+                 && transaction.commit();
+    }
+    if (!copied) {
         cursor.dbError(m_utils, q);
         drop();
         return;
@@ -122,6 +153,15 @@ void TempInvoiceItems::drop()
         return;
     m_dropped = true;
     m_ready = false;
-    QSqlQuery q(m_utils.db());
-    q.exec(QStringLiteral("DROP TABLE temp"));
+    const QSqlDatabase db = m_utils.db();
+    // Left behind, the table would hold every station up: a busy database is tried again.
+    for (int attempt = 1; attempt <= kCreateTries; ++attempt) {
+        QSqlQuery q(db);
+        SqlTransaction transaction(db);
+        if (transaction.isActive() && q.exec(QStringLiteral("DROP TABLE temp")) && transaction.commit())
+            return;
+        if (!tablePresent(db))
+            return;
+        Sql::backOff(attempt);
+    }
 }

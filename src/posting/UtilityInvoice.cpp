@@ -65,6 +65,17 @@ void showTransactionError(const QString& error)
     Prompt::warning(QApplication::activeWindow(), QObject::tr("Database error"), error);
 }
 
+// The sequence number `invoice` holds (0 when there is no such invoice); false when the query failed.
+bool heldSequence(QSqlQuery& q, int invoice, int* sequence)
+{
+    if (!Sql::exec(q, QStringLiteral("SELECT SequenceNo FROM Invoice WHERE MyNumber=:invoice"),
+                   {{QStringLiteral("invoice"), invoice}}))
+        return false;
+    *sequence = q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    return true;
+}
+
 } // namespace
 
 int Utility::takeSequenceNumber(int invoice)
@@ -72,14 +83,7 @@ int Utility::takeSequenceNumber(int invoice)
     WaitCursor cursor;
     QSqlDatabase database = db();
     QSqlQuery q(database);
-    const Sql::Bindings number = {{QStringLiteral("invoice"), invoice}};
-    const auto held = [&](int* sequence) {
-        if (!Sql::exec(q, QStringLiteral("SELECT SequenceNo FROM Invoice WHERE MyNumber=:invoice"), number))
-            return false;
-        *sequence = q.next() ? q.value(0).toInt() : 0;
-        q.finish();
-        return true;
-    };
+    const auto held = [&](int* sequence) { return heldSequence(q, invoice, sequence); };
 
     int sequence = 0;
     if (!held(&sequence)) {
@@ -89,14 +93,37 @@ int Utility::takeSequenceNumber(int invoice)
     if (sequence == 0 || sequence > kUnnumbered)
         return sequence;
 
+    // A deadlock or a busy database is tried again before anything is shown.
+    for (int attempt = 1;; ++attempt) {
+        const int taken = drawSequenceNumber(invoice, attempt < Sql::kWriteAttempts);
+        if (taken >= 0)
+            return taken;
+        Sql::backOff(attempt);
+    }
+}
+
+// One attempt of takeSequenceNumber(): the number, 0 after a failure that was shown, -1 for a
+// collision to try again (only when `mayRetry`).
+int Utility::drawSequenceNumber(int invoice, bool mayRetry)
+{
+    WaitCursor cursor;
+    QSqlDatabase database = db();
+    QSqlQuery q(database);
+    const auto held = [&](int* sequence) { return heldSequence(q, invoice, sequence); };
+    int sequence = 0;
     SqlTransaction transaction(database);
     if (!transaction.isActive()) {
+        if (mayRetry && Sql::isTransient(transaction.sqlError()))
+            return -1;
         showTransactionError(transaction.errorText());
         return 0;
     }
     // The transaction ends before the box comes up, so other stations do not wait on the box.
     const auto fail = [&] {
+        const bool retry = mayRetry && Sql::isTransient(q.lastError());
         transaction.rollback();
+        if (retry)
+            return -1;
         cursor.dbError(*this, q);
         return 0;
     };
@@ -127,6 +154,8 @@ int Utility::takeSequenceNumber(int invoice)
         return sequence;
     }
     if (!transaction.commit()) {
+        if (mayRetry && Sql::isTransient(transaction.sqlError()))
+            return -1;
         showTransactionError(transaction.errorText());
         return 0;
     }

@@ -85,6 +85,9 @@ QString Utility::buildKitchen(int invoice, int kind, QList<int>* taken)
     } else if (q.next()) {
         client = q.value(0).toString();
     }
+    // A statement left open keeps its read snapshot on SQLite: the scratch table's probe below would go
+    // on seeing another station's table long after it was dropped, and wait for ever.
+    q.finish();
 
     const QDateTime now = Platform::now();
     QString doc = QStringLiteral("<ondrema>\n  <head\n");

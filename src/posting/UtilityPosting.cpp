@@ -81,9 +81,11 @@ QString journalCode(int mode)
 
 // Closes an invoice whose print was accepted and, on its first close, writes its Journal row and its
 // renewal rows. All of it is one transaction: a failed step leaves the invoice as it was (pending, or
-// closed before), shows its error and gives false. `closedNow` tells whether this call closed it.
-static bool postInvoice(Utility& u, int invoice, const QString& email, bool* closedNow, int* account)
+// closed before), shows its error and gives false. `closedNow` tells whether this call closed it. A
+// deadlock or a busy database sets `retry` instead of showing anything: the caller runs it again.
+static bool postInvoice(Utility& u, int invoice, const QString& email, bool* closedNow, int* account, bool* retry)
 {
+    *retry = false;
     *closedNow = false;
     WaitCursor cursor;
     QSqlDatabase database = u.db();
@@ -91,12 +93,16 @@ static bool postInvoice(Utility& u, int invoice, const QString& email, bool* clo
     QSqlQuery q(database);
     // The transaction ends before any box comes up, so other stations do not wait on the box.
     const auto fail = [&]() {
+        *retry = Sql::isTransient(q.lastError());
         transaction.rollback();
-        cursor.dbError(u, q);
+        if (!*retry)
+            cursor.dbError(u, q);
         return false;
     };
     if (!transaction.isActive()) {
-        Prompt::warning(QApplication::activeWindow(), Utility::tr("Database error"), transaction.errorText());
+        *retry = Sql::isTransient(transaction.sqlError());
+        if (!*retry)
+            Prompt::warning(QApplication::activeWindow(), Utility::tr("Database error"), transaction.errorText());
         return false;
     }
 
@@ -186,7 +192,9 @@ static bool postInvoice(Utility& u, int invoice, const QString& email, bool* clo
     }
 
     if (!transaction.commit()) {
-        Prompt::warning(QApplication::activeWindow(), Utility::tr("Database error"), transaction.errorText());
+        *retry = Sql::isTransient(transaction.sqlError());
+        if (!*retry)
+            Prompt::warning(QApplication::activeWindow(), Utility::tr("Database error"), transaction.errorText());
         return false;
     }
     *closedNow = !closedBefore;
@@ -245,7 +253,20 @@ int Utility::processInvoice(int invoice, bool reprint, double* total, double* ta
         if (docPrint->exec(false) != 0) {
             bool closedNow = false;
             int account = -1;
-            if (!postInvoice(*this, invoice, recipientToStore(document, docPrint->email), &closedNow, &account))
+            bool retry = true;
+            bool posted = false;
+            for (int attempt = 0; !posted && retry; ++attempt) {
+                if (attempt > 0)
+                    Sql::backOff(attempt);
+                posted = postInvoice(*this, invoice, recipientToStore(document, docPrint->email), &closedNow,
+                                     &account, &retry);
+                if (retry && attempt + 1 >= Sql::kWriteAttempts) {
+                    Prompt::warning(QApplication::activeWindow(), tr("Database error"),
+                                    tr("The database stayed busy; the invoice was not posted. Please try again."));
+                    return 0;
+                }
+            }
+            if (!posted)
                 return 0;
             accountNumber = account;
             if (closedNow && mode == 2)

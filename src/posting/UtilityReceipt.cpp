@@ -213,22 +213,9 @@ QString Utility::buildReceipt(int receipt, bool firstPrint, double tendered, dou
     return composeReceipt(*this, receipt, firstPrint, tendered, change, tip).xml;
 }
 
-// Takes a receipt back: it was not printed, or its posting failed. False when the delete failed (its
-// error box has been shown).
-static bool withdrawReceipt(Utility& u, int receipt)
-{
-    QSqlQuery q(u.db());
-    if (!Sql::exec(q, QStringLiteral("DELETE FROM Receipt WHERE MyNumber=:receipt"),
-                   {{QStringLiteral("receipt"), receipt}})) {
-        u.showDBError(q);
-        return false;
-    }
-    return true;
-}
-
 // Posts a printed receipt: its e-mail recipient (when `storeEmail`) and its Journal row, in one
-// transaction. On a failure nothing of it stays: the transaction rolls back, the error is shown and
-// the receipt is taken back, so that no receipt is left without its Journal row.
+// transaction (inside the caller's, which stored the receipt). On a failure the transaction is doomed
+// and the error shown, so that no receipt is left without its Journal row.
 static bool postReceipt(Utility& u, int receipt, bool storeEmail, const QString& email)
 {
     QSqlDatabase database = u.db();
@@ -241,7 +228,6 @@ static bool postReceipt(Utility& u, int receipt, bool storeEmail, const QString&
             u.showDBError(q);
         else
             Prompt::warning(QApplication::activeWindow(), Utility::tr("Database error"), transactionError);
-        withdrawReceipt(u, receipt);
         return false;
     };
     if (!transaction.isActive())
@@ -323,11 +309,8 @@ bool Utility::processReceipt(int receipt, bool firstPrint, double tendered, doub
         }
     }
 
-    if (result != 1) {
-        if (firstPrint)
-            withdrawReceipt(*this, receipt);
+    if (result != 1)
         return false;
-    }
     if (!firstPrint)
         return false;
     return postReceipt(*this, receipt, storeEmail, email);

@@ -148,16 +148,28 @@ bool insertVoid(Work& work, const Utility& u, const QString& reason, const QStri
 // Whether the invoice has been voided before: a register row for it, or a Journal row "VI" (current
 // or archived). `run` runs one statement and gives its query, or null when it failed (its box has
 // been shown); then the result is false.
-template <typename Run> bool voidedBefore(Run run, int invoice, bool* voided)
+// Whether document `number` of `docType` ("I" invoice, "R" receipt) has been voided already: its
+// Journal row (current or archived) marked "VI" / "VR", or for an invoice a Voids row.
+template <typename Run> bool voidedBefore(Run run, const QString& docType, int number, bool* voided)
 {
     static const char* const checks[] = {
-        "SELECT COUNT(*) FROM Voids WHERE DocType='I' AND Number=:n",
-        "SELECT COUNT(*) FROM Journal WHERE Description='VI' AND MyNumber=:n",
-        "SELECT COUNT(*) FROM JournalArchive WHERE Description='VI' AND MyNumber=:n",
+        "SELECT COUNT(*) FROM Voids WHERE DocType=:type AND Number=:n",
+        "SELECT COUNT(*) FROM Journal WHERE Description=:voided AND MyNumber=:n",
+        "SELECT COUNT(*) FROM JournalArchive WHERE Description=:voided AND MyNumber=:n",
     };
     *voided = false;
     for (const char* sql : checks) {
-        QSqlQuery* q = run(QString::fromLatin1(sql), Sql::Bindings{{QStringLiteral("n"), invoice}});
+        const QString text = QString::fromLatin1(sql);
+        Sql::Bindings values{{QStringLiteral("n"), number}};
+        if (text.contains(QLatin1String(":type"))) {
+            // A receipt's own Journal row tells: it is the row its void changes.
+            if (docType != QLatin1String("I"))
+                continue;
+            values.append({QStringLiteral("type"), docType});
+        }
+        else
+            values.append({QStringLiteral("voided"), QStringLiteral("V") + docType});
+        QSqlQuery* q = run(text, values);
         if (!q)
             return false;
         *voided = q->next() && q->value(0).toInt() > 0;
@@ -166,6 +178,42 @@ template <typename Run> bool voidedBefore(Run run, int invoice, bool* voided)
             return true;
     }
     return true;
+}
+
+// False when document `number` has been voided already (after `refuse` said so) or the check failed
+// (its error shown); true when it may be voided.
+bool notVoidedYet(Utility& u, const QString& docType, int number, const std::function<void()>& refuse)
+{
+    bool voided = false;
+    QSqlQuery check(u.db());
+    const auto run = [&](const QString& sql, const Sql::Bindings& values) -> QSqlQuery* {
+        if (Sql::exec(check, sql, values))
+            return &check;
+        u.showDBError(check);
+        return nullptr;
+    };
+    if (!voidedBefore(run, docType, number, &voided))
+        return false;
+    if (voided)
+        refuse();
+    return !voided;
+}
+
+// The same inside the void's own work, when its update found nothing left to change: another station
+// may have voided the document while the reason was asked. The work is given up when it was.
+bool notVoidedYet(Work& work, const QString& docType, int number, const std::function<void()>& refuse)
+{
+    bool voided = false;
+    const auto run = [&](const QString& sql, const Sql::Bindings& values) -> QSqlQuery* {
+        return work.exec(sql, values) ? &work.query() : nullptr;
+    };
+    if (!voidedBefore(run, docType, number, &voided))
+        return false;
+    if (voided) {
+        work.abandon();
+        refuse();
+    }
+    return !voided;
 }
 
 // Puts the stock of the invoice's lines back: archived and current lines of items in Inventory,
@@ -204,8 +252,16 @@ bool restoreStock(Work& work, int invoice)
 
 void Utility::voidReceipt(int receipt)
 {
+    const QString caption = tr("Void Receipt");
+    const auto refuse = [&] {
+        Prompt::information(QApplication::activeWindow(), caption,
+                            tr("Receipt %1 has already been voided").arg(receipt));
+    };
+    // A second void would write a second Voids row and unmark invoices paid since.
+    if (!notVoidedYet(*this, QStringLiteral("R"), receipt, refuse))
+        return;
     const QString reason =
-        askReason({tr("Void Receipt"), tr("Enter the reason why you will void receipt number %1").arg(receipt),
+        askReason({caption, tr("Enter the reason why you will void receipt number %1").arg(receipt),
                    tr("You must give a reason you are trying to void this Receipt")});
     if (reason.isEmpty())
         return;
@@ -217,6 +273,9 @@ void Utility::voidReceipt(int receipt)
         return;
     const Sql::Bindings number = {{QStringLiteral("n"), receipt}};
     if (!work.exec(QStringLiteral("UPDATE Journal SET Description='VR' WHERE MyNumber=:n AND Description='R'"), number))
+        return;
+    // Another station may have voided it while the reason was asked.
+    if (work.query().numRowsAffected() <= 0 && !notVoidedYet(work, QStringLiteral("R"), receipt, refuse))
         return;
     // The invoices it paid become unpaid; interest rows ("IA") keep their reference.
     if (!work.exec(QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE CrossRef=:n AND Description='I'"), number))
@@ -234,20 +293,8 @@ void Utility::voidInvoice(int invoice)
                             tr("Invoice %1 has already been voided").arg(invoice));
     };
     // A second void would put the stock back a second time.
-    bool voided = false;
-    QSqlQuery check(db());
-    const auto runCheck = [&](const QString& sql, const Sql::Bindings& values) -> QSqlQuery* {
-        if (Sql::exec(check, sql, values))
-            return &check;
-        showDBError(check);
-        return nullptr;
-    };
-    if (!voidedBefore(runCheck, invoice, &voided))
+    if (!notVoidedYet(*this, QStringLiteral("I"), invoice, refuse))
         return;
-    if (voided) {
-        refuse();
-        return;
-    }
     const QString reason = askReason({caption, tr("Enter the reason why you will void invoice number %1").arg(invoice),
                                       tr("You must give a reason you are trying to void this Invoice")});
     if (reason.isEmpty())
@@ -267,18 +314,8 @@ void Utility::voidInvoice(int invoice)
     changed += work.query().numRowsAffected();
     // Another station may have voided it while the reason was asked: its Journal row then held ours
     // back until it was done, and nothing was left to change.
-    if (changed <= 0) {
-        const auto runInWork = [&](const QString& sql, const Sql::Bindings& values) -> QSqlQuery* {
-            return work.exec(sql, values) ? &work.query() : nullptr;
-        };
-        if (!voidedBefore(runInWork, invoice, &voided))
-            return;
-        if (voided) {
-            work.abandon();
-            refuse();
-            return;
-        }
-    }
+    if (changed <= 0 && !notVoidedYet(work, QStringLiteral("I"), invoice, refuse))
+        return;
     if (!insertVoid(work, *this, reason, QStringLiteral("I"), invoice))
         return;
     if (!restoreStock(work, invoice))
@@ -296,8 +333,23 @@ bool Utility::retractInvoice(int invoice)
         if (!work.begun())
             return false;
         const Sql::Bindings number = {{QStringLiteral("n"), invoice}};
-        if (!work.exec(QStringLiteral("DELETE FROM Journal WHERE Description='I' AND MyNumber=:n"), number))
+        // A paid invoice stays as it is: only an unpaid one is taken back (so one paid meanwhile at
+        // another station is left alone).
+        if (!work.exec(QStringLiteral("DELETE FROM Journal WHERE Description='I' AND MyNumber=:n "
+                                      "AND (CrossRef=0 OR CrossRef IS NULL)"),
+                       number))
             return false;
+        if (work.query().numRowsAffected() <= 0) {
+            if (!work.exec(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='I' AND MyNumber=:n"), number))
+                return false;
+            const bool paid = work.query().next() && work.query().value(0).toInt() > 0;
+            if (paid) {
+                work.abandon();
+                Prompt::information(QApplication::activeWindow(), tr("Notice"),
+                                    tr("Invoice # %1 is already paid").arg(invoice));
+                return false;
+            }
+        }
         // The renewal schedule of its lines is written again when the bill is posted again.
         if (!work.exec(QStringLiteral("DELETE FROM DTRHistory WHERE InvoiceItemNumber IN "
                                       "(SELECT MyNumber FROM InvoiceItem WHERE InvoiceNumber=:n AND DTR<>0)"),

@@ -71,7 +71,12 @@ double Sales::checkPending(double* tax1, double* tax2)
 
     QSqlQuery q(utils->db());
     int invoice = 0;
-    pendingBill(q, account, &invoice);
+    // The shared cash account has no bill at rest: a pending one there is a sale that a till is
+    // building. A bill taken back for editing is in the sale list, not pending.
+    if (account != utils->getCashAccountNumber())
+        pendingBill(q, account, &invoice);
+    if (invoice == reservedInvoiceNumber)
+        invoice = 0;
     const auto servedBy = [this] {
         return QStringLiteral("<center>") + NameComboBox->currentText() + QStringLiteral(" - ")
                + tr("Served by %1").arg(utils->getWaiter()) + QStringLiteral("</center>");
@@ -144,7 +149,8 @@ void Sales::previewInvoice()
 {
     QSqlQuery q(utils->db());
     int invoice = 0;
-    if (!pendingBill(q, utils->getAccountNumber(), &invoice) && utils->showDBError(q))
+    const int account = utils->getAccountNumber();
+    if (account != utils->getCashAccountNumber() && !pendingBill(q, account, &invoice) && utils->showDBError(q))
         return;
     if (invoice == 0) {
         Prompt::warning(this, tr("Preview"), tr("There is no order to preview"));
@@ -165,25 +171,51 @@ void Sales::editInvoice()
     invoicedItemLabel->setText(QStringLiteral("Kelvarin Ver 1.5"));
     utils->poleDisplay(QString(), QString());
 
-    const QSqlDatabase database = utils->db();
-    QSqlQuery q(database);
+    QSqlQuery q(utils->db());
     int invoice = 0;
-    if (!pendingBill(q, utils->getAccountNumber(), &invoice) && utils->showDBError(q))
+    const int account = utils->getAccountNumber();
+    bool found = false;
+    // An edit whose lines were all given up is over.
+    if (reservedInvoiceNumber != -1 && VendListView->topLevelItemCount() == 0)
+        endBillEdit();
+    if (reservedInvoiceNumber != -1) {
+        // The sale list holds the bill already.
+        found = true;
+    } else if (account == utils->getCashAccountNumber()) {
+        // The shared cash account: only a bill this waiter left pending (a till that stopped half-way),
+        // never a sale another station is building.
+        found = Sql::exec(q,
+                          QStringLiteral("SELECT max(MyNumber) FROM Invoice WHERE AccountNumber=:account "
+                                         "AND Status='P' AND Waiter=:waiter"),
+                          {{QStringLiteral("account"), account}, {QStringLiteral("waiter"), utils->getWaiter()}});
+        if (found && q.next() && !q.value(0).isNull())
+            invoice = q.value(0).toInt();
+        q.finish();
+    } else {
+        found = pendingBill(q, account, &invoice);
+    }
+    if (!found && utils->showDBError(q))
         return;
     if (invoice == 0) {
         Prompt::warning(this, tr("Edit"), tr("There are no Items pending"));
         return;
     }
+    takeBackBill(invoice);
+}
 
+bool Sales::takeBackBill(int invoice)
+{
+    QSqlQuery q(utils->db());
     if (!Sql::exec(q,
                    QStringLiteral("SELECT Quantity,Description,Discount,Price,Category,Code,UnitOfMeasure,MyDate,"
-                                  "Tax1,Tax2,SerialNo,SP,Department,Cost,Returnable,DTR,Printed FROM InvoiceItem "
-                                  "WHERE InvoiceNumber=:invoice ORDER BY MyNumber DESC"),
+                                  "Tax1,Tax2,SerialNo,SP,Department,Cost,Returnable,DTR,Printed,MyNumber "
+                                  "FROM InvoiceItem WHERE InvoiceNumber=:invoice ORDER BY MyNumber DESC"),
                    {{QStringLiteral("invoice"), invoice}})) {
         utils->showDBError(q);
-        return;
+        return false;
     }
     QList<QStringList> lines;
+    QList<qint64> numbers;
     while (q.next()) {
         QStringList texts;
         for (int c = 0; c < SaleLine::ColumnCount; ++c) {
@@ -206,40 +238,14 @@ void Sales::editInvoice()
             }
         }
         lines << texts;
+        numbers.prepend(q.value(SaleLine::ColumnCount).toLongLong());
     }
     q.finish();
 
-    // The stock goes back and the bill's rows go, together: a failure leaves the bill pending and the
-    // sale list as it was.
-    {
-        SqlTransaction transaction(database);
-        const auto fail = [&]() {
-            q.finish();
-            transaction.rollback();
-            utils->showDBError(q);
-        };
-        for (const QStringList& line : std::as_const(lines)) {
-            // Only item lines keep stock; remarks and notes have none.
-            if (line.at(SaleLine::Category) != QLatin1String("Inventory"))
-                continue;
-            if (!Sql::exec(q,
-                           QStringLiteral("UPDATE Inventory SET Quantity=Quantity+:quantity WHERE Code=:code "
-                                          "AND ToQuantity <> 0"),
-                           {{QStringLiteral("quantity"), utils->strNum(line.at(SaleLine::Quantity))},
-                            {QStringLiteral("code"), line.at(SaleLine::Code)}}))
-                return fail();
-        }
-        const Sql::Bindings number = {{QStringLiteral("invoice"), invoice}};
-        if (!Sql::exec(q, QStringLiteral("DELETE FROM InvoiceItem WHERE InvoiceNumber=:invoice"), number)
-            || !Sql::exec(q, QStringLiteral("DELETE FROM Returns WHERE InvoiceNumber=:invoice"), number)
-            || !Sql::exec(q, QStringLiteral("DELETE FROM Invoice WHERE MyNumber=:invoice"), number))
-            return fail();
-        if (!transaction.commit()) {
-            Prompt::warning(this, tr("Database error"), transaction.errorText());
-            return;
-        }
-    }
+    // The bill stays in the database as it is (its stock still taken off) until the sale list is
+    // posted in its place; every other way out of the edit leaves it so.
     reservedInvoiceNumber = invoice;
+    editedBillLines = numbers;
 
     // Newest first from the query, each put at the top: the list shows them in the order they were rung up.
     for (const QStringList& texts : std::as_const(lines)) {
@@ -258,10 +264,31 @@ void Sales::editInvoice()
     QuantityEdit->setText(QStringLiteral("1"));
     QtyLabel->setText(QStringLiteral("1"));
     checkVendState();
+    return true;
+}
+
+void Sales::endBillEdit()
+{
+    reservedInvoiceNumber = -1;
+    editedBillLines.clear();
 }
 
 void Sales::resetSequence()
 {
+    // Numbers given again repeat documents already printed: a right, a question and a log row.
+    const QString caption = tr("Reset Sequence");
+    if (!holdsVoidRight(caption))
+        return;
+    if (Prompt::warning(this, caption,
+                        tr("The document numbers will start again from 1, and numbers already printed will be "
+                           "given again.\nAre you sure ?"),
+                        {tr("&Yes"), tr("&No")}, 1, 1)
+        != 0)
+        return;
     QSqlQuery q(utils->db());
-    Sql::exec(q, QStringLiteral("UPDATE SysInfo SET SequenceNo=1"));
+    if (!Sql::exec(q, QStringLiteral("UPDATE SysInfo SET SequenceNo=1"))) {
+        utils->showDBError(q);
+        return;
+    }
+    utils->logAction(caption, tr("Document numbers from 1"), QString(), '0');
 }

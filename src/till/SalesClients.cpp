@@ -251,8 +251,10 @@ void Sales::clientDetails(int index)
         found = fillInDetails(QStringLiteral("UPPER(Name) = :name"), {{QStringLiteral("name"), name}}, true);
         // Typing 12 finds TABLE 12: a word of the name that begins with the text.
         if (!found) {
-            found = fillInDetails(QStringLiteral("UPPER(Name) LIKE :word ORDER BY Name"),
-                                  {{QStringLiteral("word"), QStringLiteral("% ") + name + QLatin1Char('%')}}, true);
+            found = fillInDetails(QStringLiteral("UPPER(Name) LIKE :word") + Sql::likeEscape()
+                                      + QStringLiteral(" ORDER BY Name"),
+                                  {{QStringLiteral("word"), QStringLiteral("% ") + Sql::likeLiteral(name) + QLatin1Char('%')}},
+                                  true);
         }
     }
 
@@ -409,8 +411,9 @@ void Sales::stickyClientSearch(bool byAccount, bool quiet)
         action = tr("Search for Table by acc#");
         info = AccEdit->text();
     } else if (focused(NameComboBox)) {
-        const QString text = nameText.toUpper();
-        condition = QStringLiteral("(UPPER(Name) LIKE :start OR UPPER(Name) LIKE :word) ORDER BY Name DESC");
+        const QString text = Sql::likeLiteral(nameText.toUpper());
+        condition = QStringLiteral("(UPPER(Name) LIKE :start%1 OR UPPER(Name) LIKE :word%1) ORDER BY Name DESC")
+                        .arg(Sql::likeEscape());
         values = {{QStringLiteral("start"), text + QLatin1Char('%')},
                   {QStringLiteral("word"), QStringLiteral("% ") + text + QLatin1Char('%')}};
         action = tr("Search for Table");
@@ -431,11 +434,11 @@ void Sales::stickyClientSearch(bool byAccount, bool quiet)
             if (f.field == SetDiscountAEdit || f.field == SetDiscountCEdit) {
                 // Numeric columns are compared by their text on every database.
                 text = QString::number(utils->strNum(info));
-                condition = QStringLiteral("CAST(%1 AS CHAR(20)) LIKE :text ORDER BY Name").arg(column);
+                condition = QStringLiteral("CAST(%1 AS CHAR(20)) LIKE :text%2 ORDER BY Name").arg(column, Sql::likeEscape());
             } else {
-                condition = QStringLiteral("UPPER(%1) LIKE :text ORDER BY Name").arg(column);
+                condition = QStringLiteral("UPPER(%1) LIKE :text%2 ORDER BY Name").arg(column, Sql::likeEscape());
             }
-            values = {{QStringLiteral("text"), text + QLatin1Char('%')}};
+            values = {{QStringLiteral("text"), Sql::likeLiteral(text) + QLatin1Char('%')}};
             action = tr(f.action);
             break;
         }

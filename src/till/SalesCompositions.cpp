@@ -68,13 +68,14 @@ bool Sales::addComposition(const QString& text)
 
     if (!found) {
         // Candidates: descriptions that start with, end with or contain the text, the first kind found.
-        const QString pattern = name.toUpper();
+        const QString pattern = Sql::likeLiteral(name.toUpper());
         QStringList candidates;
         for (const QString& like :
              {pattern + QLatin1Char('%'), QLatin1Char('%') + pattern, QLatin1Char('%') + pattern + QLatin1Char('%')}) {
             if (!run(q,
                      QStringLiteral(
-                         "SELECT Description,Remark FROM Compositions WHERE UPPER(Description) LIKE :pattern"),
+                         "SELECT Description,Remark FROM Compositions WHERE UPPER(Description) LIKE :pattern")
+                         + Sql::likeEscape(),
                      {{QStringLiteral("pattern"), like}}))
                 return false;
             while (q.next())

@@ -197,6 +197,7 @@ void Sales::clearInvoice()
     invoicedItemLabel->setText(kVersionText);
     utils->poleDisplay(QString(), QString());
     VendListView->clear();
+    endBillEdit();
     TypeComboBox->setCurrentIndex(0);
     ItemComboBox->clearEditText();
     ItemComboBox->clear();

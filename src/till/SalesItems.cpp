@@ -202,12 +202,14 @@ void Sales::itemReturnPressed()
             }
             if (hits.isEmpty()) {
                 const QString starts = QStringLiteral("SELECT UPPER(Description),Code FROM ") + kItemTable +
-                                       QStringLiteral(" WHERE UPPER(Description) LIKE :pattern ORDER BY Description");
-                if (!run(q, starts, {{QStringLiteral("pattern"), typed + QLatin1Char('%')}}))
+                                       QStringLiteral(" WHERE UPPER(Description) LIKE :pattern") + Sql::likeEscape()
+                                       + QStringLiteral(" ORDER BY Description");
+                if (!run(q, starts, {{QStringLiteral("pattern"), Sql::likeLiteral(typed) + QLatin1Char('%')}}))
                     return;
                 collect(q);
                 if (hits.isEmpty()) {
-                    if (!run(q, starts, {{QStringLiteral("pattern"), QLatin1Char('%') + typed + QLatin1Char('%')}}))
+                    if (!run(q, starts,
+                             {{QStringLiteral("pattern"), QLatin1Char('%') + Sql::likeLiteral(typed) + QLatin1Char('%')}}))
                         return;
                     collect(q);
                 }

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -95,6 +96,235 @@ void Sales::normaliseSigns(bool negative)
     }
 }
 
+// One attempt at writing the sale list into its bill, in one transaction: the bill, its lines, their
+// returns and the stock are written together or not at all.
+//
+// Which bill: the one being edited (its old lines are replaced, their stock given back); else, on an
+// account other than the user's cash account, the account's pending bill (a table's bill is shared by
+// the stations); else a new one. The shared cash account never looks for a pending bill: that would
+// be a sale that another station is building.
+//
+// Between stations: a posting to an account first locks the client's row, so two stations cannot both
+// open a bill for one table; a bill being replaced is locked and must still hold the lines it had when
+// it was taken back, so two stations editing one bill cannot both replace it. Stock is changed in the
+// order of the item codes, the same order at every station. A deadlock or a busy database gives
+// Retry (everything rolled back, nothing shown); any other failure shows its box and gives Stopped.
+Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice)
+{
+    const QSqlDatabase database = utils->db();
+    SqlTransaction transaction(database);
+    QSqlQuery q(database);
+    if (!transaction.isActive()) {
+        if (Sql::isTransient(transaction.sqlError()))
+            return BillWrite::Retry;
+        Prompt::warning(this, tr("Database error"), transaction.errorText());
+        return BillWrite::Stopped;
+    }
+    const auto fail = [&]() {
+        const bool retry = Sql::isTransient(q.lastError());
+        transaction.rollback();
+        if (retry)
+            return BillWrite::Retry;
+        utils->showDBError(q);
+        return BillWrite::Stopped;
+    };
+    const auto refuse = [&](const QString& caption, const QString& text) {
+        transaction.rollback();
+        Prompt::warning(this, caption, text);
+        return BillWrite::Stopped;
+    };
+    const auto noNumber = [&]() {
+        transaction.rollback();
+        Prompt::warning(this, tr("Database error"),
+                        tr("The number of the new row could not be read back.") + QLatin1Char('\n') + q.lastQuery());
+        return BillWrite::Stopped;
+    };
+    const auto pendingOf = [&](int client, int except, int* found) {
+        *found = 0;
+        if (!Sql::exec(q,
+                       QStringLiteral("SELECT max(MyNumber) FROM Invoice WHERE AccountNumber = :account "
+                                      "AND Status = 'P' AND MyNumber <> :except"),
+                       {{QStringLiteral("account"), client}, {QStringLiteral("except"), except}}))
+            return false;
+        if (q.next() && !q.value(0).isNull())
+            *found = q.value(0).toInt();
+        q.finish();
+        return true;
+    };
+
+    // A no-op update takes the client's row lock until the commit (the whole file on SQLite).
+    if (account != cashAccount
+        && !Sql::exec(q, QStringLiteral("UPDATE Clients SET AccountNumber=AccountNumber WHERE AccountNumber=:account"),
+                      {{QStringLiteral("account"), account}}))
+        return fail();
+
+    // Stock changes by item code: lines given back count up, lines sold count down.
+    QMap<QString, double> stock;
+    const int edited = reservedInvoiceNumber;
+    int target = 0;
+    if (edited != -1) {
+        const QString changed = tr("Bill # %1 was changed at another station while it was being edited here. "
+                                   "Nothing was posted; clear the sale and take the bill back again.")
+                                    .arg(edited);
+        const Sql::Bindings number = {{QStringLiteral("invoice"), edited}};
+        if (!Sql::exec(q, QStringLiteral("UPDATE Invoice SET Status=Status WHERE MyNumber=:invoice"), number)
+            || !Sql::exec(q, QStringLiteral("SELECT AccountNumber, Status FROM Invoice WHERE MyNumber=:invoice"),
+                          number))
+            return fail();
+        if (!q.next() || Sql::code(q.value(1)) != QLatin1String("P"))
+            return refuse(tr("Edit"), changed);
+        const int billAccount = q.value(0).toInt();
+        q.finish();
+        if (VendListView->topLevelItemCount() == 0)
+            return refuse(tr("Process"), tr("There are no Items to process"));
+        if (!Sql::exec(q,
+                       QStringLiteral("SELECT MyNumber, Code, Quantity, Category FROM InvoiceItem "
+                                      "WHERE InvoiceNumber=:invoice ORDER BY MyNumber"),
+                       number))
+            return fail();
+        QList<qint64> present;
+        while (q.next()) {
+            present << q.value(0).toLongLong();
+            const QString code = q.value(1).toString();
+            if (Sql::code(q.value(3)) == QLatin1String("Inventory") && !code.isEmpty())
+                stock[code] += q.value(2).toDouble();
+        }
+        q.finish();
+        if (present != editedBillLines)
+            return refuse(tr("Edit"), changed);
+
+        // Posted to another account (a table transfer): into that account's bill when it has one.
+        target = edited;
+        bool dropEdited = false;
+        if (billAccount != account) {
+            int other = 0;
+            if (account != cashAccount && !pendingOf(account, edited, &other))
+                return fail();
+            if (other != 0) {
+                target = other;
+                dropEdited = true;
+            } else if (!Sql::exec(q, QStringLiteral("UPDATE Invoice SET AccountNumber=:account WHERE MyNumber=:invoice"),
+                                  {{QStringLiteral("account"), account}, {QStringLiteral("invoice"), edited}})) {
+                return fail();
+            }
+        }
+
+        if (!Sql::exec(q, QStringLiteral("DELETE FROM Returns WHERE InvoiceNumber=:invoice"), number))
+            return fail();
+        // Only the lines it held when it was taken back, so only one station can remove them.
+        QStringList marks;
+        Sql::Bindings lineNumbers;
+        for (int i = 0; i < present.size(); ++i) {
+            marks << QStringLiteral(":l%1").arg(i);
+            lineNumbers.append({QStringLiteral("l%1").arg(i), present.at(i)});
+        }
+        if (!present.isEmpty()) {
+            if (!Sql::exec(q, QStringLiteral("DELETE FROM InvoiceItem WHERE MyNumber IN (%1)").arg(marks.join(QLatin1Char(','))),
+                           lineNumbers))
+                return fail();
+            if (q.numRowsAffected() != present.size())
+                return refuse(tr("Edit"), changed);
+        }
+        if (dropEdited && !Sql::exec(q, QStringLiteral("DELETE FROM Invoice WHERE MyNumber=:invoice"), number))
+            return fail();
+    } else if (account != cashAccount) {
+        if (!pendingOf(account, 0, &target))
+            return fail();
+        // A station replacing this bill's lines holds its row: the new lines wait for it.
+        if (target != 0
+            && !Sql::exec(q, QStringLiteral("UPDATE Invoice SET Status=Status WHERE MyNumber=:invoice"),
+                          {{QStringLiteral("invoice"), target}}))
+            return fail();
+    }
+
+    if (target == 0) {
+        if (VendListView->topLevelItemCount() == 0)
+            return refuse(tr("Process"), tr("There are no Items to process"));
+        qint64 key = 0;
+        if (!Sql::insertReturningKey(q,
+                                     QStringLiteral("INSERT INTO Invoice (MyDate, AccountNumber, Status, Tax1, Tax2, "
+                                                    "Waiter) VALUES (:date, :account, 'P', :tax1, :tax2, :waiter)"),
+                                     QStringLiteral("MyNumber"),
+                                     {{QStringLiteral("date"), Sql::timeText(Platform::now())},
+                                      {QStringLiteral("account"), account},
+                                      {QStringLiteral("tax1"), utils->getTax1()},
+                                      {QStringLiteral("tax2"), utils->getTax2()},
+                                      {QStringLiteral("waiter"), utils->getWaiter()}},
+                                     &key))
+            return q.lastError().type() == QSqlError::NoError ? noNumber() : fail();
+        target = int(key);
+    }
+
+    for (int i = 0; i < VendListView->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* line = VendListView->topLevelItem(i);
+        const double quantity = utils->strNum(column(line, SaleLine::Quantity));
+        const QString added = column(line, SaleLine::TimeAdded);
+        qint64 item = 0;
+        if (!Sql::insertReturningKey(
+                q,
+                QStringLiteral("INSERT INTO InvoiceItem (MyDate, InvoiceNumber, SP, Quantity, Category, "
+                               "Department, Code, UnitOfMeasure, Price, Cost, Discount, Description, Tax1, Tax2, "
+                               "SerialNo, Returnable, DTR, Printed) VALUES (:date, :invoice, :sp, :quantity, "
+                               ":category, :department, :code, :unit, :price, :cost, :discount, :description, "
+                               ":tax1, :tax2, :serial, :returnable, :dtr, :printed)"),
+                QStringLiteral("MyNumber"),
+                {{QStringLiteral("date"), added.left(10)},
+                 {QStringLiteral("invoice"), target},
+                 {QStringLiteral("sp"), column(line, SaleLine::SalesPerson).toUpper()},
+                 {QStringLiteral("quantity"), quantity},
+                 {QStringLiteral("category"), column(line, SaleLine::Category)},
+                 {QStringLiteral("department"), column(line, SaleLine::Department).toUpper()},
+                 {QStringLiteral("code"), column(line, SaleLine::Code).toUpper()},
+                 {QStringLiteral("unit"), column(line, SaleLine::Unit).toUpper()},
+                 {QStringLiteral("price"), utils->strNum(column(line, SaleLine::Amount))},
+                 {QStringLiteral("cost"), utils->strNum(column(line, SaleLine::Cost))},
+                 {QStringLiteral("discount"), utils->strNum(column(line, SaleLine::Discount))},
+                 {QStringLiteral("description"), column(line, SaleLine::Description).toUpper()},
+                 {QStringLiteral("tax1"), column(line, SaleLine::Tax1)},
+                 {QStringLiteral("tax2"), column(line, SaleLine::Tax2)},
+                 {QStringLiteral("serial"), column(line, SaleLine::Serial).toUpper()},
+                 {QStringLiteral("returnable"), column(line, SaleLine::Returnable)},
+                 {QStringLiteral("dtr"), column(line, SaleLine::DaysToRenew).toInt()},
+                 {QStringLiteral("printed"), column(line, SaleLine::Printed).toInt()}},
+                &item))
+            return q.lastError().type() == QSqlError::NoError ? noNumber() : fail();
+
+        if (column(line, SaleLine::Returnable) == QLatin1String("Y")
+            && !Sql::exec(q,
+                          QStringLiteral("INSERT INTO Returns (InvoiceNumber, InvoiceItemNumber, DateDone, "
+                                         "Status) VALUES (:invoice, :item, :done, 'O')"),
+                          {{QStringLiteral("invoice"), target},
+                           {QStringLiteral("item"), item},
+                           {QStringLiteral("done"), added.left(10)}}))
+            return fail();
+
+        // A refund line's negative quantity puts stock back.
+        const QString code = column(line, SaleLine::Code);
+        if (column(line, SaleLine::Category) == QLatin1String("Inventory") && !code.isEmpty())
+            stock[code] -= quantity;
+    }
+
+    // Items that keep no stock (ToQuantity 0) are left alone.
+    for (auto change = stock.constBegin(); change != stock.constEnd(); ++change) {
+        if (qAbs(change.value()) < 0.0005)
+            continue;
+        if (!Sql::exec(q,
+                       QStringLiteral("UPDATE Inventory SET Quantity=Quantity+:change "
+                                      "WHERE Code=:code AND ToQuantity <> 0"),
+                       {{QStringLiteral("change"), change.value()}, {QStringLiteral("code"), change.key()}}))
+            return fail();
+    }
+
+    if (!transaction.commit()) {
+        if (Sql::isTransient(transaction.sqlError()))
+            return BillWrite::Retry;
+        Prompt::warning(this, tr("Database error"), transaction.errorText());
+        return BillWrite::Stopped;
+    }
+    *invoice = target;
+    return BillWrite::Written;
+}
+
 void Sales::doInvoice(bool)
 {
     if (utils->getAccountNumber() == -1) {
@@ -113,133 +343,24 @@ void Sales::doInvoice(bool)
 
     const int cashAccount = utils->getCashAccountNumber();
     const int account = utils->getAccountNumber();
-    const QSqlDatabase database = utils->db();
 
-    // The bill, its lines, their returns and the stock are written together or not at all: a failure
-    // rolls everything back and leaves the sale list as it was.
+    // A collision with another station is tried again before anything is shown; a failure that stays
+    // shows its box and leaves the sale list as it was.
     int invoice = 0;
-    {
-        SqlTransaction transaction(database);
-        QSqlQuery q(database);
-        const auto fail = [&]() {
-            q.finish();
-            transaction.rollback();
-            utils->showDBError(q);
-        };
-        if (!transaction.isActive()) {
-            Prompt::warning(this, tr("Database error"), transaction.errorText());
+    BillWrite written = BillWrite::Retry;
+    for (int attempt = 0; written == BillWrite::Retry; ++attempt) {
+        if (attempt > 0)
+            Sql::backOff(attempt);
+        written = writeBill(account, cashAccount, &invoice);
+        if (written == BillWrite::Retry && attempt + 1 >= Sql::kWriteAttempts) {
+            Prompt::warning(this, tr("Database error"),
+                            tr("The database stayed busy; the sale was not posted. Please try again."));
             return;
         }
-
-        if (!Sql::exec(q,
-                       QStringLiteral("SELECT max(MyNumber) FROM Invoice WHERE AccountNumber = :account "
-                                      "AND Status = 'P'"),
-                       {{QStringLiteral("account"), account}}))
-            return fail();
-        if (q.next() && !q.value(0).isNull())
-            invoice = q.value(0).toInt();
-        q.finish();
-
-        bool reservedUsed = false;
-        if (invoice == 0) {
-            if (VendListView->topLevelItemCount() == 0) {
-                transaction.rollback();
-                Prompt::warning(this, tr("Process"), tr("There are no Items to process"));
-                return;
-            }
-            const Sql::Bindings values = {{QStringLiteral("date"), Sql::timeText(Platform::now())},
-                                          {QStringLiteral("account"), account},
-                                          {QStringLiteral("tax1"), utils->getTax1()},
-                                          {QStringLiteral("tax2"), utils->getTax2()},
-                                          {QStringLiteral("waiter"), utils->getWaiter()}};
-            if (reservedInvoiceNumber != -1) {
-                Sql::Bindings withNumber = values;
-                withNumber.append({QStringLiteral("number"), reservedInvoiceNumber});
-                if (!Sql::exec(q,
-                               QStringLiteral("INSERT INTO Invoice (MyNumber, MyDate, AccountNumber, Status, Tax1, "
-                                              "Tax2, Waiter) VALUES (:number, :date, :account, 'P', :tax1, :tax2, "
-                                              ":waiter)"),
-                               withNumber))
-                    return fail();
-                invoice = reservedInvoiceNumber;
-                reservedUsed = true;
-            } else {
-                qint64 key = 0;
-                if (!Sql::insertReturningKey(q,
-                                             QStringLiteral("INSERT INTO Invoice (MyDate, AccountNumber, Status, "
-                                                            "Tax1, Tax2, Waiter) VALUES (:date, :account, 'P', "
-                                                            ":tax1, :tax2, :waiter)"),
-                                             QStringLiteral("MyNumber"), values, &key))
-                    return fail();
-                invoice = int(key);
-            }
-        }
-
-        for (int i = 0; i < VendListView->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* line = VendListView->topLevelItem(i);
-            const double quantity = utils->strNum(column(line, SaleLine::Quantity));
-            const QString added = column(line, SaleLine::TimeAdded);
-            qint64 item = 0;
-            if (!Sql::insertReturningKey(
-                    q,
-                    QStringLiteral("INSERT INTO InvoiceItem (MyDate, InvoiceNumber, SP, Quantity, Category, "
-                                   "Department, Code, UnitOfMeasure, Price, Cost, Discount, Description, Tax1, Tax2, "
-                                   "SerialNo, Returnable, DTR, Printed) VALUES (:date, :invoice, :sp, :quantity, "
-                                   ":category, :department, :code, :unit, :price, :cost, :discount, :description, "
-                                   ":tax1, :tax2, :serial, :returnable, :dtr, :printed)"),
-                    QStringLiteral("MyNumber"),
-                    {{QStringLiteral("date"), added.left(10)},
-                     {QStringLiteral("invoice"), invoice},
-                     {QStringLiteral("sp"), column(line, SaleLine::SalesPerson).toUpper()},
-                     {QStringLiteral("quantity"), quantity},
-                     {QStringLiteral("category"), column(line, SaleLine::Category)},
-                     {QStringLiteral("department"), column(line, SaleLine::Department).toUpper()},
-                     {QStringLiteral("code"), column(line, SaleLine::Code).toUpper()},
-                     {QStringLiteral("unit"), column(line, SaleLine::Unit).toUpper()},
-                     {QStringLiteral("price"), utils->strNum(column(line, SaleLine::Amount))},
-                     {QStringLiteral("cost"), utils->strNum(column(line, SaleLine::Cost))},
-                     {QStringLiteral("discount"), utils->strNum(column(line, SaleLine::Discount))},
-                     {QStringLiteral("description"), column(line, SaleLine::Description).toUpper()},
-                     {QStringLiteral("tax1"), column(line, SaleLine::Tax1)},
-                     {QStringLiteral("tax2"), column(line, SaleLine::Tax2)},
-                     {QStringLiteral("serial"), column(line, SaleLine::Serial).toUpper()},
-                     {QStringLiteral("returnable"), column(line, SaleLine::Returnable)},
-                     {QStringLiteral("dtr"), column(line, SaleLine::DaysToRenew).toInt()},
-                     {QStringLiteral("printed"), column(line, SaleLine::Printed).toInt()}},
-                    &item)) {
-                if (q.lastError().type() == QSqlError::NoError)
-                    qDebug("Damm error..");
-                return fail();
-            }
-
-            if (column(line, SaleLine::Returnable) == QLatin1String("Y")
-                && !Sql::exec(q,
-                              QStringLiteral("INSERT INTO Returns (InvoiceNumber, InvoiceItemNumber, DateDone, "
-                                             "Status) VALUES (:invoice, :item, :done, 'O')"),
-                              {{QStringLiteral("invoice"), invoice},
-                               {QStringLiteral("item"), item},
-                               {QStringLiteral("done"), added.left(10)}}))
-                return fail();
-
-            // Items that keep no stock (ToQuantity 0) are left alone; a refund line's negative quantity
-            // puts stock back.
-            const QString code = column(line, SaleLine::Code);
-            if (column(line, SaleLine::Category) == QLatin1String("Inventory") && !code.isEmpty()
-                && !Sql::exec(q,
-                              QStringLiteral("UPDATE Inventory SET Quantity=Quantity-:quantity "
-                                             "WHERE Code=:code AND ToQuantity <> 0"),
-                              {{QStringLiteral("quantity"), quantity}, {QStringLiteral("code"), code}}))
-                return fail();
-        }
-
-        if (!transaction.commit()) {
-            Prompt::warning(this, tr("Database error"), transaction.errorText());
-            return;
-        }
-        // The kept number is used up once its bill is in; a posting that failed keeps it for the next.
-        if (reservedUsed)
-            reservedInvoiceNumber = -1;
     }
+    if (written != BillWrite::Written)
+        return;
+    endBillEdit();
 
     const bool accepted = utils->processInvoice(invoice, false, nullptr, nullptr, nullptr, false) == 1;
 
@@ -259,7 +380,8 @@ void Sales::doInvoice(bool)
             historyPeriod(0);
         }
     } else if (account == cashAccount) {
-        checkPending(nullptr, nullptr);
-        editInvoice();
+        // A cash sale that did not go through comes back into this till's sale list; its bill stays
+        // in the database until the sale is posted again.
+        takeBackBill(invoice);
     }
 }

@@ -219,6 +219,12 @@ void Sales::mergeClient()
             Prompt::warning(this, caption, tr("You must first select the old client you are going to merge from"));
             return;
         }
+        // The merged account is deleted: never the CASH account, which every till sells on.
+        if (mergeAccount == 1) {
+            mergeAccount = -1;
+            Prompt::warning(this, caption, tr("You may not merge away the CASH account !"));
+            return;
+        }
         if (Prompt::information(this, caption, tr("Now select the new client\nthen select Merge Clients again"),
                                 {QStringLiteral("Ok"), QStringLiteral("Cancel")}, 0, 1)
             != 0)

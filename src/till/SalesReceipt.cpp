@@ -7,6 +7,7 @@
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
+#include "core/SqlTransaction.h"
 #include "core/Utility.h"
 #include "posting/WaitCursor.h"
 
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -82,60 +84,143 @@ void Sales::processReceipt()
     const QString placeholders = QStringLiteral(":date,:account,:cash,:card,:cheque,:coupon,:eft,:badDebt,:payRef,"
                                                 ":tendered,:change,:balance,:tip,:waiter");
 
-    // A receipt whose first print was cancelled is written again under the number it had.
-    int receipt = reservedReceiptNumber;
-    QSqlQuery q(utils->db());
-    if (receipt >= 0) {
-        values.append({QStringLiteral("number"), receipt});
-        if (!Sql::exec(
-                q, QStringLiteral("INSERT INTO Receipt (MyNumber,%1) VALUES (:number,%2)").arg(columns, placeholders),
-                values)) {
-            cursor->dbError(*utils, q);
-            // The number may have been taken meanwhile (a database that reuses the highest number
-            // once it is free): the next attempt draws a new one rather than failing again.
-            reservedReceiptNumber = -1;
+    // The hotel link is asked for its guest before anything is written: nobody chosen, nothing stored.
+    bool semper = Settings::flag(QStringLiteral("/Global/Semper/Enabled"), false) && qAbs(eft) >= kCent;
+    if (semper) {
+        cursor.reset();
+        if (!semperGuestLookup()) {
+            EFTAmountEdit->clear();
+            amountTenderedChanged();
             return;
         }
-    } else {
-        qint64 key = 0;
-        if (!Sql::insertReturningKey(q,
-                                     QStringLiteral("INSERT INTO Receipt (%1) VALUES (%2)").arg(columns, placeholders),
-                                     QStringLiteral("MyNumber"), values, &key)) {
-            if (!cursor->dbError(*utils, q))
-                qDebug("Damm error..");
+    }
+    if (!cursor)
+        cursor.emplace();
+
+    // Only the hotel link's charge needs the amounts of the invoices paid. They are built before the
+    // receipt's transaction: the build uses the scratch table, whose DDL would end a transaction.
+    double total = 0, tax1 = 0, tax2 = 0;
+    if (semper && amountOf(OutBalEdit) <= kCent) {
+        for (int i = 0; i < PayListView->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = PayListView->topLevelItem(i);
+            if (!row->isSelected())
+                continue;
+            double invoiceTotal = 0, invoiceTax1 = 0, invoiceTax2 = 0;
+            utils->processInvoice(row->text(0).toInt(), false, &invoiceTotal, &invoiceTax1, &invoiceTax2, true);
+            total += invoiceTotal;
+            tax1 += invoiceTax1;
+            tax2 += invoiceTax2;
+        }
+    }
+
+    // The Receipt row, its print, its Journal row "R", the invoices it pays and the hotel charge are one
+    // transaction: a declined print, a failure or a refused charge takes all of it back, and the
+    // tender stays on screen with the receipt's number kept for the next "F8 Process".
+    const QSqlDatabase database = utils->db();
+    std::optional<SqlTransaction> transaction;
+    QSqlQuery q(database);
+    int receipt = -1;
+    bool begun = false;
+    for (int attempt = 0; !begun; ++attempt) {
+        if (attempt > 0)
+            Sql::backOff(attempt);
+        transaction.emplace(database);
+        if (!transaction->isActive()) {
+            if (Sql::isTransient(transaction->sqlError()) && attempt + 1 < Sql::kWriteAttempts)
+                continue;
+            cursor.reset();
+            Prompt::warning(this, tr("Database error"), transaction->errorText());
+            return;
+        }
+        // A kept number that another station has taken meanwhile is given up for a new one.
+        int kept = reservedReceiptNumber;
+        if (kept >= 0) {
+            if (!Sql::exec(q, QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE MyNumber=:number"),
+                           {{QStringLiteral("number"), kept}})) {
+                if (Sql::isTransient(q.lastError()) && attempt + 1 < Sql::kWriteAttempts)
+                    continue;
+                transaction->rollback();
+                cursor->dbError(*utils, q);
+                return;
+            }
+            if (q.next() && q.value(0).toInt() > 0)
+                kept = -1;
+            q.finish();
+        }
+        bool inserted = false;
+        qint64 key = kept;
+        if (kept >= 0) {
+            Sql::Bindings withNumber = values;
+            withNumber.append({QStringLiteral("number"), kept});
+            inserted = Sql::exec(
+                q, QStringLiteral("INSERT INTO Receipt (MyNumber,%1) VALUES (:number,%2)").arg(columns, placeholders),
+                withNumber);
+        } else {
+            inserted = Sql::insertReturningKey(
+                q, QStringLiteral("INSERT INTO Receipt (%1) VALUES (%2)").arg(columns, placeholders),
+                QStringLiteral("MyNumber"), values, &key);
+        }
+        if (!inserted) {
+            const bool noNumber = q.lastError().type() == QSqlError::NoError;
+            if (!noNumber && Sql::isTransient(q.lastError()) && attempt + 1 < Sql::kWriteAttempts)
+                continue;
+            transaction->rollback();
+            reservedReceiptNumber = -1;
+            if (noNumber) {
+                cursor.reset();
+                Prompt::warning(this, tr("Database error"),
+                                tr("The number of the new row could not be read back.") + QLatin1Char('\n')
+                                    + q.lastQuery());
+            } else {
+                cursor->dbError(*utils, q);
+            }
             return;
         }
         receipt = int(key);
+        begun = true;
     }
     reservedReceiptNumber = -1;
     cursor.reset();
 
     change = amountOf(ChangeEdit);
     const double outstanding = amountOf(OutBalEdit);
-
-    bool semper = Settings::flag(QStringLiteral("/Global/Semper/Enabled"), false);
-    if (semper && qAbs(amountOf(EFTAmountEdit)) >= kCent) {
-        if (!semperGuestLookup()) {
-            // Nothing to charge the EFT amount to: the receipt is taken back and keeps its number for
-            // the next attempt, as after a cancelled print.
-            QSqlQuery del(utils->db());
-            if (Sql::exec(del, QStringLiteral("DELETE FROM Receipt WHERE MyNumber=:number"),
-                          {{QStringLiteral("number"), receipt}}))
-                reservedReceiptNumber = receipt;
-            else
-                utils->showDBError(del);
-            EFTAmountEdit->clear();
-            amountTenderedChanged();
-            return;
-        }
-    } else {
-        semper = false;
-    }
+    const auto takeBack = [&]() {
+        transaction->rollback();
+        reservedReceiptNumber = receipt;
+    };
 
     statusBar()->clearMessage();
     if (!utils->processReceipt(receipt, true, tendered, change, tip, semper)) {
-        // The posting service has taken the row back; the tender stays on screen for another try.
+        takeBack();
+        return;
+    }
+
+    // A partial payment marks no invoice: what it pays stays on the account's balance.
+    bool allPaid = true;
+    for (int i = 0; i < PayListView->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = PayListView->topLevelItem(i);
+        if (!row->isSelected() || outstanding > kCent) {
+            allPaid = false;
+            continue;
+        }
+        const int invoice = row->text(0).toInt();
+        if (!Sql::exec(q,
+                       QStringLiteral("UPDATE Journal SET CrossRef=:receipt "
+                                      "WHERE (Description='I' OR Description='IA') AND MyNumber=:invoice"),
+                       {{QStringLiteral("receipt"), receipt}, {QStringLiteral("invoice"), invoice}})) {
+            takeBack();
+            utils->showDBError(q);
+            return;
+        }
+    }
+
+    if (semper && !semperCharge(receipt, total, tax1, tax2)) {
+        takeBack();
+        return;
+    }
+    if (!transaction->commit()) {
         reservedReceiptNumber = receipt;
+        Prompt::warning(this, tr("Database error"), transaction->errorText());
         return;
     }
 
@@ -145,35 +230,6 @@ void Sales::processReceipt()
             .arg(receipt)
             .arg(QString::number(tendered, 'g', 6), QString::number(change, 'g', 6), QString::number(tip, 'g', 6)),
         QString(), '0');
-
-    // A partial payment marks no invoice: what it pays stays on the account's balance.
-    bool allPaid = true;
-    double total = 0, tax1 = 0, tax2 = 0;
-    for (int i = 0; i < PayListView->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = PayListView->topLevelItem(i);
-        if (!row->isSelected() || outstanding > kCent) {
-            allPaid = false;
-            continue;
-        }
-        const int invoice = row->text(0).toInt();
-        QSqlQuery mark(utils->db());
-        if (!Sql::exec(mark,
-                       QStringLiteral("UPDATE Journal SET CrossRef=:receipt "
-                                      "WHERE (Description='I' OR Description='IA') AND MyNumber=:invoice"),
-                       {{QStringLiteral("receipt"), receipt}, {QStringLiteral("invoice"), invoice}}))
-            utils->showDBError(mark);
-        // Only the hotel link's charge needs the invoices' amounts.
-        if (semper) {
-            double invoiceTotal = 0, invoiceTax1 = 0, invoiceTax2 = 0;
-            utils->processInvoice(invoice, false, &invoiceTotal, &invoiceTax1, &invoiceTax2, true);
-            total += invoiceTotal;
-            tax1 += invoiceTax1;
-            tax2 += invoiceTax2;
-        }
-    }
-
-    if (semper && !semperCharge(receipt, total, tax1, tax2))
-        return;
 
     const QString waiter = utils->getWaiter();
     if (allPaid) {

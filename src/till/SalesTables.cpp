@@ -152,6 +152,9 @@ void Sales::editBill()
         Prompt::critical(this, tr("Error"), tr("PLEASE COMPLETE YOUR CURRENT ORDER FIRST"));
         return;
     }
+    // Taking a posted invoice back undoes it as a void does: the same right guards both.
+    if (!holdsVoidRight(tr("Edit Bill")))
+        return;
     statusBar()->showMessage(tr("Searching for invoice number ..."));
     bool ok = false;
     const QString number = Prompt::getText(this, QStringLiteral("Kelvarin - Edit Invoice"),
@@ -166,21 +169,41 @@ void Sales::editBill()
     bool isNumber = false;
     const int invoice = number.trimmed().toInt(&isNumber);
     QVariant account;
+    bool paid = false;
     if (isNumber) {
         QSqlQuery q(utils->db());
-        if (!Sql::exec(q, QStringLiteral("SELECT AccountNumber FROM Journal WHERE MyNumber=:invoice AND Description='I'"),
+        if (!Sql::exec(q,
+                       QStringLiteral("SELECT AccountNumber, CrossRef FROM Journal WHERE MyNumber=:invoice "
+                                      "AND Description='I'"),
                        {{QStringLiteral("invoice"), invoice}})) {
             statusBar()->clearMessage();
             if (utils->showDBError(q))
                 return;
         } else if (q.next()) {
             account = q.value(0);
+            paid = q.value(1).toInt() != 0;
         }
     }
 
     if (account.isNull()) {
         utils->logAction(tr("Edit Bill"), tr("Inv #: %1 not found").arg(number), QString(), '0');
         Prompt::warning(this, tr("Error"), tr("Could not find any matching Invoice # %1").arg(number));
+        statusBar()->clearMessage();
+        return;
+    }
+    // Its receipt stands: a paid invoice is not taken back.
+    if (paid) {
+        utils->logAction(tr("Edit Bill"), tr("Inv #: %1 is paid").arg(invoice), QString(), '0');
+        Prompt::information(this, tr("Notice"), tr("Invoice # %1 is already paid").arg(invoice));
+        statusBar()->clearMessage();
+        return;
+    }
+    if (Prompt::warning(this, tr("Edit Bill"),
+                        tr("Invoice # %1 will be taken back from the journal and become a pending bill again.\n"
+                           "Are you sure ?")
+                            .arg(invoice),
+                        {tr("&Yes"), tr("&No")}, 1, 1)
+        != 0) {
         statusBar()->clearMessage();
         return;
     }
@@ -192,4 +215,19 @@ void Sales::editBill()
         return;
     }
     editInvoice();
+}
+
+bool Sales::holdsVoidRight(const QString& caption)
+{
+    QSqlQuery q(utils->db());
+    if (!Sql::exec(q, QStringLiteral("SELECT VoidInvoice FROM Personel WHERE Name=:name"),
+                   {{QStringLiteral("name"), utils->user}})) {
+        utils->showDBError(q);
+        return false;
+    }
+    if (q.next() && Sql::code(q.value(0)) == QLatin1String("Y"))
+        return true;
+    utils->logAction(caption, tr("Refused: no right"), QString(), '0');
+    Prompt::warning(this, caption, tr("You do not have the right to do this"));
+    return false;
 }

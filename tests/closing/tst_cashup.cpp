@@ -3,7 +3,7 @@
 // in the middle of the archive, another station selling while the run is open, and the re-print.
 #include "ClosingFixture.h"
 #include "Golden.h"
-#include "SpoolerSink.h"
+#include "PrinterSink.h"
 #include "Teardown.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -467,7 +467,7 @@ void TestCashUp::menuRunsAndPrints()
     Settings::write(QStringLiteral("/MailPrinter/Mode"), QStringLiteral("slip"));
     Settings::write(QStringLiteral("/MailPrinter/PrinterName"), queue);
     PREPARE(t, backend);
-    SpoolerSink sink;
+    PrinterSink sink;
     QProcess::execute(QStringLiteral("cancel"), {QStringLiteral("-a"), queue});
     QVERIFY(sink.listen(port));
 

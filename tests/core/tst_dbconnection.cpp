@@ -2,6 +2,8 @@
 #include "TestMain.h"
 
 #include "core/DbConnection.h"
+#include "core/SqlDialect.h"
+#include "core/SqlTransaction.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -23,6 +25,7 @@ private Q_SLOTS:
     void sessionSpeaksUtf8_data() { TestDatabase::addBackendRows(); }
     void sessionSpeaksUtf8();
     void mySqlSessionSetsItsOwnMode();
+    void sqliteStationsWriteInTurn();
 };
 
 void TestDbConnection::driverNames_data()
@@ -137,6 +140,35 @@ void TestDbConnection::mySqlSessionSetsItsOwnMode()
     QVERIFY(q.exec(QStringLiteral("SELECT @@SESSION.sql_mode, @@GLOBAL.sql_mode")) && q.next());
     QVERIFY2(!q.value(0).toString().contains(QLatin1String("STRICT")), qPrintable(q.value(0).toString()));
     QVERIFY2(q.value(1).toString().contains(QLatin1String("STRICT")), "the server's own mode is left alone");
+}
+
+// Several local processes share one SQLite file: it runs in WAL mode, with a busy time-out, and a
+// transaction takes the write lock when it begins.
+void TestDbConnection::sqliteStationsWriteInTurn()
+{
+    KELVARIN_OPEN_DB(t, Backend::Sqlite);
+    QSqlQuery q(t.db());
+    QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+    QVERIFY(DbConnection::connectOptions(DbFamily::Sqlite, 0).contains(QLatin1String("QSQLITE_BUSY_TIMEOUT=5000")));
+
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("other"), &error), qPrintable(error));
+    QSqlDatabase other = QSqlDatabase::database(QStringLiteral("other"));
+    other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1"));
+    QVERIFY(DbConnection::reopen(other, &error));
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE t (a INTEGER)")));
+    {
+        SqlTransaction holder(t.db());
+        QVERIFY(holder.isActive());
+        // Another station cannot begin a write while this one holds it, and is told it is busy.
+        SqlTransaction waiting(other);
+        QVERIFY(!waiting.isActive());
+        QVERIFY(Sql::isTransient(waiting.sqlError()));
+        // Reading goes on meanwhile.
+        QSqlQuery read(other);
+        QVERIFY(read.exec(QStringLiteral("SELECT COUNT(*) FROM t")));
+    }
 }
 
 KELVARIN_TEST_MAIN(TestDbConnection)

@@ -1,3 +1,4 @@
+#include "PrinterSink.h"
 #include "TestMain.h"
 
 #include "core/Settings.h"
@@ -131,33 +132,12 @@ QPushButton* button(QDialog* dialog, const char* name)
     return dialog->findChild<QPushButton*>(QLatin1String(name));
 }
 
-// The printer at the receiving end of the raw queue: takes every connection and keeps what arrives.
-class Sink : public QObject
+// The printer at the receiving end of the raw queue, listening at once.
+class Sink : public PrinterSink
 {
 public:
-    explicit Sink(quint16 port)
-    {
-        listening = server.listen(QHostAddress::LocalHost, port);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server.nextPendingConnection()) {
-                ++opened;
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { data += s->readAll(); });
-                connect(s, &QTcpSocket::disconnected, this, [this, s] {
-                    data += s->readAll();
-                    ++closed;
-                    s->deleteLater();
-                });
-            }
-        });
-    }
-    // Every job that came has ended.
-    bool settled() const { return opened > 0 && closed == opened; }
-
-    QTcpServer server;
+    explicit Sink(quint16 port) { listening = server.listen(QHostAddress::LocalHost, port); }
     bool listening = false;
-    QByteArray data;
-    int opened = 0;
-    int closed = 0;
 };
 
 // Presses the buttons of the preview in turn and returns the result it ended with. `after` runs after

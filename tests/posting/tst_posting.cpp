@@ -1,7 +1,7 @@
 #include "TestDatabase.h"
 #include "Teardown.h"
+#include "PrinterSink.h"
 #include "TestMain.h"
-#include "SpoolerSink.h"
 #include "TestSql.h"
 
 #include "core/Platform.h"
@@ -710,7 +710,7 @@ void TestPosting::saleAndPaymentEndToEnd()
     Settings::write(QStringLiteral("/InvoicePrinter/Preview"), preview);
     Settings::write(QStringLiteral("/ReceiptPrinter/Preview"), preview);
     slipsToFiles(*m_dir);
-    SpoolerSink sink;
+    PrinterSink sink;
     if (spooler) {
         QProcess::execute(QStringLiteral("cancel"), {QStringLiteral("-a"), queue});
         QVERIFY(sink.listen(port));

@@ -2,12 +2,14 @@
 #include "Golden.h"
 #include "Teardown.h"
 #include "SerialLine.h"
+#include "PrinterSink.h"
 #include "TestMain.h"
 #include "TestSql.h"
 
 #include "core/Platform.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
+#include "core/SqlTransaction.h"
 #include "core/Utility.h"
 #include "documents/DocPrint.h"
 
@@ -29,6 +31,7 @@
 
 #include <iterator>
 #include <memory>
+#include <optional>
 
 // Receipts on each of the three databases: the print documents of new receipts, refunds and reprints,
 // the posting with the engine's answer (printed, accepted, declined, skipped), the recipient stored on
@@ -430,6 +433,10 @@ void TestReceipt::postingOutcomes()
     PREPARE(t, backend);
     Settings::write(QStringLiteral("/Global/PrintReceipt"), printReceipt);
     Settings::write(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
+    // As the till stores a new receipt: in the transaction that the posting ends.
+    std::optional<SqlTransaction> till;
+    if (firstPrint)
+        till.emplace(t.db());
     const int receipt = addReceipt(t.db(), row([&](ReceiptRow& r) {
                                        r.cash = cash;
                                        r.card = card;
@@ -457,6 +464,9 @@ void TestReceipt::postingOutcomes()
     const double change = firstPrint ? 50 : 0;
     QCOMPARE(utils->processReceipt(receipt, firstPrint, tendered, change, firstPrint ? 2.5 : 0, false), result);
     QCOMPARE(shown, !press.isEmpty());
+    if (till && result)
+        QVERIFY(till->commit());
+    till.reset();
 
     const QStringList expected =
         amount.isEmpty()
@@ -514,8 +524,8 @@ void TestReceipt::recipientIsStoredAsData()
     QCOMPARE(count(t.db(), QStringLiteral("Journal")), 4);
 }
 
-// A posting whose Journal insert fails leaves nothing: no Journal row, and the receipt taken back, so
-// the till does not count it as paid. The error is shown; the result is no success.
+// A posting whose Journal insert fails leaves nothing: no Journal row, and the till's transaction takes
+// the receipt back, so it does not count as paid. The error is shown; the result is no success.
 void TestReceipt::interruptedPostingLeavesNoReceipt_data()
 {
     QTest::addColumn<Backend>("backend");
@@ -535,12 +545,13 @@ void TestReceipt::interruptedPostingLeavesNoReceipt()
     Settings::write(QStringLiteral("/Global/PrintReceipt"), printed);
     Settings::write(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
     // On the cash account, so that the document itself needs no balance from the Journal.
+    const int other = addReceipt(t.db(), row([](ReceiptRow& r) { r.card = 5; }));
+    QVERIFY(ddl(t.db(), QStringLiteral("DROP TABLE Journal")));
+    std::optional<SqlTransaction> till(std::in_place, t.db());
     const int receipt = addReceipt(t.db(), row([](ReceiptRow& r) {
                                        r.account = 1;
                                        r.cash = 60;
                                    }));
-    const int other = addReceipt(t.db(), row([](ReceiptRow& r) { r.card = 5; }));
-    QVERIFY(ddl(t.db(), QStringLiteral("DROP TABLE Journal")));
 
     ScriptedPrompts prompts;
     if (printed) {
@@ -551,6 +562,8 @@ void TestReceipt::interruptedPostingLeavesNoReceipt()
     }
     prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("Journal"));
     QVERIFY(!utils->processReceipt(receipt, true, 60, 0, 0, false));
+    QVERIFY(!till->commit());
+    till.reset();
     QCOMPARE(storedEmail(t.db(), receipt), QStringLiteral("<gone>"));
     QCOMPARE(storedEmail(t.db(), other), QString());
 }
@@ -675,36 +688,7 @@ void TestReceipt::templatesShowEveryAttribute()
 
 namespace {
 
-// The printer at the receiving end of the raw queue: takes every connection and keeps what arrives.
-class Sink : public QObject
-{
-public:
-    bool listen(quint16 port)
-    {
-        // Another test printing through the same queue may hold the port for a while.
-        return QTest::qWaitFor([&] { return server.listen(QHostAddress::LocalHost, port); }, 60000);
-    }
-    Sink()
-    {
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server.nextPendingConnection()) {
-                ++opened;
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { data += s->readAll(); });
-                connect(s, &QTcpSocket::disconnected, this, [this, s] {
-                    data += s->readAll();
-                    ++closed;
-                    s->deleteLater();
-                });
-            }
-        });
-    }
-    bool settled() const { return opened > 0 && closed == opened; }
-
-    QTcpServer server;
-    QByteArray data;
-    int opened = 0;
-    int closed = 0;
-};
+using Sink = PrinterSink;
 
 } // namespace
 

@@ -275,6 +275,17 @@ void TestVoids::voidReceipt()
     // Nothing else moves: no stock, no archive.
     QCOMPARE(stock(t.db()).value(QStringLiteral("A1")), 10.0);
     QCOMPARE(journal(t.db(), QStringLiteral("JournalArchive")), (QStringList{"8|I|0", "8|R|0"}));
+
+    // Voided once is enough: a second void is refused before any reason is asked, and changes nothing.
+    const QStringList voided = state(t.db());
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Void Receipt"),
+                       QStringLiteral("Receipt 42 has already been voided"));
+        utils->voidReceipt(42);
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(state(t.db()), voided);
 }
 
 void TestVoids::cancelChangesNothing_data()

@@ -129,6 +129,8 @@ private Q_SLOTS:
     void searchByFocusedField();
     void searchesThatFindNothing_data() { TestDatabase::addBackendRows(); }
     void searchesThatFindNothing();
+    void typedTextIsNoPattern_data() { TestDatabase::addBackendRows(); }
+    void typedTextIsNoPattern();
     void quietSearchByExactName();
     void foundClientFillsTheWindow_data() { TestDatabase::addBackendRows(); }
     void foundClientFillsTheWindow();
@@ -347,6 +349,34 @@ void TestSalesClients::searchesThatFindNothing()
     QCOMPARE(utils->getAccountNumber(), -1);
     QVERIFY(w->statusBar()->currentMessage().isEmpty());
     QCOMPARE(actions(t.db()).size(), logged);
+}
+
+// What is typed is looked for as it stands: "%" and "_" match only themselves, and a backslash is an
+// ordinary character on every database.
+void TestSalesClients::typedTextIsNoPattern()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(build(t.db()));
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("UPDATE Clients SET Notes=:n WHERE Name='SMITH ANN'"),
+                          {{QStringLiteral("n"), QStringLiteral("C:\\TILL_2 50% OFF")}}));
+    Sales* w = m_window;
+    for (const QString& text : {QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("2_")}) {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Error"), QStringLiteral("Could not find any match for search"));
+        w->NameComboBox->setEditText(text);
+        w->NameComboBox->setFocus();
+        w->find();
+        QVERIFY2(!w->clientFound, qPrintable(text));
+    }
+    for (const QString& text : {QStringLiteral("c:\\till_2"), QStringLiteral("C:\\TILL_2 50%")}) {
+        w->TabWidget2->setCurrentWidget(w->tab_6);
+        w->SetNotesText->setPlainText(text);
+        w->SetNotesText->setFocus();
+        w->find();
+        QVERIFY2(w->clientFound, qPrintable(text));
+        QCOMPARE(items(w->NameComboBox), QStringList{QStringLiteral("SMITH ANN")});
+    }
 }
 
 // The table picker's call: only the exact name. With the menu bar shown the waiter comes first, so

@@ -1,5 +1,6 @@
 #include "Teardown.h"
 #include "TestDatabase.h"
+#include "PrinterSink.h"
 #include "TestMain.h"
 #include "TestSql.h"
 
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -51,6 +53,8 @@ private Q_SLOTS:
     void failedPostingWritesNothing_data() { TestDatabase::addBackendRows(); }
     void failedPostingWritesNothing();
     void nothingToPost();
+    void tableBillEditedAndPaid_data() { TestDatabase::addBackendRows(); }
+    void tableBillEditedAndPaid();
     void tillResetAsksThenClears();
     void tillResetForAdminAndCashOnly();
 
@@ -298,9 +302,10 @@ void TestSalesPosting::saleOnAccount()
     QCOMPARE(m_window->reservedInvoiceNumber, -1);
 }
 
-// A cash sale: the order pass brings the bill back into the sale list, the sale pass writes it again under
-// the same number. A declined print brings it back once more; the next "F8 Print Bill" posts it under
-// that number still, and the stock is taken off once.
+// A cash sale: the order pass brings the bill back into the sale list, the sale pass posts the list in its
+// place under the same number. A declined print brings it back once more, the bill staying pending in the
+// database meanwhile; the next "F8 Print Bill" posts it under that number still, the stock taken off once
+// and one sequence number drawn.
 void TestSalesPosting::cashSaleComesBackUnderItsNumber()
 {
     QFETCH(Backend, backend);
@@ -327,16 +332,18 @@ void TestSalesPosting::cashSaleComesBackUnderItsNumber()
     QCOMPARE(m_window->NameComboBox->currentText(), QStringLiteral("CASH"));
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT Action, Info FROM Actions WHERE Info='FALLBACK TO CASH ACC'")).size(),
              1);
-    // Declined: the lines are back (marked printed, in the order they were rung up), the rows gone, the
-    // stock given back and the number kept.
+    // Declined: the lines are back (marked printed, in the order they were rung up) and the number kept;
+    // the bill stays in the database as it was, its stock still taken off.
     QCOMPARE(saleList(m_window->VendListView),
              (QStringList{"2.000|BEER CRATE|20.00|Inventory|BEER|1", "1.000|STEAK|90.00|Inventory|STEAK|1",
                           "0.000|NO ONIONS|0.00|Remarks||1"}));
-    QCOMPARE(invoices(t.db()), QStringList());
-    QCOMPARE(TestSql::count(t.db(), QStringLiteral("InvoiceItem")), 0);
-    QCOMPARE(TestSql::count(t.db(), QStringLiteral("Returns")), 0);
-    QCOMPARE(stock(t.db(), "BEER").toDouble(), 10.0);
+    QCOMPARE(invoices(t.db()), QStringList{QStringLiteral("%1|1|P|Mia").arg(invoice)});
+    QCOMPARE(lines(t.db(), invoice).size(), 3);
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("Returns")), 1);
+    QCOMPARE(stock(t.db(), "BEER").toDouble(), 8.0);
     QCOMPARE(m_window->reservedInvoiceNumber, invoice);
+    // The bill in the sale list is not pending on top of it.
+    QVERIFY(m_window->EditPushButton->isHidden());
     QCOMPARE(m_window->TotalLCD->text(), QStringLiteral("110.00"));
     QCOMPARE(journal(t.db()), QStringList());
 
@@ -350,8 +357,12 @@ void TestSalesPosting::cashSaleComesBackUnderItsNumber()
     }
     QCOMPARE(invoices(t.db()), QStringList{QStringLiteral("%1|1|C|Mia").arg(invoice)});
     QCOMPARE(lines(t.db(), invoice).size(), 3);
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("Returns")), 1);
     QCOMPARE(stock(t.db(), "BEER").toDouble(), 8.0);
     QCOMPARE(journal(t.db()), QStringList{QStringLiteral("I|110.00|1|%1").arg(invoice)});
+    // The order pass numbered the bill; its two sale passes drew no further number.
+    QCOMPARE(value(t.db(), QStringLiteral("SELECT SequenceNo FROM SysInfo")), QStringLiteral("101"));
+    QCOMPARE(value(t.db(), QStringLiteral("SELECT SequenceNo FROM Invoice")), QStringLiteral("101"));
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("kitchen.prn"))));
     QCOMPARE(m_window->reservedInvoiceNumber, -1);
     QCOMPARE(m_window->VendListView->topLevelItemCount(), 0);
@@ -465,6 +476,112 @@ void TestSalesPosting::failedPostingWritesNothing()
     QCOMPARE(stock(t.db(), "BEER").toDouble(), 10.0);
     QCOMPARE(m_window->VendListView->topLevelItemCount(), 2);
     QCOMPARE(utils->mode, 0);
+}
+
+// A table's order, taken back with Edit, a line added, "F8 Print Bill", then paid in cash with change and
+// "F8 Process": one invoice under its first number holding the three lines, the stock taken once, one
+// sequence number, its Journal row, the receipt with its Journal row, and the invoice marked paid.
+void TestSalesPosting::tableBillEditedAndPaid()
+{
+    QFETCH(Backend, backend);
+    BUILD(t, backend);
+    // The bill and the receipt print on the slip printer behind the spooler's raw queue; without a
+    // spooler they are accepted in their preview instead.
+    const QString queue = qEnvironmentVariable("TEST_CUPS_QUEUE");
+    const quint16 port = quint16(qEnvironmentVariableIntValue("TEST_CUPS_SINK_PORT"));
+    const bool spooler = !queue.isEmpty() && port && !qEnvironmentVariableIsEmpty("CUPS_SERVER");
+    if (!spooler && !qEnvironmentVariableIsEmpty("KELVARIN_REQUIRE_BACKENDS"))
+        QFAIL("CUPS: TEST_CUPS_QUEUE, TEST_CUPS_SINK_PORT and CUPS_SERVER are not all set");
+    for (const char* printer : {"/InvoicePrinter", "/ReceiptPrinter"}) {
+        const QString group = QLatin1String(printer);
+        Settings::write(group + QStringLiteral("/Mode"), QStringLiteral("slip"));
+        Settings::write(group + QStringLiteral("/PrinterName"), queue);
+        Settings::write(group + QStringLiteral("/Preview"), spooler ? QString() : QStringLiteral("ON"));
+    }
+    PrinterSink sink;
+    if (spooler) {
+        QProcess::execute(QStringLiteral("cancel"), {QStringLiteral("-a"), queue});
+        QVERIFY(sink.listen(port));
+    }
+    const auto printed = [&](int before) {
+        const QByteArray slip = utils->docPrint->slipBytes;
+        if (spooler) {
+            QVERIFY(sink.received(before, slip.size()));
+            QCOMPARE(sink.data.mid(before), slip);
+        }
+    };
+    const int table = 2; // the sample row "Table 1"
+    const auto chooseTable = [&] {
+        utils->setDetails(table);
+        m_window->NameComboBox->clear();
+        m_window->NameComboBox->addItem(QStringLiteral("TABLE 1"));
+    };
+    chooseTable();
+    addLine(m_window->VendListView, {"2", "Beer crate", "20.00", "Inventory", "BEER", "Bar", "12.00", "Y"});
+    m_window->orderInvoice(false);
+    const QStringList ordered = invoices(t.db());
+    QCOMPARE(ordered.size(), 1);
+    const int invoice = ordered.first().section(QLatin1Char('|'), 0, 0).toInt();
+
+    m_window->editInvoice();
+    QCOMPARE(m_window->reservedInvoiceNumber, invoice);
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), 1);
+    addLine(m_window->VendListView, {"1", "Steak", "90.00", "Inventory", "STEAK", "Grill", "40.00", "N"});
+    // Rung up by a scale's code: item 3003000 weighing 0.400 kg at 25.00 a kilogram.
+    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Inventory (Code, Description, Department, Price, Quantity, "
+                                        "ToQuantity) VALUES ('3003000', 'Apples kg', 'Bar', 25, 20, 1)")));
+    m_window->qtyCheck = false;
+    m_window->QuantityEdit->setText(QStringLiteral("1"));
+    m_window->LessEdit->setText(QStringLiteral("0"));
+    m_window->ItemComboBox->setEditText(QStringLiteral("3003000004004"));
+    m_window->itemReturnPressed();
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), 3);
+    {
+        ScriptedPrompts prompts;
+        if (!spooler)
+            prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
+        m_window->processInvoice();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QVERIFY(utils->docPrint->slipBytes.contains("APPLES KG"));
+    printed(0);
+    QCOMPARE(invoices(t.db()), QStringList{QStringLiteral("%1|%2|C|Mia").arg(invoice).arg(table)});
+    QCOMPARE(lines(t.db(), invoice).size(), 3);
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("Returns")), 1);
+    QCOMPARE(stock(t.db(), "BEER").toDouble(), 8.0);
+    QCOMPARE(stock(t.db(), "3003000").toDouble(), 19.6);
+    QCOMPARE(journal(t.db()), QStringList{QStringLiteral("I|120.00|%1|%2").arg(table).arg(invoice)});
+    QCOMPARE(value(t.db(), QStringLiteral("SELECT SequenceNo FROM SysInfo")), QStringLiteral("101"));
+    QCOMPARE(value(t.db(), QStringLiteral("SELECT SequenceNo FROM Invoice")), QStringLiteral("101"));
+    QCOMPARE(m_window->reservedInvoiceNumber, -1);
+
+    // Paid: 150.00 in cash for 120.00.
+    chooseTable();
+    m_window->refreshReceipt(table);
+    m_window->CashAmountEdit->setText(QStringLiteral("150.00"));
+    QCOMPARE(m_window->ChangeEdit->text(), QStringLiteral("30.00"));
+    const int beforeReceipt = sink.data.size();
+    {
+        ScriptedPrompts prompts;
+        if (!spooler)
+            prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
+        m_window->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QVERIFY(utils->docPrint->slipBytes.contains("RECEIPT No. "));
+    printed(beforeReceipt);
+    const QStringList receipts =
+        rows(t.db(), QStringLiteral("SELECT MyNumber, AccountNumber, CashAmount, Tendered, ChangeDue FROM Receipt"));
+    QCOMPARE(receipts.size(), 1);
+    const QString receipt = receipts.first().section(QLatin1Char('|'), 0, 0);
+    QCOMPARE(receipts.first().section(QLatin1Char('|'), 1, 1), QString::number(table));
+    QCOMPARE(Sql::money(receipts.first().section(QLatin1Char('|'), 2, 2).toDouble()), QStringLiteral("120.00"));
+    QCOMPARE(Sql::money(receipts.first().section(QLatin1Char('|'), 4, 4).toDouble()), QStringLiteral("30.00"));
+    QStringList entries = journal(t.db());
+    entries.sort(); // the invoice and the receipt may share a number
+    QCOMPARE(entries, (QStringList{QStringLiteral("I|120.00|%1|%2").arg(table).arg(invoice),
+                                   QStringLiteral("R|-120.00|%1|%2").arg(table).arg(receipt)}));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT CrossRef FROM Journal WHERE Description='I'")), QStringList{receipt});
 }
 
 // An empty sale list without a pending bill, and "&No" at the cash-sale question: nothing is written.

@@ -472,6 +472,18 @@ void TestSalesPurge::mergeMovesDocuments()
         w->mergeClient();
     }
     QCOMPARE(w->mergeAccount, -1);
+
+    // The CASH account, which every till sells on, is never merged away.
+    choose(1);
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Merge Clients"),
+                       QStringLiteral("You may not merge away the CASH account !"));
+        w->mergeClient();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(w->mergeAccount, -1);
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Name FROM Clients WHERE AccountNumber=1")).size(), 1);
 }
 
 void TestSalesPurge::failureRollsBack_data()

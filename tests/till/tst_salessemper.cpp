@@ -468,13 +468,35 @@ void TestSalesSemper::receiptCharge()
         w->processReceipt();
         QCOMPARE(prompts.pending(), 0);
     }
-    const QStringList numbers = rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt"));
-    QCOMPARE(numbers.size(), 1);
-    QCOMPARE(server.received, (QStringList{"<GST><EOF>", "<ACC><EOF>", charge.arg(numbers.first())}));
+    QStringList numbers = rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt"));
+    const QString charged = goesOn ? numbers.value(0) : QString::number(w->reservedReceiptNumber);
+    QCOMPARE(server.received, (QStringList{"<GST><EOF>", "<ACC><EOF>", charge.arg(charged)}));
     QCOMPARE(w->clears, goesOn && eft == QLatin1String("103.50") ? 1 : 0);
-    if (!goesOn)
-        QCOMPARE(w->EFTAmountEdit->text(), eft);
     QVERIFY(w->isEnabled());
+    if (goesOn) {
+        QCOMPARE(numbers.size(), 1);
+        QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='R'")), QStringList{"1"});
+        return;
+    }
+    // Refused: the receipt, its Journal row and the paid marks are all taken back; the tender stays.
+    QCOMPARE(numbers, QStringList());
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='R' OR CrossRef<>0")),
+             QStringList{"0"});
+    QCOMPARE(w->EFTAmountEdit->text(), eft);
+
+    // "F8 Process" again, charged this time: one payment, one receipt, under the number kept.
+    server.received.clear();
+    server.script = {kLookupReply, kAccountReply, QStringLiteral("TRUE")};
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("SemperGui"), choose(choice));
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    numbers = rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt"));
+    QCOMPARE(numbers, QStringList{charged});
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='R'")), QStringList{"1"});
+    QCOMPARE(w->clears, 1);
 }
 
 // The link is not asked without an EFT amount; CASH SALE or a dead server charges nothing and

@@ -180,6 +180,14 @@ bool floor(const QSqlDatabase& db)
                                       "VALUES (18, 'R', '2024-01-11', -10, 7)"));
 }
 
+// The user of the tests, with the right that guards voiding (and taking back) invoices.
+bool grantVoidRight(const QSqlDatabase& db)
+{
+    return exec(db, QStringLiteral("INSERT INTO Personel (Name, SP, Code, CashAcc, VoidInvoice) "
+                                   "VALUES (:n, 'SA', 'x', 1, 'Y')"),
+                {{QStringLiteral("n"), kUser}});
+}
+
 bool addWaiter(const QSqlDatabase& db, const QString& name, const QString& sp, const QString& code)
 {
     return exec(db, QStringLiteral("INSERT INTO Personel (Name, SP, Code, CashAcc) VALUES (:n, :sp, :c, 1)"),
@@ -564,6 +572,7 @@ void TestSalesTables::editBillOfPostedInvoice()
 {
     QFETCH(Backend, backend);
     BUILD(t, backend);
+    QVERIFY(grantVoidRight(t.db()));
     QVERIFY(addLine(t.db(), 52, QStringLiteral("SOUP"), QStringLiteral("Soup"), 20));
     QVERIFY(addLine(t.db(), 51, QStringLiteral("BREAD"), QStringLiteral("Bread"), 12.5));
     QVERIFY(addLine(t.db(), 103, QStringLiteral("TEA"), QStringLiteral("Tea"), 4));
@@ -572,7 +581,10 @@ void TestSalesTables::editBillOfPostedInvoice()
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::Text, QStringLiteral("Kelvarin - Edit Invoice"), QStringLiteral("Enter Invoice number."))
             .answer(QStringLiteral("52"));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Edit Bill")).textContains(QStringLiteral("Invoice # 52"))
+            .press(QStringLiteral("&Yes"));
         w->editBill();
+        QCOMPARE(prompts.pending(), 0);
     }
     QCOMPARE(w->AccEdit->text(), QStringLiteral("16"));
     QCOMPARE(utils->getWaiter(), QStringLiteral("Joe"));
@@ -587,6 +599,7 @@ void TestSalesTables::editBillOfPostedInvoice()
     {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::Text, QStringLiteral("Kelvarin - Edit Invoice")).answer(QStringLiteral("51"));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Edit Bill")).press(QStringLiteral("&Yes"));
         w->editBill();
     }
     QCOMPARE(w->AccEdit->text(), QStringLiteral("13"));
@@ -597,14 +610,56 @@ void TestSalesTables::editBillOfPostedInvoice()
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT Code FROM InvoiceItem WHERE InvoiceNumber=51")), QStringList{"BREAD"});
 }
 
-// Ctrl+F12 refused with lines in the sale list; cancelled; a number without an invoice, a completed
-// text that is no number and a voided invoice are reported and logged.
+// Ctrl+F12 refused without the right to void invoices, with lines in the sale list, for a paid invoice
+// and at its confirmation; cancelled; a number without an invoice, a completed text that is no number and
+// a voided invoice are reported and logged. The reset of the document numbers asks the same right and a
+// confirmation, and is logged.
 void TestSalesTables::editBillRefusals()
 {
     QFETCH(Backend, backend);
     BUILD(t, backend);
     QVERIFY(exec(t.db(), QStringLiteral("UPDATE Journal SET Description='VI' WHERE MyNumber=53")));
+    QVERIFY(exec(t.db(), QStringLiteral("UPDATE Journal SET CrossRef=7 WHERE MyNumber=54 AND Description='I'")));
+    QVERIFY(exec(t.db(), QStringLiteral("UPDATE SysInfo SET SequenceNo=40")));
     TableWindow* w = m_window;
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Edit Bill"), QStringLiteral("You do not have the right to do this"));
+        w->editBill();
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Reset Sequence"),
+                       QStringLiteral("You do not have the right to do this"));
+        w->resetSequence();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QVERIFY(grantVoidRight(t.db()));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Reset Sequence")).press(QStringLiteral("&No"));
+        w->resetSequence();
+        QCOMPARE(rows(t.db(), QStringLiteral("SELECT SequenceNo FROM SysInfo")), QStringList{"40"});
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Reset Sequence")).press(QStringLiteral("&Yes"));
+        w->resetSequence();
+        QCOMPARE(rows(t.db(), QStringLiteral("SELECT SequenceNo FROM SysInfo")), QStringList{"1"});
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Info FROM Actions WHERE Action='RESET SEQUENCE' ORDER BY id")),
+             QStringList({"REFUSED: NO RIGHT", "DOCUMENT NUMBERS FROM 1"}));
+    {
+        // Paid: its receipt stands. Declined at the question: nothing changes either.
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("Kelvarin - Edit Invoice")).answer(QStringLiteral("54"));
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Notice"), QStringLiteral("Invoice # 54 is already paid"));
+        w->editBill();
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("Kelvarin - Edit Invoice")).answer(QStringLiteral("50"));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Edit Bill")).press(QStringLiteral("&No"));
+        w->editBill();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber, Status FROM Invoice WHERE MyNumber IN (50, 54) ORDER BY MyNumber")),
+             QStringList({"50|C", "54|C"}));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='I' AND MyNumber IN (50, 54)")),
+             QStringList{"2"});
+    QVERIFY(exec(t.db(), QStringLiteral("DELETE FROM Actions")));
     {
         auto* line = new ZqListItem(w->VendListView);
         w->VendListView->setCurrentItem(line);

@@ -775,8 +775,8 @@ void TestSalesTender::cancelledPrintKeepsTheNumber()
     QCOMPARE(w->clears, 1);
 }
 
-// A kept number that another receipt has taken meanwhile fails once (the error is shown) and is then
-// given up: the next attempt writes the receipt under a new number.
+// A kept number that another receipt has taken meanwhile is given up: the receipt goes in under a new
+// number at once, with no error.
 void TestSalesTender::takenNumberIsNotKeptForever()
 {
     QFETCH(Backend, backend);
@@ -791,14 +791,9 @@ void TestSalesTender::takenNumberIsNotKeptForever()
 
     {
         ScriptedPrompts prompts;
-        prompts.expect(Prompt::Kind::Warning);
         w->processReceipt();
     }
-    QCOMPARE(receiptNumbers(t.db()), QStringList{"5"});
     QCOMPARE(w->reservedReceiptNumber, -1);
-    QCOMPARE(w->CashAmountEdit->text(), QStringLiteral("100.00"));
-
-    w->processReceipt();
     QStringList numbers = receiptNumbers(t.db());
     QCOMPARE(numbers.size(), 2);
     numbers.removeOne(QStringLiteral("5"));
@@ -807,7 +802,7 @@ void TestSalesTender::takenNumberIsNotKeptForever()
 }
 
 // With the hotel link on and an EFT amount, a lookup that chooses nobody clears the EFT field and
-// prints nothing; the receipt is taken back and its number kept for the next attempt.
+// prints nothing: the guest is asked before anything is written.
 void TestSalesTender::semperWithoutAGuest()
 {
     KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
@@ -822,14 +817,13 @@ void TestSalesTender::semperWithoutAGuest()
     QCOMPARE(w->OutBalEdit->text(), QStringLiteral("100.00"));
     QCOMPARE(receipts(t.db()), QStringList());
     QCOMPARE(receiptJournal(t.db()), QStringList());
-    QVERIFY(w->reservedReceiptNumber > 0);
+    QCOMPARE(w->reservedReceiptNumber, -1);
     QCOMPARE(w->clears, 0);
 
-    // Without EFT the link is not asked: a cash receipt goes through under the kept number.
-    const int kept = w->reservedReceiptNumber;
+    // Without EFT the link is not asked: a cash receipt goes through.
     w->CashAmountEdit->setText(QStringLiteral("100.00"));
     w->processReceipt();
-    QCOMPARE(receiptNumbers(t.db()), QStringList{QString::number(kept)});
+    QCOMPARE(receiptNumbers(t.db()).size(), 1);
     QCOMPARE(w->clears, 1);
 }
 

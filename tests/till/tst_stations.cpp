@@ -1,0 +1,526 @@
+#include "Teardown.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+#include "TestSql.h"
+
+#include "core/DbConnection.h"
+#include "core/Platform.h"
+#include "core/Settings.h"
+#include "core/SqlDialect.h"
+#include "core/Utility.h"
+#include "core/ZqListItem.h"
+#include "mainwindow/Sales.h"
+#include "till/SaleLine.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QPushButton>
+#include <QThread>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <cstdio>
+#include <memory>
+
+// Several tills on one database: the same program run as separate station processes that sell at once
+// (on the shared cash account, and on one table), a station killed while it edits a bill, and two
+// stations editing one bill, on each of the three databases.
+class TestStations : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void fourStationsOnTheCashAccount_data() { TestDatabase::addBackendRows(); }
+    void fourStationsOnTheCashAccount();
+    void twoStationsOrderForOneTable_data() { TestDatabase::addBackendRows(); }
+    void twoStationsOrderForOneTable();
+    void twoStationsEditOneBill_data() { TestDatabase::addBackendRows(); }
+    void twoStationsEditOneBill();
+    void editedBillSurvivesEveryWayOut_data() { TestDatabase::addBackendRows(); }
+    void editedBillSurvivesEveryWayOut();
+
+private:
+    Sales* m_window = nullptr;
+};
+
+namespace {
+
+using TestSql::exec;
+using TestSql::rows;
+
+const QStringList kCodes = {"APPLE", "BREAD", "CHEESE", "DATES"};
+constexpr double kStartStock = 1000;
+constexpr int kTable = 2; // the sample row "Table 1"
+constexpr int kSalesPerStation = 8;
+
+// What station `station` rings up for its sale `sale`: 1 to 3 lines, each with its own code and a
+// description naming the station and the sale, so that every line shows whose it is.
+// The window with the waiter keypad that follows a till reset left out.
+class QuietSales : public Sales
+{
+public:
+    using Sales::Sales;
+
+protected:
+    void guiWaiter() override {}
+};
+
+struct Planned {
+    QString code;
+    double quantity;
+    double amount;
+};
+QList<Planned> plannedSale(int station, int sale)
+{
+    QList<Planned> lines;
+    for (int k = 0; k <= (station + sale) % 3; ++k) {
+        const double quantity = 1 + k;
+        lines.append({kCodes.at((station + sale + k) % kCodes.size()), quantity, quantity * (2.5 + station)});
+    }
+    return lines;
+}
+QString saleTag(int station, int sale)
+{
+    return QStringLiteral("S%1N%2").arg(station).arg(sale);
+}
+
+void addLine(QTreeWidget* list, const Planned& p, const QString& tag)
+{
+    auto* item = new ZqListItem(list, list->topLevelItem(list->topLevelItemCount() - 1));
+    const QStringList texts = {Sql::quantity(p.quantity), tag, QStringLiteral("0.00"), Sql::money(p.amount),
+                               QStringLiteral("Inventory"), p.code, QStringLiteral("each"),
+                               QStringLiteral("2024-01-15 12:10:00"), QStringLiteral("Y"), QStringLiteral("N"),
+                               QString(), QStringLiteral("sp1"), QStringLiteral("SHOP"), QStringLiteral("1.00"),
+                               QStringLiteral("N"), QStringLiteral("0"), QStringLiteral("0")};
+    for (int c = 0; c < SaleLine::ColumnCount; ++c)
+        item->setText(c, texts.at(c));
+}
+
+QString installFolder()
+{
+    const QString stage = qEnvironmentVariable("KELVARIN_STAGE_DIR");
+    if (!stage.isEmpty() && QFile::exists(stage + QStringLiteral("/share/Kelvarin/English/InvoiceHead.html")))
+        return stage;
+    return QDir(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..")).absolutePath();
+}
+
+void writeSettings()
+{
+    settings = Settings::open();
+    settings->clear();
+    Settings::write(QStringLiteral("/Global/InstallDir"), installFolder());
+    Settings::write(QStringLiteral("/Global/PrintLogo"), QStringLiteral("none.png"));
+    Settings::write(QStringLiteral("/InvoicePrinter/Preview"), QStringLiteral("ON"));
+}
+
+bool prepare(const QSqlDatabase& db)
+{
+    if (!exec(db, QStringLiteral("UPDATE SysInfo SET SequenceNo=100, Tax1=0.14, Tax2=0, TaxMode='I', Rounding=0"))
+        || !exec(db, QStringLiteral("INSERT INTO Personel (Name, SP, Code, CashAcc) VALUES ('SAM', 'S1', 'x', 1)")))
+        return false;
+    for (const QString& code : kCodes) {
+        if (!exec(db,
+                  QStringLiteral("INSERT INTO Inventory (Code, Description, Department, Price, Quantity, ToQuantity) "
+                                 "VALUES (:c, :c, 'Shop', 1, :q, 1)"),
+                  {{QStringLiteral("c"), code}, {QStringLiteral("q"), kStartStock}}))
+            return false;
+    }
+    return true;
+}
+
+// --- the station process -----------------------------------------------------------------------------
+
+// A station: "--station <mode> <number> <sales>", the database in KELVARIN_STATION_* variables. Modes:
+// "cash" sells on the user's cash account ("F8 Print Bill"); "table" sends orders to one table ("F7
+// Order"); "edit" takes the table's bill back into the sale list, says "editing" and waits to be
+// killed. Exits 0 when every sale went through without any box but the invoice's own print dialog.
+int stationMain(int argc, char* argv[])
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("KELVARIN_TEST_NO_SERIAL", "1");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString mode = args.value(2);
+    const int station = args.value(3).toInt();
+    const int sales = args.value(4).toInt();
+
+    ConnectionParams params;
+    params.driver = qEnvironmentVariable("KELVARIN_STATION_DRIVER");
+    params.host = qEnvironmentVariable("KELVARIN_STATION_HOST");
+    params.database = qEnvironmentVariable("KELVARIN_STATION_DATABASE");
+    params.user = qEnvironmentVariable("KELVARIN_STATION_USER");
+    params.password = qEnvironmentVariable("KELVARIN_STATION_PASSWORD");
+    params.port = qEnvironmentVariableIntValue("KELVARIN_STATION_PORT");
+    QString error;
+    if (!DbConnection::open(params, QString(), &error)) {
+        std::fprintf(stderr, "station %d: %s\n", station, qPrintable(error));
+        return 2;
+    }
+    writeSettings();
+    // The scratch table's one-second waits, shortened; a till that waits long is asked and waits on.
+    Platform::setSleeper([](int seconds) { QThread::msleep(ulong(seconds) * 50); });
+
+    QStringList failures;
+    Prompt::setHandler([&](const Prompt::Request& r) {
+        Prompt::Answer a;
+        if (r.kind == Prompt::Kind::Dialog && r.dialog && r.dialog->objectName() == QLatin1String("DocPrintGui")) {
+            r.dialog->findChild<QPushButton*>(QStringLiteral("pushButton2"))->click();
+            a.button = r.dialog->result();
+            return a;
+        }
+        if (r.text.contains(QLatin1String("waiting quite a long time"))) {
+            a.button = 1; // Wait
+            return a;
+        }
+        failures << describePrompt(r);
+        a.button = r.escapeButton;
+        return a;
+    });
+
+    utils = new Utility;
+    if (!utils->initClass(false))
+        return 3;
+    utils->locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    utils->user = QStringLiteral("Sam");
+    utils->setWaiter(QStringLiteral("Mia"));
+    auto* window = new QuietSales(nullptr, "sales");
+
+    if (mode == QLatin1String("edit")) {
+        utils->setDetails(kTable);
+        window->editInvoice();
+        std::printf("editing %d\n", window->VendListView->topLevelItemCount());
+        std::fflush(stdout);
+        QThread::sleep(60);
+        return 0;
+    }
+
+    for (int sale = 0; sale < sales; ++sale) {
+        utils->setDetails(mode == QLatin1String("table") ? kTable : 1);
+        for (const Planned& p : plannedSale(station, sale))
+            addLine(window->VendListView, p, saleTag(station, sale));
+        if (mode == QLatin1String("table"))
+            window->orderInvoice(false);
+        else
+            window->processInvoice();
+        if (window->VendListView->topLevelItemCount() != 0) {
+            failures << QStringLiteral("sale %1 stayed in the sale list").arg(sale);
+            window->VendListView->clear();
+        }
+    }
+    for (const QString& f : std::as_const(failures))
+        std::fprintf(stderr, "station %d: %s\n", station, qPrintable(f));
+    delete window;
+    delete utils;
+    utils = nullptr;
+    return failures.isEmpty() ? 0 : 1;
+}
+
+QProcess* startStation(const TestDatabase& t, const QString& mode, int station, int sales)
+{
+    const ConnectionParams p = t.params();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KELVARIN_STATION_DRIVER"), p.driver);
+    env.insert(QStringLiteral("KELVARIN_STATION_HOST"), p.host);
+    env.insert(QStringLiteral("KELVARIN_STATION_DATABASE"), p.database);
+    env.insert(QStringLiteral("KELVARIN_STATION_USER"), p.user);
+    env.insert(QStringLiteral("KELVARIN_STATION_PASSWORD"), p.password);
+    env.insert(QStringLiteral("KELVARIN_STATION_PORT"), QString::number(p.port));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    auto* process = new QProcess;
+    process->setProcessEnvironment(env);
+    process->setProgram(QCoreApplication::applicationFilePath());
+    process->setArguments({QStringLiteral("--station"), mode, QString::number(station), QString::number(sales)});
+    process->start();
+    return process;
+}
+
+// Runs `count` stations in `mode` at once; true when all of them ended well (their complaints in `log`).
+bool runStations(const TestDatabase& t, const QString& mode, int count, QString* log)
+{
+    std::vector<std::unique_ptr<QProcess>> stations;
+    for (int s = 0; s < count; ++s)
+        stations.emplace_back(startStation(t, mode, s, kSalesPerStation));
+    bool ok = true;
+    QElapsedTimer clock;
+    clock.start();
+    for (auto& process : stations) {
+        const bool finished = process->waitForFinished(int(qMax<qint64>(1000, 90000 - clock.elapsed())));
+        if (!finished) {
+            *log += QStringLiteral("a station hung\n");
+            process->kill();
+            process->waitForFinished();
+        }
+        *log += QString::fromLocal8Bit(process->readAllStandardError());
+        ok = ok && finished && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    }
+    return ok;
+}
+
+// Lines of the database: invoice|description|code|quantity|price.
+QStringList allLines(const QSqlDatabase& db)
+{
+    return rows(db, QStringLiteral("SELECT InvoiceNumber, Description, Code, Quantity, Price FROM InvoiceItem "
+                                   "ORDER BY InvoiceNumber, MyNumber"));
+}
+
+double stockOf(const QSqlDatabase& db, const QString& code)
+{
+    return rows(db, QStringLiteral("SELECT Quantity FROM Inventory WHERE Code=:c"), {{QStringLiteral("c"), code}})
+        .value(0)
+        .toDouble();
+}
+
+} // namespace
+
+void TestStations::init()
+{
+    writeSettings();
+}
+
+void TestStations::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    delete utils;
+    utils = nullptr;
+    Teardown::closeSettings();
+}
+
+// Four stations sell on the shared cash account at once. Every sale is one closed invoice that holds
+// exactly its own lines, with one Journal row equal to their sum and one sequence number of an unbroken
+// run; the stock falls by what was sold; no station met a box.
+void TestStations::fourStationsOnTheCashAccount()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(prepare(t.db()));
+    constexpr int kStations = 4;
+    QString log;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY2(runStations(t, QStringLiteral("cash"), kStations, &log), qPrintable(log));
+    qWarning("%d sales in %lld ms", kStations * kSalesPerStation, timer.elapsed());
+
+    QHash<int, QString> owner; // invoice -> sale tag
+    QHash<int, int> lineCount;
+    QHash<int, double> lineSum;
+    for (const QString& line : allLines(t.db())) {
+        const QStringList f = line.split(QLatin1Char('|'));
+        const int invoice = f.at(0).toInt();
+        if (owner.contains(invoice))
+            QVERIFY2(owner.value(invoice) == f.at(1), qPrintable(QStringLiteral("invoice %1 mixes %2 and %3")
+                                                                      .arg(invoice)
+                                                                      .arg(owner.value(invoice), f.at(1))));
+        owner.insert(invoice, f.at(1));
+        ++lineCount[invoice];
+        lineSum[invoice] += f.at(4).toDouble();
+    }
+    QCOMPARE(owner.size(), kStations * kSalesPerStation);
+    QHash<QString, double> sold;
+    for (int s = 0; s < kStations; ++s) {
+        for (int n = 0; n < kSalesPerStation; ++n) {
+            const QList<Planned> planned = plannedSale(s, n);
+            const int invoice = owner.key(saleTag(s, n), -1);
+            QVERIFY2(invoice > 0, qPrintable(saleTag(s, n)));
+            QCOMPARE(lineCount.value(invoice), int(planned.size()));
+            for (const Planned& p : planned)
+                sold[p.code] += p.quantity;
+        }
+    }
+
+    const QStringList journal = rows(t.db(), QStringLiteral("SELECT MyNumber, Amount FROM Journal WHERE Description='I' "
+                                                            "ORDER BY MyNumber"));
+    QCOMPARE(journal.size(), owner.size());
+    for (const QString& row : journal) {
+        const int invoice = row.section(QLatin1Char('|'), 0, 0).toInt();
+        QVERIFY2(qAbs(row.section(QLatin1Char('|'), 1).toDouble() - lineSum.value(invoice)) < 0.005, qPrintable(row));
+    }
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Invoice WHERE Status<>'C' OR AccountNumber<>1")),
+             QStringList{"0"});
+    for (const QString& code : kCodes)
+        QCOMPARE(stockOf(t.db(), code), kStartStock - sold.value(code));
+
+    // Sequence numbers 101 onwards, one per invoice, none skipped.
+    const QStringList sequences = rows(t.db(), QStringLiteral("SELECT SequenceNo FROM Invoice ORDER BY SequenceNo"));
+    QStringList expected;
+    for (int i = 0; i < owner.size(); ++i)
+        expected << QString::number(101 + i);
+    QCOMPARE(sequences, expected);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT SequenceNo FROM SysInfo")),
+             QStringList{QString::number(100 + owner.size())});
+}
+
+// Two stations send orders to one table at once: the table keeps one pending bill holding every line.
+void TestStations::twoStationsOrderForOneTable()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(prepare(t.db()));
+    QString log;
+    QVERIFY2(runStations(t, QStringLiteral("table"), 2, &log), qPrintable(log));
+
+    const QStringList bills = rows(t.db(), QStringLiteral("SELECT MyNumber, Status FROM Invoice WHERE AccountNumber=:a"),
+                                   {{QStringLiteral("a"), kTable}});
+    QCOMPARE(bills.size(), 1);
+    QCOMPARE(bills.first().section(QLatin1Char('|'), 1), QStringLiteral("P"));
+    int expectedLines = 0;
+    QHash<QString, double> sold;
+    for (int s = 0; s < 2; ++s) {
+        for (int n = 0; n < kSalesPerStation; ++n) {
+            for (const Planned& p : plannedSale(s, n)) {
+                ++expectedLines;
+                sold[p.code] += p.quantity;
+            }
+        }
+    }
+    QCOMPARE(allLines(t.db()).size(), expectedLines);
+    for (const QString& code : kCodes)
+        QCOMPARE(stockOf(t.db(), code), kStartStock - sold.value(code));
+}
+
+// Two stations take the same bill back; the first posts its edit, the second's is refused with the
+// bill as the first left it and the stock given back once.
+void TestStations::twoStationsEditOneBill()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(prepare(t.db()));
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
+    utils = new Utility;
+    QVERIFY(utils->initClass(false));
+    utils->user = QStringLiteral("Sam");
+    utils->setWaiter(QStringLiteral("Mia"));
+    m_window = new QuietSales(nullptr, "sales");
+    auto other = std::make_unique<QuietSales>(nullptr, "sales2");
+
+    // The table's bill: 2 apples.
+    utils->setDetails(kTable);
+    addLine(m_window->VendListView, {QStringLiteral("APPLE"), 2, 5}, QStringLiteral("FIRST"));
+    m_window->orderInvoice(false);
+    QCOMPARE(stockOf(t.db(), QStringLiteral("APPLE")), kStartStock - 2);
+
+    m_window->editInvoice();
+    utils->connectionName = QStringLiteral("till2");
+    other->editInvoice();
+    utils->connectionName.clear();
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), 1);
+    QCOMPARE(other->VendListView->topLevelItemCount(), 1);
+
+    // This station adds bread and posts the order: the bill holds apples and bread.
+    addLine(m_window->VendListView, {QStringLiteral("BREAD"), 1, 3}, QStringLiteral("ADDED"));
+    m_window->orderInvoice(false);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Code, Quantity FROM InvoiceItem ORDER BY Code")),
+             (QStringList{"APPLE|2", "BREAD|1"}));
+
+    // The other station's edit is refused: its list stays, the bill and the stock as they are.
+    utils->connectionName = QStringLiteral("till2");
+    addLine(other->VendListView, {QStringLiteral("CHEESE"), 4, 8}, QStringLiteral("LATE"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Edit")).textContains(QStringLiteral("another station"));
+        other->orderInvoice(false);
+        QCOMPARE(prompts.pending(), 0);
+    }
+    utils->connectionName.clear();
+    QCOMPARE(other->VendListView->topLevelItemCount(), 2);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Code, Quantity FROM InvoiceItem ORDER BY Code")),
+             (QStringList{"APPLE|2", "BREAD|1"}));
+    QCOMPARE(stockOf(t.db(), QStringLiteral("APPLE")), kStartStock - 2);
+    QCOMPARE(stockOf(t.db(), QStringLiteral("BREAD")), kStartStock - 1);
+    QCOMPARE(stockOf(t.db(), QStringLiteral("CHEESE")), kStartStock);
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("Invoice")), 1);
+}
+
+// A bill taken back with Edit stays as it was when the edit ends any way but a posting: a transfer
+// cancelled in the table picker, F5 Clear All, and a station process killed while it edits.
+void TestStations::editedBillSurvivesEveryWayOut()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(prepare(t.db()));
+    utils = new Utility;
+    QVERIFY(utils->initClass(false));
+    utils->user = QStringLiteral("Sam");
+    utils->setWaiter(QStringLiteral("Mia"));
+    m_window = new QuietSales(nullptr, "sales");
+    utils->setDetails(kTable);
+    addLine(m_window->VendListView, {QStringLiteral("APPLE"), 2, 5}, QStringLiteral("FIRST"));
+    addLine(m_window->VendListView, {QStringLiteral("BREAD"), 1, 3}, QStringLiteral("FIRST"));
+    m_window->orderInvoice(false);
+    const auto state = [&] {
+        return rows(t.db(), QStringLiteral("SELECT MyNumber, AccountNumber, Status FROM Invoice"))
+               + allLines(t.db()) + QStringList{Sql::quantity(stockOf(t.db(), QStringLiteral("APPLE")))};
+    };
+    const QStringList before = state();
+    QCOMPARE(before.size(), 4);
+
+    // A transfer to another table cancelled in the table picker: the till is cleared, the bill stays.
+    m_window->editInvoice();
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), 2);
+    Settings::write(QStringLiteral("/Personal/VendPage/Sam"), true);
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("TableEntry"), [](QDialog*) { return int(QDialog::Rejected); });
+        m_window->transferTable();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    Settings::write(QStringLiteral("/Personal/VendPage/Sam"), false);
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), 0);
+    QCOMPARE(m_window->reservedInvoiceNumber, -1);
+    QCOMPARE(state(), before);
+
+    // F5: the lines are given up, the bill stays.
+    utils->setDetails(kTable);
+    m_window->editInvoice();
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), 2);
+    m_window->F5clearAll();
+    QCOMPARE(m_window->reservedInvoiceNumber, -1);
+    QCOMPARE(state(), before);
+
+    // Taken back again and posted with nothing changed: still the same bill, the stock once.
+    utils->setDetails(kTable);
+    m_window->editInvoice();
+    m_window->orderInvoice(false);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber, AccountNumber, Status FROM Invoice")), before.mid(0, 1));
+    QCOMPARE(stockOf(t.db(), QStringLiteral("APPLE")), kStartStock - 2);
+
+    // A station killed while it holds the bill in its sale list.
+    const QStringList held = state();
+    std::unique_ptr<QProcess> station(startStation(t, QStringLiteral("edit"), 9, 0));
+    QVERIFY(station->waitForReadyRead(30000));
+    QCOMPARE(QString::fromLatin1(station->readLine()).trimmed(), QStringLiteral("editing 2"));
+    station->kill();
+    QVERIFY(station->waitForFinished(10000));
+    QCOMPARE(state(), held);
+}
+
+int main(int argc, char* argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], "--station") == 0)
+        return stationMain(argc, argv);
+    QTemporaryDir home_;
+    qputenv("HOME", home_.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home_.path() + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("KELVARIN_TEST_NO_SERIAL", "1");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    Prompt::setHandler(strictPromptHandler());
+    TestStations tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_stations.moc"
