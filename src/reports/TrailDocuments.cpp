@@ -227,13 +227,14 @@ QString audit(const Utility& u, int account, bool* anyInvoice)
     const QLatin1String invoices("SELECT MyNumber FROM Journal WHERE AccountNumber=:account AND Description='I' "
                                  "UNION SELECT MyNumber FROM JournalArchive WHERE AccountNumber=:account AND "
                                  "Description='I'");
-    const QString lines = QStringLiteral(
-        "SELECT MyDate, Description, Quantity, Price, InvoiceNumber, %1 AS Src, MyNumber AS Seq FROM %2 "
-        "WHERE InvoiceNumber IN (%3)");
+    const QString lines =
+        QStringLiteral("SELECT MyDate, Description, Quantity, Price, InvoiceNumber, %1 AS Src, MyNumber AS Seq FROM %2 "
+                       "WHERE InvoiceNumber IN (%3)");
     if (!Sql::exec(q,
                    QStringLiteral("SELECT MyDate, Description, Quantity, Price FROM (") +
                        lines.arg(QStringLiteral("0"), QStringLiteral("InvoiceItemArchive"), invoices) +
-                       QStringLiteral(" UNION ALL ") + lines.arg(QStringLiteral("1"), QStringLiteral("InvoiceItem"), invoices) +
+                       QStringLiteral(" UNION ALL ") +
+                       lines.arg(QStringLiteral("1"), QStringLiteral("InvoiceItem"), invoices) +
                        QStringLiteral(") l ORDER BY MyDate, InvoiceNumber, Src, Seq"),
                    byAccount)) {
         u.showDBError(q);
@@ -346,10 +347,10 @@ QString stockTrace(const Utility& u, const StockTrace& trace)
             endElement(doc);
         }
         // The mark is escaped together with the description, so that the blank between them stays.
-        const QString description =
-            u.escapeXML((Sql::code(q.value(4)) == QLatin1String("Y") ? Utility::tr("** Level Adjustment ** ") : QString()) +
-                            q.value(2).toString(),
-                        false);
+        const QString description = u.escapeXML(
+            (Sql::code(q.value(4)) == QLatin1String("Y") ? Utility::tr("** Level Adjustment ** ") : QString()) +
+                q.value(2).toString(),
+            false);
         beginItem(doc);
         attribute(doc, "quantity", u.numStr(q.value(0).toDouble(), 2));
         attribute(doc, "uom", u.escapeXML(q.value(1).toString(), false));
@@ -425,9 +426,9 @@ bool raiseOnOrder(const Utility& u, const QList<OrderLine>& lines)
     SqlTransaction transaction(db);
     QSqlQuery q(db);
     for (const OrderLine& line : lines) {
-        if (!Sql::exec(q, QStringLiteral("UPDATE Inventory SET OnOrder=OnOrder+:quantity WHERE Code=:code"),
-                       {{QStringLiteral("quantity"), Sql::quantity(line.quantity)},
-                        {QStringLiteral("code"), line.code}})) {
+        if (!Sql::exec(
+                q, QStringLiteral("UPDATE Inventory SET OnOrder=OnOrder+:quantity WHERE Code=:code"),
+                {{QStringLiteral("quantity"), Sql::quantity(line.quantity)}, {QStringLiteral("code"), line.code}})) {
             u.showDBError(q);
             return false;
         }

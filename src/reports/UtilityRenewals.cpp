@@ -17,9 +17,9 @@ void Utility::mailRenewals()
     if (!TrailDocuments::confirmed(
             caption, tr("Confirm that you wish to print renewals for mailing\nThis may take a few minutes")))
         return;
-    const int runMode = Prompt::information(parent, tr("Kelvarin - Mail Renewals"),
-                                            tr("Please select the mode for renewals"),
-                                            {tr("&Print"), tr("Pre&view"), tr("&Cancel")}, 0, 2);
+    const int runMode =
+        Prompt::information(parent, tr("Kelvarin - Mail Renewals"), tr("Please select the mode for renewals"),
+                            {tr("&Print"), tr("Pre&view"), tr("&Cancel")}, 0, 2);
     if (runMode != 0 && runMode != 1) {
         Prompt::information(parent, tr("Kelvarin - Renewals"), tr("Operation cancelled"));
         return;

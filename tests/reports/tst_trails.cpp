@@ -39,8 +39,8 @@ bool addClient(const QSqlDatabase& db, int account, const QString& name, const Q
                 {{QStringLiteral("acc"), account}, {QStringLiteral("name"), name}, {QStringLiteral("vat"), vatNo}});
 }
 
-bool addJournal(const QSqlDatabase& db, const char* table, int account, const char* code, const char* date,
-                int number, double amount, double rounding = 0, int crossRef = 0)
+bool addJournal(const QSqlDatabase& db, const char* table, int account, const char* code, const char* date, int number,
+                double amount, double rounding = 0, int crossRef = 0)
 {
     return exec(db,
                 QStringLiteral("INSERT INTO %1 (AccountNumber, Description, MyDate, Amount, Rounding, MyNumber, "
@@ -107,8 +107,8 @@ bool addRenewal(const QSqlDatabase& db, int account, const char* code, const QDa
                  {QStringLiteral("due"), Sql::dateText(due)}});
 }
 
-bool addItem(const QSqlDatabase& db, const char* code, const char* description, const char* supplier,
-             double quantity, double onOrder, double reOrder, double toQuantity)
+bool addItem(const QSqlDatabase& db, const char* code, const char* description, const char* supplier, double quantity,
+             double onOrder, double reOrder, double toQuantity)
 {
     return exec(db,
                 QStringLiteral("INSERT INTO Inventory (Code, Description, UnitOfMeasure, Quantity, OnOrder, ReOrder, "
@@ -138,11 +138,11 @@ bool fixtureStock(const QSqlDatabase& db)
 
 bool addTrace(const QSqlDatabase& db, int number, const char* date, const char* notes)
 {
-    return exec(db,
-                QStringLiteral("INSERT INTO StockTrace (MyNumber, MyDate, SP, Notes) VALUES (:n, :date, 'SAM', :notes)"),
-                {{QStringLiteral("n"), number},
-                 {QStringLiteral("date"), QString::fromLatin1(date)},
-                 {QStringLiteral("notes"), QString::fromLatin1(notes)}});
+    return exec(
+        db, QStringLiteral("INSERT INTO StockTrace (MyNumber, MyDate, SP, Notes) VALUES (:n, :date, 'SAM', :notes)"),
+        {{QStringLiteral("n"), number},
+         {QStringLiteral("date"), QString::fromLatin1(date)},
+         {QStringLiteral("notes"), QString::fromLatin1(notes)}});
 }
 
 bool addTraceLine(const QSqlDatabase& db, int trace, const char* description, const char* supplier,
@@ -277,8 +277,7 @@ void TestTrails::goldenDocuments()
     const QString journal = TrailDocuments::journal(*utils, 57);
     QVERIFY(Golden::matches(kDataDir + QStringLiteral("/journal.xml"), journal));
     // Dates alternate; the date with only a void and a quote takes no part; 100.03 less 0.03 rounding.
-    QCOMPARE(itemValues(journal, "bgcolor"),
-             QStringList({"#e0e8f8", "#e0e8f8", "#e0e8f8", "#98bff0", "#98bff0"}));
+    QCOMPARE(itemValues(journal, "bgcolor"), QStringList({"#e0e8f8", "#e0e8f8", "#e0e8f8", "#98bff0", "#98bff0"}));
     QCOMPARE(itemValues(journal, "amount"), QStringList({"20.00", "100.00", "-50.00", "0.02", "12.50"}));
 
     bool anyInvoice = false;
@@ -302,11 +301,10 @@ void TestTrails::goldenDocuments()
     QVERIFY(Golden::matches(kDataDir + QStringLiteral("/stock.xml"), stock));
     // A heading before the first Acme, before Bakers and before the last Acme; a line without a
     // supplier before any heading keeps the starting colour.
-    QCOMPARE(itemValues(stock, "description"),
-             QStringList({"Loose", "Acme", "** Level Adjustment ** Flour", "Sugar", "Bakers & Co", "Yeast", "Acme",
-                          "Salt"}));
-    QCOMPARE(itemValues(stock, "bgcolor"), QStringList({"#e0e8f8", "#98bff0", "#98bff0", "#98bff0", "#e0e8f8",
-                                                         "#e0e8f8", "#98bff0", "#98bff0"}));
+    QCOMPARE(itemValues(stock, "description"), QStringList({"Loose", "Acme", "** Level Adjustment ** Flour", "Sugar",
+                                                            "Bakers & Co", "Yeast", "Acme", "Salt"}));
+    QCOMPARE(itemValues(stock, "bgcolor"),
+             QStringList({"#e0e8f8", "#98bff0", "#98bff0", "#98bff0", "#e0e8f8", "#e0e8f8", "#98bff0", "#98bff0"}));
 
     QList<TrailDocuments::Supplier> suppliers;
     QVERIFY(TrailDocuments::suppliers(*utils, &suppliers));
@@ -331,12 +329,12 @@ void TestTrails::templatesRender_data()
     const struct {
         const char* name;
         const char* shows;
-    } documents[] = {{"journal", "100.00"}, {"audit", "Bread"}, {"renewal", "Flour"}, {"stock", "Yeast"},
-                     {"order", "Fine Salt"}};
+    } documents[] = {
+        {"journal", "100.00"}, {"audit", "Bread"}, {"renewal", "Flour"}, {"stock", "Yeast"}, {"order", "Fine Salt"}};
     for (const char* mode : {"page", "slip", "slip40"})
         for (const auto& d : documents)
-            QTest::addRow("%s %s", d.name, mode) << QString::fromLatin1(mode) << QString::fromLatin1(d.name)
-                                                 << QString::fromLatin1(d.shows);
+            QTest::addRow("%s %s", d.name, mode)
+                << QString::fromLatin1(mode) << QString::fromLatin1(d.name) << QString::fromLatin1(d.shows);
 }
 
 // Every golden document goes through the engine's page, 80-column and 40-column templates.
@@ -434,8 +432,9 @@ void TestTrails::renewalsMarkWhatWentOut()
             addRenewal(db, 57, "F1", today.addDays(-1)));
     const auto expectRun = [](ScriptedPrompts& prompts, const QString& mode) {
         prompts.expect(Prompt::Kind::Information, QStringLiteral("Mail Renewals")).press(QStringLiteral("&Yes"));
-        prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Mail Renewals"),
-                       QStringLiteral("Please select the mode for renewals"))
+        prompts
+            .expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Mail Renewals"),
+                    QStringLiteral("Please select the mode for renewals"))
             .press(mode);
     };
     const QString sent = QStringLiteral("SELECT id, Sent FROM DTRHistory ORDER BY id");
@@ -446,7 +445,8 @@ void TestTrails::renewalsMarkWhatWentOut()
         expectRun(prompts, QStringLiteral("Pre&view"));
         for (int i = 0; i < 3; ++i)
             prompts.expectDialog(QStringLiteral("DocPrintGui"), previewAnswer(kProcess, &shown));
-        prompts.expect(Prompt::Kind::Information, QStringLiteral("Mail Renewals"), QStringLiteral("Operation completed"));
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Mail Renewals"),
+                       QStringLiteral("Operation completed"));
         utils->mailRenewals();
     }
     QCOMPARE(rows(db, sent), QStringList({"1|N", "2|N", "3|N", "4|N", "5|N"}));
@@ -461,7 +461,8 @@ void TestTrails::renewalsMarkWhatWentOut()
         prompts.expectDialog(QStringLiteral("DocPrintGui"), previewAnswer(kClose));
         prompts.expectDialog(QStringLiteral("DocPrintGui"), previewAnswer(kProcess));
         prompts.expectDialog(QStringLiteral("DocPrintGui"), previewAnswer(kClose));
-        prompts.expect(Prompt::Kind::Information, QStringLiteral("Mail Renewals"), QStringLiteral("Operation completed"));
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Mail Renewals"),
+                       QStringLiteral("Operation completed"));
         utils->mailRenewals();
     }
     QCOMPARE(rows(db, sent), QStringList({"1|N", "2|Y", "3|N", "4|N", "5|N"}));
@@ -471,7 +472,8 @@ void TestTrails::renewalsMarkWhatWentOut()
         expectRun(prompts, QStringLiteral("&Print"));
         prompts.expectDialog(QStringLiteral("DocPrintGui"), previewAnswer(kProcess));
         prompts.expectDialog(QStringLiteral("DocPrintGui"), previewAnswer(kProcess));
-        prompts.expect(Prompt::Kind::Information, QStringLiteral("Mail Renewals"), QStringLiteral("Operation completed"));
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Mail Renewals"),
+                       QStringLiteral("Operation completed"));
         utils->mailRenewals();
     }
     QCOMPARE(rows(db, sent), QStringList({"1|Y", "2|Y", "3|Y", "4|N", "5|N"}));
@@ -480,7 +482,8 @@ void TestTrails::renewalsMarkWhatWentOut()
     {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::Information, QStringLiteral("Mail Renewals")).press(QStringLiteral("&No"));
-        prompts.expect(Prompt::Kind::Information, QStringLiteral("Mail Renewals"), QStringLiteral("Operation cancelled"));
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Mail Renewals"),
+                       QStringLiteral("Operation cancelled"));
         expectRun(prompts, QStringLiteral("&Cancel"));
         prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Renewals"),
                        QStringLiteral("Operation cancelled"));
@@ -529,8 +532,9 @@ void TestTrails::orderFormsRaiseOnOrder()
     const QString onOrder = QStringLiteral("SELECT Code, OnOrder FROM Inventory ORDER BY Code");
     const QStringList before = rows(db, onOrder);
     const auto confirm = [](ScriptedPrompts& prompts) {
-        prompts.expect(Prompt::Kind::Information, QStringLiteral("Order Management"),
-                       QStringLiteral("Confirm that you wish to print order forms\nThis may take a few minutes"))
+        prompts
+            .expect(Prompt::Kind::Information, QStringLiteral("Order Management"),
+                    QStringLiteral("Confirm that you wish to print order forms\nThis may take a few minutes"))
             .press(QStringLiteral("&Yes"));
     };
     {
@@ -620,7 +624,8 @@ void TestTrails::menuCommands()
         prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Mail Renewals"))
             .press(QStringLiteral("&Print"));
         prompts.expectDialog(QStringLiteral("DocPrintGui"), previewAnswer(kProcess, &shown));
-        prompts.expect(Prompt::Kind::Information, QStringLiteral("Mail Renewals"), QStringLiteral("Operation completed"));
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Mail Renewals"),
+                       QStringLiteral("Operation completed"));
         trigger("fileMailGroupRenewalsAction");
 
         prompts.expectDialog(QStringLiteral("DateGui"), [](QDialog* d) { return int(d->result()); });
