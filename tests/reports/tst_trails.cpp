@@ -313,6 +313,10 @@ void TestTrails::goldenDocuments()
     QList<TrailDocuments::OrderLine> lines;
     QVERIFY(TrailDocuments::orderForm(*utils, suppliers.at(0), QDate(2024, 5, 15), 57, &order, &lines));
     QVERIFY(Golden::matches(kDataDir + QStringLiteral("/order.xml"), order));
+    // The logo only when the mail printer prints one.
+    Settings::write(QStringLiteral("/MailPrinter/Mode"), QStringLiteral("logo"));
+    QVERIFY(TrailDocuments::journal(*utils, 57).contains(QStringLiteral("    logo=\"&lt;img src=PrintLogo&gt;\"\n")));
+    QVERIFY(!TrailDocuments::stockTrace(*utils, traces.at(0)).contains(QStringLiteral("logo=")));
     QCOMPARE(lines.size(), 2);
     QString none;
     lines.clear();
@@ -374,6 +378,16 @@ void TestTrails::noClientNoDocument()
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::Information, QStringLiteral("Audit Trail"),
                        QStringLiteral("No transactions found for this account"));
+        utils->processAuditTrail();
+    }
+    // A failing query: its error box, no document, and the wait cursor gone (checked in cleanup()).
+    utils->setDetails(57);
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE JournalArchive")));
+    {
+        ScriptedPrompts prompts;
+        for (int i = 0; i < 2; ++i)
+            prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("FROM JournalArchive"));
+        utils->processJournalTrail();
         utils->processAuditTrail();
     }
 }
