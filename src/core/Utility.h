@@ -226,6 +226,21 @@ public:
     // but its action-log row.
     void waiterCashUp();
 
+    // --- journal and audit trails, renewal notices, stock trace and order forms
+    // The current client's Journal trail ("Journal"): a warning when no client is selected.
+    void processJournalTrail();
+    // The current client's audit trail ("audit"): every line invoiced to the account, in date order.
+    void processAuditTrail();
+    // Asks to confirm and the mode, then shows one notice ("renewal") per open renewal due within 20
+    // days; in print mode a notice that went out marks its row sent. Leaves the last notice's account
+    // current.
+    void mailRenewals();
+    // Asks a month and shows one document ("stock") per receiving of stock in it.
+    void stockTraceAudit();
+    // Asks to confirm, then shows one order form ("order") per supplier with items at or below their
+    // re-order level; a form that went out adds its quantities to the items' quantity on order.
+    void manageStockOrders();
+
     // --- fields, in declaration order
     double markup[3] = {0, 0, 0};
     int rounding = 0;

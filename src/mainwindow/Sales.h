@@ -503,6 +503,18 @@ public Q_SLOTS:
     void analysisReport() override;
     void waiterCashUp() override;
     // ===== end of month end, period analysis and waiter cash-up =====
+
+    // ===== trails, renewals, stock trace and order forms =====
+public Q_SLOTS:
+    // View > Journal and View > Audit: the current client's trails, with a status-bar message while
+    // they are built.
+    void journalTrail() override;
+    void auditTrail() override;
+    // File > Mail > Renewals, View > Reports > Recieved Stock Audit and Edit > Manage > Orders.
+    void renewals() override;
+    void stockTraceAudit() override;
+    void manageStockOrders() override;
+    // ===== end of trails, renewals, stock trace and order forms =====
 };
 
 // The program's main window; null until start-up creates it.
