@@ -132,11 +132,12 @@ QPushButton* button(QDialog* dialog, const char* name)
     return dialog->findChild<QPushButton*>(QLatin1String(name));
 }
 
-// The printer at the receiving end of the raw queue, listening at once.
+// The printer at the receiving end of the raw queue, listening once the port is free (other tests play
+// the same printer).
 class Sink : public PrinterSink
 {
 public:
-    explicit Sink(quint16 port) { listening = server.listen(QHostAddress::LocalHost, port); }
+    explicit Sink(quint16 port) { listening = listen(port); }
     bool listening = false;
 };
 
