@@ -659,12 +659,15 @@ void TestSalesLogin::outageKeepsTheTillRunning()
     else
         QVERIFY(lockLogin(backend, other));
 
+    // SQLite runs in WAL mode: another station's write lock does not stop a read, so the timer reads
+    // on through it and sees no outage.
+    const QString expected = !kill && backend == Backend::Sqlite ? QString() : unreachable;
     QElapsedTimer waited;
     waited.start();
     m_window->checkGuiPerms();
     QVERIFY2(waited.elapsed() < 2500, qPrintable(QStringLiteral("the tick took %1 ms").arg(waited.elapsed())));
     QVERIFY(m_exits.isEmpty());
-    QCOMPARE(status->currentMessage(), unreachable);
+    QCOMPARE(status->currentMessage(), expected);
 
     if (!kill) {
         // Still held: the next tick fails the same way, as briefly.
@@ -672,7 +675,7 @@ void TestSalesLogin::outageKeepsTheTillRunning()
         m_window->checkGuiPerms();
         QVERIFY(waited.elapsed() < 2500);
         QVERIFY(m_exits.isEmpty());
-        QCOMPARE(status->currentMessage(), unreachable);
+        QCOMPARE(status->currentMessage(), expected);
         QVERIFY(unlockLogin(backend, other));
     }
 
