@@ -151,7 +151,9 @@ QList<Measured> sixMonthReport(Context& c)
             const double shown = run.time(&Sales::merchandiseReport);
             if (shown >= 0)
                 m.samples << shown;
-            m.floor << bare();
+            const double floor = bare();
+            if (floor >= 0)
+                m.floor << floor;
         }
         if (!run.unexpected.isEmpty())
             m.remark = run.unexpected.join(QStringLiteral("; "));

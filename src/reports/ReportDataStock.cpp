@@ -103,31 +103,29 @@ QString monthWindow(const QString& table, const QString& prefix, int count)
 Rows monthlySales(const QSqlDatabase& db, const QString& category, bool sum, const QList<QDate>& months)
 {
     const QString aggregate = sum ? QStringLiteral("SUM") : QStringLiteral("COUNT");
-    Sql::Bindings values;
-    QString sql;
-    const QStringList tables = {QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceItemArchive")};
-    for (int t = 0; t < tables.size(); ++t) {
-        const QString& table = tables.at(t);
-        const QString prefix = t == 0 ? QStringLiteral("l") : QStringLiteral("a");
-        const QString category_ = QStringLiteral("cat") + prefix;
-        if (t)
-            sql += QStringLiteral(" UNION ALL ");
-        sql += QStringLiteral("SELECT %1 AS tablePart, %2.Description").arg(t).arg(table) +
-               monthColumns(table, aggregate, prefix, months, values) +
-               QStringLiteral(" FROM %1 WHERE %1.Category = :%2 AND ").arg(table, category_) +
-               monthWindow(table, prefix, int(months.size())) + QStringLiteral(" GROUP BY %1.Description").arg(table);
-        values << qMakePair(category_, QVariant(category));
+    Rows result;
+    // The live lines, then the archived ones. Grouping on a bounded text (longer descriptions can
+    // match no catalogue row anyway) keeps MariaDB's grouping in memory.
+    for (const QString& table : {QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceItemArchive")}) {
+        Sql::Bindings values = {{QStringLiteral("category"), category}};
+        const QString description = QStringLiteral("SUBSTR(%1.Description, 1, 255)").arg(table);
+        Rows part = run(db,
+                        QStringLiteral("SELECT ") + description +
+                            monthColumns(table, aggregate, QStringLiteral("m"), months, values) +
+                            QStringLiteral(" FROM %1 WHERE %1.Category = :category AND ").arg(table) +
+                            monthWindow(table, QStringLiteral("m"), int(months.size())) + QStringLiteral(" GROUP BY ") +
+                            description,
+                        values);
+        if (!part.ok)
+            return part;
+        result.rows << part.rows;
     }
-    Rows result =
-        run(db, QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") sales ORDER BY tablePart"), values);
-    // Leave out the part number; a count of nothing is no sale.
-    for (QVariantList& row : result.rows) {
-        row.removeFirst();
-        if (!sum)
+    // A count of nothing is no sale.
+    if (!sum)
+        for (QVariantList& row : result.rows)
             for (int i = 1; i < row.size(); ++i)
                 if (row.at(i).toLongLong() == 0)
                     row[i] = QVariant();
-    }
     return result;
 }
 

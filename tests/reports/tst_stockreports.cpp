@@ -170,6 +170,20 @@ void TestStockReports::sixMonthSales()
     QCOMPARE(numbers(inventory.row(0, "ZEST")), QStringList(6));
     QCOMPARE(inventory.rows.size(), 4);
 
+    // Counting lines instead of summing quantities.
+    Shown counted;
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DateGui"), pick(QDate(2024, 6, 10)));
+        prompts.expectDialog(QStringLiteral("ReporterGui"), [&counted](QDialog* d) {
+            counted = ReportsShop::read(d);
+            return 0;
+        });
+        window.vendReport(QStringLiteral("Inventory"), false);
+    }
+    QCOMPARE(numbers(counted.row(0, "COLA")), (QStringList{"", "", "", "", "1", "3"}));
+    QCOMPARE(numbers(counted.row(0, "WATER")), (QStringList{"1", "", "", "", "", "1"}));
+
     Shown people;
     {
         ScriptedPrompts prompts;
