@@ -35,6 +35,8 @@ private Q_SLOTS:
     void sixMonthSales();
     void commission_data() { TestDatabase::addBackendRows(); }
     void commission();
+    void failedStatement_data() { TestDatabase::addBackendRows(); }
+    void failedStatement();
 
 private:
     std::function<QDateTime()> m_clock;
@@ -217,6 +219,34 @@ void TestStockReports::commission()
                                        {"Ann", "40.00", "4.00", "2"},
                                        {"Cid", "10.00", "0.50", "2"},
                                        {"Cid", "30.00", "1.50", "0"}}));
+}
+
+// A statement that fails shows the database's error and no report: the price list leaves the window
+// hidden, a month report never runs it, and no wait cursor is left behind (checked in cleanup).
+void TestStockReports::failedStatement()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend);
+    Sales window(nullptr, "sales");
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE CompositionContents")));
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE InvoiceItem")));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("CompositionContents"));
+        auto* action = window.findChild<QAction*>(QStringLiteral("ViewReportsGroupPrice_ListAction"));
+        action->setEnabled(true);
+        action->trigger();
+    }
+    QVERIFY(!window.reporter->isVisible());
+    {
+        // The archived half is read first; the live half fails.
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DateGui"), pick(QDate(2024, 6, 1)));
+        prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("InvoiceItem"));
+        auto* action = window.findChild<QAction*>(QStringLiteral("ViewReportsGroupCommisonsAction"));
+        action->setEnabled(true);
+        action->trigger();
+    }
 }
 
 KELVARIN_TEST_MAIN(TestStockReports)
