@@ -21,6 +21,9 @@ struct Options {
     int scans = 300;    // runs of the scan case
     int postings = 30;  // runs of each posting case
     int startups = 10;  // runs of the start-up case
+    int lines = 1000000; // archived sale lines of the six-month case (timed at a tenth and at all)
+    int clients = 10000; // client accounts of the debt-ageing case
+    int reports = 5;     // runs of each report case
     QStringList cases;  // empty: all
     QString cupsQueue;  // a spooler queue for the slip cases; empty: those are skipped
     QList<int> archiveSizes{100000, 1000000}; // archived sale lines behind the cash-up case
@@ -63,6 +66,8 @@ QList<Measured> postCashSale(Context& context);
 QList<Measured> startUpToKeypad(Context& context);
 QList<Measured> scratchTableLock(Context& context);
 QList<Measured> cashUpDay(Context& context);
+QList<Measured> sixMonthReport(Context& context);
+QList<Measured> debtAgeingReport(Context& context);
 
 // The floor of the start-up case: one window of plain Qt, shown, then the program ends. Writes
 // "shown" to `logFile` once the window is up.

@@ -127,6 +127,17 @@ bool fillSales(Context& c)
 
 } // namespace
 
+bool bulkInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns, int rows,
+                const std::function<void(int, QVariantList&)>& row)
+{
+    return BulkInsert(db, table, columns).run(rows, row);
+}
+
+QString itemDescription(int i)
+{
+    return QStringLiteral("%1 %2").arg(QLatin1String(kWords[i % 10])).arg(i);
+}
+
 bool fill(Context& c)
 {
     QString error;

@@ -2,6 +2,11 @@
 
 #include "Bench.h"
 
+#include <QSqlDatabase>
+#include <QVariantList>
+
+#include <functional>
+
 namespace Bench {
 
 // Makes the schema with its sample rows and fills it: `items` catalogue rows with 13-digit codes and
@@ -9,5 +14,12 @@ namespace Bench {
 // rows, as a day of trading leaves them). Multi-row inserts in transactions of some thousand rows.
 // False with the error on standard error.
 bool fill(Context& context);
+
+// Writes `rows` rows into `table` the same way: `row(i, values)` appends row i's values in the order
+// of `columns`. False with the error on standard error.
+bool bulkInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns, int rows,
+                const std::function<void(int, QVariantList&)>& row);
+// The description fill() gives item i.
+QString itemDescription(int i);
 
 } // namespace Bench

@@ -2,8 +2,8 @@
 // its timings against its floor measured in the same run.
 //
 //   kelvarin-bench [--backend mariadb|postgresql|sqlite] [--items N] [--sales M] [--scans R]
-//                  [--postings R] [--startups R] [--cases name,...] [--cups-queue Q]
-//                  [--archive-sizes N,...] [--day-sales N] [--cashups R]
+//                  [--postings R] [--startups R] [--lines N] [--clients N] [--reports R]
+//                  [--archive-sizes N,...] [--day-sales N] [--cashups R] [--cases name,...] [--cups-queue Q]
 //
 // The servers' details come from the TEST_MYSQL_* and TEST_PG_* variables of scripts/with-test-servers;
 // the spooler queue from TEST_CUPS_QUEUE unless given.
@@ -30,6 +30,8 @@ const Case kCases[] = {
     {"startup", "the program started until its login keypad", startUpToKeypad},
     {"templock", "the stations' lock of a document build: the scratch table against a row lock", scratchTableLock},
     {"cashup", "the day-end cash-up of a day of sales, processed", cashUpDay},
+    {"sixmonth", "the six-month sales report over many archived lines", sixMonthReport},
+    {"ageing", "the client debt-ageing report over many accounts", debtAgeingReport},
 };
 
 struct Stats {
@@ -107,6 +109,13 @@ bool parse(const QStringList& args, Options* o)
             o->postings = value.toInt(&ok);
         } else if (a == QLatin1String("--startups")) {
             o->startups = value.toInt(&ok);
+        } else if (a == QLatin1String("--lines")) {
+            o->lines = value.toInt(&ok);
+            ok = ok && o->lines >= 10;
+        } else if (a == QLatin1String("--clients")) {
+            o->clients = value.toInt(&ok);
+        } else if (a == QLatin1String("--reports")) {
+            o->reports = value.toInt(&ok);
         } else if (a == QLatin1String("--cases")) {
             o->cases = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
         } else if (a == QLatin1String("--archive-sizes")) {
@@ -132,9 +141,9 @@ bool parse(const QStringList& args, Options* o)
 void usage()
 {
     std::fprintf(stderr, "usage: kelvarin-bench [--backend mariadb|postgresql|sqlite] [--items N] [--sales M]\n"
-                         "                      [--scans R] [--postings R] [--startups R] [--cases name,...]\n"
-                         "                      [--cups-queue QUEUE] [--archive-sizes N,...] [--day-sales N]\n"
-                         "                      [--cashups R]\ncases:\n");
+                         "                      [--scans R] [--postings R] [--startups R] [--lines N] [--clients N]\n"
+                         "                      [--reports R] [--archive-sizes N,...] [--day-sales N] [--cashups R]\n"
+                         "                      [--cases name,...] [--cups-queue QUEUE]\ncases:\n");
     for (const Case& c : kCases)
         std::fprintf(stderr, "  %-8s %s\n", c.name, c.summary);
 }

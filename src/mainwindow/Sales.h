@@ -11,7 +11,12 @@ class QLCDNumber;
 class QShortcut;
 class QTcpSocket;
 class QTimer;
+class DateDialog;
+namespace ReportData {
+struct Rows;
+}
 class Reporter;
+class WaitCursor;
 class VendTable;
 
 // The main window: the till and the back-office commands, around the login loop.
@@ -515,6 +520,43 @@ public Q_SLOTS:
     void stockTraceAudit() override;
     void manageStockOrders() override;
     // ===== end of trails, renewals, stock trace and order forms =====
+
+    // ===== reports =====
+public Q_SLOTS:
+    // The report commands of the Reports menu: each reads the database, writes a report document
+    // and runs the report window until it is closed (the price list leaves it open and returns).
+    void actionReport() override;
+    void voidsReport() override;
+    void pendingOrders() override;
+    void clientDebtReport() override;
+    void outstandingInvoices() override;
+    void returnablesReport() override;
+    void allClientsReport() override;
+    void newClientsReport() override;
+    void clientPurchasesReport() override;
+    void clientExpenditureReport() override;
+    void priceList() override;
+    void stockLevelReport() override;
+    void dailySalesReport() override;
+    void merchandiseReport() override;
+    void SpPerformanceReport() override;
+    void commissionReport() override;
+
+public:
+    // Six months of sales per description of the catalogue table `category` ("Inventory"), ending
+    // with a month the user picks; `sum` sums the quantities, else counts the lines.
+    virtual void vendReport(const QString& category, bool sum);
+
+private:
+    // Hands a finished document to the report window, gives the wait cursor back and, unless
+    // `keepOpen`, runs the window until it is closed.
+    void showReport(QString text, WaitCursor& wait, bool keepOpen = false);
+    // Runs a date dialog with `caption` (the exact-day field shown when `exact`) and gives the date it
+    // shows, however it was closed.
+    QDate askReportDate(DateDialog& dialog, const QString& caption, bool exact);
+    // True (after the database-error box) when the statement behind `rows` failed.
+    bool reportFailed(WaitCursor& wait, const ReportData::Rows& rows);
+    // ===== end of reports =====
 };
 
 // The program's main window; null until start-up creates it.

@@ -1,0 +1,213 @@
+// The report cases: the six-month sales report over many archived sale lines (at a tenth of them and
+// at all, to show how it grows) and the debt-ageing report over many client accounts, each from its
+// command to the filled report window, against the bare statements of the same sums.
+#include "Bench.h"
+#include "BenchData.h"
+
+#include "core/Prompt.h"
+#include "core/SqlDialect.h"
+#include "core/Utility.h"
+#include "mainwindow/Sales.h"
+
+#include <QDialog>
+#include <QSqlQuery>
+
+namespace Bench {
+
+namespace {
+
+// The business services and the main window; the date dialog is closed on today and the report
+// window is closed as soon as it is up, the time it took noted.
+class ReportRun
+{
+public:
+    ReportRun()
+    {
+        Prompt::setHandler([this](const Prompt::Request& r) {
+            Prompt::Answer answer;
+            if (r.kind == Prompt::Kind::Dialog && r.dialog && r.dialog->objectName() == QLatin1String("ReporterGui"))
+                shownAt = elapsedMs(timer);
+            else if (!(r.kind == Prompt::Kind::Dialog && r.dialog))
+                unexpected << r.title + QStringLiteral(": ") + r.text;
+            answer.button = 0;
+            return answer;
+        });
+        utils = new Utility;
+        ready = utils->initClass(false);
+        utils->user = QStringLiteral("Sam");
+        if (ready)
+            window = new Sales(nullptr, "sales");
+    }
+    ~ReportRun()
+    {
+        delete window;
+        delete utils;
+        utils = nullptr;
+        Prompt::setHandler({});
+    }
+
+    // Milliseconds from the command to its report window; -1 when the window never came up.
+    double time(void (Sales::*command)())
+    {
+        shownAt = -1;
+        timer.start();
+        (window->*command)();
+        return shownAt;
+    }
+
+    bool ready = false;
+    Sales* window = nullptr;
+    QStringList unexpected;
+
+private:
+    QElapsedTimer timer;
+    double shownAt = -1;
+};
+
+// Runs `sql` with its values and reads every row; milliseconds, or -1 on failure.
+double bareStatement(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!Sql::exec(q, sql, values))
+        return -1;
+    while (q.next())
+        q.value(1);
+    return elapsedMs(timer);
+}
+
+void analyze(const QSqlDatabase& db, DbFamily family)
+{
+    QSqlQuery q(db);
+    if (family == DbFamily::MySql)
+        q.exec(QStringLiteral("ANALYZE TABLE InvoiceItemArchive, Clients, Journal"));
+    else
+        q.exec(QStringLiteral("ANALYZE"));
+}
+
+} // namespace
+
+QList<Measured> sixMonthReport(Context& c)
+{
+    const QSqlDatabase db = c.database->db();
+    const QDate thisMonth = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    // Lines over seven months, the last six of them in the report; items spread over the catalogue.
+    const auto addLines = [&](int from, int to) {
+        c.note(QStringLiteral("archiving sale lines %1 to %2").arg(from).arg(to));
+        return bulkInsert(db, QStringLiteral("InvoiceItemArchive"),
+                          {QStringLiteral("MyDate"), QStringLiteral("InvoiceNumber"), QStringLiteral("SP"),
+                           QStringLiteral("Quantity"), QStringLiteral("Category"), QStringLiteral("Code"),
+                           QStringLiteral("Price"), QStringLiteral("Cost"), QStringLiteral("Description")},
+                          to - from, [&](int k, QVariantList& v) {
+                              const int i = from + k;
+                              const int item = int((qint64(i) * 7919) % c.options.items);
+                              const QDate day = thisMonth.addMonths(-(i % 7)).addDays((i / 7) % 28);
+                              v << Sql::dateText(day) << i / 5 + 1 << QStringLiteral("S1") << 1.0
+                                << QStringLiteral("Inventory") << c.codes.at(item) << 2.50 << 1.25
+                                << itemDescription(item);
+                          });
+    };
+    // The same six monthly sums, one bare statement per month and table.
+    const auto bare = [&db, &thisMonth]() {
+        double total = 0;
+        for (int m = -5; m <= 0; ++m) {
+            for (const char* table : {"InvoiceItem", "InvoiceItemArchive"}) {
+                const double ms = bareStatement(
+                    db,
+                    QStringLiteral("SELECT Description, SUM(Quantity) FROM %1 WHERE Category = 'Inventory' AND ")
+                            .arg(QLatin1String(table)) +
+                        Sql::dateRange(QStringLiteral("MyDate")) + QStringLiteral(" GROUP BY Description"),
+                    {{QStringLiteral("from"), Sql::dateText(thisMonth.addMonths(m))},
+                     {QStringLiteral("next"), Sql::dateText(thisMonth.addMonths(m + 1))}});
+                if (ms < 0)
+                    return -1.0;
+                total += ms;
+            }
+        }
+        return total;
+    };
+
+    QList<Measured> rows;
+    int written = 0;
+    for (const int size : {c.options.lines / 10, c.options.lines}) {
+        if (!addLines(written, size))
+            return rows;
+        written = size;
+        analyze(db, c.database->family());
+        Measured m{QStringLiteral("six-month report, %1 archived lines").arg(size),
+                   {},
+                   QStringLiteral("bare monthly sums of the same lines"),
+                   {},
+                   {}};
+        ReportRun run;
+        if (!run.ready) {
+            m.remark = QStringLiteral("the business services did not load");
+            rows << m;
+            return rows;
+        }
+        for (int r = 0; r < c.options.reports; ++r) {
+            const double shown = run.time(&Sales::merchandiseReport);
+            if (shown >= 0)
+                m.samples << shown;
+            const double floor = bare();
+            if (floor >= 0)
+                m.floor << floor;
+        }
+        if (!run.unexpected.isEmpty())
+            m.remark = run.unexpected.join(QStringLiteral("; "));
+        rows << m;
+    }
+    return rows;
+}
+
+QList<Measured> debtAgeingReport(Context& c)
+{
+    const QSqlDatabase db = c.database->db();
+    const QDate today = QDate::currentDate();
+    const int n = c.options.clients;
+    const int first = 1000;
+    c.note(QStringLiteral("filling %1 client accounts").arg(n));
+    // Each account: four invoices over the last five months, one receipt paying part of them.
+    if (!bulkInsert(db, QStringLiteral("Clients"), {QStringLiteral("AccountNumber"), QStringLiteral("Name")}, n,
+                    [&](int i, QVariantList& v) { v << first + i << QStringLiteral("Client %1").arg(i); }) ||
+        !bulkInsert(db, QStringLiteral("Journal"),
+                    {QStringLiteral("AccountNumber"), QStringLiteral("Description"), QStringLiteral("MyDate"),
+                     QStringLiteral("Amount"), QStringLiteral("MyNumber"), QStringLiteral("CrossRef")},
+                    n * 5, [&](int i, QVariantList& v) {
+                        const int account = first + i / 5, k = i % 5;
+                        const bool receipt = k == 4;
+                        v << account << (receipt ? QStringLiteral("R") : QStringLiteral("I"))
+                          << Sql::dateText(today.addDays(-35 * k - 3)) << (receipt ? -60.0 : 25.0 + k) << 1000000 + i
+                          << 0;
+                    }))
+        return {};
+    analyze(db, c.database->family());
+
+    Measured m{QStringLiteral("debt-ageing report, %1 accounts").arg(n),
+               {},
+               QStringLiteral("bare balance sum per account"),
+               {},
+               {}};
+    ReportRun run;
+    if (!run.ready) {
+        m.remark = QStringLiteral("the business services did not load");
+        return {m};
+    }
+    for (int r = 0; r < c.options.reports; ++r) {
+        const double shown = run.time(&Sales::clientDebtReport);
+        if (shown >= 0)
+            m.samples << shown;
+        m.floor << bareStatement(db,
+                                 QStringLiteral("SELECT AccountNumber, SUM(Amount - Rounding) FROM Journal "
+                                                "WHERE Description <> 'Q' AND Description <> 'VI' "
+                                                "AND Description <> 'VR' GROUP BY AccountNumber"),
+                                 {});
+    }
+    if (!run.unexpected.isEmpty())
+        m.remark = run.unexpected.join(QStringLiteral("; "));
+    return {m};
+}
+
+} // namespace Bench

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+// The statements of the back-office reports, apart from the windows: each takes the values it
+// needs (dates, limits) and gives back the rows. A failed statement is returned with its query, so
+// the caller can show the database-error box for it.
+namespace ReportData {
+
+struct Rows {
+    bool ok = true;
+    QSqlQuery query; // the failed statement when !ok
+    QList<QVariantList> rows;
+};
+
+// The first day of `date`'s month, and of the month `months` later (negative: earlier).
+QDate monthStart(const QDate& date, int months = 0);
+// The six report months ending with `last`'s month: their first days, oldest first.
+QList<QDate> sixMonths(const QDate& last);
+
+// ----- action log, voids, pending orders
+// MyDate, Who, Action, Info, Status, id of every action, newest first.
+Rows actions(const QSqlDatabase& db);
+// Deletes the actions up to and including `lastId` (the newest one shown), not those written since.
+bool clearActions(const QSqlDatabase& db, qint64 lastId, QSqlQuery* failed);
+// MyDate, Who, DocType, Reason, Number of the voids dated from `first` to `last`, both included.
+Rows voids(const QSqlDatabase& db, const QDate& first, const QDate& last);
+// MyNumber, client Name (null without a client row), MyDate, Waiter of every pending invoice.
+Rows pendingOrders(const QSqlDatabase& db);
+
+// ----- client balances
+// Per client with journal rows: AccountNumber, Name, Phone, Cell, balance (without quotes and voided
+// documents), receipts R, invoices I, and the invoices dated before each of `cutOffs` (four dates).
+Rows clientAgeing(const QSqlDatabase& db, const QList<QDate>& cutOffs);
+// Per client: AccountNumber, balance without quotes, refunds and voided documents, Name, Phone, Cell.
+Rows clientBalances(const QSqlDatabase& db);
+// AccountNumber, MyNumber, Amount less Rounding of every unpaid invoice, by account and number.
+Rows unpaidInvoices(const QSqlDatabase& db);
+// Outstanding returns: InvoiceNumber, DateDone, InvoiceItemNumber, AccountNumber, client Name, Phone,
+// Cell (null Name: no client row), then the Quantity and Description of the sold line, live line
+// first, archived line next (both null when neither is found).
+Rows outstandingReturns(const QSqlDatabase& db);
+
+// ----- client listings
+// Name, AccountNumber, IDno, Phone, Fax, Cell, ShippingAddr, PostalAddr of every client.
+Rows allClients(const QSqlDatabase& db);
+// The number of clients created in each of `months` (first days of months).
+Rows newClients(const QSqlDatabase& db, const QList<QDate>& months);
+// Client Name, AccountNumber, Description, summed Quantity of the month's catalogue lines on invoices,
+// live half then archived half, ordered by Description and Quantity.
+Rows clientPurchases(const QSqlDatabase& db, const QDate& month);
+// Client Name, AccountNumber, summed Amount of the month's invoices and refunds.
+Rows clientExpenditure(const QSqlDatabase& db, const QDate& month);
+
+// ----- price list and stock
+Rows departments(const QSqlDatabase& db);
+// Description, Price, Tier1Price, Tier2Price of the department's items.
+Rows departmentItems(const QSqlDatabase& db, const QString& department);
+// Per composition of the department and content line: composition Code, Description, content
+// Quantity, Discount, and the content item's Price, Tier1Price, Tier2Price (null when the item is
+// missing; content columns null for a composition without contents). By composition, then content.
+Rows departmentCompositions(const QSqlDatabase& db, const QString& department);
+// Code, Description, UnitOfMeasure, Quantity, ReOrder, OnOrder of every item by description.
+Rows stockLevels(const QSqlDatabase& db);
+// Code, Description, summed quantity, cost and price of the day's priced lines on invoices and
+// refunds: live lines against the live journal, then archived lines against the archived journal.
+Rows stockSales(const QSqlDatabase& db, const QDate& day);
+
+// ----- six-month sales and commission
+// Description of every row of the catalogue table `category` ("Inventory"), by description.
+Rows categoryDescriptions(const QSqlDatabase& db, const QString& category);
+// Per description sold in the six months (live lines first, then archived): Description, then the six
+// monthly sums (or counts when !sum) of the lines of `category`; null where the month had none.
+Rows monthlySales(const QSqlDatabase& db, const QString& category, bool sum, const QList<QDate>& months);
+// SP, Description of the archived lines (not notes or remarks) from `first` to `last`, both included.
+Rows salesPersonLabels(const QSqlDatabase& db, const QDate& first, const QDate& last);
+// SP, Description, then the six monthly quantity sums of the archived lines (not notes or remarks).
+Rows salesPersonMonths(const QSqlDatabase& db, const QList<QDate>& months);
+// Name, total and commission of each sales person in the month: archived lines when `archive`, else live.
+Rows commissions(const QSqlDatabase& db, const QDate& month, bool archive);
+
+} // namespace ReportData
