@@ -43,6 +43,8 @@ private Q_SLOTS:
 
     void lookup_data();
     void lookup();
+    void typedTextIsNoPattern_data() { TestDatabase::addBackendRows(); }
+    void typedTextIsNoPattern();
     void secondReturnConfirms_data() { TestDatabase::addBackendRows(); }
     void secondReturnConfirms();
     void saleLineColumns_data() { TestDatabase::addBackendRows(); }
@@ -287,6 +289,33 @@ void TestSalesItems::lookup()
         QVERIFY(w->ItemComboBox->currentText().isEmpty());
         QCOMPARE(w->QuantityEdit->text(), QStringLiteral("1"));
         QVERIFY(!w->itemReady);
+    }
+}
+
+// Typed text is searched for as it stands, not as a LIKE pattern: "%" and "_" list only the description
+// that holds them, not the whole catalogue, "2_" does not match "2 ", and a description with a backslash
+// is found by its start and its middle.
+void TestSalesItems::typedTextIsNoPattern()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Inventory (Code, Description, Price) VALUES ('8008', :d, 5)"),
+                          {{QStringLiteral("d"), QStringLiteral("C:\\TILL_2 50% OFF")}}));
+    QVERIFY(build(t));
+    const struct {
+        const char* typed;
+        QStringList list;
+    } cases[] = {
+        {"%", {"C:\\TILL_2 50% OFF"}},
+        {"_", {"C:\\TILL_2 50% OFF"}},
+        {"2_", {}},
+        {"c:\\till_2", {"C:\\TILL_2 50% OFF"}},
+        {"TILL_2 50%", {"C:\\TILL_2 50% OFF"}},
+    };
+    for (const auto& c : cases) {
+        enter(QString::fromLatin1(c.typed));
+        QVERIFY2(entries() == c.list, qPrintable(QString::fromLatin1(c.typed) + QStringLiteral(": ") + entries().join(QLatin1Char(','))));
+        QCOMPARE(w->VendListView->topLevelItemCount(), 0);
     }
 }
 

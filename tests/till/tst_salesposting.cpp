@@ -4,6 +4,7 @@
 #include "TestMain.h"
 #include "TestSql.h"
 
+#include "core/LoginCode.h"
 #include "core/Platform.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
@@ -12,7 +13,9 @@
 #include "documents/DocPrint.h"
 #include "mainwindow/Sales.h"
 #include "till/SaleLine.h"
+#include "till/TableEntry.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -20,11 +23,14 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QLabel>
+#include <QListWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -77,9 +83,15 @@ class CountingSales : public Sales
 public:
     using Sales::Sales;
     int waiterAsked = 0;
+    bool askWaiter = false; // the waiter keypad and the table picker shown, as after a login
 
 protected:
-    void guiWaiter() override { ++waiterAsked; }
+    void guiWaiter() override
+    {
+        ++waiterAsked;
+        if (askWaiter)
+            Sales::guiWaiter();
+    }
 };
 
 const int kClient = 4; // John Smith; the sample rows hold 1 CASH, 2 Table 1, 3 Table 2
@@ -478,13 +490,23 @@ void TestSalesPosting::failedPostingWritesNothing()
     QCOMPARE(utils->mode, 0);
 }
 
-// A table's order, taken back with Edit, a line added, "F8 Print Bill", then paid in cash with change and
-// "F8 Process": one invoice under its first number holding the three lines, the stock taken once, one
-// sequence number, its Journal row, the receipt with its Journal row, and the invoice marked paid.
+// The cashier logs in through the keypad and rings up a table's order: two beers from the touch grid
+// (department, then item, the quantity on the grid's keypad) and apples by a scale's code. "F7 Order"
+// keeps it pending; taken back with Edit, a line added, "F8 Print Bill", then paid in cash with change
+// and "F8 Process": one invoice under its first number holding the lines, the stock taken once, one
+// sequence number, its Journal row, the receipt with its Journal row, the invoice marked paid, and
+// both slips at the spooler's queue.
 void TestSalesPosting::tableBillEditedAndPaid()
 {
     QFETCH(Backend, backend);
     BUILD(t, backend);
+    QVERIFY(exec(t.db(), QStringLiteral("UPDATE Personel SET Code=:c WHERE Name='SAM'"),
+                 {{QStringLiteral("c"), LoginCode::hash(QStringLiteral("2468"))}}));
+    // The grid lists a department's items by the department's own name.
+    QVERIFY(exec(t.db(), QStringLiteral("UPDATE Inventory SET Department='BAR' WHERE Code='BEER'")));
+    // Rung up by a scale's code: item 3003000 weighing 0.400 kg at 25.00 a kilogram.
+    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Inventory (Code, Description, Department, Price, Quantity, "
+                                        "ToQuantity) VALUES ('3003000', 'Apples kg', 'Bar', 25, 20, 1)")));
     // The bill and the receipt print on the slip printer behind the spooler's raw queue; without a
     // spooler they are accepted in their preview instead.
     const QString queue = qEnvironmentVariable("TEST_CUPS_QUEUE");
@@ -510,31 +532,82 @@ void TestSalesPosting::tableBillEditedAndPaid()
             QCOMPARE(sink.data.mid(before), slip);
         }
     };
+
+    // The login keypad (a wrong code first, then the cashier's), the waiter keypad and the table picker.
+    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Personel (Name, SP, Code, CashAcc) VALUES ('Mia', 'MI', :c, 1)"),
+                 {{QStringLiteral("c"), LoginCode::hash(QStringLiteral("1357"))}}));
+    Settings::write(QStringLiteral("/Personal/VendPage/SAM"), true);
+    auto* w = static_cast<CountingSales*>(m_window);
+    w->permissionTimer->stop();
+    w->askWaiter = true;
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("9999")));
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("2468")));
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("1357")));
+        prompts.expectDialog(QStringLiteral("TableEntry"), [](QDialog* d) {
+            auto* picker = qobject_cast<TableEntry*>(d);
+            if (!picker)
+                return int(QDialog::Rejected);
+            picker->findChild<QPushButton*>(QStringLiteral("pushButton1"))->click(); // "New Table"
+            const QList<QListWidgetItem*> found = picker->iconView1->findItems(QStringLiteral("1"), Qt::MatchExactly);
+            if (found.isEmpty())
+                return int(QDialog::Rejected);
+            emit picker->iconView1->itemClicked(found.first());
+            return picker->result();
+        });
+        w->logout();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    w->askWaiter = false;
+    QCOMPARE(utils->user, QStringLiteral("SAM"));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Name FROM Login")), QStringList{QStringLiteral("SAM")});
+    QCOMPARE(utils->getWaiter(), QStringLiteral("Mia"));
     const int table = 2; // the sample row "Table 1"
+    QCOMPARE(utils->getAccountNumber(), table);
+    QVERIFY(w->tab->isEnabled());
     const auto chooseTable = [&] {
         utils->setDetails(table);
-        m_window->NameComboBox->clear();
-        m_window->NameComboBox->addItem(QStringLiteral("TABLE 1"));
+        w->NameComboBox->clear();
+        w->NameComboBox->addItem(QStringLiteral("TABLE 1"));
     };
-    chooseTable();
-    addLine(m_window->VendListView, {"2", "Beer crate", "20.00", "Inventory", "BEER", "Bar", "12.00", "Y"});
-    m_window->orderInvoice(false);
+
+    // The login left the grid on the department page.
+    const auto gridButton = [w](const QString& text) -> QToolButton* {
+        for (int id = 5; id <= 20; ++id) {
+            auto* button = qobject_cast<QToolButton*>(w->buttonGroup1Ids->button(id));
+            if (button && !button->isHidden() && (button->text() == text || w->touchCodes[id] == text))
+                return button;
+        }
+        return nullptr;
+    };
+    QVERIFY(gridButton(QStringLiteral("BAR")));
+    gridButton(QStringLiteral("BAR"))->click();
+    w->buttonGroup1Ids->button(4)->click(); // the quantity keypad: 2, OK
+    w->buttonGroup1Ids->button(6)->click();
+    w->buttonGroup1Ids->button(16)->click();
+    QVERIFY(gridButton(QStringLiteral("BEER")));
+    gridButton(QStringLiteral("BEER"))->click();
+    QCOMPARE(w->VendListView->topLevelItemCount(), 1);
+
+    w->qtyCheck = false;
+    w->QuantityEdit->setText(QStringLiteral("1"));
+    w->LessEdit->setText(QStringLiteral("0"));
+    w->ItemComboBox->setEditText(QStringLiteral("3003000004004"));
+    w->itemReturnPressed();
+    QCOMPARE(saleList(w->VendListView),
+             (QStringList{"2|BEER CRATE|20.00|Inventory|BEER|0", "0.400|APPLES KG|10.00|Inventory|3003000|0"}));
+    w->orderInvoice(false);
     const QStringList ordered = invoices(t.db());
     QCOMPARE(ordered.size(), 1);
     const int invoice = ordered.first().section(QLatin1Char('|'), 0, 0).toInt();
+    QCOMPARE(stock(t.db(), "3003000").toDouble(), 19.6);
 
     m_window->editInvoice();
     QCOMPARE(m_window->reservedInvoiceNumber, invoice);
-    QCOMPARE(m_window->VendListView->topLevelItemCount(), 1);
-    addLine(m_window->VendListView, {"1", "Steak", "90.00", "Inventory", "STEAK", "Grill", "40.00", "N"});
-    // Rung up by a scale's code: item 3003000 weighing 0.400 kg at 25.00 a kilogram.
-    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Inventory (Code, Description, Department, Price, Quantity, "
-                                        "ToQuantity) VALUES ('3003000', 'Apples kg', 'Bar', 25, 20, 1)")));
-    m_window->qtyCheck = false;
-    m_window->QuantityEdit->setText(QStringLiteral("1"));
-    m_window->LessEdit->setText(QStringLiteral("0"));
-    m_window->ItemComboBox->setEditText(QStringLiteral("3003000004004"));
-    m_window->itemReturnPressed();
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), 2);
+    w->ItemComboBox->setEditText(QStringLiteral("STEAK"));
+    w->itemReturnPressed();
     QCOMPARE(m_window->VendListView->topLevelItemCount(), 3);
     {
         ScriptedPrompts prompts;
@@ -582,6 +655,10 @@ void TestSalesPosting::tableBillEditedAndPaid()
     QCOMPARE(entries, (QStringList{QStringLiteral("I|120.00|%1|%2").arg(table).arg(invoice),
                                    QStringLiteral("R|-120.00|%1|%2").arg(table).arg(receipt)}));
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT CrossRef FROM Journal WHERE Description='I'")), QStringList{receipt});
+    // The receipt draws no sequence number and moves no stock.
+    QCOMPARE(value(t.db(), QStringLiteral("SELECT SequenceNo FROM SysInfo")), QStringLiteral("101"));
+    QCOMPARE(stock(t.db(), "BEER").toDouble(), 8.0);
+    QCOMPARE(stock(t.db(), "3003000").toDouble(), 19.6);
 }
 
 // An empty sale list without a pending bill, and "&No" at the cash-sale question: nothing is written.
