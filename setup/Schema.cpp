@@ -90,7 +90,8 @@ QString columnSql(const Column& c, Dialect dialect, const QString& table)
                 return name + QLatin1Char(' ') + type + QStringLiteral(" AUTO_INCREMENT NOT NULL");
             return name + QLatin1Char(' ') + type + QStringLiteral(" NOT NULL AUTO_INCREMENT");
         case Dialect::Sqlite:
-            return name + QStringLiteral(" INTEGER PRIMARY KEY");
+            // AUTOINCREMENT: a number once given is never given again, even after its row is gone.
+            return name + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
         case Dialect::PostgreSql:
             return name + QStringLiteral(" INTEGER DEFAULT nextval('%1')").arg(sequenceName(table));
         }

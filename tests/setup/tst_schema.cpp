@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <utility>
 
 // The schema in its three dialects: the statement lists as text, and the tables they make on real
 // servers with their defaults, keys and sample rows.
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void charCodesReadTrimmed();
     void quantitiesKeepThreeDecimals_data() { TestDatabase::addBackendRows(); }
     void quantitiesKeepThreeDecimals();
+    void numbersAreNeverGivenTwice_data() { TestDatabase::addBackendRows(); }
+    void numbersAreNeverGivenTwice();
     void upgradeOfAnOldDatabase_data() { TestDatabase::addBackendRows(); }
     void upgradeOfAnOldDatabase();
 };
@@ -154,7 +157,9 @@ void TestSchema::createsEveryTable()
 {
     QFETCH(Backend, backend);
     KELVARIN_OPEN_SCHEMA(t, backend, false);
-    const QStringList present = t.db().tables();
+    // SQLite keeps the numbers its AUTOINCREMENT keys have given in a table of its own.
+    QStringList present = t.db().tables();
+    present.removeIf([](const QString& name) { return name.startsWith(QLatin1String("sqlite_")); });
     for (const Schema::Table& table : Schema::tables()) {
         const QString name = QLatin1String(table.name);
         QVERIFY2(present.contains(name, Qt::CaseInsensitive), qPrintable(name));
@@ -357,6 +362,28 @@ void TestSchema::quantitiesKeepThreeDecimals()
         QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO %1 (Quantity%2) VALUES (0.375%3)").arg(table, extra, value)));
         QCOMPARE(quantities(t.db(), QStringLiteral("SELECT Quantity FROM %1").arg(table)),
                  QStringList{QStringLiteral("0.375")});
+    }
+}
+
+// An invoice or receipt number whose row was deleted (a bill merged into another table's bill, a
+// purged client's receipt) is not given to the next row, at this station or another.
+void TestSchema::numbersAreNeverGivenTwice()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, false);
+    QVERIFY(t.openAnother(QStringLiteral("station2")));
+    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("station2"));
+    for (const auto& [table, key] : {std::pair{"Invoice", "MyNumber"}, std::pair{"Receipt", "MyNumber"}}) {
+        const QString insert = QStringLiteral("INSERT INTO %1 (AccountNumber) VALUES (1)").arg(QLatin1String(table));
+        qint64 first = 0;
+        qint64 second = 0;
+        QSqlQuery q(t.db());
+        QVERIFY(Sql::insertReturningKey(q, insert, QLatin1String(key), {}, &first));
+        QVERIFY(TestSql::exec(t.db(), QStringLiteral("DELETE FROM %1 WHERE %2=:n").arg(QLatin1String(table), QLatin1String(key)),
+                              {{QStringLiteral("n"), first}}));
+        QSqlQuery q2(other);
+        QVERIFY(Sql::insertReturningKey(q2, insert, QLatin1String(key), {}, &second));
+        QVERIFY2(second > first, qPrintable(QStringLiteral("%1: %2 after %3").arg(QLatin1String(table)).arg(second).arg(first)));
     }
 }
 
