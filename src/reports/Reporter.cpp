@@ -101,7 +101,7 @@ void Reporter::parseXml(QString& text)
     list->setSortingEnabled(false);
 
     if (head.attribute(QStringLiteral("type")).toLower() != QLatin1String("report")) {
-        qDebug() << "Not a valid report specification";
+        qDebug() << "Not a valid report document: its type is not \"report\"";
         return;
     }
 
