@@ -47,14 +47,10 @@ bool findStockItems(const QString& text, QList<ItemMatch>* matches, bool* exact)
         return true;
     }
     // The typed text is a part of a description; its own % and _ are plain characters.
-    QString pattern = t;
-    pattern.replace(QLatin1Char('!'), QStringLiteral("!!"))
-        .replace(QLatin1Char('%'), QStringLiteral("!%"))
-        .replace(QLatin1Char('_'), QStringLiteral("!_"));
     if (!Sql::exec(q,
-                   QStringLiteral("SELECT UPPER(Description),Code FROM Inventory "
-                                  "WHERE UPPER(Description) LIKE :pattern ESCAPE '!' ORDER BY Description"),
-                   {{QStringLiteral("pattern"), QLatin1Char('%') + pattern + QLatin1Char('%')}}))
+                   QStringLiteral("SELECT UPPER(Description),Code FROM Inventory WHERE UPPER(Description) LIKE :pattern") +
+                       Sql::likeEscape() + QStringLiteral(" ORDER BY Description"),
+                   {{QStringLiteral("pattern"), QLatin1Char('%') + Sql::likeLiteral(t) + QLatin1Char('%')}}))
         return detail::failed(q);
     while (q.next())
         matches->append({q.value(0).toString(), q.value(1).toString()});
@@ -103,7 +99,8 @@ bool receiveStock(const QString& user, const QString& notes, const QList<StockLi
                        {{QStringLiteral("q1"), quantity}, {QStringLiteral("q2"), quantity},
                         {QStringLiteral("code"), line.code}}))
             return detail::failed(q);
-        if (!Sql::exec(q, QStringLiteral("UPDATE Inventory SET OnOrder=0 WHERE OnOrder<0")))
+        if (!Sql::exec(q, QStringLiteral("UPDATE Inventory SET OnOrder=0 WHERE Code=:code AND OnOrder<0"),
+                       {{QStringLiteral("code"), line.code}}))
             return detail::failed(q);
         if (!Sql::exec(q,
                        QStringLiteral("INSERT INTO StockTraceItem (TraceNumber, Quantity, UnitOfMeasure, Description, "

@@ -59,6 +59,15 @@ void showMismatch(const QString& what)
                          .arg(what));
 }
 
+// Commits, or shows why the database refused the commit (everything is rolled back then).
+bool committed(SqlTransaction& transaction)
+{
+    if (transaction.commit())
+        return true;
+    Prompt::critical(QApplication::activeWindow(), Utility::tr("Kelvarin - Cash Up"), transaction.errorText());
+    return false;
+}
+
 } // namespace
 
 namespace CashUpPosting {
@@ -81,7 +90,7 @@ bool markJournal(Utility& u, const QList<qint64>& invoices, const QList<qint64>&
                                   " AND Description='R' AND MyNumber IN %1"),
                    receipts))
         return false;
-    return transaction.commit();
+    return committed(transaction);
 }
 
 int archiveSaleLines(Utility& u)
@@ -126,10 +135,8 @@ int archiveSaleLines(Utility& u)
             showMismatch(Utility::tr("the sale lines"));
             return -1;
         }
-        if (!transaction.commit()) {
-            Prompt::critical(QApplication::activeWindow(), Utility::tr("Kelvarin - Cash Up"), transaction.errorText());
+        if (!committed(transaction))
             return -1;
-        }
         moved += batch.size();
         if (batch.size() < kBatch)
             return moved;
@@ -209,8 +216,7 @@ bool archiveSettledAccounts(Utility& u)
             showMismatch(Utility::tr("account %1").arg(account));
             continue;
         }
-        if (!transaction.commit())
-            Prompt::critical(QApplication::activeWindow(), Utility::tr("Kelvarin - Cash Up"), transaction.errorText());
+        committed(transaction);
     }
     return true;
 }
@@ -232,7 +238,7 @@ bool markLinesCounted(Utility& u, const QList<qint64>& lines, const QList<qint64
             return false;
         }
     }
-    return transaction.commit();
+    return committed(transaction);
 }
 
 } // namespace CashUpPosting

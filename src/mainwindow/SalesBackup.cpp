@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSaveFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStatusBar>
@@ -75,12 +76,13 @@ void Sales::backup()
     if (!fileName.contains(QLatin1String(".qbk")))
         fileName += QLatin1String(".qbk");
 
-    // The file holds login-code hashes and payment references: it is made anew, readable by its owner
-    // only, never written through a file or link someone else put there.
-    QFile file(fileName);
-    if (QFileInfo(fileName).isSymLink() || QFileInfo::exists(fileName))
-        QFile::remove(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    // The file holds login-code hashes and payment references: it is written beside the destination,
+    // readable by its owner only, and takes the destination's place (a file or link there included)
+    // only once it is whole; a backup that stops leaves an earlier backup as it was.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
         QApplication::beep();
         const QString failed = tr("Backup aborted, can't create %1").arg(fileName);
         statusBar()->showMessage(failed);
@@ -92,10 +94,7 @@ void Sales::backup()
     out.setEncoding(QStringConverter::Utf8);
 
     // A backup that stops takes its incomplete file away, so that no part of one looks like a whole.
-    auto discard = [&]() {
-        file.close();
-        file.remove();
-    };
+    auto discard = [&]() { file.cancelWriting(); };
     auto abort = [&](const QString& reason) {
         QApplication::beep();
         Prompt::warning(this, tr("Kelvarin Backup"), tr("Backup aborted, %1").arg(reason));
@@ -159,10 +158,12 @@ void Sales::backup()
         return;
     }
     out.flush();
-    file.flush();
     if (writeFailed())
         return;
-    file.close();
+    if (!file.commit()) {
+        abort(file.errorString());
+        return;
+    }
 
     const QString command =
         Settings::text(QStringLiteral("/Global/BackupCmd"), installDir + QStringLiteral("/bin/backup"));

@@ -179,9 +179,10 @@ void Sales::editInvoice()
     if (reservedInvoiceNumber != -1 && VendListView->topLevelItemCount() == 0)
         endBillEdit();
     if (reservedInvoiceNumber != -1) {
-        // The sale list holds the bill already.
-        found = true;
-    } else if (account == utils->getCashAccountNumber()) {
+        // The sale list holds the bill already: nothing more to take back.
+        return;
+    }
+    if (account == utils->getCashAccountNumber()) {
         // The shared cash account: only a bill this waiter left pending (a till that stopped half-way),
         // never a sale another station is building.
         found = Sql::exec(q,

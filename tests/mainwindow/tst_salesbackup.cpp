@@ -545,6 +545,22 @@ void TestSalesBackup::failedReadLeavesNoFile()
     QVERIFY(m_window->statusBar()->currentMessage() != QStringLiteral("Backup complete"));
     if (!noTables)
         QCOMPARE(logRows(before), QStringList{QStringLiteral("|MARY : TILL2|0")});
+
+    // A stopped backup over an earlier one leaves the earlier one as it was.
+    const QString earlier = m_install->filePath(QStringLiteral("earlier.qbk"));
+    {
+        QFile f(earlier);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("REPLACE INTO Clients (Name) VALUES ('kept')\n");
+    }
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::SaveFile, QStringLiteral("Choose a destination backup")).answer(earlier);
+        prompts.expect(Prompt::Kind(box)).textContains(text);
+        m_window->backup();
+    }
+    QCOMPARE(readAll(earlier), QStringLiteral("REPLACE INTO Clients (Name) VALUES ('kept')\n"));
+    QVERIFY(!QFile::exists(record));
 }
 
 // A file that cannot take the lines (here: larger than the process may write) is reported and removed.
