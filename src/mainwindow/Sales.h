@@ -224,6 +224,10 @@ public:
     // what remains owing, and the receipt that "F8 Process" writes from it.
     virtual void refreshReceipt(int account);
     virtual void payInvChanged(int account);
+    // payInvChanged(account) with the account's balance already read.
+    void showAmountToPay(double bal);
+    // What a new selection of invoices does to the tender first: zero amounts, the six fields empty.
+    void resetTender();
     // Empties the receipt page: no tender, zero amounts, the settled colours.
     virtual void clearReceiptGui();
 

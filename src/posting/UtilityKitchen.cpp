@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QHash>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -64,6 +65,21 @@ QString Utility::buildKitchen(int invoice, int kind, QList<int>* taken)
     const QSqlDatabase connection = db();
 
     QSqlQuery q(connection);
+    // A printer that no department sends lines to gets none of them, whatever the invoice holds: the
+    // slip is empty without the invoice being read or the scratch table being taken.
+    if (!Sql::exec(q, QStringLiteral("SELECT COUNT(*) FROM Departments WHERE (Printer & :kind) <> 0"),
+                   {{QStringLiteral("kind"), kind}})) {
+        cursor.dbError(*this, q);
+        return QString();
+    }
+    const bool routed = q.next() && q.value(0).toInt() > 0;
+    q.finish();
+    if (!routed) {
+        if (Settings::text(QStringLiteral("/Ulmar/Debug"), QString()) == QLatin1String("ON"))
+            qDebug().noquote() << QString();
+        return QString();
+    }
+
     if (!Sql::exec(q, QStringLiteral("SELECT MyDate,SequenceNo,AccountNumber FROM Invoice WHERE MyNumber=:invoice"),
                    {{QStringLiteral("invoice"), invoice}})) {
         if (cursor.dbError(*this, q))
@@ -147,6 +163,8 @@ QString Utility::buildKitchen(int invoice, int kind, QList<int>* taken)
         return QString();
     }
 
+    // The mask of each department is read once a slip.
+    QHash<QString, int> masks;
     QString carried;
     bool previousWasMain = true;
     bool anyTaken = false;
@@ -157,16 +175,20 @@ QString Utility::buildKitchen(int invoice, int kind, QList<int>* taken)
         if (!l.department.isEmpty())
             carried = l.department;
 
-        if (!Sql::exec(q, QStringLiteral("SELECT Printer FROM Departments where Department=:department"),
-                       {{QStringLiteral("department"), carried}})) {
-            // The marks made so far are taken back before the box comes up, so no other station waits
-            // on it.
-            transaction.rollback();
-            cursor.dbError(*this, q);
-            return QString();
+        auto mask = masks.constFind(carried);
+        if (mask == masks.constEnd()) {
+            if (!Sql::exec(q, QStringLiteral("SELECT Printer FROM Departments where Department=:department"),
+                           {{QStringLiteral("department"), carried}})) {
+                // The marks made so far are taken back before the box comes up, so no other station
+                // waits on it.
+                transaction.rollback();
+                cursor.dbError(*this, q);
+                return QString();
+            }
+            mask = masks.insert(carried, q.next() ? q.value(0).toInt() : 0);
+            q.finish();
         }
-        const int mask = q.next() ? q.value(0).toInt() : 0;
-        if ((kind & mask) == 0)
+        if ((kind & *mask) == 0)
             continue;
 
         QString whole = QString::number(std::lrint(l.quantity));

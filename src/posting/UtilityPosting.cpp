@@ -242,6 +242,16 @@ int Utility::processInvoice(int invoice, bool reprint, double* total, double* ta
         }
     }
 
+    // An order is never printed as an invoice: of its build only the sequence number would stay, so
+    // that is all it does before its slips.
+    if (mode == 3 && !buildOnly) {
+        if (takeSequenceNumber(invoice) == 0)
+            return 0;
+        if (!reprint)
+            printKitchenSlips(invoice);
+        return 0;
+    }
+
     // A pass for the amounts builds as a preview: it takes no sequence number.
     const QString document = buildInvoice(invoice, reprint, tendered, total, tax1Total, tax2Total, buildOnly);
     if (buildOnly || document.isEmpty())

@@ -45,8 +45,17 @@ void Sales::refreshReceipt()
 
 void Sales::refreshReceipt(int account)
 {
+    // The list is emptied and filled with its selection signal held back: every row selected would
+    // reset the tender and read the account's balance again. What those signals leave behind (the
+    // tender reset, the amount to pay) is done once, with the one balance read here.
+    const bool hadSelection = !PayListView->selectedItems().isEmpty();
+    const QSignalBlocker quiet(PayListView);
     PayListView->clear();
     const double bal = utils->getBalBF(account, true);
+    if (hadSelection) {
+        resetTender();
+        showAmountToPay(bal);
+    }
     CurBalEdit->setText(utils->numStr(bal, 2));
 
     // Nothing owing (or a credit) and no credit to keep: the balance itself is the tender.
@@ -74,12 +83,14 @@ void Sales::refreshReceipt(int account)
         row->setText(1, utils->numStr(amount, 2));
         row->setSelected(true);
     }
+    if (!unpaid.isEmpty() && !hadSelection)
+        resetTender();
 
-    payInvChanged(account);
+    showAmountToPay(bal);
     amountTenderedChanged();
 }
 
-void Sales::payInvChanged()
+void Sales::resetTender()
 {
     const QString zero = utils->numStr(0, 2);
     CurBalEdit->setText(zero);
@@ -88,10 +99,20 @@ void Sales::payInvChanged()
     for (QLineEdit* field :
          {CashAmountEdit, ChequeAmountEdit, CardAmountEdit, EFTAmountEdit, CouponAmountEdit, TipAmountEdit})
         field->clear();
+}
+
+void Sales::payInvChanged()
+{
+    resetTender();
     payInvChanged(utils->getAccountNumber());
 }
 
 void Sales::payInvChanged(int account)
+{
+    showAmountToPay(utils->getBalBF(account, true));
+}
+
+void Sales::showAmountToPay(double bal)
 {
     double sum = 0;
     bool selected = false;
@@ -102,7 +123,6 @@ void Sales::payInvChanged(int account)
             sum += utils->strNum(row->text(1));
         }
     }
-    const double bal = utils->getBalBF(account, true);
 
     // A selection can lower the amount to pay, never raise it above the balance.
     double amount = sum;

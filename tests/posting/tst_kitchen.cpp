@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void clientNameAsTyped();
     void failuresGiveNoSlip_data();
     void failuresGiveNoSlip();
+    void unroutedPrinterWaitsForNoLock_data();
+    void unroutedPrinterWaitsForNoLock();
 
 private:
     std::function<QDateTime()> m_clock;
@@ -398,13 +401,63 @@ void TestKitchen::failuresGiveNoSlip()
     } else {
         QSqlQuery drop(t.db());
         QVERIFY(drop.exec(QStringLiteral("DROP TABLE Departments")));
-        prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("FROM Departments where Department="));
+        // The departments are read before the lines: the first of those reads fails.
+        prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("FROM Departments"));
     }
     QList<int> taken;
     QCOMPARE(u.buildKitchen(invoice, 2, &taken), QString());
     QVERIFY(taken.isEmpty());
     QCOMPARE(prompts.pending(), 0);
     QCOMPARE(printedLines(t.db()), (QList<int>{12}));
+    QVERIFY(!TestSql::readable(t.db(), QStringLiteral("temp")));
+}
+
+void TestKitchen::unroutedPrinterWaitsForNoLock_data()
+{
+    QTest::addColumn<Backend>("backend");
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql})
+        QTest::newRow(qPrintable(TestDatabase::backendName(b))) << b;
+}
+
+// While another station holds the scratch table, a slip for a printer that no department sends lines
+// to comes back empty at once instead of waiting for the lock; so does an order in a shop whose
+// departments print nowhere. A printer that does get lines still waits for it.
+void TestKitchen::unroutedPrinterWaitsForNoLock()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, false);
+    QVERIFY(addOrder(t.db(), QStringLiteral("Harbour Table")));
+    QVERIFY(exec(t.db(), QStringLiteral("UPDATE Departments SET Printer=2 WHERE Printer=3")));
+    QVERIFY(exec(t.db(), QStringLiteral("UPDATE Departments SET Printer=0 WHERE Printer=1")));
+    Utility u;
+    QVERIFY(u.initClass(false));
+    printToFiles(u, m_dir->filePath(QStringLiteral("label.prn")), m_dir->filePath(QStringLiteral("kitchen.prn")));
+
+    // The other station lets go at the first second this one waits.
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("CREATE TABLE temp (x INT)")));
+    int waits = 0;
+    const auto sleeper = Platform::setSleeper([&](int) {
+        if (waits++ == 0)
+            QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE temp")));
+    });
+    const auto restore = qScopeGuard([&] { Platform::setSleeper(sleeper); });
+
+    QCOMPARE(u.buildKitchen(kInvoice, 1), QString());
+    QCOMPARE(waits, 0);
+    QCOMPARE(printedLines(t.db()), (QList<int>{12}));
+
+    QVERIFY(exec(t.db(), QStringLiteral("UPDATE Departments SET Printer=0")));
+    u.mode = 3;
+    QCOMPARE(u.processInvoice(kInvoice, false, nullptr, nullptr, nullptr, false), 0);
+    QCOMPARE(waits, 0);
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("label.prn"))));
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("kitchen.prn"))));
+
+    // The grill still prints in the kitchen: that slip waits for the lock.
+    QVERIFY(exec(t.db(), QStringLiteral("UPDATE Departments SET Printer=2 WHERE Department='Grill'")));
+    Settings::write(QStringLiteral("/KitchenPrinter/Preview"), QStringLiteral("ON"));
+    QVERIFY(u.buildKitchen(kInvoice, 2).contains(QStringLiteral("STEAK")));
+    QCOMPARE(waits, 1);
     QVERIFY(!TestSql::readable(t.db(), QStringLiteral("temp")));
 }
 
