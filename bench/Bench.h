@@ -18,6 +18,9 @@ struct Options {
     Backend backend = Backend::MariaDb;
     int items = 100000;
     int sales = 0;
+    // Where the past sales are: cashed up, as the day-ends leave them (lines and journal rows in the
+    // archive tables), or, with `openHistory`, still in the live tables of a shop that never closed a day.
+    bool openHistory = false;
     int scans = 300;    // runs of the scan case
     int postings = 30;  // runs of each posting case
     int startups = 10;  // runs of the start-up case

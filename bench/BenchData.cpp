@@ -46,7 +46,8 @@ bool fillItems(Context& c)
     });
 }
 
-// Past sales on the CASH account, numbered 1..M, over the year before today.
+// Past sales on the CASH account, numbered 1..M, over the year before today: the invoices and receipts,
+// and their lines and journal rows where the day-end left them (or in the live tables: `openHistory`).
 bool fillSales(Context& c)
 {
     const int m = c.options.sales;
@@ -71,11 +72,15 @@ bool fillSales(Context& c)
         }))
         return false;
 
-    BulkInsert lines(db, QStringLiteral("InvoiceItem"),
-                     {QStringLiteral("MyDate"), QStringLiteral("InvoiceNumber"), QStringLiteral("Quantity"),
-                      QStringLiteral("Category"), QStringLiteral("Department"), QStringLiteral("Code"),
-                      QStringLiteral("Price"), QStringLiteral("Cost"), QStringLiteral("Description"),
-                      QStringLiteral("Tax1"), QStringLiteral("CashUp"), QStringLiteral("Printed")});
+    // Lines of closed invoices are moved to the archive by the day-end, with their numbers.
+    const bool open = c.options.openHistory;
+    QStringList lineColumns{QStringLiteral("MyDate"), QStringLiteral("InvoiceNumber"), QStringLiteral("Quantity"),
+                            QStringLiteral("Category"), QStringLiteral("Department"), QStringLiteral("Code"),
+                            QStringLiteral("Price"), QStringLiteral("Cost"), QStringLiteral("Description"),
+                            QStringLiteral("Tax1"), QStringLiteral("CashUp"), QStringLiteral("Printed")};
+    if (!open)
+        lineColumns << QStringLiteral("MyNumber");
+    BulkInsert lines(db, open ? QStringLiteral("InvoiceItem") : QStringLiteral("InvoiceItemArchive"), lineColumns);
     if (!lines.run(m * kLinesPerSale, [&](int i, QVariantList& v) {
             const int sale = i / kLinesPerSale;
             const int item = i % c.options.items;
@@ -83,6 +88,8 @@ bool fillSales(Context& c)
               << QStringLiteral("GROCERY") << c.codes.at(item) << itemPrice(item) << itemPrice(item) / 2
               << QStringLiteral("%1 %2").arg(QLatin1String(kWords[item % 10])).arg(item) << QStringLiteral("Y") << 1
               << 1;
+            if (!open)
+                v << i + 1;
         }))
         return false;
 
@@ -97,8 +104,9 @@ bool fillSales(Context& c)
         }))
         return false;
 
-    // An invoice row (paid by the receipt of the same number) and a receipt row a sale, both cashed up.
-    BulkInsert journal(db, QStringLiteral("Journal"),
+    // An invoice row (paid by the receipt of the same number) and a receipt row a sale, both cashed up:
+    // the day-end moves a settled account's rows to the archive.
+    BulkInsert journal(db, open ? QStringLiteral("Journal") : QStringLiteral("JournalArchive"),
                        {QStringLiteral("AccountNumber"), QStringLiteral("Description"), QStringLiteral("MyDate"),
                         QStringLiteral("Amount"), QStringLiteral("MyNumber"), QStringLiteral("Status"),
                         QStringLiteral("CrossRef")});
@@ -161,7 +169,8 @@ bool fill(Context& c)
     QSqlQuery q(c.database->db());
     switch (c.database->family()) {
     case DbFamily::MySql:
-        q.exec(QStringLiteral("ANALYZE TABLE Inventory, Invoice, InvoiceItem, Journal, Receipt"));
+        q.exec(QStringLiteral("ANALYZE TABLE Inventory, Invoice, InvoiceItem, InvoiceItemArchive, Journal, "
+                              "JournalArchive, Receipt"));
         break;
     case DbFamily::PostgreSql:
     case DbFamily::Sqlite:

@@ -1,7 +1,8 @@
 // kelvarin-bench: fills a throw-away database through the project's schema and prints, for each case,
 // its timings against its floor measured in the same run.
 //
-//   kelvarin-bench [--backend mariadb|postgresql|sqlite] [--items N] [--sales M] [--scans R]
+//   kelvarin-bench [--backend mariadb|postgresql|sqlite] [--items N] [--sales M] [--history cashed|open]
+//                  [--scans R]
 //                  [--postings R] [--startups R] [--lines N] [--clients N] [--reports R]
 //                  [--archive-sizes N,...] [--day-sales N] [--cashups R] [--cases name,...] [--cups-queue Q]
 //
@@ -65,8 +66,8 @@ void printRow(const QString& name, const QList<double>& samples, double floorMed
 
 void printTable(const Options& o, const QList<Measured>& rows)
 {
-    std::printf("\nbackend %s, %d items, %d past sales\n", qPrintable(TestDatabase::backendName(o.backend)), o.items,
-                o.sales);
+    std::printf("\nbackend %s, %d items, %d past sales%s\n", qPrintable(TestDatabase::backendName(o.backend)), o.items,
+                o.sales, o.sales == 0 ? "" : o.openHistory ? " never cashed up" : " cashed up");
     std::printf("%-52s %6s %10s %10s %10s %8s\n", "case (ms)", "runs", "min", "median", "p99", "ratio");
     for (const Measured& m : rows) {
         const double floorMedian = statsOf(m.floor).median;
@@ -103,6 +104,9 @@ bool parse(const QStringList& args, Options* o)
             ok = ok && o->items >= 20;
         } else if (a == QLatin1String("--sales")) {
             o->sales = value.toInt(&ok);
+        } else if (a == QLatin1String("--history")) {
+            ok = value == QLatin1String("cashed") || value == QLatin1String("open");
+            o->openHistory = value == QLatin1String("open");
         } else if (a == QLatin1String("--scans")) {
             o->scans = value.toInt(&ok);
         } else if (a == QLatin1String("--postings")) {
@@ -141,7 +145,7 @@ bool parse(const QStringList& args, Options* o)
 void usage()
 {
     std::fprintf(stderr, "usage: kelvarin-bench [--backend mariadb|postgresql|sqlite] [--items N] [--sales M]\n"
-                         "                      [--scans R] [--postings R] [--startups R] [--lines N] [--clients N]\n"
+                         "                      [--history cashed|open] [--scans R] [--postings R] [--startups R] [--lines N] [--clients N]\n"
                          "                      [--reports R] [--archive-sizes N,...] [--day-sales N] [--cashups R]\n"
                          "                      [--cases name,...] [--cups-queue QUEUE]\ncases:\n");
     for (const Case& c : kCases)

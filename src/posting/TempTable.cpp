@@ -76,6 +76,18 @@ TempInvoiceItems::TempInvoiceItems(Utility& services, int invoiceNumber, bool al
     WaitCursor cursor;
     const QSqlDatabase db = m_utils.db();
 
+    // MySQL commits an open transaction at a CREATE or DROP TABLE: half a posting would be committed
+    // here and the rest of it no longer rolled back. A caller builds its documents outside its
+    // transactions; one that does not gets an error, and its transaction stays whole.
+    if (SqlTransaction::isOpen(db)) {
+        qCritical("The scratch table was asked for inside a transaction");
+        cursor.release();
+        Prompt::warning(QApplication::activeWindow(), QCoreApplication::translate("Utility", "Database error"),
+                        QCoreApplication::translate("Utility", "The document could not be built: the database was "
+                                                               "still busy with a posting."));
+        return;
+    }
+
     int waited = 0;
     int failedCreates = 0;
     QSqlQuery q(db);

@@ -17,7 +17,8 @@ class Utility;
 // `alsoArchive` is set. Only a table this object created is ever dropped by it.
 //
 // Create and drop are DDL, which MySQL commits implicitly: do not hold an SqlTransaction on the same
-// connection across the life of this object.
+// connection across the life of this object. Asked for while one is open, the table is not created
+// (an error is shown and the object is not ready), so the open transaction stays whole.
 class TempInvoiceItems
 {
 public:

@@ -1,10 +1,13 @@
+#include "ScriptedPrompts.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "TestSql.h"
 
 #include "core/Platform.h"
+#include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
+#include "core/SqlTransaction.h"
 #include "core/Utility.h"
 #include "posting/TempTable.h"
 
@@ -33,6 +36,8 @@ private Q_SLOTS:
     void goesOnWhenTheHolderLetsGo();
     void tableIsDroppedOnEveryPath_data() { TestDatabase::addBackendRows(); }
     void tableIsDroppedOnEveryPath();
+    void notTakenInsideATransaction_data() { TestDatabase::addBackendRows(); }
+    void notTakenInsideATransaction();
 
 private:
     std::function<void(int)> m_sleeper;
@@ -299,6 +304,32 @@ void TestTempLock::tableIsDroppedOnEveryPath()
     // Nothing left over: the next holder gets the table at once.
     TempInvoiceItems next(u, 7, false);
     QVERIFY(next.isReady());
+    QCOMPARE(m_sleeps, 0);
+}
+
+// Asked for while a posting's transaction is open, the table is refused with a box: on MariaDB its
+// CREATE would have committed the posting half-way, so that a rollback no longer took it back.
+void TestTempLock::notTakenInsideATransaction()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, false);
+    QVERIFY(addFixture(t.db()));
+    Utility u;
+    ScriptedPrompts prompts;
+    prompts.expect(Prompt::Kind::Warning, QStringLiteral("Database error"));
+    {
+        SqlTransaction posting(u.db());
+        QVERIFY(posting.isActive());
+        QVERIFY(TestSql::exec(u.db(), QStringLiteral("UPDATE InvoiceItem SET Printed=7 WHERE InvoiceNumber=7")));
+        QTest::ignoreMessage(QtCriticalMsg, "The scratch table was asked for inside a transaction");
+        TempInvoiceItems lines(u, 7, false);
+        QVERIFY(!lines.isReady());
+        posting.rollback();
+    }
+    QCOMPARE(prompts.pending(), 0);
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM InvoiceItem WHERE Printed=7")),
+             QStringList{QStringLiteral("0")});
+    QVERIFY(!TestSql::readable(t.db(), QStringLiteral("temp")));
     QCOMPARE(m_sleeps, 0);
 }
 
