@@ -43,12 +43,15 @@ bool Utility::showDBError(const QSqlQuery& query) const
 double Utility::getBalBF(int account, bool withInterest)
 {
     // Description is CHAR(2): PostgreSQL pads "Q" to "Q " and LIKE there sees the blank, so the code is
-    // trimmed before it is compared.
-    QString sql = QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=:account");
+    // trimmed before it is compared. Sales and receipts ("I", "R"), most of an account's rows, always
+    // count: they are let through before the pattern tests, which then run on the few other rows only.
+    QString leftOut = QStringLiteral("TRIM(Description) NOT LIKE 'VR' AND TRIM(Description) NOT LIKE 'VI'"
+                                     " AND TRIM(Description) NOT LIKE 'Q'");
     if (!withInterest)
-        sql += QStringLiteral(" AND TRIM(Description) NOT LIKE 'IA'");
-    sql += QStringLiteral(" AND TRIM(Description) NOT LIKE 'VR' AND TRIM(Description) NOT LIKE 'VI'"
-                          " AND TRIM(Description) NOT LIKE 'Q'");
+        leftOut.prepend(QStringLiteral("TRIM(Description) NOT LIKE 'IA' AND "));
+    const QString sql = QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=:account "
+                                       "AND (Description IN ('I','R') OR (")
+                        + leftOut + QStringLiteral("))");
     QSqlQuery q(db());
     if (!Sql::exec(q, sql, {{QStringLiteral("account"), account}})) {
         showDBError(q);
@@ -56,7 +59,8 @@ double Utility::getBalBF(int account, bool withInterest)
     }
     if (!q.next() || q.value(0).isNull())
         return 0;
-    return q.value(0).toDouble();
+    // A sum of minus zero is shown as zero.
+    return q.value(0).toDouble() + 0.0;
 }
 
 double Utility::getBalBF(int account, int invoice)

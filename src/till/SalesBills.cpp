@@ -111,9 +111,11 @@ double Sales::checkPending(double* tax1, double* tax2)
         invoicedItemLabel->setText(servedBy());
     }
 
+    // Without a pending bill there are no lines to add up.
     double amount = 0, taxed1 = 0, taxed2 = 0;
-    if (Sql::exec(q, QStringLiteral("SELECT Price,Tax1,Tax2 FROM InvoiceItem WHERE InvoiceNumber=:invoice"),
-                  {{QStringLiteral("invoice"), invoice}})) {
+    if (invoice != 0
+        && Sql::exec(q, QStringLiteral("SELECT Price,Tax1,Tax2 FROM InvoiceItem WHERE InvoiceNumber=:invoice"),
+                     {{QStringLiteral("invoice"), invoice}})) {
         while (q.next()) {
             const double price = q.value(0).toDouble();
             amount += price;
