@@ -1,6 +1,7 @@
 // The till's cases: a scanned code to its sale line, and a 20-line cash sale posted with its receipt,
 // each through the real window (offscreen) against the bare statements of the same work.
 #include "Bench.h"
+#include "PrinterSink.h"
 
 #include "core/Prompt.h"
 #include "core/Settings.h"
@@ -18,8 +19,6 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -242,25 +241,6 @@ int count(const QSqlDatabase& db, const QString& sql)
     return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
 }
 
-// A CUPS queue's socket device: takes what the scheduler sends, so the queue does not back up.
-class Sink : public QObject
-{
-public:
-    explicit Sink(int port)
-    {
-        if (port > 0 && m_server.listen(QHostAddress::LocalHost, quint16(port)))
-            QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
-                while (QTcpSocket* s = m_server.nextPendingConnection()) {
-                    QObject::connect(s, &QTcpSocket::readyRead, s, [s] { s->readAll(); });
-                    QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-                }
-            });
-    }
-
-private:
-    QTcpServer m_server;
-};
-
 // One posting case: "F8 Print Bill" then "F8 Process" with the cash tendered, with the invoice (and the
 // receipt, when `queue` is given) going to `queue` as a slip or, without one, to a file.
 Measured postWith(Context& c, const QString& name, const QString& queue)
@@ -283,7 +263,10 @@ Measured postWith(Context& c, const QString& name, const QString& queue)
         for (QPrinter* p : {utils->docPrint->invoicePrinter, utils->docPrint->receiptPrinter})
             p->setOutputFileName(c.folder->filePath(QStringLiteral("printed.prn")));
     }
-    Sink sink(queue.isEmpty() ? 0 : c.options.cupsSinkPort);
+    // The queue's socket device: takes what the scheduler sends, so the queue does not back up.
+    PrinterSink sink;
+    const bool noSink =
+        !queue.isEmpty() && c.options.cupsSinkPort > 0 && !sink.listen(quint16(c.options.cupsSinkPort));
     const QSqlDatabase db = c.database->db();
     int failures = 0;
     for (int i = 0; i < 2 + c.options.postings; ++i) {
@@ -314,7 +297,12 @@ Measured postWith(Context& c, const QString& name, const QString& queue)
             m.floor << floor;
         }
     }
-    m.remark = remarkOf(till.log, failures ? QStringLiteral("%1 sales not posted in full").arg(failures) : QString());
+    QStringList problems;
+    if (noSink)
+        problems << QStringLiteral("the queue's device port could not be taken");
+    if (failures)
+        problems << QStringLiteral("%1 sales not posted in full").arg(failures);
+    m.remark = remarkOf(till.log, problems.join(QStringLiteral("; ")));
 
     return m;
 }

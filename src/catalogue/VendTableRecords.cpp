@@ -2,6 +2,7 @@
 // item's picture, and moving an item in the ranking.
 #include "catalogue/VendTable.h"
 
+#include "catalogue/BackOfficeGui.h"
 #include "catalogue/Stock.h"
 
 #include "core/Platform.h"
@@ -26,14 +27,6 @@ constexpr int kTraceUserLength = 10;
 QString yesNo(bool on)
 {
     return on ? QStringLiteral("Y") : QStringLiteral("N");
-}
-
-bool confirmed(QWidget* parent, const QString& caption, const QString& text)
-{
-    if (Prompt::information(parent, caption, text, {VendTable::tr("&Yes"), VendTable::tr("&No")}, 1, -1) == 0)
-        return true;
-    Prompt::information(parent, caption, VendTable::tr("Operation cancelled"));
-    return false;
 }
 
 } // namespace
@@ -173,7 +166,7 @@ void VendTable::updateEntry()
     if (!formItem(&item, caption))
         return;
     const QString description = row->text(DescriptionColumn);
-    if (!confirmed(this, caption,
+    if (!BackOfficeGui::confirm(this, caption,
                    tr("Confirm that you will update the highlighted entry\n%1, Code %2\nwith the values shown ?")
                        .arg(description, row->text(CodeColumn))))
         return;
@@ -245,7 +238,7 @@ void VendTable::deleteEntry()
     }
     const QString description = row->text(DescriptionColumn);
     const QString code = row->text(CodeColumn);
-    if (!confirmed(this, caption,
+    if (!BackOfficeGui::confirm(this, caption,
                    tr("Confirm that you will delete the highlighted entry\n%1, Code %2\nfrom the system?")
                        .arg(description, code)))
         return;

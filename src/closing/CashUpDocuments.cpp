@@ -85,8 +85,7 @@ void CashUpDocuments::head(QString& doc, const char* type, bool taxNames) const
         DocumentText::attribute(doc, "tax2name", u.escapeXML(u.tax2Name, false));
     }
     DocumentText::attribute(doc, "auto", reprint ? QStringLiteral("no") : QStringLiteral("nocancel"));
-    DocumentText::attribute(doc, "printtime", now.time().toString(Utility::tr("hh:mm:ss")));
-    DocumentText::attribute(doc, "printdate", now.date().toString(Utility::tr("yyyy-MM-dd")));
+    DocumentText::printStamp(doc, now);
     endElement(doc);
 }
 
@@ -177,11 +176,12 @@ bool CashUpDocuments::cashup1(QString& doc)
         receivedSum += received;
         balanceSum += balance;
     }
-    doc += QStringLiteral("  <tail\n");
+    DocumentText::beginTail(doc);
     DocumentText::attribute(doc, "invoiced", u.numStr(invoicedSum, 2));
     DocumentText::attribute(doc, "received", u.numStr(-receivedSum, 2));
     DocumentText::attribute(doc, "balance", u.numStr(balanceSum, 2));
-    doc += QStringLiteral("  />\n</ondrema>\n");
+    DocumentText::endElement(doc);
+    DocumentText::endDocument(doc);
     return true;
 }
 
@@ -287,14 +287,15 @@ bool CashUpDocuments::cashup2(QString& doc)
         m_rounding += rounding;
     }
     const double outlay = costSum + tax1Sum + tax2Sum;
-    doc += QStringLiteral("  <tail\n");
+    DocumentText::beginTail(doc);
     DocumentText::attribute(doc, "invoiced", u.numStr(invoicedSum, 2));
     DocumentText::attribute(doc, "cost", u.numStr(costSum, 2));
     DocumentText::attribute(doc, "profit", u.numStr(invoicedSum - outlay, 2));
     DocumentText::attribute(doc, "margin", u.numStr(outlay != 0 ? (invoicedSum / outlay - 1) * 100 : 0, 2));
     DocumentText::attribute(doc, "tax1", u.numStr(tax1Sum, 2));
     DocumentText::attribute(doc, "tax2", u.numStr(tax2Sum, 2));
-    doc += QStringLiteral("  />\n</ondrema>\n");
+    DocumentText::endElement(doc);
+    DocumentText::endDocument(doc);
     return true;
 }
 
@@ -375,9 +376,10 @@ bool CashUpDocuments::cashup3(QString& doc)
         }
         receivedSum += amount;
     }
-    doc += QStringLiteral("  <tail\n");
+    DocumentText::beginTail(doc);
     DocumentText::attribute(doc, "received", u.numStr(-receivedSum, 2));
-    doc += QStringLiteral("  />\n</ondrema>\n");
+    DocumentText::endElement(doc);
+    DocumentText::endDocument(doc);
     return true;
 }
 
@@ -409,10 +411,11 @@ void CashUpDocuments::cashup4(QString& doc)
     endElement(doc);
 
     const double total = -(m_cash.sum + m_cheque.sum + m_card.sum + m_eft.sum + m_coupon.sum + m_badDebt.sum);
-    doc += QStringLiteral("  <tail\n");
+    DocumentText::beginTail(doc);
     DocumentText::attribute(doc, "total", u.numStr(total, 2));
     DocumentText::attribute(doc, "amount", u.numStr(total, 2));
-    doc += QStringLiteral("  />\n</ondrema>\n");
+    DocumentText::endElement(doc);
+    DocumentText::endDocument(doc);
 }
 
 bool CashUpDocuments::cashup5(QString& doc)
@@ -464,6 +467,8 @@ bool CashUpDocuments::cashup5(QString& doc)
             endElement(doc);
         }
     }
-    doc += QStringLiteral("  <tail\n  />\n</ondrema>\n");
+    DocumentText::beginTail(doc);
+    DocumentText::endElement(doc);
+    DocumentText::endDocument(doc);
     return true;
 }

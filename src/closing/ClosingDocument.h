@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Settings.h"
 #include "core/Utility.h"
 #include "documents/DocPrint.h"
 #include "posting/DocumentText.h"
@@ -15,38 +14,14 @@ namespace ClosingDocument {
 // The logo placeholder, written only while the mail printer prints in logo mode.
 inline void logo(QString& doc)
 {
-    if (Settings::text(QStringLiteral("/MailPrinter/Mode"), QString()) == QLatin1String("logo"))
-        DocumentText::attribute(doc, "logo", QStringLiteral("&lt;img src=PrintLogo&gt;"));
+    DocumentText::logo(doc, QStringLiteral("MailPrinter"));
 }
 
-// The seven address lines of the business, "aline1" to "aline7".
-inline void addressLines(QString& doc, const Utility& u)
-{
-    const QString* const alines[] = {&u.aline1, &u.aline2, &u.aline3, &u.aline4, &u.aline5, &u.aline6, &u.aline7};
-    for (int i = 0; i < 7; ++i)
-        DocumentText::attribute(doc, QStringLiteral("aline%1").arg(i + 1).toLatin1().constData(),
-                                u.escapeXML(*alines[i], false));
-}
-
-inline void beginItem(QString& doc)
-{
-    doc += QStringLiteral("  <item\n");
-}
-
-inline void beginTail(QString& doc)
-{
-    doc += QStringLiteral("  <tail\n");
-}
-
-inline void endElement(QString& doc)
-{
-    doc += QStringLiteral("  />\n");
-}
-
-inline void endDocument(QString& doc)
-{
-    doc += QStringLiteral("</ondrema>\n");
-}
+using DocumentText::addressLines;
+using DocumentText::beginItem;
+using DocumentText::beginTail;
+using DocumentText::endDocument;
+using DocumentText::endElement;
 
 // Hands one document to the engine of the business services: parsed while the wait cursor is up,
 // then previewed (or sent out at once) without it. What the user does with the preview is not

@@ -60,8 +60,7 @@ void PeriodDocuments::headStart(QString& doc, const char* type) const
 void PeriodDocuments::headEnd(QString& doc) const
 {
     const QDateTime now = Platform::now();
-    attribute(doc, "printtime", now.time().toString(Utility::tr("hh:mm:ss")));
-    attribute(doc, "printdate", now.date().toString(Utility::tr("yyyy-MM-dd")));
+    DocumentText::printStamp(doc, now);
     endElement(doc);
 }
 

@@ -90,8 +90,7 @@ void WaiterDocuments::head(QString& doc, const char* type) const
     attribute(doc, "date", now.date().toString(Qt::TextDate));
     attribute(doc, "auto", QStringLiteral("nocancel"));
     attribute(doc, "waiter", u.escapeXML(m_waiter, false));
-    attribute(doc, "printtime", now.time().toString(Utility::tr("hh:mm:ss")));
-    attribute(doc, "printdate", now.date().toString(Utility::tr("yyyy-MM-dd")));
+    DocumentText::printStamp(doc, now);
     endElement(doc);
 }
 

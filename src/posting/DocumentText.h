@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/Settings.h"
+#include "core/Utility.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -13,6 +16,50 @@ namespace DocumentText {
 inline void attribute(QString& doc, const char* name, const QString& value)
 {
     doc += QStringLiteral("    ") + QLatin1String(name) + QStringLiteral("=\"") + value + QStringLiteral("\"\n");
+}
+
+// The logo placeholder, written only while the printer group (for example "MailPrinter") prints in
+// logo mode.
+inline void logo(QString& doc, const QString& printerGroup)
+{
+    if (Settings::text(QLatin1Char('/') + printerGroup + QStringLiteral("/Mode"), QString()) == QLatin1String("logo"))
+        attribute(doc, "logo", QStringLiteral("&lt;img src=PrintLogo&gt;"));
+}
+
+// The seven address lines of the business, "aline1" to "aline7".
+inline void addressLines(QString& doc, const Utility& u)
+{
+    const QString* const alines[] = {&u.aline1, &u.aline2, &u.aline3, &u.aline4, &u.aline5, &u.aline6, &u.aline7};
+    for (int i = 0; i < 7; ++i)
+        attribute(doc, QStringLiteral("aline%1").arg(i + 1).toLatin1().constData(), u.escapeXML(*alines[i], false));
+}
+
+// "printtime" and "printdate": the moment of printing in the translatable formats.
+inline void printStamp(QString& doc, const QDateTime& now)
+{
+    attribute(doc, "printtime", now.time().toString(Utility::tr("hh:mm:ss")));
+    attribute(doc, "printdate", now.date().toString(Utility::tr("yyyy-MM-dd")));
+}
+
+// The element lines: an item or the tail opened, an element closed, the root closed.
+inline void beginItem(QString& doc)
+{
+    doc += QStringLiteral("  <item\n");
+}
+
+inline void beginTail(QString& doc)
+{
+    doc += QStringLiteral("  <tail\n");
+}
+
+inline void endElement(QString& doc)
+{
+    doc += QStringLiteral("  />\n");
+}
+
+inline void endDocument(QString& doc)
+{
+    doc += QStringLiteral("</ondrema>\n");
 }
 
 // A date column as the drivers hand it back: a date-time (MySQL DATETIME), a date (DATE columns) or

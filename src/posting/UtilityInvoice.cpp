@@ -289,8 +289,7 @@ QString Utility::buildInvoice(int invoice, bool reprint, double tendered, double
     doc.open("head");
     doc.attr("type", type);
     doc.attr("printer", QStringLiteral("Invoice"));
-    if (Settings::text(QStringLiteral("/InvoicePrinter/Mode"), QString()) == QLatin1String("logo"))
-        doc.attr("logo", QStringLiteral("&lt;img src=PrintLogo&gt;"));
+    DocumentText::logo(doc.text(), QStringLiteral("InvoicePrinter"));
     doc.attr("number", QString::number(invoice));
     doc.attr("date", invoiceDate.date().toString(Qt::TextDate));
     doc.attr("datetime", invoiceDate.toString(Qt::TextDate));
@@ -304,16 +303,9 @@ QString Utility::buildInvoice(int invoice, bool reprint, double tendered, double
     doc.attr("phone", esc(phone));
     doc.attr("cell", esc(cell));
     doc.attr("email", esc(reprint ? invoiceEmail : clientEmail));
-    doc.attr("aline1", esc(aline1));
-    doc.attr("aline2", esc(aline2));
-    doc.attr("aline3", esc(aline3));
-    doc.attr("aline4", esc(aline4));
-    doc.attr("aline5", esc(aline5));
-    doc.attr("aline6", esc(aline6));
-    doc.attr("aline7", esc(aline7));
+    DocumentText::addressLines(doc.text(), *this);
     doc.attr("waiter", esc(invoiceWaiter));
-    doc.attr("printtime", printed.time().toString(tr("hh:mm:ss")));
-    doc.attr("printdate", printed.date().toString(tr("yyyy-MM-dd")));
+    DocumentText::printStamp(doc.text(), printed);
     doc.attr("sequence", QString::number(sequence));
     if (!reprint && !preview &&
         Settings::text(QStringLiteral("/InvoicePrinter/Preview"), QString()) != QLatin1String("ON"))

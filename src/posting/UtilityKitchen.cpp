@@ -116,14 +116,13 @@ QString Utility::buildKitchen(int invoice, int kind, QList<int>* taken)
     DocumentText::attribute(doc, "datetime", date.toString());
     DocumentText::attribute(doc, "shortdate", date.toString(QStringLiteral("yyyy-MM-dd")));
     DocumentText::attribute(doc, "time", date.toString(QStringLiteral("hh:mm:ss")));
-    DocumentText::attribute(doc, "printtime", now.toString(tr("hh:mm:ss")));
-    DocumentText::attribute(doc, "printdate", now.date().toString(tr("yyyy-MM-dd")));
+    DocumentText::printStamp(doc, now);
     DocumentText::attribute(doc, "sequence", QString::number(sequence));
     const QString previewKey =
         kind == kLabel ? QStringLiteral("/LabelPrinter/Preview") : QStringLiteral("/KitchenPrinter/Preview");
     if (Settings::text(previewKey, QString()) != QLatin1String("ON"))
         DocumentText::attribute(doc, "auto", QStringLiteral("print"));
-    doc += QStringLiteral("  />\n");
+    DocumentText::endElement(doc);
 
     // The lines through the scratch table, which waits for the lock all stations share on it. The rows
     // are read before the table is dropped; every way out of this block drops it.
@@ -204,18 +203,18 @@ QString Utility::buildKitchen(int invoice, int kind, QList<int>* taken)
         anyTaken = true;
 
         const bool remark = l.category == QLatin1String("Remarks");
-        doc += QStringLiteral("  <item\n");
+        DocumentText::beginItem(doc);
         DocumentText::attribute(doc, "quantity", remark || modifier ? QString() : numStr(l.quantity, 2));
         DocumentText::attribute(doc, "iquantity", remark || modifier ? QString() : whole);
         DocumentText::attribute(doc, "uom", remark ? QString() : escapeXML(l.unit, false));
         DocumentText::attribute(doc, "description", escapeXML(l.description, false));
-        doc += QStringLiteral("  />\n");
+        DocumentText::endElement(doc);
 
         markLine(connection, invoice, l.number, 1);
         marked.append(l.number);
     }
 
-    doc += QStringLiteral("  <tail\n");
+    DocumentText::beginTail(doc);
     DocumentText::attribute(doc, "cashier", escapeXML(user, false));
     doc += QStringLiteral("  />\n</ondrema>");
 

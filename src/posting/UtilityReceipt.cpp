@@ -145,8 +145,7 @@ static ReceiptDocument composeReceipt(Utility& u, int receipt, bool firstPrint, 
     QString doc = QStringLiteral("<ondrema>\n  <head\n");
     DocumentText::attribute(doc, "type", t.cash + tip < 0 ? QStringLiteral("refund") : QStringLiteral("receipt"));
     DocumentText::attribute(doc, "printer", QStringLiteral("Receipt"));
-    if (Settings::text(QStringLiteral("/ReceiptPrinter/Mode"), QString()) == QLatin1String("logo"))
-        DocumentText::attribute(doc, "logo", QStringLiteral("&lt;img src=PrintLogo&gt;"));
+    DocumentText::logo(doc, QStringLiteral("ReceiptPrinter"));
     DocumentText::attribute(doc, "number", QString::number(receipt));
     dateAttributes(doc, date, u.locale);
     DocumentText::attribute(doc, "acc", QString::number(account));
@@ -156,20 +155,17 @@ static ReceiptDocument composeReceipt(Utility& u, int receipt, bool firstPrint, 
     DocumentText::attribute(doc, "phone", u.escapeXML(phone, false));
     DocumentText::attribute(doc, "cell", u.escapeXML(cell, false));
     DocumentText::attribute(doc, "email", out.emailAttr);
-    const QString* const alines[] = {&u.aline1, &u.aline2, &u.aline3, &u.aline4, &u.aline5, &u.aline6, &u.aline7};
-    for (int i = 0; i < 7; ++i)
-        DocumentText::attribute(doc, QStringLiteral("aline%1").arg(i + 1).toLatin1().constData(), u.escapeXML(*alines[i], false));
-    DocumentText::attribute(doc, "printtime", now.time().toString(Utility::tr("hh:mm:ss")));
-    DocumentText::attribute(doc, "printdate", now.date().toString(Utility::tr("yyyy-MM-dd")));
+    DocumentText::addressLines(doc, u);
+    DocumentText::printStamp(doc, now);
     if (firstPrint && Settings::text(QStringLiteral("/ReceiptPrinter/Preview"), QString()) != QLatin1String("ON"))
         DocumentText::attribute(doc, "auto", QStringLiteral("print"));
-    doc += QStringLiteral("  />\n");
+    DocumentText::endElement(doc);
 
     auto item = [&](const QString& description, const QString& payment) {
-        doc += QStringLiteral("  <item\n");
+        DocumentText::beginItem(doc);
         DocumentText::attribute(doc, "description", description);
         DocumentText::attribute(doc, "payment", payment);
-        doc += QStringLiteral("  />\n");
+        DocumentText::endElement(doc);
     };
     if (t.total() < 0)
         item(Utility::tr("Refund"), moneyText(u, t.total()));
@@ -190,7 +186,7 @@ static ReceiptDocument composeReceipt(Utility& u, int receipt, bool firstPrint, 
     if (!payRef.isEmpty())
         item(u.escapeXML(Utility::tr("Ref: %1").arg(payRef), false), QString());
 
-    doc += QStringLiteral("  <tail\n");
+    DocumentText::beginTail(doc);
     DocumentText::attribute(doc, "tip", moneyText(u, tip));
     DocumentText::attribute(doc, "tender", moneyText(u, tendered));
     DocumentText::attribute(doc, "change", moneyText(u, change));
@@ -199,7 +195,8 @@ static ReceiptDocument composeReceipt(Utility& u, int receipt, bool firstPrint, 
     DocumentText::attribute(doc, "recfoot", u.escapeXML(u.recFooter, false));
     DocumentText::attribute(doc, "cashier", u.escapeXML(cashier, false));
     dateAttributes(doc, date, u.locale);
-    doc += QStringLiteral("  />\n</ondrema>\n");
+    DocumentText::endElement(doc);
+    DocumentText::endDocument(doc);
     out.xml = doc;
 
     if (firstPrint)

@@ -135,8 +135,7 @@ QString Utility::buildStatement(int statementMode, bool handedOver)
     QString doc = QStringLiteral("<ondrema>\n  <head\n");
     DocumentText::attribute(doc, "type", QStringLiteral("statement"));
     DocumentText::attribute(doc, "printer", QStringLiteral("Mail"));
-    if (Settings::text(QStringLiteral("/MailPrinter/Mode"), QString()) == QLatin1String("logo"))
-        DocumentText::attribute(doc, "logo", QStringLiteral("&lt;img src=PrintLogo&gt;"));
+    DocumentText::logo(doc, QStringLiteral("MailPrinter"));
     DocumentText::attribute(doc, "number", QStringLiteral("%1/%2").arg(today.day()).arg(account));
     DocumentText::attribute(doc, "date", escapeXML(today.toString(), false));
     DocumentText::attribute(doc, "acc", QString::number(account));
@@ -146,29 +145,26 @@ QString Utility::buildStatement(int statementMode, bool handedOver)
     DocumentText::attribute(doc, "phone", escapeXML(phone, false));
     DocumentText::attribute(doc, "cell", escapeXML(cell, false));
     DocumentText::attribute(doc, "email", escapeXML(email, false));
-    const QString* const alines[] = {&aline1, &aline2, &aline3, &aline4, &aline5, &aline6, &aline7};
-    for (int i = 0; i < 7; ++i)
-        DocumentText::attribute(doc, QStringLiteral("aline%1").arg(i + 1).toLatin1().constData(), escapeXML(*alines[i], false));
-    DocumentText::attribute(doc, "printtime", now.time().toString(tr("hh:mm:ss")));
-    DocumentText::attribute(doc, "printdate", now.date().toString(tr("yyyy-MM-dd")));
+    DocumentText::addressLines(doc, *this);
+    DocumentText::printStamp(doc, now);
     DocumentText::attribute(doc, "auto",
               statementMode == 1   ? QStringLiteral("print")
               : statementMode == 2 ? QStringLiteral("email")
                                    : QStringLiteral("no"));
-    doc += QStringLiteral("  />\n");
+    DocumentText::endElement(doc);
 
     const auto item = [&](const QString& description, const QString& date, double amount) {
-        doc += QStringLiteral("  <item\n");
+        DocumentText::beginItem(doc);
         DocumentText::attribute(doc, "description", description);
         DocumentText::attribute(doc, "date", date);
         DocumentText::attribute(doc, "amount", moneyText(*this, amount));
-        doc += QStringLiteral("  />\n");
+        DocumentText::endElement(doc);
     };
     item(escapeXML(tr("Balance B/F"), false), today.toString(QStringLiteral("yyyy-MM-dd")), broughtForward);
     for (const Line& line : lines)
         item(line.description, line.date, line.amount);
 
-    doc += QStringLiteral("  <tail\n");
+    DocumentText::beginTail(doc);
     DocumentText::attribute(doc, "total", moneyText(*this, total));
     DocumentText::attribute(doc, "current", moneyText(*this, current));
     DocumentText::attribute(doc, "day120", moneyText(*this, day120));
@@ -179,7 +175,8 @@ QString Utility::buildStatement(int statementMode, bool handedOver)
     DocumentText::attribute(doc, "statefoot2", escapeXML(statementFooter2, false));
     DocumentText::attribute(doc, "statefoot3", escapeXML(statementFooter3, false));
     DocumentText::attribute(doc, "handed", handedOver ? escapeXML(handOverFooter, false) : QString());
-    doc += QStringLiteral("  />\n</ondrema>\n");
+    DocumentText::endElement(doc);
+    DocumentText::endDocument(doc);
     return doc;
 }
 

@@ -16,7 +16,11 @@
 
 #include <cmath>
 
+using DocumentText::addressLines;
 using DocumentText::attribute;
+using DocumentText::beginItem;
+using DocumentText::endDocument;
+using DocumentText::endElement;
 
 namespace TrailDocuments {
 
@@ -43,8 +47,8 @@ void begin(QString& doc, const char* type, bool logo)
     doc = QStringLiteral("<ondrema>\n  <head\n");
     attribute(doc, "type", QLatin1String(type));
     attribute(doc, "printer", QStringLiteral("Mail"));
-    if (logo && Settings::text(QStringLiteral("/MailPrinter/Mode"), QString()) == QLatin1String("logo"))
-        attribute(doc, "logo", QStringLiteral("&lt;img src=PrintLogo&gt;"));
+    if (logo)
+        DocumentText::logo(doc, QStringLiteral("MailPrinter"));
 }
 
 // "day/account" and the day in Qt's text form.
@@ -54,38 +58,15 @@ void numberAndDate(QString& doc, const Utility& u, const QDate& today, int accou
     attribute(doc, "date", u.escapeXML(today.toString(Qt::TextDate), false));
 }
 
-void businessLines(QString& doc, const Utility& u)
-{
-    const QString* const alines[] = {&u.aline1, &u.aline2, &u.aline3, &u.aline4, &u.aline5, &u.aline6, &u.aline7};
-    for (int i = 0; i < 7; ++i)
-        attribute(doc, QStringLiteral("aline%1").arg(i + 1).toLatin1().constData(), u.escapeXML(*alines[i], false));
-}
-
 // The time and date of printing; `autoFirst` puts "auto" before them, else after.
 void stamp(QString& doc, bool autoFirst)
 {
     const QDateTime now = Platform::now();
     if (autoFirst)
         attribute(doc, "auto", QStringLiteral("no"));
-    attribute(doc, "printtime", now.time().toString(Utility::tr("hh:mm:ss")));
-    attribute(doc, "printdate", now.date().toString(Utility::tr("yyyy-MM-dd")));
+    DocumentText::printStamp(doc, now);
     if (!autoFirst)
         attribute(doc, "auto", QStringLiteral("no"));
-}
-
-void endElement(QString& doc)
-{
-    doc += QStringLiteral("  />\n");
-}
-
-void beginItem(QString& doc)
-{
-    doc += QStringLiteral("  <item\n");
-}
-
-void endDocument(QString& doc)
-{
-    doc += QStringLiteral("</ondrema>\n");
 }
 
 struct Client {
@@ -126,7 +107,7 @@ void clientHead(QString& doc, const Utility& u, const char* type, const QDate& t
     attribute(doc, "phone", u.escapeXML(c.phone, false));
     attribute(doc, "cell", u.escapeXML(c.cell, false));
     attribute(doc, "email", u.escapeXML(c.email, false));
-    businessLines(doc, u);
+    addressLines(doc, u);
 }
 
 // Alternates the colour whenever the key (a date, a supplier) changes.
@@ -412,7 +393,7 @@ bool orderForm(const Utility& u, const Supplier& supplier, const QDate& today, i
     attribute(*doc, "cell", u.escapeXML(supplier.cell, false));
     attribute(*doc, "postal", u.escapeXML(supplier.postal, false));
     attribute(*doc, "shipping", u.escapeXML(supplier.physical, false));
-    businessLines(*doc, u);
+    addressLines(*doc, u);
     stamp(*doc, true);
     endElement(*doc);
     *doc += items;

@@ -38,18 +38,6 @@ using TestSql::rows;
 const QString kHere = QStringLiteral("till1");
 const QString kThere = QStringLiteral("till2");
 
-// The keypad answers with `code`, closed by OK or, when `escape`, by the Escape key.
-std::function<int(QDialog*)> keypad(const QString& code, bool escape = false)
-{
-    return [code, escape](QDialog* d) {
-        auto* edit = d ? d->findChild<QLineEdit*>(QStringLiteral("lineEdit1")) : nullptr;
-        if (!edit)
-            return int(QDialog::Rejected);
-        edit->setText(code);
-        return int(escape ? QDialog::Rejected : QDialog::Accepted);
-    };
-}
-
 void addPerson(const QSqlDatabase& db, const QString& name, const QString& code, const QString& sp, int cashAcc)
 {
     QSqlQuery q(db);
@@ -149,7 +137,7 @@ void TestLogin::outcomes()
     Station s(kHere);
     {
         ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("NumEntry"), keypad(code, escape));
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(code, escape));
         QCOMPARE(s.u.validateLoginId(), loggedIn);
     }
     QCOMPARE(s.u.user, user);
@@ -177,7 +165,7 @@ void TestLogin::personRunningElsewhereIsRefused()
     Station s(kHere);
     {
         ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("NumEntry"), keypad(QStringLiteral("1234")));
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("1234")));
         prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin Error"), QStringLiteral("Sam currently running on to till2"));
         QVERIFY(!s.u.validateLoginId());
     }
@@ -198,7 +186,7 @@ void TestLogin::crashedSessionHereCanBeRecovered()
     // "&No" leaves the session row alone and refuses.
     {
         ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("NumEntry"), keypad(QStringLiteral("1234")));
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("1234")));
         prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin"))
             .textContains(QStringLiteral("Sam is currently shown as running on this terminal."))
             .press(QStringLiteral("&No"));
@@ -211,7 +199,7 @@ void TestLogin::crashedSessionHereCanBeRecovered()
     s.u.aline1.clear();
     {
         ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("NumEntry"), keypad(QStringLiteral("1234")));
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("1234")));
         prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin")).press(QStringLiteral("&Yes"));
         prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin"), QStringLiteral("Old session for Sam cleared"));
         QVERIFY(s.u.validateLoginId());
@@ -239,14 +227,14 @@ void TestLogin::twoStationsLoggingInOnePerson()
     bool aLoggedIn = false;
     {
         ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("NumEntry"), keypad(QStringLiteral("1234")));
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("1234")));
         prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin")).press(QStringLiteral("&Yes"));
         prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin"), QStringLiteral("Old session for Sam cleared"))
             .then([&] {
                 // A's keypad comes up while B's box is still open.
                 aLoggedIn = a.u.validateLoginId();
             });
-        prompts.expectDialog(QStringLiteral("NumEntry"), keypad(QStringLiteral("1234")));
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("1234")));
         prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin Error"), QStringLiteral("Sam currently running on to till1"));
         QVERIFY(!b.u.validateLoginId());
     }

@@ -62,18 +62,6 @@ public:
     void touchButton(int id) override { touches << id; }
 };
 
-// The keypad answers with `code`, closed by OK.
-std::function<int(QDialog*)> keypad(const QString& code)
-{
-    return [code](QDialog* d) {
-        auto* edit = d ? d->findChild<QLineEdit*>(QStringLiteral("lineEdit1")) : nullptr;
-        if (!edit)
-            return int(QDialog::Rejected);
-        edit->setText(code);
-        return int(QDialog::Accepted);
-    };
-}
-
 // The rights columns of Personel, in the order the window reads them.
 const QStringList kRights = {
     QStringLiteral("MailStatement"),    QStringLiteral("EmailRuns"),      QStringLiteral("Backup"),
@@ -279,7 +267,7 @@ bool TestSalesLogin::build()
 void TestSalesLogin::logIn(const QString& code)
 {
     ScriptedPrompts prompts;
-    prompts.expectDialog(QStringLiteral("NumEntry"), keypad(code));
+    prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(code));
     m_window->logout();
 }
 
@@ -338,7 +326,7 @@ void TestSalesLogin::loginLoop()
     const QString bad = QStringLiteral("Kelvarin - Bad login attempt at ");
     {
         ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("NumEntry"), keypad(QString())).then([&] {
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QString())).then([&] {
             QCOMPARE(w->windowTitle(), QStringLiteral("Kelvarin - Waiting for login"));
             QCOMPARE(w->invoicedItemLabel->text(), QStringLiteral("<center>Corner Shop - Till Closed</center>"));
             QVERIFY(w->menuBar()->isHidden());
@@ -348,14 +336,14 @@ void TestSalesLogin::loginLoop()
             QCOMPARE(styleName(), QStringLiteral("fusion")); // the default style, which Qt 6 lacks
             m_now = attempts[0];
         });
-        prompts.expectDialog(QStringLiteral("NumEntry"), keypad(QStringLiteral("9999"))).then([&] {
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("9999"))).then([&] {
             QCOMPARE(w->windowTitle(), bad + attempts[0].toString(Qt::TextDate));
             m_now = attempts[1];
         });
-        prompts.expectDialog(QStringLiteral("NumEntry"), keypad(QStringLiteral("1' OR '1'='1"))).then([&] {
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("1' OR '1'='1"))).then([&] {
             m_now = attempts[2];
         });
-        prompts.expectDialog(QStringLiteral("NumEntry"), keypad(QStringLiteral("1234"))).then([&] {
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("1234"))).then([&] {
             QCOMPARE(w->windowTitle(), bad + attempts[2].toString(Qt::TextDate));
             m_now = attempts[3];
         });
@@ -407,7 +395,7 @@ void TestSalesLogin::logoutEndsTheSession()
 
     {
         ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("NumEntry"), keypad(QStringLiteral("5678"))).then([&] {
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("5678"))).then([&] {
             QCOMPARE(styleName(), QStringLiteral("fusion"));
             QVERIFY(nls->isEmpty());
             QCOMPARE(w->windowTitle(), QStringLiteral("Kelvarin - Waiting for login"));
@@ -433,7 +421,7 @@ void TestSalesLogin::logoutEndsTheSession()
     // Sam gets his layout back at his next login.
     {
         ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("NumEntry"), keypad(QStringLiteral("1234")));
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("1234")));
         w->logout();
     }
     QCOMPARE(header->sectionSize(0), 0);
@@ -546,7 +534,7 @@ void TestSalesLogin::rightsFollowPersonel()
     QVERIFY(setRights(t.db(), QStringLiteral("Admin"), QStringLiteral("N")));
     {
         ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("NumEntry"), keypad(QStringLiteral("kqz"))).then([&] {
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("kqz"))).then([&] {
             QVERIFY(setRights(t.db(), QStringLiteral("Sam"), QStringLiteral("Y")));
             w->updateGuiControls(true);
             QVERIFY(!w->pushButton28->isEnabled());

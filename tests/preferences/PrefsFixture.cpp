@@ -66,17 +66,6 @@ void stop()
     }
 }
 
-std::function<int(QDialog*)> keypad(const QString& code)
-{
-    return [code](QDialog* d) {
-        auto* edit = d ? d->findChild<QLineEdit*>(QStringLiteral("lineEdit1")) : nullptr;
-        if (!edit)
-            return int(QDialog::Rejected);
-        edit->setText(code);
-        return int(QDialog::Accepted);
-    };
-}
-
 bool makeTranslation(const QString& installDir, const QString& base, const QList<Message>& messages, QString* error)
 {
     QTemporaryDir work;

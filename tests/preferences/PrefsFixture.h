@@ -46,8 +46,6 @@ T* child(const QObject* parent, const QString& name)
 // Chooses the entry `text` of a combo box as a user does (it activates).
 bool choose(QComboBox* combo, const QString& text);
 
-// The login keypad answering `code`.
-std::function<int(QDialog*)> keypad(const QString& code);
 
 // The action-log rows as "ACTION|INFO", in the order written.
 QStringList actionLog(const QSqlDatabase& db);

@@ -22,7 +22,6 @@
 #include <QtTest>
 
 using PrefsFixture::actionLog;
-using PrefsFixture::keypad;
 using TestSql::exec;
 using TestSql::rows;
 
@@ -204,7 +203,7 @@ void TestPrefsUsers::newUserLogsInWithTheCode()
     utils->user = QStringLiteral("noone");
     {
         ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("NumEntry"), keypad(QStringLiteral("AB12")));
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("AB12")));
         QVERIFY(utils->validateLoginId());
     }
     QCOMPARE(utils->user, QStringLiteral("Lee O'Neil"));

@@ -31,7 +31,6 @@
 
 
 using PrefsFixture::child;
-using PrefsFixture::keypad;
 using TestSql::exec;
 
 namespace {
@@ -95,7 +94,7 @@ void TestSalesPreferences::openWindow()
     PrefsFixture::start(m_install.path(), QStringLiteral("noone"));
     m_window = std::make_unique<Sales>(nullptr, "sales");
     ScriptedPrompts prompts;
-    prompts.expectDialog(QStringLiteral("NumEntry"), keypad(QStringLiteral("kqz")));
+    prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("kqz")));
     m_window->logout();
     QCOMPARE(utils->user, QStringLiteral("Admin"));
 }

@@ -198,13 +198,13 @@ Prompt::Answer ScriptedPrompts::handle(const Prompt::Request& r)
     return a;
 }
 
-std::function<int(QDialog*)> keypadAnswer(const QString& code)
+std::function<int(QDialog*)> keypadAnswer(const QString& code, bool escape)
 {
-    return [code](QDialog* d) {
+    return [code, escape](QDialog* d) {
         auto* edit = d ? d->findChild<QLineEdit*>(QStringLiteral("lineEdit1")) : nullptr;
         if (!edit)
             return int(QDialog::Rejected);
         edit->setText(code);
-        return int(QDialog::Accepted);
+        return int(escape ? QDialog::Rejected : QDialog::Accepted);
     };
 }

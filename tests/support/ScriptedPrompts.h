@@ -75,8 +75,9 @@ private:
     Prompt::Handler m_previous;
 };
 
-// The answer of a keypad (a NumEntry dialog): `code` entered and confirmed with OK.
-std::function<int(QDialog*)> keypadAnswer(const QString& code);
+// The answer of a keypad (a NumEntry dialog): `code` entered and confirmed with OK or, when `escape`,
+// closed by the Escape key.
+std::function<int(QDialog*)> keypadAnswer(const QString& code, bool escape = false);
 
 // Fails every prompt: installed for the whole test run, so a prompt nobody scripted fails the test
 // instead of hanging it.

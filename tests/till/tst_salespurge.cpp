@@ -116,16 +116,6 @@ QStringList actions(const QSqlDatabase& db)
     return rows(db, QStringLiteral("SELECT Action, Info FROM Actions ORDER BY id"));
 }
 
-std::function<int(QDialog*)> keypad(const QString& digits)
-{
-    return [digits](QDialog* d) {
-        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("lineEdit1"));
-        if (edit)
-            edit->setText(digits);
-        return int(QDialog::Accepted);
-    };
-}
-
 QStringList selectedNumbers(QTreeWidget* list)
 {
     QStringList out;
@@ -266,7 +256,7 @@ void TestSalesPurge::invoiceNotFound()
     {
         ScriptedPrompts prompts;
         if (touch)
-            prompts.expectDialog(QStringLiteral("NumEntry"), keypad(number));
+            prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(number));
         else
             prompts.expect(Prompt::Kind::Text, QStringLiteral("Kelvarin")).answer(number);
         prompts.expect(Prompt::Kind::Warning, QStringLiteral("Error"),
@@ -291,7 +281,7 @@ void TestSalesPurge::invoicePaidTouch()
     bool found = true;
     {
         ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("NumEntry"), keypad(QStringLiteral("61")));
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("61")));
         prompts.expect(Prompt::Kind::Information, QStringLiteral("Notice"),
                        QStringLiteral("Invoice # 61 is already paid"));
         found = w->findInvoice();

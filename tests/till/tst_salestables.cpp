@@ -71,18 +71,6 @@ public:
     }
 };
 
-// The keypad answers with `code`, closed by OK.
-std::function<int(QDialog*)> keypad(const QString& code)
-{
-    return [code](QDialog* d) {
-        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("lineEdit1"));
-        if (!edit)
-            return int(QDialog::Rejected);
-        edit->setText(code);
-        return int(QDialog::Accepted);
-    };
-}
-
 // The picker's icons, in the order shown: text|key|picture.
 QStringList icons(TableEntry* picker)
 {
@@ -335,9 +323,9 @@ void TestSalesTables::waiterKeypad()
     w->NameComboBox->addItem(QStringLiteral("OLD"));
     {
         ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("NumEntry"), keypad(QStringLiteral("9999")));
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("9999")));
         prompts.expectDialog(QStringLiteral("NumEntry"), [](QDialog*) { return int(QDialog::Rejected); });
-        prompts.expectDialog(QStringLiteral("NumEntry"), keypad(QStringLiteral("ab12")));
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("ab12")));
         w->guiWaiter();
     }
     QCOMPARE(utils->getWaiter(), QStringLiteral("Mia"));
@@ -350,7 +338,7 @@ void TestSalesTables::waiterKeypad()
     Settings::write(QStringLiteral("/Personal/VendPage/") + kUser, true);
     {
         ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("NumEntry"), keypad(QStringLiteral("7788")));
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("7788")));
         w->guiWaiter();
     }
     QCOMPARE(utils->getWaiter(), QStringLiteral("Joe"));
@@ -361,7 +349,7 @@ void TestSalesTables::waiterKeypad()
     // The sample Admin row's code.
     {
         ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("NumEntry"), keypad(QString::fromLatin1(Schema::kAdminCode)));
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QString::fromLatin1(Schema::kAdminCode)));
         w->guiWaiter();
     }
     QCOMPARE(w->logouts, 1);
