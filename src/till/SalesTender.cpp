@@ -46,16 +46,14 @@ void Sales::refreshReceipt()
 void Sales::refreshReceipt(int account)
 {
     // The list is emptied and filled with its selection signal held back: every row selected would
-    // reset the tender and read the account's balance again. What those signals leave behind (the
-    // tender reset, the amount to pay) is done once, with the one balance read here.
+    // reset the tender and read the account's balance again. The reset a changed selection makes is
+    // done here once, and the amount to pay is shown once, from the one balance read here.
     const bool hadSelection = !PayListView->selectedItems().isEmpty();
     const QSignalBlocker quiet(PayListView);
     PayListView->clear();
-    const double bal = utils->getBalBF(account, true);
-    if (hadSelection) {
+    if (hadSelection)
         resetTender();
-        showAmountToPay(bal);
-    }
+    const double bal = utils->getBalBF(account, true);
     CurBalEdit->setText(utils->numStr(bal, 2));
 
     // Nothing owing (or a credit) and no credit to keep: the balance itself is the tender.
