@@ -156,9 +156,12 @@ bool archiveSettledAccounts(Utility& u)
     while (clients.next())
         accounts << clients.value(0).toLongLong();
 
+    // Only the rows this run marked move: an account also holding a row posted since (a payment taken
+    // while the documents were on screen) is not settled by what moves, and stays whole until the next
+    // cash-up has counted that row too.
     const QString balanceSql =
-        QStringLiteral("SELECT SUM(Amount-Rounding), COUNT(*) FROM Journal WHERE AccountNumber=:account"
-                       " AND Description NOT IN ('VR','VI','Q')");
+        QStringLiteral("SELECT SUM(CASE WHEN Description NOT IN ('VR','VI','Q') THEN Amount-Rounding ELSE 0 END),"
+                       " SUM(CASE WHEN Status<>'P' THEN 1 ELSE 0 END) FROM Journal WHERE AccountNumber=:account");
     QList<qint64> settled;
     {
         QSqlQuery all(u.db());
@@ -194,7 +197,7 @@ bool archiveSettledAccounts(Utility& u)
             u.showDBError(step);
             continue;
         }
-        if (!step.next() || std::llround(step.value(0).toDouble() * 100) != 0)
+        if (!step.next() || std::llround(step.value(0).toDouble() * 100) != 0 || step.value(1).toLongLong() != 0)
             continue; // it moved meanwhile: it stays for the next cash-up
         QSqlQuery copy(u.db());
         if (!Sql::exec(copy,

@@ -208,6 +208,8 @@ private Q_SLOTS:
     void archiveFailureDeletesNothing();
     void saleDuringTheRunIsNeverLost_data() { TestDatabase::addBackendRows(); }
     void saleDuringTheRunIsNeverLost();
+    void paymentDuringTheRunKeepsTheAccountWhole_data() { TestDatabase::addBackendRows(); }
+    void paymentDuringTheRunKeepsTheAccountWhole();
     void reprintRepeatsTheDay_data() { TestDatabase::addBackendRows(); }
     void reprintRepeatsTheDay();
     void manyLinesMoveInBatches_data() { TestDatabase::addBackendRows(); }
@@ -385,6 +387,34 @@ void TestCashUp::saleDuringTheRunIsNeverLost()
     QVERIFY(body(docs.at(1))
                 .contains(QStringLiteral("item acc=1 amount=12.00 client=CASH cost=4.00 number=110 "
                                          "tax1=0.00 tax2=0.00")));
+}
+
+// A payment another station takes while the tender summary is on screen settles an account whose
+// rows were marked before it: the account stays in the live Journal whole, its balance right, until
+// the next cash-up has counted the payment too.
+void TestCashUp::paymentDuringTheRunKeepsTheAccountWhole()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend);
+    QVERIFY(t.openAnother(QStringLiteral("station2")));
+    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("station2"));
+    const double owing = 5.00; // the interest it was charged
+    const auto pay = [&] {
+        QVERIFY(TestSql::exec(other,
+                              QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, "
+                                             "MyNumber) VALUES (60, 'R', '2024-05-15', :amount, 306)"),
+                              {{QStringLiteral("amount"), Sql::money(-owing)}}));
+    };
+    {
+        ScriptedPrompts prompts;
+        expectProcess(prompts);
+        expectPreviews(prompts, 5, 4, pay);
+        utils->cashUp();
+    }
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT SUM(Amount) FROM Journal WHERE AccountNumber=60")),
+             QStringList{QStringLiteral("0")});
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM JournalArchive WHERE AccountNumber=60")),
+             QStringList{QStringLiteral("0")});
 }
 
 // The re-print of the day after its cash-up repeats the day-end documents; before it, it changes
