@@ -28,16 +28,6 @@ void styleButton(QAbstractButton* button, int index)
         button->setPalette(touchPalette(index));
 }
 
-bool confirm(QWidget* parent, const QString& title, const QString& text)
-{
-    const QString yes = QCoreApplication::translate("BackOffice", "&Yes");
-    const QString no = QCoreApplication::translate("BackOffice", "&No");
-    if (Prompt::information(parent, title, text, {yes, no}, 1, -1) == 0)
-        return true;
-    Prompt::information(parent, title, QCoreApplication::translate("BackOffice", "Operation cancelled"));
-    return false;
-}
-
 QString choosePicture(QWidget* parent)
 {
     const QString filters = QCoreApplication::translate("BackOffice",

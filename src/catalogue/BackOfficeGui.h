@@ -17,10 +17,6 @@ const QPalette& touchPalette(int index);
 // Makes the button bold and gives it touch palette `index` (-1 keeps the default palette).
 void styleButton(QAbstractButton* button, int index);
 
-// Asks `text` in an information box with "&Yes" and "&No" ("&No" the default, no escape button); any
-// answer but "&Yes" shows "Operation cancelled" under the same title and gives false.
-bool confirm(QWidget* parent, const QString& title, const QString& text);
-
 // Runs the picture chooser; empty when it was cancelled.
 QString choosePicture(QWidget* parent);
 // A picture file scaled smoothly to fit 56 x 56; a null picture when the file cannot be read.

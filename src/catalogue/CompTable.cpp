@@ -353,7 +353,7 @@ void CompTable::updateComposition()
                                  ? tr("Confirm that you wish to update Composition '%1'").arg(oldName)
                                  : tr("Confirm that you wish to rename the Composition '%1' to '%2'").arg(oldName,
                                                                                                           newName);
-    if (!BackOfficeGui::confirm(this, tr("Update Composition"), question))
+    if (!Prompt::confirmed(this, tr("Update Composition"), question))
         return;
     int code = 0;
     if (!currentCode(&code))
@@ -369,7 +369,7 @@ void CompTable::deleteComposition()
     QListWidgetItem* current = compListBox->currentItem();
     if (!current)
         return;
-    if (!BackOfficeGui::confirm(
+    if (!Prompt::confirmed(
             this, tr("Delete Composition"),
             tr("Confirm that you wish to delete the Ciomposition  '%1' from the system").arg(current->text())))
         return;

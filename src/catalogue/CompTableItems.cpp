@@ -68,7 +68,7 @@ void CompTable::newItem()
     double discount = 0;
     if (!readAmounts(title, &quantity, &discount))
         return;
-    if (!BackOfficeGui::confirm(
+    if (!Prompt::confirmed(
             this, title, tr("Confirm that you wish to add the Composition Item '%1'").arg(descComboBox->currentText())))
         return;
     int composition = 0;
@@ -92,7 +92,7 @@ void CompTable::updateItem()
     double discount = 0;
     if (!readAmounts(title, &quantity, &discount))
         return;
-    if (!BackOfficeGui::confirm(this, title,
+    if (!Prompt::confirmed(this, title,
                                 tr("Confirm that you wish to update the Composition Item '%1'").arg(row->text(1))))
         return;
     int composition = 0;
@@ -116,7 +116,7 @@ void CompTable::deleteItem()
         Prompt::warning(this, title, tr("You must higlight a Composition  Item entry to delete"));
         return;
     }
-    if (!BackOfficeGui::confirm(
+    if (!Prompt::confirmed(
             this, title,
             tr("Confirm that you wish to delete the Composition Item '%1' from the Composition").arg(row->text(1))))
         return;

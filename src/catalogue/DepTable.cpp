@@ -20,7 +20,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-using BackOfficeGui::confirm;
 
 namespace {
 
@@ -270,7 +269,7 @@ void DepTable::updateEntry()
         return;
     }
     const QString oldName = item->text(0);
-    if (!confirm(this, tr("Modify Entry"),
+    if (!Prompt::confirmed(this, tr("Modify Entry"),
                  tr("Confirm that you will update the highlighted entry\n%1\nwith the values shown ?").arg(oldName)))
         return;
     utils->logAction(QStringLiteral("Departments"), QStringLiteral("Update %1").arg(oldName), QString(), '0');
@@ -289,7 +288,7 @@ void DepTable::deleteEntry()
         return;
     }
     const QString name = item->text(0);
-    if (!confirm(this, tr("Delete Entry"),
+    if (!Prompt::confirmed(this, tr("Delete Entry"),
                  tr("Confirm that you will delete the highlighted entry\n%1\nfrom the system?").arg(name)))
         return;
     utils->logAction(QStringLiteral("Departments"), QStringLiteral("Deleted %1").arg(name), QString(), '0');

@@ -86,7 +86,7 @@ BackOffice::Supplier fieldsOf(const Supplier& d)
 void Supplier::newSupplier()
 {
     const QString name = LineEdit1->text();
-    if (!BackOfficeGui::confirm(
+    if (!Prompt::confirmed(
             this, tr("Add Supplier"),
             tr("Confirm that you will add %1\nto the list of suppliers with the details shown.").arg(name)))
         return;
@@ -103,7 +103,7 @@ void Supplier::updateSupplier()
         return;
     }
     const QString company = current->text(0);
-    if (!BackOfficeGui::confirm(
+    if (!Prompt::confirmed(
             this, tr("Update Supplier"),
             tr("Confirm that you will update %1\n in the list of suppliers with the details shown.").arg(company)))
         return;
@@ -120,7 +120,7 @@ void Supplier::deleteSupplier()
         return;
     }
     const QString company = current->text(0);
-    if (!BackOfficeGui::confirm(this, tr("Delete Supplier"),
+    if (!Prompt::confirmed(this, tr("Delete Supplier"),
                                 tr("Confirm that you will delete %1\nfrom the list of suppliers.").arg(company)))
         return;
     utils->logAction(QStringLiteral("Suppliers"), QStringLiteral("Deleted %1").arg(company), QString(), '0');

@@ -166,7 +166,7 @@ void VendTable::updateEntry()
     if (!formItem(&item, caption))
         return;
     const QString description = row->text(DescriptionColumn);
-    if (!BackOfficeGui::confirm(this, caption,
+    if (!Prompt::confirmed(this, caption,
                    tr("Confirm that you will update the highlighted entry\n%1, Code %2\nwith the values shown ?")
                        .arg(description, row->text(CodeColumn))))
         return;
@@ -238,7 +238,7 @@ void VendTable::deleteEntry()
     }
     const QString description = row->text(DescriptionColumn);
     const QString code = row->text(CodeColumn);
-    if (!BackOfficeGui::confirm(this, caption,
+    if (!Prompt::confirmed(this, caption,
                    tr("Confirm that you will delete the highlighted entry\n%1, Code %2\nfrom the system?")
                        .arg(description, code)))
         return;

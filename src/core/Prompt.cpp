@@ -167,6 +167,16 @@ int information(QWidget* parent, const QString& title, const QString& text, cons
     return message(Kind::Information, parent, title, text, buttons, defaultButton, escapeButton);
 }
 
+bool confirmed(QWidget* parent, const QString& title, const QString& text)
+{
+    const QString yes = QCoreApplication::translate("Prompt", "&Yes");
+    const QString no = QCoreApplication::translate("Prompt", "&No");
+    if (information(parent, title, text, {yes, no}, 1, 1) == 0)
+        return true;
+    information(parent, title, QCoreApplication::translate("Prompt", "Operation cancelled"));
+    return false;
+}
+
 int warning(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons, int defaultButton,
             int escapeButton)
 {

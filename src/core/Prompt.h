@@ -70,6 +70,9 @@ int critical(QWidget* parent, const QString& title, const QString& text, const Q
              int defaultButton = 0, int escapeButton = -1);
 int question(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons = {},
              int defaultButton = 0, int escapeButton = -1);
+// Asks `text` in an information box with "&Yes" and "&No" ("&No" the default, also for Escape); any
+// answer but "&Yes" shows "Operation cancelled" under the same title and gives false.
+bool confirmed(QWidget* parent, const QString& title, const QString& text);
 
 QString getText(QWidget* parent, const QString& title, const QString& label,
                 QLineEdit::EchoMode echo = QLineEdit::Normal, const QString& text = {}, bool* ok = nullptr);

@@ -54,15 +54,6 @@ QString touchKey(const QString& name)
     return QStringLiteral("/Personal/VendPage/") + name;
 }
 
-// Asks "&Yes"/"&No" ("&No" the default); anything but "&Yes" reports the cancellation.
-bool confirmed(QWidget* parent, const QString& title, const QString& text)
-{
-    if (Prompt::information(parent, title, text, {Prefs::tr("&Yes"), Prefs::tr("&No")}, 1, 1) == 0)
-        return true;
-    Prompt::information(parent, title, Prefs::tr("Operation cancelled"));
-    return false;
-}
-
 } // namespace
 
 void Prefs::userSelected(const QString& name)
@@ -223,7 +214,7 @@ void Prefs::deleteUser()
         Prompt::warning(this, tr("Delete User"), tr("You may not delete the Administrator"));
         return;
     }
-    if (!confirmed(this, tr("Delete User"), tr("Confirm that you will remove user '%1' from the system").arg(name)))
+    if (!Prompt::confirmed(this, tr("Delete User"), tr("Confirm that you will remove user '%1' from the system").arg(name)))
         return;
     utils->logAction(QStringLiteral("Personel"), tr("User %1 deleted from system").arg(name), QString(), '0');
 
@@ -248,7 +239,7 @@ void Prefs::unlockLogin()
         Prompt::warning(this, tr("Unlock User"), tr("You must have a user selected to perform an unlock"));
         return;
     }
-    if (!confirmed(this, tr("Unlock User"),
+    if (!Prompt::confirmed(this, tr("Unlock User"),
                    tr("Confirm that you will unlock user '%1', this will result in their sessions terminating").arg(name)))
         return;
     utils->logAction(QStringLiteral("Personel"), tr("Unlock user %1").arg(name), QString(), '0');

@@ -421,15 +421,6 @@ bool raiseOnOrder(const Utility& u, const QList<OrderLine>& lines)
     return true;
 }
 
-bool confirmed(const QString& caption, const QString& text)
-{
-    QWidget* parent = QApplication::activeWindow();
-    if (Prompt::information(parent, caption, text, {Utility::tr("&Yes"), Utility::tr("&No")}, 1) == 0)
-        return true;
-    Prompt::information(parent, caption, Utility::tr("Operation cancelled"));
-    return false;
-}
-
 void show(Utility& u, QString& doc, WaitCursor& cursor)
 {
     u.docPrint->parseXml(doc);

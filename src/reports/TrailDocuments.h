@@ -68,9 +68,6 @@ bool orderForm(const Utility& u, const Supplier& supplier, const QDate& today, i
 // after a database error (shown; nothing changed).
 bool raiseOnOrder(const Utility& u, const QList<OrderLine>& lines);
 
-// The information box that asks to confirm a long run ("&Yes", "&No", default "&No"); a refusal
-// shows "Operation cancelled" under the same caption. True when confirmed.
-bool confirmed(const QString& caption, const QString& text);
 
 // Hands a built document to the engine for preview, printing or mail; the preview runs without the
 // wait cursor. Nothing follows from what the user did with it.

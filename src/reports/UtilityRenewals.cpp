@@ -14,7 +14,7 @@ void Utility::mailRenewals()
 {
     QWidget* parent = QApplication::activeWindow();
     const QString caption = tr("Mail Renewals");
-    if (!TrailDocuments::confirmed(
+    if (!Prompt::confirmed(QApplication::activeWindow(), 
             caption, tr("Confirm that you wish to print renewals for mailing\nThis may take a few minutes")))
         return;
     const int runMode =

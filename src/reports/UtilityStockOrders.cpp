@@ -43,7 +43,7 @@ void Utility::stockTraceAudit()
 
 void Utility::manageStockOrders()
 {
-    if (!TrailDocuments::confirmed(tr("Order Management"),
+    if (!Prompt::confirmed(QApplication::activeWindow(), tr("Order Management"),
                                    tr("Confirm that you wish to print order forms\nThis may take a few minutes")))
         return;
     logAction(tr("Order"), tr("Management"), QString(), '0');
