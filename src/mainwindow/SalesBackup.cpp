@@ -18,7 +18,6 @@
 #include <QSqlRecord>
 #include <QStatusBar>
 #include <QStringConverter>
-#include <QTextStream>
 
 #include <algorithm>
 
@@ -80,7 +79,7 @@ void Sales::backup()
     // readable by its owner only, and takes the destination's place (a file or link there included)
     // only once it is whole; a backup that stops leaves an earlier backup as it was.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) ||
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         file.cancelWriting();
         QApplication::beep();
@@ -89,9 +88,10 @@ void Sales::backup()
         utils->logAction(action, failed, QString(), '0');
         return;
     }
-    // The restore reads the file as UTF-8.
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
+    // The restore reads the file as UTF-8. Lines are gathered and written in blocks, each of which
+    // must go in whole: a short write (the disk full) is a failed backup, also in its last bytes.
+    QByteArray pending;
+    constexpr int kBlock = 1 << 16;
 
     // A backup that stops takes its incomplete file away, so that no part of one looks like a whole.
     auto discard = [&]() { file.cancelWriting(); };
@@ -102,8 +102,10 @@ void Sales::backup()
         QApplication::restoreOverrideCursor();
     };
     auto writeFailed = [&]() {
-        if (out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError)
+        if (file.write(pending) == pending.size()) {
+            pending.clear();
             return false;
+        }
         abort(file.error() != QFileDevice::NoError ? file.errorString() : tr("write failed"));
         return true;
     };
@@ -145,8 +147,8 @@ void Sales::backup()
                 line += escapedValue(valueText(query, i));
             }
             line += QLatin1String("')\n");
-            out << line;
-            if (writeFailed())
+            pending += line.toUtf8();
+            if (pending.size() >= kBlock && writeFailed())
                 return;
         }
         query.finish();
@@ -157,7 +159,6 @@ void Sales::backup()
         abort(tr("no tables were found in the database"));
         return;
     }
-    out.flush();
     if (writeFailed())
         return;
     if (!file.commit()) {

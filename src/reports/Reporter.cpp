@@ -14,9 +14,9 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QSaveFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTreeWidget>
 
 namespace {
@@ -261,14 +261,14 @@ void Reporter::exportPage()
     }
     if (!name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
         name += QStringLiteral(".csv");
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Written whole or not at all: a failed write leaves no half file (and an earlier one as it was).
+    QSaveFile file(name);
+    const QByteArray text = csvText();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(text) != text.size() || !file.commit()) {
         QApplication::beep();
         Prompt::warning(this, QStringLiteral("Export Results"), tr("CSV Export aborted, can't create %1").arg(name));
         return;
     }
-    file.write(csvText());
-    file.close();
     Prompt::information(this, tr("Export Results"), tr("Export to CSV complete"));
 }
 

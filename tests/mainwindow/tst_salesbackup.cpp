@@ -56,6 +56,7 @@ private Q_SLOTS:
     void mediaCommand();
     void failedReadLeavesNoFile_data();
     void failedReadLeavesNoFile();
+    void writeErrorRemovesFile_data();
     void writeErrorRemovesFile();
     void helpContentsOpensOnce();
     void helpViewerFails_data();
@@ -563,9 +564,18 @@ void TestSalesBackup::failedReadLeavesNoFile()
     QVERIFY(!QFile::exists(record));
 }
 
-// A file that cannot take the lines (here: larger than the process may write) is reported and removed.
+void TestSalesBackup::writeErrorRemovesFile_data()
+{
+    QTest::addColumn<bool>("atTheEnd");
+    QTest::newRow("in its first lines") << false;
+    QTest::newRow("in its last bytes") << true;
+}
+
+// A file that cannot take the lines (here: larger than the process may write) is reported and removed,
+// also when only its last few bytes do not fit.
 void TestSalesBackup::writeErrorRemovesFile()
 {
+    QFETCH(bool, atTheEnd);
     KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
     const QString record = m_install->filePath(QStringLiteral("media.args"));
     settings->setValue(QStringLiteral("/Global/BackupCmd"),
@@ -577,9 +587,21 @@ void TestSalesBackup::writeErrorRemovesFile()
     const QString fileName = m_install->filePath(QStringLiteral("full.qbk"));
     rlimit saved{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
     small.rlim_cur = 64;
+    if (atTheEnd) {
+        // The size a whole backup has, less ten bytes.
+        {
+            ScriptedPrompts prompts;
+            prompts.expect(Prompt::Kind::SaveFile, QStringLiteral("Choose a destination backup")).answer(fileName);
+            m_window->backup();
+        }
+        QFile::remove(record);
+        small.rlim_cur = rlim_t(QFileInfo(fileName).size() - 10);
+        QVERIFY(QFile::remove(fileName));
+        QVERIFY(small.rlim_cur > 1000);
+    }
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     {
         ScriptedPrompts prompts;

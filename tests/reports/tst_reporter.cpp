@@ -24,6 +24,9 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 struct Row {
@@ -434,6 +437,33 @@ void TestReporter::csvRefusedAndNamed()
                        QStringLiteral("CSV Export aborted, can't create %1").arg(bad));
         button("pushButton4")->click();
     }
+
+    // A disk that takes no more than a few bytes: the export fails, says so, and the earlier export
+    // of that name stays as it was.
+    const QByteArray before = [&] {
+        QFile f(upper);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QVERIFY(!before.isEmpty());
+    load(reportDoc({"Name"}, {Row{{QString(200, QLatin1Char('y'))}}}, {{"export", "enabled"}}));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::SaveFile).answer(upper);
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Export Results"),
+                       QStringLiteral("CSV Export aborted, can't create %1").arg(upper));
+        struct rlimit held;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &held), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit tiny = held;
+        tiny.rlim_cur = 16;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        button("pushButton4")->click();
+        setrlimit(RLIMIT_FSIZE, &held);
+        std::signal(SIGXFSZ, previous);
+    }
+    QFile again(upper);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), before);
 }
 
 void TestReporter::chartHandOff()
