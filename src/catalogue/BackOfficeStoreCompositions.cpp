@@ -141,6 +141,8 @@ bool updateComposition(int code, const QString& name, const QString& department,
                        const QString& label, const QByteArray& image)
 {
     SqlTransaction transaction(utils->db());
+    if (!transaction.isActive())
+        return detail::notBegun(transaction);
     QSqlQuery q(utils->db());
     if (!Sql::exec(q,
                    QStringLiteral("UPDATE Compositions SET Description=:name, Department=:department, "
@@ -149,28 +151,30 @@ bool updateComposition(int code, const QString& name, const QString& department,
                     {QStringLiteral("department"), department.toUpper()},
                     {QStringLiteral("remark"), remark.toUpper()},
                     {QStringLiteral("code"), code}}))
-        return detail::failed(q);
+        return detail::failed(q, transaction);
     if (!Sql::upsert(q, QStringLiteral("Images"),
                      {{QStringLiteral("Code"), pictureKey(code)},
                       {QStringLiteral("Label"), label.toUpper()},
                       {QStringLiteral("Image"), QString::fromLatin1(image)}},
                      {QStringLiteral("Code")}))
-        return detail::failed(q);
+        return detail::failed(q, transaction);
     return detail::commit(transaction);
 }
 
 bool deleteComposition(int code)
 {
     SqlTransaction transaction(utils->db());
+    if (!transaction.isActive())
+        return detail::notBegun(transaction);
     QSqlQuery q(utils->db());
     const Sql::Bindings key = {{QStringLiteral("code"), code}};
     if (!Sql::exec(q, QStringLiteral("DELETE FROM CompositionContents WHERE CompId=:code"), key))
-        return detail::failed(q);
+        return detail::failed(q, transaction);
     if (!Sql::exec(q, QStringLiteral("DELETE FROM Compositions WHERE Code=:code"), key))
-        return detail::failed(q);
+        return detail::failed(q, transaction);
     if (!Sql::exec(q, QStringLiteral("DELETE FROM Images WHERE Code=:code"),
                    {{QStringLiteral("code"), pictureKey(code)}}))
-        return detail::failed(q);
+        return detail::failed(q, transaction);
     return detail::commit(transaction);
 }
 

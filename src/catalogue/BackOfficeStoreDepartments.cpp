@@ -84,18 +84,20 @@ bool addDepartment(const QString& name, int printer, const QByteArray& image, in
 bool updateDepartment(const QString& oldName, const QString& newName, const QByteArray& image, int printer)
 {
     SqlTransaction transaction(utils->db());
+    if (!transaction.isActive())
+        return detail::notBegun(transaction);
     QSqlQuery q(utils->db());
     const Sql::Bindings names = {{QStringLiteral("name"), newName.toUpper()}, {QStringLiteral("old"), oldName}};
     if (!Sql::exec(q,
                    QStringLiteral("UPDATE Departments SET Department=:name, Image=:image, Printer=:printer "
                                   "WHERE Department=:old"),
                    names + Sql::Bindings{{QStringLiteral("image"), QString::fromLatin1(image)}, {QStringLiteral("printer"), printer}}))
-        return detail::failed(q);
+        return detail::failed(q, transaction);
     // The items and the compositions follow the department, or the till would no longer find them.
     if (!Sql::exec(q, QStringLiteral("UPDATE Inventory SET Department=:name WHERE Department=:old"), names))
-        return detail::failed(q);
+        return detail::failed(q, transaction);
     if (!Sql::exec(q, QStringLiteral("UPDATE Compositions SET Department=:name WHERE Department=:old"), names))
-        return detail::failed(q);
+        return detail::failed(q, transaction);
     return detail::commit(transaction);
 }
 
@@ -111,22 +113,24 @@ bool deleteDepartment(const QString& name)
 bool moveDepartment(const QString& name, int from, int to)
 {
     SqlTransaction transaction(utils->db());
+    if (!transaction.isActive())
+        return detail::notBegun(transaction);
     QSqlQuery q(utils->db());
     if (!Sql::exec(q,
                    QStringLiteral("SELECT Department FROM Departments WHERE Rank=:to AND Department<>:name "
                                   "ORDER BY Department"),
                    {{QStringLiteral("to"), to}, {QStringLiteral("name"), name}}))
-        return detail::failed(q);
+        return detail::failed(q, transaction);
     const bool swapped = q.next();
     const QString neighbour = swapped ? q.value(0).toString() : QString();
     q.finish();
     if (!Sql::exec(q, QStringLiteral("UPDATE Departments SET Rank=:to WHERE Department=:name"),
                    {{QStringLiteral("to"), to}, {QStringLiteral("name"), name}}))
-        return detail::failed(q);
+        return detail::failed(q, transaction);
     if (swapped
         && !Sql::exec(q, QStringLiteral("UPDATE Departments SET Rank=:from WHERE Department=:name"),
                       {{QStringLiteral("from"), from}, {QStringLiteral("name"), neighbour}}))
-        return detail::failed(q);
+        return detail::failed(q, transaction);
     return detail::commit(transaction);
 }
 

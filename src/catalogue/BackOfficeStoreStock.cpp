@@ -79,6 +79,8 @@ bool receiveStock(const QString& user, const QString& notes, const QList<StockLi
                   int* traceNumber)
 {
     SqlTransaction transaction(utils->db());
+    if (!transaction.isActive())
+        return detail::notBegun(transaction);
     QSqlQuery q(utils->db());
     qint64 trace = 0;
     if (!Sql::insertReturningKey(q,
@@ -89,7 +91,7 @@ bool receiveStock(const QString& user, const QString& notes, const QList<StockLi
                                   {QStringLiteral("sp"), user.toUpper().left(10)},
                                   {QStringLiteral("notes"), notes.toUpper()}},
                                  &trace))
-        return detail::failed(q);
+        return detail::failed(q, transaction);
 
     for (const StockLine& line : lines) {
         const QString quantity = Sql::quantity(line.quantity);
@@ -98,10 +100,10 @@ bool receiveStock(const QString& user, const QString& notes, const QList<StockLi
                                       "WHERE Code=:code"),
                        {{QStringLiteral("q1"), quantity}, {QStringLiteral("q2"), quantity},
                         {QStringLiteral("code"), line.code}}))
-            return detail::failed(q);
+            return detail::failed(q, transaction);
         if (!Sql::exec(q, QStringLiteral("UPDATE Inventory SET OnOrder=0 WHERE Code=:code AND OnOrder<0"),
                        {{QStringLiteral("code"), line.code}}))
-            return detail::failed(q);
+            return detail::failed(q, transaction);
         if (!Sql::exec(q,
                        QStringLiteral("INSERT INTO StockTraceItem (TraceNumber, Quantity, UnitOfMeasure, Description, "
                                       "Supplier, Adjustment, Price, MarkUp, Cost, Code) VALUES (:trace,:quantity,"
@@ -116,13 +118,13 @@ bool receiveStock(const QString& user, const QString& notes, const QList<StockLi
                         {QStringLiteral("markup"), markupText(line.markup)},
                         {QStringLiteral("cost"), Sql::money(line.cost)},
                         {QStringLiteral("code"), line.code.toUpper()}}))
-            return detail::failed(q);
+            return detail::failed(q, transaction);
         if (!adjustPrices)
             continue;
 
         if (!Sql::exec(q, QStringLiteral("SELECT Price, MarkUp, Cost FROM Inventory WHERE Code=:code"),
                        {{QStringLiteral("code"), line.code}}))
-            return detail::failed(q);
+            return detail::failed(q, transaction);
         QString stored[3] = {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
         if (q.next()) {
             for (int i = 0; i < 3; ++i)
@@ -143,7 +145,7 @@ bool receiveStock(const QString& user, const QString& notes, const QList<StockLi
                         {QStringLiteral("markup"), markupText(line.markup, 4)},
                         {QStringLiteral("cost"), Sql::money(line.cost)},
                         {QStringLiteral("code"), line.code}}))
-            return detail::failed(q);
+            return detail::failed(q, transaction);
     }
     if (!detail::commit(transaction))
         return false;
@@ -156,16 +158,18 @@ bool recountStockLevel(const QString& description, const QString& code, double* 
     const Sql::Bindings item = {{QStringLiteral("description"), description.toUpper()},
                                 {QStringLiteral("code"), code}};
     SqlTransaction transaction(utils->db());
+    if (!transaction.isActive())
+        return detail::notBegun(transaction);
     QSqlQuery q(utils->db());
     // Locks the item first, so that a sale posted meanwhile at another station waits for the new level
     // instead of being overwritten by it.
     if (!Sql::exec(q, QStringLiteral("UPDATE Inventory SET Quantity=Quantity WHERE Description=:description "
                                      "AND Code=:code"),
                    item))
-        return detail::failed(q);
+        return detail::failed(q, transaction);
     if (!Sql::exec(q, QStringLiteral("SELECT SUM(Quantity) FROM StockTraceItem WHERE Description=:description"),
                    {item.first()}))
-        return detail::failed(q);
+        return detail::failed(q, transaction);
     const double received = q.next() ? q.value(0).toDouble() : 0;
     q.finish();
 
@@ -188,7 +192,7 @@ bool recountStockLevel(const QString& description, const QString& code, double* 
                     {QStringLiteral("c1"), code},
                     {QStringLiteral("d2"), description.toUpper()},
                     {QStringLiteral("c2"), code}}))
-        return detail::failed(q);
+        return detail::failed(q, transaction);
     const double sold = q.next() ? q.value(0).toDouble() : 0;
     q.finish();
 
@@ -196,7 +200,7 @@ bool recountStockLevel(const QString& description, const QString& code, double* 
     if (!Sql::exec(q, QStringLiteral("UPDATE Inventory SET Quantity=:level WHERE Description=:description "
                                      "AND Code=:code"),
                    item + Sql::Bindings{{QStringLiteral("level"), Sql::quantity(newLevel)}}))
-        return detail::failed(q);
+        return detail::failed(q, transaction);
     if (!detail::commit(transaction))
         return false;
     *level = newLevel;

@@ -5,9 +5,11 @@
 #include "TestMain.h"
 #include "TestSql.h"
 
+#include "catalogue/BackOfficeStore.h"
 #include "catalogue/VendTable.h"
 #include "core/Platform.h"
 #include "core/Settings.h"
+#include "core/SqlTransaction.h"
 #include "core/Utility.h"
 #include "mainwindow/Sales.h"
 
@@ -41,6 +43,8 @@ private Q_SLOTS:
     void receiveStock_data() { TestDatabase::addBackendRows(); }
     void receiveStock();
     void receiveStockWithoutPriceRights();
+    void failedStepShowsItsBoxAfterTheRollback_data() { TestDatabase::addBackendRows(); }
+    void failedStepShowsItsBoxAfterTheRollback();
 
 private:
     bool build();
@@ -248,6 +252,31 @@ void TestSalesBackOffice::receiveStockWithoutPriceRights()
     }
     QVERIFY(!pricesShown);
     QVERIFY(!adjustable);
+}
+
+// A step of a back-office change that fails takes the whole change back before its box comes up, so
+// that no other station waits on the change's locks (on SQLite, on the whole database) while the box
+// waits for the user.
+void TestSalesBackOffice::failedStepShowsItsBoxAfterTheRollback()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(startServices());
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Departments (Department, Rank, Image, Printer) "
+                                                 "VALUES ('BAKERY', 0, '', 0)")));
+    // The last of the three updates of a rename finds no table.
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE Compositions")));
+    bool openAtTheBox = true;
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Kind::Warning).textContains(QStringLiteral("Compositions")).then([&] {
+            openAtTheBox = SqlTransaction::isOpen(utils->db());
+        });
+        QVERIFY(!BackOffice::updateDepartment(QStringLiteral("BAKERY"), QStringLiteral("BREAD"), QByteArray(), 0));
+    }
+    QVERIFY(!openAtTheBox);
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Department FROM Departments")),
+             QStringList{QStringLiteral("BAKERY")});
 }
 
 KELVARIN_TEST_MAIN(TestSalesBackOffice)
