@@ -1,10 +1,12 @@
 // The stations' lock around a document build: the scratch table `temp` probed, created, filled with a
-// 20-line bill and dropped (the statements the document build runs), against a row lock taken and the
+// 20-line bill and dropped (by the document build's own code), against a row lock taken and the
 // same lines read in one transaction.
 #include "Bench.h"
 
 #include "core/SqlDialect.h"
 #include "core/SqlTransaction.h"
+#include "core/Utility.h"
+#include "posting/TempTable.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,20 +16,6 @@ namespace Bench {
 namespace {
 
 const int kLines = 20;
-
-QString createTemp(DbFamily family)
-{
-    const QString dateTime = family == DbFamily::PostgreSql ? QStringLiteral("TIMESTAMP") : QStringLiteral("DATETIME");
-    return QStringLiteral("CREATE TABLE temp (MyNumber INT4,MyDate %1, InvoiceNumber INT4, "
-                          "Quantity DECIMAL(10, 3), Category TEXT, Department TEXT, Code varchar (13), "
-                          "UnitOfMeasure TEXT,Price DECIMAL(10, 2), Discount DECIMAL (4, 1), Tax1 char (1), "
-                          "Tax2 char (1), SerialNo TEXT, Description TEXT,Returnable char (1), DTR INTEGER, "
-                          "Printed INTEGER)")
-        .arg(dateTime);
-}
-
-const QString kColumns = QStringLiteral("MyNumber,MyDate,InvoiceNumber,Quantity,Category,Department,Code,UnitOfMeasure,"
-                                        "Price,Discount,Tax1,Tax2,SerialNo,Description,Returnable,DTR,Printed");
 
 // A bill of 20 lines to copy; its number.
 int writeBill(const QSqlDatabase& db, const QStringList& codes)
@@ -47,25 +35,24 @@ int writeBill(const QSqlDatabase& db, const QStringList& codes)
     return int(invoice);
 }
 
-bool scratchTable(const QSqlDatabase& db, int invoice)
+// The document build's own lock: the table probed, created and filled, the lines read, the table
+// dropped.
+bool scratchTable(Utility& services, int invoice)
 {
-    QSqlQuery q(db);
-    if (q.exec(QStringLiteral("SELECT COUNT(*)FROM temp")))
-        return false; // left over: not ours
-    if (!q.exec(createTemp(DbConnection::family(db))))
+    TempInvoiceItems lines(services, invoice, false);
+    if (!lines.isReady())
         return false;
-    const bool copied = Sql::exec(q,
-                                  QStringLiteral("INSERT INTO temp (") + kColumns + QStringLiteral(") SELECT ") + kColumns +
-                                      QStringLiteral(" FROM InvoiceItem WHERE InvoiceNumber=:invoice ORDER BY MyNumber"),
-                                  {{QStringLiteral("invoice"), invoice}})
-                        && Sql::exec(q, QStringLiteral("SELECT Quantity,Description,Price FROM temp WHERE InvoiceNumber=:invoice "
-                                                       "ORDER BY MyNumber"),
-                                     {{QStringLiteral("invoice"), invoice}});
+    QSqlQuery q(services.db());
+    const bool selected = Sql::exec(q,
+                                    QStringLiteral("SELECT Quantity,Description,Price FROM temp "
+                                                   "WHERE InvoiceNumber=:invoice ORDER BY MyNumber"),
+                                    {{QStringLiteral("invoice"), invoice}});
     int rows = 0;
-    while (q.next())
+    while (selected && q.next())
         ++rows;
     q.finish();
-    return q.exec(QStringLiteral("DROP TABLE temp")) && copied && rows == kLines;
+    lines.drop();
+    return selected && rows == kLines;
 }
 
 // The lock as a row: SysInfo's one row locked for the transaction (SQLite locks the database on the
@@ -106,11 +93,16 @@ QList<Measured> scratchTableLock(Context& c)
         m.remark = QStringLiteral("the bill could not be written");
         return {m};
     }
+    Utility services;
+    if (!services.initClass(false)) {
+        m.remark = QStringLiteral("the business services could not start");
+        return {m};
+    }
     int failures = 0;
     for (int i = 0; i < 5 + c.options.postings * 2; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const bool table = scratchTable(db, invoice);
+        const bool table = scratchTable(services, invoice);
         const double tableMs = elapsedMs(timer);
         timer.restart();
         const bool row = rowLock(db, invoice);

@@ -229,18 +229,8 @@ bool markLinesCounted(Utility& u, const QList<qint64>& lines, const QList<qint64
     SqlTransaction transaction(u.db());
     if (!forChunks(u, QStringLiteral("UPDATE InvoiceItem SET CashUp=1 WHERE MyNumber IN %1"), lines))
         return false;
-    if (!archivedLines.isEmpty()) {
-        // Archived lines are numbered by the cash-up alone, in order: the counted ones are one range.
-        const auto [lo, hi] = std::minmax_element(archivedLines.begin(), archivedLines.end());
-        QSqlQuery q(u.db());
-        if (!Sql::exec(q,
-                       QStringLiteral("UPDATE InvoiceItemArchive SET CashUp=1 WHERE id>=:lo AND id<=:hi"
-                                      " AND CashUp=0"),
-                       {{QStringLiteral("lo"), *lo}, {QStringLiteral("hi"), *hi}})) {
-            u.showDBError(q);
-            return false;
-        }
-    }
+    if (!forChunks(u, QStringLiteral("UPDATE InvoiceItemArchive SET CashUp=1 WHERE id IN %1"), archivedLines))
+        return false;
     return committed(transaction);
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "core/Utility.h"
-#include "documents/DocPrint.h"
 #include "posting/DocumentText.h"
-#include "posting/WaitCursor.h"
 
 #include <QString>
 
@@ -23,14 +21,6 @@ using DocumentText::beginTail;
 using DocumentText::endDocument;
 using DocumentText::endElement;
 
-// Hands one document to the engine of the business services: parsed while the wait cursor is up,
-// then previewed (or sent out at once) without it. What the user does with the preview is not
-// consulted; the caller sets the cursor again before it builds the next document.
-inline void handOver(Utility& u, WaitCursor& cursor, QString& doc)
-{
-    u.docPrint->parseXml(doc);
-    cursor.release();
-    u.docPrint->exec(false);
-}
+using DocumentText::handOver;
 
 } // namespace ClosingDocument

@@ -18,12 +18,6 @@ using DocumentText::attribute;
 
 namespace {
 
-// A tax on a department's line, to the cent, halves away from zero.
-double roundedTax(double t)
-{
-    return t > 0 ? double(qint64((t + 0.005) * 100)) / 100 : double(qint64((t - 0.005) * 100)) / 100;
-}
-
 double share(double part, double whole)
 {
     return whole != 0 ? 100 * part / whole : 0;
@@ -217,9 +211,9 @@ bool PeriodDocuments::monthend2(QString& doc)
             value += price;
             if (!u.taxInclusive) {
                 if (Sql::code(q.value(1)) == QLatin1String("Y"))
-                    value += roundedTax(price * u.tax1);
+                    value += u.calcTax(price, u.tax1);
                 if (Sql::code(q.value(2)) == QLatin1String("Y"))
-                    value += roundedTax(price * u.tax2);
+                    value += u.calcTax(price, u.tax2);
             }
         }
         beginItem(doc);

@@ -2,6 +2,8 @@
 
 #include "core/Settings.h"
 #include "core/Utility.h"
+#include "documents/DocPrint.h"
+#include "posting/WaitCursor.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -60,6 +62,16 @@ inline void endElement(QString& doc)
 inline void endDocument(QString& doc)
 {
     doc += QStringLiteral("</ondrema>\n");
+}
+
+// Hands a document to the engine of the business services: parsed while the wait cursor is up, then
+// previewed (or sent out at once) without it. Returns what the engine's run gave (non-zero: printed or
+// accepted); the caller sets the cursor again before it builds the next document.
+inline int handOver(Utility& u, WaitCursor& cursor, QString& doc)
+{
+    u.docPrint->parseXml(doc);
+    cursor.release();
+    return u.docPrint->exec(false);
 }
 
 // A date column as the drivers hand it back: a date-time (MySQL DATETIME), a date (DATE columns) or

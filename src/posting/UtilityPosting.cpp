@@ -257,37 +257,36 @@ int Utility::processInvoice(int invoice, bool reprint, double* total, double* ta
     if (buildOnly || document.isEmpty())
         return 0;
 
-    if (mode != 3) {
-        QString xml = document;
-        docPrint->parseXml(xml);
-        if (docPrint->exec(false) != 0) {
-            bool closedNow = false;
-            int account = -1;
-            bool retry = true;
-            bool posted = false;
-            for (int attempt = 0; !posted && retry; ++attempt) {
-                if (attempt > 0)
-                    Sql::backOff(attempt);
-                posted = postInvoice(*this, invoice, recipientToStore(document, docPrint->email), &closedNow,
-                                     &account, &retry);
-                if (retry && attempt + 1 >= Sql::kWriteAttempts) {
-                    Prompt::warning(QApplication::activeWindow(), tr("Database error"),
-                                    tr("The database stayed busy; the invoice was not posted. Please try again."));
-                    return 0;
-                }
-            }
-            if (!posted)
+    QString xml = document;
+    docPrint->parseXml(xml);
+    if (docPrint->exec(false) != 0) {
+        bool closedNow = false;
+        int account = -1;
+        bool retry = true;
+        bool posted = false;
+        for (int attempt = 0; !posted && retry; ++attempt) {
+            if (attempt > 0)
+                Sql::backOff(attempt);
+            posted = postInvoice(*this, invoice, recipientToStore(document, docPrint->email), &closedNow,
+                                 &account, &retry);
+            if (retry && attempt + 1 >= Sql::kWriteAttempts) {
+                Prompt::warning(QApplication::activeWindow(), tr("Database error"),
+                                tr("The database stayed busy; the invoice was not posted. Please try again."));
                 return 0;
-            accountNumber = account;
-            if (closedNow && mode == 2)
-                logAction(tr("Refund"), tr("Account No %1, Doc No. %2").arg(account).arg(invoice), QString(), '2');
-            return 1;
+            }
         }
+        if (!posted)
+            return 0;
+        accountNumber = account;
+        if (closedNow && mode == 2)
+            logAction(tr("Refund"), tr("Account No %1, Doc No. %2").arg(account).arg(invoice), QString(), '2');
+        return 1;
     }
 
-    // Pending: the lines not yet printed go to the label and kitchen printers. Slips that do not go out
-    // are put back to not printed by printKitchenSlips(), so the next posting sends them again.
-    if ((mode == 0 || mode == 3) && !reprint)
+    // A sale that stays pending: its lines not yet printed go to the label and kitchen printers. Slips
+    // that do not go out are put back to not printed by printKitchenSlips(), so the next posting sends
+    // them again.
+    if (mode == 0 && !reprint)
         printKitchenSlips(invoice);
     return 0;
 }

@@ -421,11 +421,4 @@ bool raiseOnOrder(const Utility& u, const QList<OrderLine>& lines)
     return true;
 }
 
-void show(Utility& u, QString& doc, WaitCursor& cursor)
-{
-    u.docPrint->parseXml(doc);
-    cursor.release();
-    u.docPrint->exec(false);
-}
-
 } // namespace TrailDocuments

@@ -69,8 +69,5 @@ bool orderForm(const Utility& u, const Supplier& supplier, const QDate& today, i
 bool raiseOnOrder(const Utility& u, const QList<OrderLine>& lines);
 
 
-// Hands a built document to the engine for preview, printing or mail; the preview runs without the
-// wait cursor. Nothing follows from what the user did with it.
-void show(Utility& u, QString& doc, WaitCursor& cursor);
 
 } // namespace TrailDocuments

@@ -6,6 +6,7 @@
 #include "core/SqlDialect.h"
 #include "documents/DocPrint.h"
 #include "posting/WaitCursor.h"
+#include "posting/DocumentText.h"
 #include "reports/TrailDocuments.h"
 
 #include <QApplication>
@@ -40,9 +41,7 @@ void Utility::mailRenewals()
             cursor.forget();
             return;
         }
-        docPrint->parseXml(doc);
-        cursor.release();
-        const int result = docPrint->exec(false);
+        const int result = DocumentText::handOver(*this, cursor, doc);
         // Only a notice that went out is marked, and only that row (by its key: two renewals of
         // one item to one client on one day are two notices).
         if (printing && result != 0) {

@@ -6,6 +6,7 @@
 #include "core/Prompt.h"
 #include "documents/DocPrint.h"
 #include "posting/WaitCursor.h"
+#include "posting/DocumentText.h"
 #include "reports/TrailDocuments.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ void Utility::stockTraceAudit()
             cursor.forget();
             return;
         }
-        TrailDocuments::show(*this, doc, cursor);
+        DocumentText::handOver(*this, cursor, doc);
     }
 }
 
@@ -62,11 +63,9 @@ void Utility::manageStockOrders()
         }
         if (lines.isEmpty())
             continue;
-        docPrint->parseXml(doc);
-        cursor.release();
         // What went out is on order; a failure to record it is shown, since the next run would
         // order the same items again.
-        if (docPrint->exec(false) == 1 && !TrailDocuments::raiseOnOrder(*this, lines))
+        if (DocumentText::handOver(*this, cursor, doc) == 1 && !TrailDocuments::raiseOnOrder(*this, lines))
             return;
     }
 }

@@ -3,6 +3,7 @@
 
 #include "core/Prompt.h"
 #include "posting/WaitCursor.h"
+#include "posting/DocumentText.h"
 #include "reports/TrailDocuments.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ void Utility::processJournalTrail()
         cursor.forget();
         return;
     }
-    TrailDocuments::show(*this, doc, cursor);
+    DocumentText::handOver(*this, cursor, doc);
 }
 
 void Utility::processAuditTrail()
@@ -50,5 +51,5 @@ void Utility::processAuditTrail()
                             tr("No transactions found for this account"));
         return;
     }
-    TrailDocuments::show(*this, doc, cursor);
+    DocumentText::handOver(*this, cursor, doc);
 }
