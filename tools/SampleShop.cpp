@@ -5,6 +5,7 @@
 #include "core/LoginCode.h"
 #include "core/SqlDialect.h"
 #include "core/Utility.h"
+#include "preferences/PrefsData.h"
 
 #include <QImage>
 #include <QPainter>
@@ -154,17 +155,10 @@ struct Content {
 const Content kBreakfast[] = {{"102", 1}, {"201", 1}, {"306", 1}};
 
 // What the cashier and the waiter may do: sell, take tender, look clients up and see past documents;
-// none of the back office. Every right column of Personel is listed, so none falls to its default.
-const char* const kSellerRights[][2] = {
-    {"MailStatement", "N"},    {"EmailRuns", "N"},    {"Backup", "N"},           {"CashUp", "N"},
-    {"CashDate", "N"},         {"MonthEnd", "N"},     {"ReceiveStock", "N"},     {"PurgeClient", "N"},
-    {"MergeClient", "N"},      {"ModifyClient", "Y"}, {"Inventory", "N"},        {"Departments", "N"},
-    {"Suppliers", "N"},        {"Stock", "N"},        {"StockPriceAdjust", "N"}, {"StockPriceView", "N"},
-    {"Reports", "N"},          {"AuditTrail", "N"},   {"JornalTrail", "N"},      {"ViewStatement", "Y"},
-    {"Discount", "Y"},         {"Preferences", "N"},  {"TaxControl", "N"},       {"PriceOveride", "N"},
-    {"AllowUnValidated", "N"}, {"ViewActions", "N"},  {"ViewDocuments", "Y"},    {"CashOnlyLock", "N"},
-    {"StickyCash", "Y"},       {"Refunds", "N"},      {"VoidInvoice", "N"},      {"VoidReceipt", "N"},
-};
+// none of the back office. Every right column of Personel is written, so none falls to its default.
+const QStringList kSellerRights = {QStringLiteral("ModifyClient"), QStringLiteral("ViewStatement"),
+                                   QStringLiteral("Discount"), QStringLiteral("ViewDocuments"),
+                                   QStringLiteral("StickyCash")};
 
 class Loader
 {
@@ -211,10 +205,10 @@ bool addPerson(Loader& load, const char* name, const char* salesPerson, const ch
     Sql::Bindings values{{QStringLiteral("Name"), text(name)},
                          {QStringLiteral("SP"), text(salesPerson)},
                          {QStringLiteral("Code"), LoginCode::hash(text(code))}};
-    for (const auto& right : kSellerRights) {
-        columns << text(right[0]);
-        placeholders << QLatin1Char(':') + text(right[0]);
-        values.append({text(right[0]), text(right[1])});
+    for (const QString& right : PrefsData::rightColumns()) {
+        columns << right;
+        placeholders << QLatin1Char(':') + right;
+        values.append({right, kSellerRights.contains(right) ? QStringLiteral("Y") : QStringLiteral("N")});
     }
     return load.run(QStringLiteral("INSERT INTO Personel (%1) VALUES (%2)")
                         .arg(columns.join(QLatin1Char(',')), placeholders.join(QLatin1Char(','))),

@@ -57,6 +57,31 @@ DocPrint::~DocPrint()
     delete kitchenPrinter;
 }
 
+void DocPrint::applyPrinterSettings(QPrinter* printer, const QString& g)
+{
+    printer->setPrinterName(Settings::text(g + QStringLiteral("/PrinterName"), QString()));
+    // The stored numbers are those the printer settings have always held: 0 portrait, 1 landscape;
+    // page sizes in the classic printer order (0 A4, 1 B5, 2 Letter, ...); 0 grey scale, 1 colour.
+    printer->setPageOrientation(Settings::number(g + QStringLiteral("/Orientation"), 0) == 1 ? QPageLayout::Landscape
+                                                                                          : QPageLayout::Portrait);
+    const QPageSize size(pageSizeFromSetting(Settings::number(g + QStringLiteral("/PageSize"), 0)));
+    if (size.isValid())
+        printer->setPageSize(size);
+    printer->setColorMode(Settings::number(g + QStringLiteral("/ColorMode"), 0) == 1 ? QPrinter::Color
+                                                                                    : QPrinter::GrayScale);
+    // No copies configured still prints one.
+    printer->setCopyCount(qMax(1, Settings::number(g + QStringLiteral("/NumCopies"), 0)));
+}
+
+void DocPrint::storePrinterSettings(const QPrinter& printer, const QString& g)
+{
+    Settings::write(g + QStringLiteral("/PrinterName"), printer.printerName());
+    Settings::write(g + QStringLiteral("/Orientation"), printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0);
+    Settings::write(g + QStringLiteral("/PageSize"), settingFromPageSize(printer.pageLayout().pageSize().id()));
+    Settings::write(g + QStringLiteral("/ColorMode"), printer.colorMode() == QPrinter::Color ? 1 : 0);
+    Settings::write(g + QStringLiteral("/NumCopies"), qMax(1, printer.copyCount()));
+}
+
 void DocPrint::updatePrinters()
 {
     const struct {
@@ -66,22 +91,8 @@ void DocPrint::updatePrinters()
         {receiptPrinter, "/ReceiptPrinter"}, {invoicePrinter, "/InvoicePrinter"}, {mailPrinter, "/MailPrinter"},
         {labelPrinter, "/LabelPrinter"},     {kitchenPrinter, "/KitchenPrinter"},
     };
-    for (const auto& p : printers) {
-        const QString g = QLatin1String(p.group);
-        p.printer->setPrinterName(Settings::text(g + QStringLiteral("/PrinterName"), QString()));
-        // The stored numbers are those the printer settings have always held: 0 portrait, 1 landscape;
-        // page sizes in the classic printer order (0 A4, 1 B5, 2 Letter, ...); 0 grey scale, 1 colour.
-        p.printer->setPageOrientation(Settings::number(g + QStringLiteral("/Orientation"), 0) == 1
-                                          ? QPageLayout::Landscape
-                                          : QPageLayout::Portrait);
-        const QPageSize size(pageSizeFromSetting(Settings::number(g + QStringLiteral("/PageSize"), 0)));
-        if (size.isValid())
-            p.printer->setPageSize(size);
-        p.printer->setColorMode(Settings::number(g + QStringLiteral("/ColorMode"), 0) == 1 ? QPrinter::Color
-                                                                                           : QPrinter::GrayScale);
-        // No copies configured still prints one.
-        p.printer->setCopyCount(qMax(1, Settings::number(g + QStringLiteral("/NumCopies"), 0)));
-    }
+    for (const auto& p : printers)
+        applyPrinterSettings(p.printer, QLatin1String(p.group));
     currentPrinter = receiptPrinter;
     margin = Settings::amount(QStringLiteral("/InvoicePrinter/Margin"), 0.6);
     // From the settings, not the printer object: a printer that is not installed here keeps no name.

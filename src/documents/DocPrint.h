@@ -30,6 +30,10 @@ public:
     int exec(bool preview);
     void updatePrinters();
     // The "PageSize" printer settings keep the classic numbering (0 A4, 1 B5, 2 Letter, ...).
+    // Sets `printer` from the settings of its group ("/ReceiptPrinter", ...): name, orientation, page
+    // size, colour and copies; and writes them back from it.
+    static void applyPrinterSettings(QPrinter* printer, const QString& group);
+    static void storePrinterSettings(const QPrinter& printer, const QString& group);
     static QPageSize::PageSizeId pageSizeFromSetting(int stored);
     static int settingFromPageSize(QPageSize::PageSizeId id);
     void setZoom(int pointSize);
