@@ -8,6 +8,7 @@
 #include "core/SqlTransaction.h"
 #include "core/Utility.h"
 #include "core/ZqListItem.h"
+#include "till/PendingBill.h"
 #include "till/SaleLine.h"
 
 #include <QComboBox>
@@ -39,20 +40,6 @@ QPixmap pendingPicture()
         return p;
     }();
     return picture;
-}
-
-// The account's pending bill: its number, 0 when it has none. False when the query failed (the query
-// holds the error).
-bool pendingBill(QSqlQuery& q, int account, int* invoice)
-{
-    *invoice = 0;
-    if (!Sql::exec(q, QStringLiteral("SELECT max(MyNumber) FROM Invoice WHERE AccountNumber=:account AND Status='P'"),
-                   {{QStringLiteral("account"), account}}))
-        return false;
-    if (q.next() && !q.value(0).isNull())
-        *invoice = q.value(0).toInt();
-    q.finish();
-    return true;
 }
 
 } // namespace
@@ -187,13 +174,8 @@ void Sales::editInvoice()
     if (account == utils->getCashAccountNumber()) {
         // The shared cash account: only a bill this waiter left pending (a till that stopped half-way),
         // never a sale another station is building.
-        found = Sql::exec(q,
-                          QStringLiteral("SELECT max(MyNumber) FROM Invoice WHERE AccountNumber=:account "
-                                         "AND Status='P' AND Waiter=:waiter"),
-                          {{QStringLiteral("account"), account}, {QStringLiteral("waiter"), utils->getWaiter()}});
-        if (found && q.next() && !q.value(0).isNull())
-            invoice = q.value(0).toInt();
-        q.finish();
+        const QString waiter = utils->getWaiter();
+        found = pendingBill(q, account, &invoice, 0, &waiter);
     } else {
         found = pendingBill(q, account, &invoice);
     }

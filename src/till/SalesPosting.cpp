@@ -10,6 +10,7 @@
 #include "core/SqlTransaction.h"
 #include "core/Utility.h"
 #include "core/ZqListItem.h"
+#include "till/PendingBill.h"
 #include "till/SaleLine.h"
 
 #include <QComboBox>
@@ -139,19 +140,6 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice)
                         tr("The number of the new row could not be read back.") + QLatin1Char('\n') + q.lastQuery());
         return BillWrite::Stopped;
     };
-    const auto pendingOf = [&](int client, int except, int* found) {
-        *found = 0;
-        if (!Sql::exec(q,
-                       QStringLiteral("SELECT max(MyNumber) FROM Invoice WHERE AccountNumber = :account "
-                                      "AND Status = 'P' AND MyNumber <> :except"),
-                       {{QStringLiteral("account"), client}, {QStringLiteral("except"), except}}))
-            return false;
-        if (q.next() && !q.value(0).isNull())
-            *found = q.value(0).toInt();
-        q.finish();
-        return true;
-    };
-
     // A no-op update takes the client's row lock until the commit (the whole file on SQLite).
     if (account != cashAccount
         && !Sql::exec(q, QStringLiteral("UPDATE Clients SET AccountNumber=AccountNumber WHERE AccountNumber=:account"),
@@ -198,7 +186,7 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice)
         bool dropEdited = false;
         if (billAccount != account) {
             int other = 0;
-            if (account != cashAccount && !pendingOf(account, edited, &other))
+            if (account != cashAccount && !pendingBill(q, account, &other, edited))
                 return fail();
             if (other != 0) {
                 target = other;
@@ -228,7 +216,7 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice)
         if (dropEdited && !Sql::exec(q, QStringLiteral("DELETE FROM Invoice WHERE MyNumber=:invoice"), number))
             return fail();
     } else if (account != cashAccount) {
-        if (!pendingOf(account, 0, &target))
+        if (!pendingBill(q, account, &target))
             return fail();
         // A station replacing this bill's lines holds its row: the new lines wait for it.
         if (target != 0
