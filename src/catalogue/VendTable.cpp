@@ -1,6 +1,7 @@
 // The catalogue editor's form: its widgets, texts, colours and first state.
 #include "catalogue/VendTable.h"
 
+#include "catalogue/BackOfficeGui.h"
 #include "core/Prompt.h"
 #include "core/Utility.h"
 #include "core/ZqListItem.h"
@@ -441,7 +442,7 @@ void VendTable::departmentChanged(const QString&) {}
 
 void VendTable::showImage()
 {
-    toolButton2->setIcon(itemImage.isNull() ? QIcon() : QIcon(QPixmap::fromImage(itemImage)));
+    BackOfficeGui::showPicture(toolButton2, itemImage);
 }
 
 QTreeWidgetItem* VendTable::currentRow() const

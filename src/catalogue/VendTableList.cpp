@@ -2,9 +2,10 @@
 // search, the department filter and the code field's Return key.
 #include "catalogue/VendTable.h"
 
+#include "catalogue/BackOfficeGui.h"
+#include "catalogue/VendTableRow.h"
 #include "core/Prompt.h"
 #include "core/Utility.h"
-#include "catalogue/VendTableRow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,7 +135,7 @@ bool VendTable::selectTable(const QString& table)
             shared(*text);
         row->assign(kept);
         if (!r.image.isEmpty()) {
-            const QImage picture = utils->decodeImage(r.image.constData(), int(r.image.size()), QString(), 56, 56);
+            const QImage picture = BackOfficeGui::decodeTouchPicture(r.image);
             row->setIcon(IconColumn, picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
         } else if (row->data(IconColumn, Qt::DecorationRole).isValid()) {
             // Only a row that shows a picture is touched: an empty icon set on every row would give
@@ -235,7 +236,7 @@ void VendTable::itemSelected(QTreeWidgetItem* item)
     }
     if (hasPicture) {
         TouchEdit->setText(label);
-        itemImage = utils->decodeImage(image.constData(), int(image.size()), QString(), 56, 56);
+        itemImage = BackOfficeGui::decodeTouchPicture(image);
     } else {
         itemImage = QImage();
         TouchEdit->clear();
