@@ -1,6 +1,7 @@
 // Stock receiving (the stock trace) and the stock-level recount.
 #include "catalogue/BackOfficeStore.h"
 #include "catalogue/BackOfficeStorePrivate.h"
+#include "catalogue/CatalogueStore.h"
 
 #include "core/Platform.h"
 #include "core/SqlDialect.h"
@@ -83,14 +84,7 @@ bool receiveStock(const QString& user, const QString& notes, const QList<StockLi
         return detail::notBegun(transaction);
     QSqlQuery q(utils->db());
     qint64 trace = 0;
-    if (!Sql::insertReturningKey(q,
-                                 QStringLiteral("INSERT INTO StockTrace (MyDate, SP, Notes) VALUES (:date,:sp,:notes)"),
-                                 QStringLiteral("MyNumber"),
-                                 {{QStringLiteral("date"), Sql::dateText(Platform::today())},
-                                  // The column holds ten characters: a longer name would refuse the delivery.
-                                  {QStringLiteral("sp"), user.toUpper().left(10)},
-                                  {QStringLiteral("notes"), notes.toUpper()}},
-                                 &trace))
+    if (!CatalogueStore::insertStockTrace(q, Platform::today(), user, notes, &trace))
         return detail::failed(q, transaction);
 
     for (const StockLine& line : lines) {

@@ -274,13 +274,7 @@ bool createItem(const QSqlDatabase& db, const Item& item, const NewItemExtras& e
 
     if (opening > 0) {
         qint64 trace = 0;
-        if (!Sql::insertReturningKey(q,
-                                     QStringLiteral("INSERT INTO StockTrace (MyDate,SP,Notes) VALUES (:date,:sp,:notes)"),
-                                     QStringLiteral("MyNumber"),
-                                     {{QStringLiteral("date"), Sql::dateText(extras.date)},
-                                      {QStringLiteral("sp"), extras.user},
-                                      {QStringLiteral("notes"), extras.notes}},
-                                     &trace)) {
+        if (!insertStockTrace(q, extras.date, extras.user, extras.notes, &trace)) {
             if (failure) {
                 // An insert that gave no number has no error of its own to show.
                 if (q.lastError().type() == QSqlError::NoError)
@@ -364,6 +358,17 @@ bool swapRanks(const QSqlDatabase& db, const QString& code, const QString& other
         || !run(q, sql, {{QStringLiteral("rank"), rank.toInt()}, {QStringLiteral("code"), otherCode}}, failure))
         return false;
     return committed(transaction, failure);
+}
+
+bool insertStockTrace(QSqlQuery& q, const QDate& date, const QString& user, const QString& notes, qint64* trace)
+{
+    constexpr int kUserLength = 10;
+    return Sql::insertReturningKey(q, QStringLiteral("INSERT INTO StockTrace (MyDate,SP,Notes) VALUES (:date,:sp,:notes)"),
+                                   QStringLiteral("MyNumber"),
+                                   {{QStringLiteral("date"), Sql::dateText(date)},
+                                    {QStringLiteral("sp"), user.toUpper().left(kUserLength)},
+                                    {QStringLiteral("notes"), notes.toUpper()}},
+                                   trace);
 }
 
 } // namespace CatalogueStore

@@ -114,4 +114,9 @@ bool deleteItem(const QSqlDatabase& db, const QString& code, Failure* failure);
 // Exchanges the ranks of the two items, found by their codes, in one transaction.
 bool swapRanks(const QSqlDatabase& db, const QString& code, const QString& otherCode, Failure* failure);
 
+// The head of a stock movement (StockTrace): its date, who made it (upper-cased, cut to the ten
+// characters the column holds) and its notes (upper-cased). False when the insert failed or gave no
+// number (then the query holds no error).
+bool insertStockTrace(QSqlQuery& q, const QDate& date, const QString& user, const QString& notes, qint64* trace);
+
 } // namespace CatalogueStore

@@ -21,8 +21,6 @@
 namespace {
 
 const QString kInventory = QStringLiteral("Inventory");
-// StockTrace.SP holds a salesperson code of up to ten characters.
-constexpr int kTraceUserLength = 10;
 
 QString yesNo(bool on)
 {
@@ -132,8 +130,8 @@ void VendTable::newEntry()
     extras.label = TouchEdit->text().toUpper();
     extras.image = utils->encodeImage(itemImage, 32);
     extras.openingStock = item.quantity;
-    extras.user = utils->user.toUpper().left(kTraceUserLength);
-    extras.notes = tr("Initial stock quanity on hand").toUpper();
+    extras.user = utils->user;
+    extras.notes = tr("Initial stock quanity on hand");
     extras.date = Platform::today();
     if (!CatalogueStore::createItem(db, item, extras, nullptr, &failure)) {
         showFailure(failure);
