@@ -1,6 +1,7 @@
 // The day-end cash-up: a day of cash sales processed with N archived sale lines behind it, against
 // the bare SQL that reads the day's rows and moves them as the cash-up does, in one transaction.
 #include "Bench.h"
+#include "BenchData.h"
 #include "BenchBulk.h"
 
 #include "core/Prompt.h"
@@ -167,10 +168,7 @@ QList<Measured> cashUpDay(Context& c)
                 out << m;
                 continue;
             }
-            QSqlQuery analyze(db);
-            analyze.exec(c.database->family() == DbFamily::MySql
-                             ? QStringLiteral("ANALYZE TABLE InvoiceItemArchive, InvoiceItem, Journal, JournalArchive")
-                             : QStringLiteral("ANALYZE"));
+            analyze(db, QStringLiteral("InvoiceItemArchive, InvoiceItem, Journal, JournalArchive"));
             for (int run = 0; run < c.options.cashUps; ++run) {
                 if (!day())
                     break;

@@ -40,7 +40,7 @@ bool fillItems(Context& c)
                        QStringLiteral("Quantity"), QStringLiteral("ReOrder"), QStringLiteral("ToQuantity"),
                        QStringLiteral("Tax1")});
     return insert.run(n, [&c](int i, QVariantList& v) {
-        v << c.codes.at(i) << QStringLiteral("%1 %2").arg(QLatin1String(kWords[i % 10])).arg(i)
+        v << c.codes.at(i) << itemDescription(i)
           << QStringLiteral("GROCERY") << QStringLiteral("EACH") << itemPrice(i) << itemPrice(i) / 2 << 1000000.0
           << 1.0 << 1.0 << QStringLiteral("Y");
     });
@@ -86,7 +86,7 @@ bool fillSales(Context& c)
             const int item = i % c.options.items;
             v << Sql::dateText(dateOf(sale)) << sale + 1 << 1.0 << QStringLiteral("Inventory")
               << QStringLiteral("GROCERY") << c.codes.at(item) << itemPrice(item) << itemPrice(item) / 2
-              << QStringLiteral("%1 %2").arg(QLatin1String(kWords[item % 10])).arg(item) << QStringLiteral("Y") << 1
+              << itemDescription(item) << QStringLiteral("Y") << 1
               << 1;
             if (!open)
                 v << i + 1;
@@ -141,6 +141,13 @@ bool bulkInsert(const QSqlDatabase& db, const QString& table, const QStringList&
     return BulkInsert(db, table, columns).run(rows, row);
 }
 
+void analyze(const QSqlDatabase& db, const QString& mysqlTables)
+{
+    QSqlQuery q(db);
+    q.exec(DbConnection::family(db) == DbFamily::MySql ? QStringLiteral("ANALYZE TABLE ") + mysqlTables
+                                                       : QStringLiteral("ANALYZE"));
+}
+
 QString itemDescription(int i)
 {
     return QStringLiteral("%1 %2").arg(QLatin1String(kWords[i % 10])).arg(i);
@@ -165,20 +172,8 @@ bool fill(Context& c)
     c.note(QStringLiteral("filling %1 past sales").arg(c.options.sales));
     if (!fillSales(c))
         return false;
-    // Fresh statistics, as a database that has been in use has them.
-    QSqlQuery q(c.database->db());
-    switch (c.database->family()) {
-    case DbFamily::MySql:
-        q.exec(QStringLiteral("ANALYZE TABLE Inventory, Invoice, InvoiceItem, InvoiceItemArchive, Journal, "
-                              "JournalArchive, Receipt"));
-        break;
-    case DbFamily::PostgreSql:
-    case DbFamily::Sqlite:
-        q.exec(QStringLiteral("ANALYZE"));
-        break;
-    default:
-        break;
-    }
+    analyze(c.database->db(), QStringLiteral("Inventory, Invoice, InvoiceItem, InvoiceItemArchive, Journal, "
+                                             "JournalArchive, Receipt"));
     return true;
 }
 

@@ -19,6 +19,9 @@ bool fill(Context& context);
 // of `columns`. False with the error on standard error.
 bool bulkInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns, int rows,
                 const std::function<void(int, QVariantList&)>& row);
+// Fresh statistics for the tables just filled, as a database in use has them (MySQL names its tables;
+// PostgreSQL and SQLite analyse them all).
+void analyze(const QSqlDatabase& db, const QString& mysqlTables);
 // The description fill() gives item i.
 QString itemDescription(int i);
 

@@ -78,15 +78,6 @@ double bareStatement(const QSqlDatabase& db, const QString& sql, const Sql::Bind
     return elapsedMs(timer);
 }
 
-void analyze(const QSqlDatabase& db, DbFamily family)
-{
-    QSqlQuery q(db);
-    if (family == DbFamily::MySql)
-        q.exec(QStringLiteral("ANALYZE TABLE InvoiceItemArchive, Clients, Journal"));
-    else
-        q.exec(QStringLiteral("ANALYZE"));
-}
-
 } // namespace
 
 QList<Measured> sixMonthReport(Context& c)
@@ -135,7 +126,7 @@ QList<Measured> sixMonthReport(Context& c)
         if (!addLines(written, size))
             return rows;
         written = size;
-        analyze(db, c.database->family());
+        analyze(db, QStringLiteral("InvoiceItemArchive, Clients, Journal"));
         Measured m{QStringLiteral("six-month report, %1 archived lines").arg(size),
                    {},
                    QStringLiteral("bare monthly sums of the same lines"),
@@ -183,7 +174,7 @@ QList<Measured> debtAgeingReport(Context& c)
                           << 0;
                     }))
         return {};
-    analyze(db, c.database->family());
+    analyze(db, QStringLiteral("InvoiceItemArchive, Clients, Journal"));
 
     Measured m{QStringLiteral("debt-ageing report, %1 accounts").arg(n),
                {},
