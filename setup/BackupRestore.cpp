@@ -1,5 +1,9 @@
 #include "BackupRestore.h"
 
+#include <QIODevice>
+
+#include <cstring>
+
 namespace Backup {
 
 namespace {
@@ -35,7 +39,7 @@ public:
     bool keyword(QLatin1String word)
     {
         skipBlanks();
-        const int start = m_pos;
+        const qsizetype start = m_pos;
         QString found;
         if (!identifier(&found) || found.compare(word, Qt::CaseInsensitive) != 0) {
             m_pos = start;
@@ -48,7 +52,7 @@ public:
     bool identifier(QString* name)
     {
         skipBlanks();
-        const int start = m_pos;
+        const qsizetype start = m_pos;
         if (atEnd() || !(isLetter(m_text.at(m_pos)) || m_text.at(m_pos) == QLatin1Char('_')))
             return false;
         ++m_pos;
@@ -60,18 +64,29 @@ public:
     }
 
     // A value in single quotes. A quote inside is written twice; a backslash starts an escape as
-    // MySQL reads it, which is how the backup writes line feeds and backslashes.
+    // MySQL reads it, which is how the backup writes line feeds and backslashes. The plain text
+    // between two of those is taken over in one piece: a picture's value is millions of characters.
     bool quoted(QString* value)
     {
         skipBlanks();
         if (atEnd() || m_text.at(m_pos) != QLatin1Char('\''))
             return false;
         ++m_pos;
+        const QChar* data = m_text.constData();
+        const qsizetype size = m_text.size();
         QString out;
-        while (m_pos < m_text.size()) {
-            const QChar c = m_text.at(m_pos++);
-            if (c == QLatin1Char('\'')) {
-                if (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char('\'')) {
+        while (m_pos < size) {
+            qsizetype plain = m_pos;
+            while (plain < size && data[plain] != QLatin1Char('\'') && data[plain] != QLatin1Char('\\'))
+                ++plain;
+            if (plain >= size)
+                return false; // no closing quote
+            if (out.isEmpty() && out.capacity() == 0)
+                out.reserve(plain - m_pos);
+            out.append(data + m_pos, plain - m_pos);
+            m_pos = plain + 1;
+            if (data[plain] == QLatin1Char('\'')) {
+                if (m_pos < size && data[m_pos] == QLatin1Char('\'')) {
                     out += QLatin1Char('\'');
                     ++m_pos;
                     continue;
@@ -79,13 +94,9 @@ public:
                 *value = out;
                 return true;
             }
-            if (c == QLatin1Char('\\')) {
-                if (m_pos >= m_text.size())
-                    return false;
-                out += unescape(m_text.at(m_pos++));
-                continue;
-            }
-            out += c;
+            if (m_pos >= size)
+                return false;
+            out += unescape(data[m_pos++]);
         }
         return false; // no closing quote
     }
@@ -122,7 +133,7 @@ private:
     }
 
     const QString& m_text;
-    int m_pos = 0;
+    qsizetype m_pos = 0;
 };
 
 const Schema::Table* findTable(const QString& name)
@@ -229,6 +240,77 @@ Statement statementFor(DbFamily family, const Row& row)
     s.sql =
         Sql::upsertStatement(family, QLatin1String(row.table->name), row.columns, keyColumns(*row.table), valueTexts);
     return s;
+}
+
+LineReader::LineReader(QIODevice* device, qsizetype maxLine, qsizetype block)
+    : m_device(device)
+    , m_maxLine(maxLine)
+    , m_block(block)
+{
+}
+
+bool LineReader::fill()
+{
+    if (m_failed || !m_device)
+        return false;
+    // The lines before give their room back first: the buffer holds the line being read and one
+    // block, never more.
+    if (m_start > 0) {
+        const qsizetype rest = m_buffer.size() - m_start;
+        std::memmove(m_buffer.data(), m_buffer.constData() + m_start, size_t(rest));
+        m_buffer.resize(rest);
+        m_searched -= m_start;
+        m_start = 0;
+    }
+    const qsizetype held = m_buffer.size();
+    if (m_buffer.capacity() < held + m_block)
+        m_buffer.reserve(qMin(qMax(held + m_block, 2 * m_buffer.capacity()), m_maxLine + 2 * m_block));
+    m_buffer.resize(held + m_block);
+    const qint64 got = m_device->read(m_buffer.data() + held, m_block);
+    m_buffer.resize(held + qMax<qint64>(got, 0));
+    m_largestHeld = qMax(m_largestHeld, m_buffer.capacity());
+    if (got < 0)
+        m_failed = true;
+    return got > 0;
+}
+
+LineReader::Result LineReader::next(QByteArrayView* line)
+{
+    bool tooLong = false;
+    for (;;) {
+        // Only the bytes not searched before: a long line is searched once, not once per block.
+        const char* begin = m_buffer.constData();
+        const void* found =
+            std::memchr(begin + m_searched, '\n', size_t(m_buffer.size() - m_searched));
+        if (found) {
+            const qsizetype end = static_cast<const char*>(found) - begin;
+            const qsizetype start = m_start;
+            m_start = m_searched = end + 1;
+            if (tooLong || end - start > m_maxLine)
+                return Result::TooLong;
+            *line = QByteArrayView(begin + start, end - start);
+            return Result::Line;
+        }
+        m_searched = m_buffer.size();
+        if (tooLong || m_buffer.size() - m_start > m_maxLine) {
+            // The line is too long to be a row: what was read of it goes, the rest is read past.
+            tooLong = true;
+            m_buffer.resize(0);
+            m_start = m_searched = 0;
+        }
+        if (!fill()) {
+            if (m_failed)
+                return Result::Error;
+            if (tooLong)
+                return Result::TooLong;
+            if (m_start >= m_buffer.size())
+                return Result::End;
+            const qsizetype start = m_start;
+            m_start = m_searched = m_buffer.size();
+            *line = QByteArrayView(m_buffer.constData() + start, m_buffer.size() - start);
+            return Result::Line;
+        }
+    }
 }
 
 QString sequenceResetSql(const Schema::Table& table)

@@ -5,8 +5,12 @@
 #include "core/DbConnection.h"
 #include "core/SqlDialect.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+
+class QIODevice;
 
 // The lines of a backup file as the restore takes them. The program's backup writes one
 // "REPLACE INTO <table> (<columns>) VALUES ('<value>',...)" line per row, each value quoted, with a
@@ -44,6 +48,47 @@ struct Statement {
 // number or a date, gets DEFAULT in its place (the column's default, or NULL where it has none);
 // MySQL turns such a value into zero itself and SQLite keeps it as it is.
 Statement statementFor(DbFamily family, const Row& row);
+
+// The longest line a backup can hold, in bytes: a row with the largest picture a MySQL column takes
+// (16 MiB of picture text, in which the backup doubles every backslash) and its other columns. The
+// restore reads no more of a longer line than this.
+constexpr qsizetype kMaxLineBytes = 32 << 20;
+
+// Reads a file line by line in blocks of a fixed size, so that what it holds at once is bounded by
+// the longest line it keeps plus one block, however long the lines of the file are. A line longer
+// than `maxLine` bytes is read through to its end without being kept.
+class LineReader
+{
+public:
+    enum class Result {
+        Line,    // `line` holds the next line, without its line end
+        TooLong, // the next line was longer than `maxLine`; it has been passed over
+        End,     // no more lines
+        Error,   // the device failed to read
+    };
+
+    explicit LineReader(QIODevice* device, qsizetype maxLine = kMaxLineBytes, qsizetype block = 1 << 20);
+
+    // The next line. `line` stays valid until the next call. A last line without its line end is a
+    // line all the same.
+    Result next(QByteArrayView* line);
+
+    // The most bytes held at once so far.
+    qsizetype largestHeld() const { return m_largestHeld; }
+
+private:
+    // Appends one block to the buffer; false at the end of the device or on an error.
+    bool fill();
+
+    QIODevice* m_device;
+    qsizetype m_maxLine;
+    qsizetype m_block;
+    QByteArray m_buffer;
+    qsizetype m_start = 0;    // where the next line begins in the buffer
+    qsizetype m_searched = 0; // how far the buffer has been searched for a line end
+    qsizetype m_largestHeld = 0;
+    bool m_failed = false;
+};
 
 // PostgreSQL: the statement that moves the sequence of `table` past its highest key, so that new rows
 // after a restore get new numbers. Empty for a table without a sequence.

@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -407,11 +408,15 @@ void GUIInstall::languageChange()
     TextLabel1_2->setText(QString());
 
     finishPage->setTitle(tr("Congratulations"));
-    TextLabel1_3->setText(
-        tr("<p>\nYou have succesfully Installed your <b>Kelvarin</b>\ndatabase.\n<p>\nWhen you first run "
-           "<b>Kelvarin</b> you  must use the default <b>admin</b> password of <b><i>kqz</i></b>\n<p>\n"
-           "<font color=\"#ff0000\">Select <b><u>E</u>dit , Preferences</b> to add Personel and  fine tune your "
-           "Kelvarin instalation.</font>\n<p>\nClick Finish to close this dialog."));
+    TextLabel1_3->setText(finishText());
+}
+
+QString GUIInstall::finishText() const
+{
+    return tr("<p>\nYou have succesfully Installed your <b>Kelvarin</b>\ndatabase.\n<p>\nWhen you first run "
+              "<b>Kelvarin</b> you  must use the default <b>admin</b> password of <b><i>kqz</i></b>\n<p>\n"
+              "<font color=\"#ff0000\">Select <b><u>E</u>dit , Preferences</b> to add Personel and  fine tune your "
+              "Kelvarin instalation.</font>\n<p>\nClick Finish to close this dialog.");
 }
 
 void GUIInstall::init()
@@ -558,7 +563,10 @@ void GUIInstall::checkAdministrator()
 void GUIInstall::checkDatabase()
 {
     bool opened = false;
-    if (db.isValid()) {
+    // Opening an SQLite file that is not there would make it, readable by everyone, before the
+    // installation makes it for its owner; a file not there yet is a new database.
+    const bool sqliteMissing = sqliteChosen() && !QFileInfo::exists(DBNameEdit->text());
+    if (db.isValid() && !sqliteMissing) {
         db.setHostName(DBServerEdit->text());
         db.setDatabaseName(DBNameEdit->text());
         db.setUserName(DBUserEdit->text());
@@ -623,8 +631,20 @@ bool GUIInstall::doInstall()
     request.backupFile = backupFile;
 
     WizardProgress progress(TextLabel1_2, ProgressBar1);
-    const bool ok = Installer(request, &progress).run();
-    if (!ok)
+    Installer installer(request, &progress);
+    if (!installer.run()) {
         reject();
-    return ok;
+        return false;
+    }
+    // What went wrong on the way was shown as it happened; the closing page does not hide it.
+    QString problems;
+    if (installer.restoreIncomplete())
+        problems += tr("<p>\n<font color=\"#ff0000\"><b>The backup may be incomplete.</b> Check the restored data "
+                       "before you use <b>Kelvarin</b>.</font>\n");
+    if (installer.failures() > 0)
+        problems += tr("<p>\n<font color=\"#ff0000\"><b>%n statement(s) or backup line(s) could not be stored</b>, "
+                       "as the messages showed.</font>\n",
+                       nullptr, installer.failures());
+    TextLabel1_3->setText(problems + finishText());
+    return true;
 }

@@ -98,6 +98,8 @@ private:
     void checkAdministrator();
     void checkDatabase();
     void startInstall();
+    // The closing notes of an installation.
+    QString finishText() const;
 
     // The connection registered on the administrator page; replaced at each visit.
     QSqlDatabase db;

@@ -3,6 +3,7 @@
 #include "BackupRestore.h"
 #include "Schema.h"
 
+#include "core/BackupMark.h"
 #include "core/DbConnection.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
@@ -10,7 +11,9 @@
 #include "core/SqlTransaction.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -66,11 +69,42 @@ QString pgText(const QString& text)
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
+// A file whose lines mostly do not store rows is not a backup: the restore stops after this many.
+constexpr int kStopAfter = 10;
+// The skipped lines that the box after a restore names one by one.
+constexpr int kLinesNamed = 3;
+
 // A backup line as a box shows it: pictures make lines of hundreds of thousands of characters.
-QString shortened(const QString& line)
+QString shortened(const QString& line, qsizetype most)
 {
-    const int kMax = 1000;
-    return line.size() > kMax ? line.left(kMax) + QStringLiteral("...") : line;
+    return line.size() > most ? line.left(most) + QStringLiteral("...") : line;
+}
+
+// The shop's database holds login-code hashes, accounts and payment references: a new SQLite file
+// and the folders made for it are for their owner only. SQLite gives its WAL and shared-memory files
+// the mode of the database file, so they follow. A file there already is left as it is; one that
+// cannot be made here is reported by the open that follows.
+void makePrivateSqliteFile(const QString& path)
+{
+    if (path.isEmpty() || path == QLatin1String(":memory:") || QFileInfo::exists(path))
+        return;
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QStringList missing;
+    QString folder = QFileInfo(path).absolutePath();
+    while (!QFileInfo::exists(folder)) {
+        missing.prepend(folder);
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    for (const QString& made : std::as_const(missing)) {
+        if (!QDir().mkdir(made, owner | QFileDevice::ExeOwner))
+            return;
+    }
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, owner))
+        file.close();
 }
 
 bool isSqlite(const QString& driver)
@@ -186,6 +220,8 @@ void Installer::runList(QSqlDatabase& db, const QStringList& list)
 bool Installer::run()
 {
     m_failures = 0;
+    m_restoreIncomplete = false;
+    m_largestBackupChunk = 0;
     const InstallRequest& r = m_request;
     QSqlDatabase db = connection();
 
@@ -322,6 +358,7 @@ bool Installer::createOther(QSqlDatabase& db)
     }
 
     setDetails(db, r.database, r.user, r.password);
+    makePrivateSqliteFile(r.database);
     if (!DbConnection::reopen(db, nullptr)) {
         return fatal(QStringLiteral("Create Database"),
                      QStringLiteral("The Kelvarin database could not be created\n") + kTerminate);
@@ -406,30 +443,74 @@ bool Installer::restore(QSqlDatabase& db)
     SqlTransaction transaction(db);
     const bool savepoints = transaction.isActive() && family == DbFamily::PostgreSql;
 
+    // Lines are held one at a time and never longer than a row can be.
+    Backup::LineReader reader(&file);
     int done = 0;
-    while (!file.atEnd()) {
-        QByteArray bytes = file.readLine();
-        if (bytes.isEmpty())
-            break; // a read error, handled below
+    qint64 statementLines = 0; // lines other than blank ones and the end mark
+    qint64 rowLines = 0;       // of those, the ones that store a row of a table
+    qint64 notRows = 0;
+    qint64 markedRows = -1;    // the count of the end mark when it is the last line
+    QStringList named;         // the first skipped lines, for the box
+    qint64 skipped = 0;
+    auto skip = [&](int lineNumber, const QString& why, const QString& line) {
+        if (++skipped <= kLinesNamed) {
+            named << QStringLiteral("Line %1: %2").arg(QString::number(lineNumber), why) +
+                         (line.isEmpty() ? QString() : QLatin1Char('\n') + shortened(line, 200));
+        }
+    };
+
+    for (;;) {
+        QByteArrayView bytes;
+        const Backup::LineReader::Result result = reader.next(&bytes);
+        if (result == Backup::LineReader::Result::End)
+            break;
+        // A backup that cannot be read to its end restores nothing: the transaction rolls back.
+        if (result == Backup::LineReader::Result::Error) {
+            transaction.rollback();
+            return fatal(QStringLiteral("Restore Database"), unreadable);
+        }
         const int lineNumber = done + 1;
         setProgress(done++);
         QCoreApplication::processEvents();
 
-        while (bytes.endsWith('\n') || bytes.endsWith('\r'))
-            bytes.chop(1);
-        const QString line = QString::fromUtf8(bytes);
-        if (line.trimmed().isEmpty())
-            continue;
+        const bool tooLong = result == Backup::LineReader::Result::TooLong;
+        QString line;
+        if (!tooLong) {
+            while (bytes.endsWith('\r'))
+                bytes.chop(1);
+            line = QString::fromUtf8(bytes);
+            if (line.trimmed().isEmpty())
+                continue;
+            qint64 rows = 0;
+            if (BackupMark::read(line, &rows)) {
+                markedRows = rows;
+                continue;
+            }
+        }
+        markedRows = -1;
+        ++statementLines;
 
         Backup::Row row;
-        if (!Backup::parseLine(line, &row)) {
-            ++m_failures;
-            Prompt::warning(nullptr, QStringLiteral("Restore Database"),
-                            QStringLiteral("Line %1 of the backup was skipped: it does not store a row of a Kelvarin "
-                                           "table.\n%2")
-                                .arg(QString::number(lineNumber), shortened(line)));
+        if (tooLong || !Backup::parseLine(line, &row)) {
+            skip(lineNumber,
+                 tooLong ? QStringLiteral("it is longer than any row of a backup.")
+                         : QStringLiteral("it does not store a row of a Kelvarin table."),
+                 line);
+            // Mostly lines that are no rows: this file is not a backup, and nothing of it is kept.
+            if (++notRows >= kStopAfter && notRows > rowLines) {
+                m_failures += int(skipped);
+                m_largestBackupChunk = reader.largestHeld();
+                transaction.rollback();
+                return fatal(QStringLiteral("Restore Database"),
+                             QStringLiteral("The Kelvarin database could not be restored.\nYour backup %1 is not a "
+                                            "Kelvarin backup: %2 of its first %3 lines do not store a row of a "
+                                            "Kelvarin table.\nThe restore stopped and nothing was restored.\n%4")
+                                 .arg(fileName, QString::number(notRows), QString::number(statementLines),
+                                      kTerminate));
+            }
             continue;
         }
+        ++rowLines;
         const Backup::Statement statement = Backup::statementFor(family, row);
         if (savepoints)
             QSqlQuery(db).exec(QStringLiteral("SAVEPOINT restore_line"));
@@ -442,13 +523,10 @@ bool Installer::restore(QSqlDatabase& db)
         const QSqlError error = q.lastError();
         if (savepoints)
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT restore_line"));
-        if (error.type() != QSqlError::NoError)
-            warn(error, shortened(line));
+        skip(lineNumber, QStringLiteral("the database refused it: %1").arg(error.databaseText().trimmed()), line);
     }
-    // A backup that cannot be read to its end restores nothing: the transaction rolls back.
-    if (file.error() != QFileDevice::NoError)
-        return fatal(QStringLiteral("Restore Database"), unreadable);
     file.close();
+    m_largestBackupChunk = reader.largestHeld();
 
     if (transaction.isActive() && !transaction.commit()) {
         return fatal(QStringLiteral("Restore Database"),
@@ -458,6 +536,29 @@ bool Installer::restore(QSqlDatabase& db)
     if (family == DbFamily::PostgreSql)
         resetSequences(db);
     setProgress(done);
+
+    // One box for all that went wrong: whether the backup is whole, and the lines it lost.
+    QStringList problems;
+    if (markedRows < 0) {
+        problems << QStringLiteral("The backup %1 may be incomplete: it does not end with the mark that closes "
+                                   "every backup, so it may have been cut short. Check the restored data before "
+                                   "you use it.")
+                        .arg(fileName);
+    } else if (markedRows != statementLines) {
+        problems << QStringLiteral("The backup %1 may be incomplete: its end mark counts %2 rows, but it holds %3. "
+                                   "Check the restored data before you use it.")
+                        .arg(fileName, QString::number(markedRows), QString::number(statementLines));
+    }
+    if (skipped > 0) {
+        problems << QStringLiteral("%1 of %2 lines of the backup were skipped:\n%3%4")
+                        .arg(QString::number(skipped), QString::number(statementLines),
+                             named.join(QLatin1Char('\n')),
+                             skipped > named.size() ? QStringLiteral("\n...") : QString());
+    }
+    m_failures += int(skipped);
+    m_restoreIncomplete = markedRows != statementLines;
+    if (!problems.isEmpty())
+        Prompt::warning(nullptr, QStringLiteral("Restore Database"), problems.join(QStringLiteral("\n\n")));
     return true;
 }
 

@@ -45,8 +45,14 @@ public:
     // wizard then closes as rejected.
     bool run();
 
-    // The number of statements of a list or backup lines that failed (each shown in a warning box).
+    // The number of statements of a list that failed (each shown in a warning box) and of backup lines
+    // that were skipped (counted in one box at the end of the restore).
     int failures() const { return m_failures; }
+    // Whether the restored backup lacked its end mark, or held another number of lines than the mark
+    // counts: it may have been cut short.
+    bool restoreIncomplete() const { return m_restoreIncomplete; }
+    // The most bytes of the backup file that the restore held at once.
+    qsizetype largestBackupChunk() const { return m_largestBackupChunk; }
 
 private:
     QSqlDatabase connection();
@@ -78,4 +84,6 @@ private:
     InstallProgress* m_progress;
     QString m_connectionName;
     int m_failures = 0;
+    bool m_restoreIncomplete = false;
+    qsizetype m_largestBackupChunk = 0;
 };

@@ -1,7 +1,8 @@
-// File > Backup: the database as a file of REPLACE INTO lines, one per row, and the backup-media
-// command that takes the file away.
+// File > Backup: the database as a file of REPLACE INTO lines, one per row, closed by an end mark, and
+// the backup-media command that takes the file away.
 #include "mainwindow/Sales.h"
 
+#include "core/BackupMark.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
@@ -115,6 +116,7 @@ void Sales::backup()
     const QStringList tables = db.tables();
     QSqlQuery query(db);
     int tablesRead = 0;
+    qint64 rowsWritten = 0;
     for (const QString& table : tables) {
         statusBar()->showMessage(tr("Processing %1").arg(table));
         if (isLeftOut(db, table))
@@ -148,6 +150,7 @@ void Sales::backup()
             }
             line += QLatin1String("')\n");
             pending += line.toUtf8();
+            ++rowsWritten;
             if (pending.size() >= kBlock && writeFailed())
                 return;
         }
@@ -159,6 +162,8 @@ void Sales::backup()
         abort(tr("no tables were found in the database"));
         return;
     }
+    // The restore tells a whole backup by this last line.
+    pending += (BackupMark::line(rowsWritten) + QLatin1Char('\n')).toUtf8();
     if (writeFailed())
         return;
     if (!file.commit()) {

@@ -6,6 +6,7 @@
 #include "BackupRestore.h"
 #include "Installer.h"
 #include "Schema.h"
+#include "core/BackupMark.h"
 #include "core/Platform.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
@@ -312,8 +313,9 @@ void TestSalesBackup::roundTrip()
     request.restore = true;
     request.backupFile = fileName;
     Installer installer(request, nullptr, QStringLiteral("restored"));
-    QVERIFY(installer.run());
+    QVERIFY(installer.run()); // without a box: the backup ends with its mark
     QCOMPARE(installer.failures(), 0);
+    QVERIFY(!installer.restoreIncomplete());
 
     const QSqlDatabase copy = QSqlDatabase::database(QStringLiteral("restored"));
     const QMap<QString, QStringList> after = snapshot(copy, mySql);
@@ -355,7 +357,11 @@ void TestSalesBackup::lineFormat()
     const QString fileName = m_install->filePath(QStringLiteral("format.qbk"));
     backupTo(fileName);
 
-    const QStringList lines = fileLines(fileName);
+    QStringList lines = fileLines(fileName);
+    // The last line marks the backup as whole and counts the rows before it.
+    QVERIFY(!lines.isEmpty());
+    const QString mark = lines.takeLast();
+    QCOMPARE(mark, BackupMark::line(lines.size()));
     QStringList quirks;
     for (const QString& line : lines) {
         QVERIFY2(line.startsWith(QLatin1String("REPLACE INTO ")), qPrintable(line));

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "GuiInstall.h"
+#include "core/BackupMark.h"
 #include "core/Settings.h"
 
 #include <QAbstractButton>
@@ -22,6 +23,8 @@
 #include <QWizardPage>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 // Settings keys and values written before the wizard starts.
 using StoredKeys = QMap<QString, QString>;
@@ -55,6 +58,8 @@ private Q_SLOTS:
     void existingDatabaseAsks();
     void cancelledBackupChoiceReturnsToTasks_data();
     void cancelledBackupChoiceReturnsToTasks();
+    void restoreOutcomeShown_data();
+    void restoreOutcomeShown();
 
     void installsAndTheProgramLogsIn_data() { TestDatabase::addBackendRows(); }
     void installsAndTheProgramLogsIn();
@@ -503,6 +508,61 @@ void TestGuiInstall::cancelledBackupChoiceReturnsToTasks()
     QCOMPARE(child<QProgressBar>("ProgressBar1")->value(), 0);
 }
 
+void TestGuiInstall::restoreOutcomeShown_data()
+{
+    QTest::addColumn<QByteArray>("backup");
+    QTest::addColumn<QString>("finish"); // the note in front of the closing notes; "rejected": the wizard closed
+    const QByteArray row1 = "REPLACE INTO Clients (AccountNumber,Name) VALUES ('1','One')\n";
+    const QByteArray row2 = "REPLACE INTO Clients (AccountNumber,Name) VALUES ('2','Two')\n";
+    QTest::newRow("whole") << row1 + row2 + BackupMark::line(2).toUtf8() + '\n' << "";
+    QTest::newRow("cut short")
+        << row1 + row2.left(30)
+        << "<p>\n<font color=\"#ff0000\"><b>The backup may be incomplete.</b> Check the restored data before you use "
+           "<b>Kelvarin</b>.</font>\n<p>\n<font color=\"#ff0000\"><b>1 statement(s) or backup line(s) could not be "
+           "stored</b>, as the messages showed.</font>\n";
+    QByteArray foreign;
+    for (int i = 0; i < 100; ++i)
+        foreign += "line " + QByteArray::number(i) + " of a letter\n";
+    QTest::newRow("not a backup") << foreign << "rejected";
+}
+
+// What the restore met is what the wizard ends with: a backup that may be incomplete is said so on the
+// closing page, and a file that is not a backup closes the wizard instead of congratulating.
+void TestGuiInstall::restoreOutcomeShown()
+{
+    QFETCH(QByteArray, backup);
+    QFETCH(QString, finish);
+    const QString backupFile = m_dir->filePath(QStringLiteral("shop.qbk"));
+    {
+        QFile f(backupFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(backup);
+    }
+    startWizard();
+    fillDriverPage("RadioButton4", QString(), m_dir->filePath(QStringLiteral("restored.db")),
+                   QStringLiteral("Kelvarin"), QStringLiteral("kqz"));
+    m_wizard->next();
+    m_wizard->next();
+    QVERIFY(child<QCheckBox>("checkBox3")->isChecked());
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::OpenFile).answer(backupFile);
+        if (finish == QLatin1String("rejected"))
+            prompts.expect(Prompt::Kind::Critical, QStringLiteral("Restore Database"));
+        else if (!finish.isEmpty())
+            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Restore Database"));
+        m_wizard->next();
+    }
+    if (finish == QLatin1String("rejected")) {
+        QVERIFY(!m_wizard->isVisible());
+        QCOMPARE(m_wizard->result(), int(QDialog::Rejected));
+        return;
+    }
+    QCOMPARE(pageName(), QStringLiteral("page_6"));
+    const QString notes = child<QLabel>("TextLabel1_3")->text();
+    QVERIFY2(notes.startsWith(finish + QStringLiteral("<p>\nYou have succesfully Installed")), qPrintable(notes));
+}
+
 // ---- End to end ----
 
 namespace {
@@ -588,7 +648,8 @@ void TestGuiInstall::installsAndTheProgramLogsIn()
         server.adminUser = qEnvironmentVariable(qPrintable(prefix + QStringLiteral("USER")));
         server.adminPassword = qEnvironmentVariable(qPrintable(prefix + QStringLiteral("PASSWORD")));
     }
-    const QString database = sqlite ? m_dir->filePath(QStringLiteral("kelvarin.db")) : freshName("kw_");
+    // SQLite: in folders that do not exist yet.
+    const QString database = sqlite ? m_dir->filePath(QStringLiteral("shop/till/kelvarin.db")) : freshName("kw_");
     const QString user = freshName("ku_");
     const QString password = freshName("pw-");
     std::unique_ptr<DropAfterwards> drop;
@@ -632,6 +693,20 @@ void TestGuiInstall::installsAndTheProgramLogsIn()
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
     QVERIFY(!child<QLabel>("TextLabel1_2")->text().isEmpty());
+
+    if (sqlite) {
+        // The shop's data for its owner only: the file, its WAL files and the folders made for it.
+        const QStringList paths = {m_dir->filePath(QStringLiteral("shop")), m_dir->filePath(QStringLiteral("shop/till")),
+                                   database, database + QStringLiteral("-wal"), database + QStringLiteral("-shm")};
+        const QList<mode_t> modes = {0700, 0700, 0600, 0600, 0600};
+        for (int i = 0; i < paths.size(); ++i) {
+            struct stat info {
+            };
+            QVERIFY2(::stat(QFile::encodeName(paths.at(i)).constData(), &info) == 0, qPrintable(paths.at(i)));
+            QVERIFY2((info.st_mode & 0777) == modes.at(i),
+                     qPrintable(paths.at(i) + QStringLiteral(": ") + QString::number(info.st_mode & 0777, 8)));
+        }
+    }
 
     settings->sync();
     QCOMPARE(settings->value(QStringLiteral("/Global/DBDriver")).toString(), driver);

@@ -4,15 +4,21 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 
+#include "core/BackupMark.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QUuid>
+
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -38,6 +44,9 @@ private Q_SLOTS:
     void upgradesAnOldDatabase();
     void restoreBackup_data() { TestDatabase::addBackendRows(); }
     void restoreBackup();
+    void backupLineReader();
+    void hostileBackups_data();
+    void hostileBackups();
     void onlyUpdateSettings_data();
     void onlyUpdateSettings();
     void fatalFailures_data();
@@ -581,18 +590,32 @@ void TestInstaller::restoreBackup()
     Installer installer(request, &progress, t.installConnection());
     const bool postgres = backend == Backend::PostgreSql;
     {
+        // One box at the end for all of it: a backup without the end mark restores, but may be
+        // incomplete, and the lines skipped are counted and the first of them named.
         ScriptedPrompts prompts;
-        if (postgres)
-            prompts.expect(Prompt::Kind::Warning).textContains(QLatin1Char('\n') + lines.at(2));
-        for (int line : {4, 6, 7}) {
-            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Restore Database"),
-                           QStringLiteral("Line %1 of the backup was skipped: it does not store a row of a Kelvarin "
-                                          "table.\n%2")
-                               .arg(line)
-                               .arg(lines.at(line - 1)));
-        }
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Restore Database"));
         QVERIFY(installer.run());
+        const QString text = prompts.seen().value(0).text;
+        QVERIFY2(text.startsWith(QStringLiteral("The backup %1 may be incomplete: it does not end with the mark that "
+                                                "closes every backup")
+                                     .arg(backupFile)),
+                 qPrintable(text));
+        const QString notARow = QStringLiteral("it does not store a row of a Kelvarin table.\n");
+        const QString named = QStringLiteral("Line 4: ") + notARow + lines.at(3) + QStringLiteral("\nLine 6: ") +
+                              notARow + lines.at(5);
+        if (postgres) {
+            QVERIFY2(text.contains(QStringLiteral("\n\n4 of 9 lines of the backup were skipped:\nLine 3: the database "
+                                                  "refused it: ")),
+                     qPrintable(text));
+            QVERIFY2(text.endsWith(QLatin1Char('\n') + lines.at(2) + QLatin1Char('\n') + named + QStringLiteral("\n...")),
+                     qPrintable(text));
+        } else {
+            QVERIFY2(text.endsWith(QStringLiteral("\n\n3 of 9 lines of the backup were skipped:\n") + named +
+                                   QStringLiteral("\nLine 7: ") + notARow + lines.at(6)),
+                     qPrintable(text));
+        }
     }
+    QVERIFY(installer.restoreIncomplete());
     QCOMPARE(installer.failures(), postgres ? 4 : 3);
 
     QCOMPARE(progress.stages, (QStringList{QStringLiteral("Creating Database Structure"),
@@ -634,6 +657,253 @@ void TestInstaller::restoreBackup()
                                      &account),
              qPrintable(q.lastError().text()));
     QCOMPARE(account, qint64(13));
+}
+
+namespace {
+
+// A file of `size` bytes made on the fly: `head`, then one line of x's that fills the rest, then
+// `tail`. It counts how often it is read.
+class LongLineDevice : public QIODevice
+{
+public:
+    LongLineDevice(QByteArray head, qint64 size, QByteArray tail)
+        : m_head(std::move(head))
+        , m_tail(std::move(tail))
+        , m_size(size)
+    {
+    }
+    bool isSequential() const override { return true; }
+    qint64 reads = 0;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        ++reads;
+        const qint64 total = m_size + m_tail.size();
+        const qint64 n = qMin(maxSize, total - m_pos);
+        for (qint64 i = 0; i < n;) {
+            const qint64 at = m_pos + i;
+            if (at < m_head.size()) {
+                const qint64 part = qMin(n - i, m_head.size() - at);
+                std::memcpy(data + i, m_head.constData() + at, size_t(part));
+                i += part;
+            } else if (at < m_size) {
+                const qint64 part = qMin(n - i, m_size - at);
+                std::memset(data + i, 'x', size_t(part));
+                i += part;
+            } else {
+                const qint64 part = qMin(n - i, total - at);
+                std::memcpy(data + i, m_tail.constData() + (at - m_size), size_t(part));
+                i += part;
+            }
+        }
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_head;
+    QByteArray m_tail;
+    qint64 m_size;
+    qint64 m_pos = 0;
+};
+
+QStringList readLines(Backup::LineReader& reader)
+{
+    QStringList got;
+    QByteArrayView line;
+    for (;;) {
+        switch (reader.next(&line)) {
+        case Backup::LineReader::Result::Line:
+            got << QString::fromLatin1(line);
+            continue;
+        case Backup::LineReader::Result::TooLong:
+            got << QStringLiteral("<too long>");
+            continue;
+        case Backup::LineReader::Result::Error:
+            got << QStringLiteral("<error>");
+            break;
+        case Backup::LineReader::Result::End:
+            break;
+        }
+        return got;
+    }
+}
+
+} // namespace
+
+// A backup is read a block at a time, and a line longer than a row can be is passed over without
+// being held: what the reader holds is bounded by the longest line it keeps, and the work grows with
+// the file, not with the square of a line.
+void TestInstaller::backupLineReader()
+{
+    {
+        const QString exact(1000, QLatin1Char('y'));
+        QByteArray data = "first\n" + QByteArray(5000, 'x') + '\n' + exact.toLatin1() + "\nlast\r\n\n" +
+                          QByteArray(1001, 'z') + "\nend";
+        QBuffer buffer(&data);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        Backup::LineReader reader(&buffer, 1000, 64);
+        QCOMPARE(readLines(reader), (QStringList{"first", "<too long>", exact, "last\r", "", "<too long>", "end"}));
+        QVERIFY2(reader.largestHeld() <= 1000 + 2 * 64, qPrintable(QString::number(reader.largestHeld())));
+    }
+
+    // A line of 300 MB between two rows, with the limits of a real restore.
+    const qint64 size = qint64(300) << 20;
+    const qint64 block = 1 << 20;
+    LongLineDevice device("REPLACE INTO Clients (Name) VALUES ('before')\nREPLACE INTO Images (Image) VALUES ('", size,
+                          "')\nREPLACE INTO Clients (Name) VALUES ('after')\n");
+    QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    Backup::LineReader reader(&device, Backup::kMaxLineBytes, block);
+    QCOMPARE(readLines(reader), (QStringList{"REPLACE INTO Clients (Name) VALUES ('before')", "<too long>",
+                                             "REPLACE INTO Clients (Name) VALUES ('after')"}));
+    QVERIFY2(reader.largestHeld() <= Backup::kMaxLineBytes + 2 * block,
+             qPrintable(QString::number(reader.largestHeld())));
+    QVERIFY2(device.reads <= 2 * (size / block) + 8, qPrintable(QString::number(device.reads)));
+}
+
+enum class Hostile { Whole, CutShort, LostLine, ForeignBytes, ManyBadLines, LongLine };
+Q_DECLARE_METATYPE(Hostile)
+
+void TestInstaller::hostileBackups_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<Hostile>("hostile");
+    const QList<QPair<const char*, Hostile>> cases = {
+        {"whole", Hostile::Whole},
+        {"cut short", Hostile::CutShort},
+        {"a line lost", Hostile::LostLine},
+        {"foreign bytes", Hostile::ForeignBytes},
+        {"many bad lines", Hostile::ManyBadLines},
+        {"one long line", Hostile::LongLine},
+    };
+    for (Backend backend : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        for (const auto& c : cases)
+            QTest::addRow("%s: %s", qPrintable(TestDatabase::backendName(backend)), c.first) << backend << c.second;
+    }
+}
+
+// Backups that are not what the program wrote, through the restore: a whole one restores without a
+// word; one cut short or missing a line restores with one warning that it may be incomplete; a line
+// too long to be a row is passed over without being held; and a file that is not a backup stops
+// after a few lines with one box, restores nothing and is not reported as a success.
+void TestInstaller::hostileBackups()
+{
+    QFETCH(Backend, backend);
+    QFETCH(Hostile, hostile);
+    KELVARIN_TARGET(t, backend);
+
+    auto row = [](int account) {
+        return backupLine(QStringLiteral("Clients"), {"AccountNumber", "Name"},
+                          {QString::number(account), QStringLiteral("Client %1").arg(account)})
+                   .toUtf8() +
+               '\n';
+    };
+    auto mark = [](int rows) { return BackupMark::line(rows).toUtf8() + '\n'; };
+    QTemporaryDir dir;
+    const QString backupFile = dir.filePath(QStringLiteral("hostile.qbk"));
+    const QString incomplete = QStringLiteral("The backup %1 may be incomplete: ").arg(backupFile);
+    const QString notABackup = QStringLiteral("The Kelvarin database could not be restored.\nYour backup %1 is not a "
+                                              "Kelvarin backup: ")
+                                   .arg(backupFile);
+    const QString stopped = QStringLiteral(" lines do not store a row of a Kelvarin table.\nThe restore stopped and "
+                                           "nothing was restored.\nThis wizard has no option but to terminate");
+    QByteArray content;
+    bool restored = true;
+    int clients = 0;
+    QString box;         // the whole text of the one box; empty for none
+    QString boxStart;    // or its start and end
+    QString boxEnd;
+    int mostLinesRead = -1; // where the restore must have stopped
+    switch (hostile) {
+    case Hostile::Whole:
+        content = row(1) + row(2) + row(3) + mark(3);
+        clients = 3;
+        break;
+    case Hostile::CutShort: {
+        const QByteArray third = row(3);
+        content = row(1) + row(2) + third.left(third.size() / 2);
+        clients = 2;
+        box = incomplete +
+              QStringLiteral("it does not end with the mark that closes every backup, so it may have been cut short. "
+                             "Check the restored data before you use it.\n\n1 of 3 lines of the backup were skipped:\n"
+                             "Line 3: it does not store a row of a Kelvarin table.\n") +
+              QString::fromUtf8(third.left(third.size() / 2));
+        break;
+    }
+    case Hostile::LostLine:
+        content = row(1) + row(3) + mark(3);
+        clients = 2;
+        box = incomplete + QStringLiteral("its end mark counts 3 rows, but it holds 2. Check the restored data before "
+                                          "you use it.");
+        break;
+    case Hostile::ForeignBytes: {
+        content.resize(1 << 20);
+        QRandomGenerator random(30);
+        random.fillRange(reinterpret_cast<quint32*>(content.data()), content.size() / 4);
+        QCOMPARE(content.count('\n') > 1000, true);
+        restored = false;
+        boxStart = notABackup + QStringLiteral("10 of its first ");
+        boxEnd = stopped;
+        mostLinesRead = 40;
+        break;
+    }
+    case Hostile::ManyBadLines:
+        content = row(1) + row(2);
+        for (int i = 0; i < 50000; ++i)
+            content += "This is line " + QByteArray::number(i) + " of something else\n";
+        content += mark(50002);
+        restored = false;
+        box = notABackup + QStringLiteral("10 of its first 12") + stopped;
+        mostLinesRead = 12;
+        break;
+    case Hostile::LongLine:
+        content = row(1) + "REPLACE INTO Images (Code,Label,Image) VALUES ('PIC','Logo','" +
+                  QByteArray(Backup::kMaxLineBytes + (16 << 20), 'x') + "')\n" + row(3) + mark(3);
+        clients = 2;
+        box = QStringLiteral("1 of 3 lines of the backup were skipped:\nLine 2: it is longer than any row of a backup.");
+        break;
+    }
+    {
+        QFile f(backupFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(content), content.size());
+    }
+    content.clear();
+
+    InstallRequest request = t.request();
+    request.restore = true;
+    request.backupFile = backupFile;
+    RecordingProgress progress;
+    Installer installer(request, &progress, t.installConnection());
+    {
+        ScriptedPrompts prompts;
+        if (!box.isEmpty() || !boxStart.isEmpty())
+            prompts.expect(restored ? Prompt::Kind::Warning : Prompt::Kind::Critical, QStringLiteral("Restore Database"));
+        QCOMPARE(installer.run(), restored);
+        const QString shown = prompts.seen().value(0).text;
+        if (!box.isEmpty())
+            QCOMPARE(shown, box);
+        if (!boxStart.isEmpty())
+            QVERIFY2(shown.startsWith(boxStart) && shown.endsWith(boxEnd), qPrintable(shown));
+    }
+    QCOMPARE(installer.restoreIncomplete(), hostile == Hostile::CutShort || hostile == Hostile::LostLine);
+    QVERIFY2(installer.largestBackupChunk() <= Backup::kMaxLineBytes + (2 << 20),
+             qPrintable(QString::number(installer.largestBackupChunk())));
+    if (mostLinesRead >= 0) {
+        // The lines the restore went through (the progress before each), not the whole file.
+        const int statements = int(Schema::commandsFor(request.driver).size());
+        const QList<int> restoreSteps = progress.steps.mid(statements + 1);
+        QVERIFY(!restoreSteps.isEmpty());
+        QVERIFY2(restoreSteps.last() < mostLinesRead, qPrintable(QString::number(restoreSteps.last())));
+        QVERIFY(settings->allKeys().isEmpty());
+    }
+
+    QString error;
+    QVERIFY2(t.openAsUser(&error), qPrintable(error));
+    QCOMPARE(count(t.userDb(), QStringLiteral("Clients")), clients);
+    QCOMPARE(count(t.userDb(), QStringLiteral("Images")), 0);
 }
 
 void TestInstaller::onlyUpdateSettings_data()
@@ -733,6 +1003,8 @@ void TestInstaller::fatalFailures()
     InstallRequest request = t.request();
     request.driver = driver;
     const QString nobody = QStringLiteral("kt_nobody_") + randomPart();
+    QTemporaryFile blocker;
+    QVERIFY(blocker.open());
     ScriptedPrompts prompts;
     switch (failure) {
     case Failure::AdminRefused:
@@ -752,7 +1024,8 @@ void TestInstaller::fatalFailures()
         text = text.arg(request.backupFile);
         break;
     case Failure::NoSqliteFile:
-        request.database = QStringLiteral("/nonexistent/folder/Kelvarin.db");
+        // A folder cannot be made inside a file, not even by root.
+        request.database = blocker.fileName() + QStringLiteral("/folder/Kelvarin.db");
         break;
     case Failure::ToolsOnly:
         request.database = QStringLiteral("kt_no_such_dsn_") + randomPart();
