@@ -16,7 +16,8 @@ class QIODevice;
 // "REPLACE INTO <table> (<columns>) VALUES ('<value>',...)" line per row, each value quoted, with a
 // quote written '' and a backslash, a line feed and a literal backslash-n escaped with a backslash.
 // The restore runs nothing else: a line is read into a row of a table of the schema and stored
-// through a statement with bound values, so no text of the file ever becomes SQL of its own.
+// through a statement with bound values, so no text of the file ever becomes SQL of its own. The last
+// line, the end mark (core/BackupMark.h), is checked rather than run.
 namespace Backup {
 
 struct Row {
@@ -55,7 +56,7 @@ Statement statementFor(DbFamily family, const Row& row);
 constexpr qsizetype kMaxLineBytes = 32 << 20;
 
 // Reads a file line by line in blocks of a fixed size, so that what it holds at once is bounded by
-// the longest line it keeps plus one block, however long the lines of the file are. A line longer
+// the longest line it keeps and two blocks, however long the lines of the file are. A line longer
 // than `maxLine` bytes is read through to its end without being kept.
 class LineReader
 {
