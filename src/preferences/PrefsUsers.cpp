@@ -194,8 +194,20 @@ void Prefs::newUser()
         }
         answers << text;
     }
-    utils->logAction(QStringLiteral("Personel"), tr("New user %1 added to system").arg(answers.at(0)), QString(), '0');
     QSqlQuery q(utils->db());
+    QString existing;
+    if (!PrefsData::userNamedAlike(q, answers.at(0), &existing)) {
+        utils->showDBError(q);
+        return;
+    }
+    if (!existing.isEmpty()) {
+        Prompt::warning(this, tr("New User"),
+                        tr("There is a user '%1' already.\nNames that differ only in capitals or trailing blanks "
+                           "are one person at the till: choose another name.")
+                            .arg(existing));
+        return;
+    }
+    utils->logAction(QStringLiteral("Personel"), tr("New user %1 added to system").arg(answers.at(0)), QString(), '0');
     if (!PrefsData::addUser(q, answers.at(0), answers.at(1), LoginCode::hash(answers.at(2)))) {
         utils->showDBError(q);
         return;
