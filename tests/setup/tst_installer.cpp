@@ -553,7 +553,7 @@ void TestInstaller::restoreBackup()
     const QStringList lines = {
         backupLine(QStringLiteral("Clients"), {"AccountNumber", "Name", "PostalAddr"}, {"7", tricky, address}),
         QString(),
-        // PostgreSQL refuses a word for a number; the other two store it their way.
+        // The servers refuse a word for a number (MariaDB in its strict session mode); SQLite keeps it.
         backupLine(QStringLiteral("Clients"), {"AccountNumber", "Name", "PriceTier"}, {"9", "Wordy", "many"}),
         QStringLiteral("DROP TABLE Clients"),
         backupLine(QStringLiteral("Images"), {"Code", "Label", "Image"}, {"PIC1", "Logo", picture}),
@@ -579,10 +579,10 @@ void TestInstaller::restoreBackup()
     request.backupFile = backupFile;
     RecordingProgress progress;
     Installer installer(request, &progress, t.installConnection());
-    const bool postgres = backend == Backend::PostgreSql;
+    const bool server = backend != Backend::Sqlite;
     {
         ScriptedPrompts prompts;
-        if (postgres)
+        if (server)
             prompts.expect(Prompt::Kind::Warning).textContains(QLatin1Char('\n') + lines.at(2));
         for (int line : {4, 6, 7}) {
             prompts.expect(Prompt::Kind::Warning, QStringLiteral("Restore Database"),
@@ -593,7 +593,7 @@ void TestInstaller::restoreBackup()
         }
         QVERIFY(installer.run());
     }
-    QCOMPARE(installer.failures(), postgres ? 4 : 3);
+    QCOMPARE(installer.failures(), server ? 4 : 3);
 
     QCOMPARE(progress.stages, (QStringList{QStringLiteral("Creating Database Structure"),
                                            QStringLiteral("Analysing backup ") + backupFile,
@@ -607,7 +607,7 @@ void TestInstaller::restoreBackup()
     const QSqlDatabase db = t.userDb();
     // No sample rows with a restore; the table the bad lines named is still there.
     // The rows after a line the database refused are stored all the same.
-    QCOMPARE(count(db, QStringLiteral("Clients")), postgres ? 2 : 3);
+    QCOMPARE(count(db, QStringLiteral("Clients")), server ? 2 : 3);
     QCOMPARE(single(db, QStringLiteral("SELECT Name FROM Clients WHERE AccountNumber = 7")), tricky);
     QCOMPARE(single(db, QStringLiteral("SELECT PostalAddr FROM Clients WHERE AccountNumber = 7")), address);
     QCOMPARE(single(db, QStringLiteral("SELECT Notes FROM Clients WHERE AccountNumber = 12")), literalBackslashN);
