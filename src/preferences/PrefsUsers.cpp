@@ -3,6 +3,7 @@
 // once, not by "OK".
 #include "preferences/Prefs.h"
 
+#include "core/FieldCheck.h"
 #include "core/LoginCode.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
@@ -16,6 +17,8 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSignalBlocker>
+
+#include <tuple>
 
 namespace {
 
@@ -193,6 +196,15 @@ void Prefs::newUser()
             return;
         }
         answers << text;
+    }
+    // Personel.Name and Personel.SP hold 60 and 10 characters.
+    for (const auto& [label, text, width] : {std::tuple{tr("The name"), answers.at(0), 60},
+                                             std::tuple{tr("The initials"), answers.at(1), 10}}) {
+        const QString refused = FieldCheck::tooLong(label, text, width);
+        if (!refused.isEmpty()) {
+            Prompt::warning(this, tr("New User"), refused);
+            return;
+        }
     }
     QSqlQuery q(utils->db());
     QString existing;
