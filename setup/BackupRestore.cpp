@@ -228,8 +228,10 @@ Statement statementFor(DbFamily family, const Row& row)
     for (int i = 0; i < row.columns.size(); ++i) {
         const QString& name = row.columns.at(i);
         const Schema::Column* column = findColumn(*row.table, name);
-        const bool useDefault =
-            family == DbFamily::PostgreSql && row.values.at(i).isEmpty() && column && !isTextColumn(*column);
+        // An empty number or date (a NULL as the backup writes it) takes the column's default: the
+        // servers refuse '' for such a column (MySQL in its strict session mode).
+        const bool server = family == DbFamily::PostgreSql || family == DbFamily::MySql;
+        const bool useDefault = server && row.values.at(i).isEmpty() && column && !isTextColumn(*column);
         if (useDefault) {
             valueTexts << QStringLiteral("DEFAULT");
         } else {

@@ -128,6 +128,8 @@ QString columnSql(const Column& c, Dialect dialect, const QString& table)
     }
 
     QString sql = name + QLatin1Char(' ') + type;
+    if (dialect == Dialect::MySql && isTextType(type))
+        sql += QStringLiteral(" COLLATE ") + mySqlCollation(c);
     if (hasDefault)
         sql += QStringLiteral(" DEFAULT ") + def;
     if (notNull)
@@ -162,9 +164,10 @@ QString createTableSql(const Table& t, Dialect dialect)
         parts << QStringLiteral("PRIMARY KEY (%1)").arg(primaryKey);
 
     QString sql = QStringLiteral("CREATE TABLE %1 (  %2)").arg(table, parts.join(QStringLiteral(",  ")));
-    // InnoDB, so that transactions hold whatever the server's default engine.
+    // InnoDB, so that transactions hold whatever the server's default engine; UTF-8 and exact text
+    // whatever the server's defaults.
     if (dialect == Dialect::MySql)
-        sql += QStringLiteral(" ENGINE=InnoDB");
+        sql += QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=%1").arg(QLatin1String(kExactCollation));
     return sql;
 }
 
@@ -243,6 +246,13 @@ QString createIndexSql(const Index& index)
 {
     return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
         .arg(QLatin1String(index.name), QLatin1String(index.table), QLatin1String(index.columns));
+}
+
+QString mySqlCollation(const Column& column)
+{
+    if (!isTextType(QLatin1String(column.type)))
+        return QString();
+    return QLatin1String(column.flags & IgnoresCase ? kCaseBlindCollation : kExactCollation);
 }
 
 QString columnDefinition(const Column& column, DbFamily family, const QString& table)

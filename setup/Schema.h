@@ -26,7 +26,19 @@ enum ColumnFlag {
     NotNullOutsideMySql = 1 << 3,  // SQLite and PostgreSQL: NOT NULL
     EmptyDefaultInSqlite = 1 << 4, // SQLite: DEFAULT ''
     NoDefaultInSqlite = 1 << 5,    // SQLite: no default
+    IgnoresCase = 1 << 6,          // MySQL: compared without regard to case (see kExactCollation)
 };
+
+// Text equality, one rule on every database. Text compares exactly: a letter's case and trailing
+// blanks count, in names of people and accounts, descriptions, codes, notes and references alike, as
+// SQLite and PostgreSQL compare it anyway. MySQL's own collations ignore case and trailing blanks, so
+// every MySQL text column is declared in a binary collation that pads nothing. The one exception is
+// what the till's item lookup searches, the catalogue's Code and Description (flag IgnoresCase): they
+// compare without regard to case (still counting trailing blanks), which MySQL's index serves as it
+// stands; SQLite and PostgreSQL get the same answers from the lookup's UPPER() and their indexes on
+// the upper-cased columns. Where an exact column meets a case-blind one, MySQL compares exactly.
+inline constexpr const char* kExactCollation = "utf8mb4_nopad_bin";
+inline constexpr const char* kCaseBlindCollation = "utf8mb4_general_nopad_ci";
 
 enum Nullability { Null = 0, NotNull = 1 };
 
@@ -88,8 +100,12 @@ const QStringList& commandsFor(const QString& driver);
 // One column's definition in a dialect, as CREATE TABLE writes it.
 QString columnDefinition(const Column& column, DbFamily family, const QString& table);
 
-// What brings a database made by an earlier set-up up to this schema: the indexes it lacks and the
-// DECIMAL columns whose scale it keeps smaller than the schema's (widened, never narrowed). Only
+// The MySQL collation of a text column (kExactCollation or kCaseBlindCollation); empty for other types.
+QString mySqlCollation(const Column& column);
+
+// What brings a database made by an earlier set-up up to this schema: the indexes it lacks, the
+// DECIMAL columns whose scale it keeps smaller than the schema's (widened, never narrowed) and, on
+// MySQL, the text columns in another collation than the schema's (its rule of text equality). Only
 // tables that exist are touched; an up-to-date database gives an empty list. SQLite keeps any number
 // in a DECIMAL column whatever its declared scale, so there only indexes are added; an ODBC database
 // is left as it is. False, with the database's error, when the catalogue could not be read.

@@ -1,5 +1,6 @@
 // The 23 tables of the database, column by column in the MySQL spelling: name, type, default,
-// NULL rule, key, and how the column differs in the SQLite and PostgreSQL dialects. Schema.cpp turns
+// NULL rule, key, and how the column differs in the SQLite and PostgreSQL dialects. Text compares
+// exactly except where a column says IgnoresCase (the rule is in Schema.h). Schema.cpp turns
 // this table into the CREATE statements of each dialect. Then the plain indexes.
 #include "Schema.h"
 
@@ -108,8 +109,9 @@ const std::vector<Table>& tables()
             {"PriceTier", "INTEGER", "0", NotNull, Key::None, 0},
         }},
         {"Inventory", {
-            {"Code", "VARCHAR(13)", "0", NotNull, Key::Primary, 0},
-            {"Description", "VARCHAR(64)", "''", NotNull, Key::None, 0},
+            // What the till's item lookup searches compares without regard to case (Schema.h).
+            {"Code", "VARCHAR(13)", "0", NotNull, Key::Primary, IgnoresCase},
+            {"Description", "VARCHAR(64)", "''", NotNull, Key::None, IgnoresCase},
             {"Department", "VARCHAR(25)", "''", NotNull, Key::None, 0},
             {"UnitOfMeasure", "VARCHAR(64)", "''", NotNull, Key::None, 0},
             {"Price", "DECIMAL(10,2)", "'0'", Null, Key::None, 0},
@@ -328,8 +330,8 @@ const std::vector<Index>& indexes()
 {
     static const std::vector<Index> kIndexes = {
         // The till's item lookup compares code and description without regard to case. MySQL compares
-        // text in the table's case-insensitive collation, so plain indexes serve it (the code has its
-        // key); PostgreSQL and SQLite index the upper-cased columns the lookup compares.
+        // the two columns in their case-insensitive collation, so plain indexes serve it (the code has
+        // its key); PostgreSQL and SQLite index the upper-cased columns the lookup compares.
         {"inventory_description", "Inventory", "Description", OnMySql},
         {"inventory_code_upper", "Inventory", "UPPER(Code)", OnSqlite | OnPostgreSql},
         {"inventory_description_upper", "Inventory", "UPPER(Description)", OnSqlite | OnPostgreSql},

@@ -1,5 +1,6 @@
-// Bringing a database made by an earlier set-up up to the schema: the indexes it lacks, and the
-// DECIMAL columns it keeps with fewer decimals than the schema declares.
+// Bringing a database made by an earlier set-up up to the schema: the indexes it lacks, the DECIMAL
+// columns it keeps with fewer decimals than the schema declares, and on MySQL the text columns that
+// compare in another collation than the schema's.
 #include "Schema.h"
 
 #include <QHash>
@@ -7,6 +8,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace Schema {
 
@@ -18,7 +20,10 @@ QString key(const QString& table, const QString& name = QString())
     return table.toLower() + QLatin1Char('.') + name.toLower();
 }
 
-bool readPairs(const QSqlDatabase& db, const QString& sql, QSet<QString>* keys, QString* error)
+// Rows of the catalogue as "table.name" with the value of a third column (null without one).
+using Catalogue = QHash<QString, QVariant>;
+
+bool readCatalogue(const QSqlDatabase& db, const QString& sql, Catalogue* rows, QString* error)
 {
     QSqlQuery q(db);
     if (!q.exec(sql)) {
@@ -26,47 +31,50 @@ bool readPairs(const QSqlDatabase& db, const QString& sql, QSet<QString>* keys, 
             *error = q.lastError().text() + QLatin1Char('\n') + sql;
         return false;
     }
+    const bool withValue = q.record().count() > 2;
     while (q.next())
-        keys->insert(key(q.value(0).toString(), q.value(1).toString()));
+        rows->insert(key(q.value(0).toString(), q.value(1).toString()), withValue ? q.value(2) : QVariant());
     return true;
 }
 
 // The indexes present, as "table.index".
-bool presentIndexes(const QSqlDatabase& db, DbFamily family, QSet<QString>* present, QString* error)
+bool presentIndexes(const QSqlDatabase& db, DbFamily family, Catalogue* present, QString* error)
 {
     switch (family) {
     case DbFamily::MySql:
-        return readPairs(db,
-                         QStringLiteral("SELECT TABLE_NAME, INDEX_NAME FROM information_schema.STATISTICS "
-                                        "WHERE TABLE_SCHEMA = DATABASE()"),
-                         present, error);
+        return readCatalogue(db,
+                             QStringLiteral("SELECT TABLE_NAME, INDEX_NAME FROM information_schema.STATISTICS "
+                                            "WHERE TABLE_SCHEMA = DATABASE()"),
+                             present, error);
     case DbFamily::Sqlite:
-        return readPairs(db, QStringLiteral("SELECT tbl_name, name FROM sqlite_master WHERE type = 'index'"), present,
-                         error);
+        return readCatalogue(db, QStringLiteral("SELECT tbl_name, name FROM sqlite_master WHERE type = 'index'"),
+                             present, error);
     default:
-        return readPairs(db,
-                         QStringLiteral("SELECT tablename, indexname FROM pg_indexes WHERE schemaname = current_schema()"),
-                         present, error);
+        return readCatalogue(
+            db, QStringLiteral("SELECT tablename, indexname FROM pg_indexes WHERE schemaname = current_schema()"),
+            present, error);
     }
 }
 
 // The scale of each DECIMAL column, by "table.column".
-bool decimalScales(const QSqlDatabase& db, DbFamily family, QHash<QString, int>* scales, QString* error)
+bool decimalScales(const QSqlDatabase& db, DbFamily family, Catalogue* scales, QString* error)
 {
-    const QString sql = family == DbFamily::MySql
-                            ? QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, NUMERIC_SCALE FROM information_schema.COLUMNS "
-                                             "WHERE TABLE_SCHEMA = DATABASE() AND DATA_TYPE = 'decimal'")
-                            : QStringLiteral("SELECT table_name, column_name, numeric_scale FROM information_schema.columns "
-                                             "WHERE table_schema = current_schema() AND data_type = 'numeric'");
-    QSqlQuery q(db);
-    if (!q.exec(sql)) {
-        if (error)
-            *error = q.lastError().text() + QLatin1Char('\n') + sql;
-        return false;
-    }
-    while (q.next())
-        scales->insert(key(q.value(0).toString(), q.value(1).toString()), q.value(2).toInt());
-    return true;
+    return readCatalogue(db,
+                         family == DbFamily::MySql
+                             ? QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, NUMERIC_SCALE FROM information_schema.COLUMNS "
+                                              "WHERE TABLE_SCHEMA = DATABASE() AND DATA_TYPE = 'decimal'")
+                             : QStringLiteral("SELECT table_name, column_name, numeric_scale FROM information_schema.columns "
+                                              "WHERE table_schema = current_schema() AND data_type = 'numeric'"),
+                         scales, error);
+}
+
+// The collation of each MySQL text column, by "table.column".
+bool collations(const QSqlDatabase& db, Catalogue* found, QString* error)
+{
+    return readCatalogue(db,
+                         QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, COLLATION_NAME FROM information_schema.COLUMNS "
+                                        "WHERE TABLE_SCHEMA = DATABASE() AND COLLATION_NAME IS NOT NULL"),
+                         found, error);
 }
 
 // The scale the schema declares for a DECIMAL column; -1 for other types.
@@ -78,16 +86,22 @@ int declaredScale(const Column& c)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-// One ALTER TABLE per table that widens its columns, in the dialect's spelling.
-QString widenSql(DbFamily family, const Table& table, const std::vector<const Column*>& columns)
+// One ALTER TABLE per table that redeclares its columns as the schema has them, in the dialect's
+// spelling (PostgreSQL only ever widens a DECIMAL here).
+QString redeclareSql(DbFamily family, const Table& table, const std::vector<const Column*>& columns)
 {
     const QString name = QLatin1String(table.name);
     QStringList parts;
     for (const Column* c : columns) {
-        if (family == DbFamily::MySql)
-            parts << QStringLiteral("MODIFY ") + columnDefinition(*c, family, name);
-        else
+        if (family == DbFamily::MySql) {
+            QString definition = columnDefinition(*c, family, name);
+            // The column's unique key is there already; UNIQUE again would add a second one.
+            if (c->key == Key::Unique)
+                definition.chop(int(qstrlen(" UNIQUE")));
+            parts << QStringLiteral("MODIFY ") + definition;
+        } else {
             parts << QStringLiteral("ALTER COLUMN %1 TYPE %2").arg(QLatin1String(c->name), QLatin1String(c->type));
+        }
     }
     return QStringLiteral("ALTER TABLE %1 %2").arg(name, parts.join(QStringLiteral(", ")));
 }
@@ -106,23 +120,31 @@ bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString*
         tablesPresent.insert(key(t));
 
     if (family != DbFamily::Sqlite) {
-        QHash<QString, int> scales;
+        Catalogue scales;
         if (!decimalScales(db, family, &scales, error))
             return false;
+        Catalogue collated;
+        if (family == DbFamily::MySql && !collations(db, &collated, error))
+            return false;
         for (const Table& t : tables()) {
-            std::vector<const Column*> narrow;
+            std::vector<const Column*> changed;
             for (const Column& c : t.columns) {
                 const QString column = key(QLatin1String(t.name), QLatin1String(c.name));
                 const int wanted = declaredScale(c);
-                if (wanted >= 0 && scales.contains(column) && scales.value(column) < wanted)
-                    narrow.push_back(&c);
+                const bool narrow = wanted >= 0 && scales.contains(column) && scales.value(column).toInt() < wanted;
+                // Text that compares by another rule than the schema's (an old database in the
+                // server's case-insensitive default) is redeclared; its rows stay as they are.
+                const bool otherRule = collated.contains(column)
+                                       && collated.value(column).toString().compare(mySqlCollation(c), Qt::CaseInsensitive) != 0;
+                if (narrow || otherRule)
+                    changed.push_back(&c);
             }
-            if (!narrow.empty())
-                *statements << widenSql(family, t, narrow);
+            if (!changed.empty())
+                *statements << redeclareSql(family, t, changed);
         }
     }
 
-    QSet<QString> present;
+    Catalogue present;
     if (!presentIndexes(db, family, &present, error))
         return false;
     for (const Index& index : indexes()) {

@@ -203,9 +203,9 @@ void CompTable::init()
     compListView->setSortingEnabled(false);
     compListView->setAllColumnsShowFocus(true);
     compListView->setRootIsDecorated(false);
-    totalEdit->setText(QStringLiteral("0.00"));
-    total1Edit->setText(QStringLiteral("0.00"));
-    total2Edit->setText(QStringLiteral("0.00"));
+    totalEdit->setText(utils->numStr(0, 2));
+    total1Edit->setText(utils->numStr(0, 2));
+    total2Edit->setText(utils->numStr(0, 2));
     quantityEdit->setText(QStringLiteral("1"));
     discountEdit->setText(QStringLiteral("0"));
 
@@ -283,9 +283,10 @@ void CompTable::compSelected(const QString& name)
     QTreeWidgetItem* last = nullptr;
     for (const BackOffice::CompositionItem& item : items) {
         auto* line = last ? new ZqListItem(compListView, last) : new ZqListItem(compListView);
-        line->setText(0, item.quantityText);
+        // Numbers in the held locale, as the fields they are loaded into are read.
+        line->setText(0, utils->numStr(item.quantity, kAmountDecimals));
         line->setText(1, item.description);
-        line->setText(2, item.discountText);
+        line->setText(2, utils->numStr(item.discount, kAmountDecimals));
         line->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         line->setText(3, item.discountable);
         line->setTextAlignment(3, Qt::AlignCenter);
@@ -293,16 +294,16 @@ void CompTable::compSelected(const QString& name)
         for (int i = 0; i < 3; ++i) {
             double amount = item.prices[i] * item.quantity;
             amount -= item.discount * amount / 100;
-            line->setText(6 + i, QString::asprintf("%.02f", amount));
+            line->setText(6 + i, utils->numStr(amount, 2));
             line->setTextAlignment(6 + i, Qt::AlignRight | Qt::AlignVCenter);
             totals[i] += amount;
         }
         line->setText(9, item.department);
         last = line;
     }
-    totalEdit->setText(QString::asprintf("%.02f", totals[0]));
-    total1Edit->setText(QString::asprintf("%.02f", totals[1]));
-    total2Edit->setText(QString::asprintf("%.02f", totals[2]));
+    totalEdit->setText(utils->numStr(totals[0], 2));
+    total1Edit->setText(utils->numStr(totals[1], 2));
+    total2Edit->setText(utils->numStr(totals[2], 2));
 }
 
 void CompTable::touchLabelChanged(const QString& text)

@@ -3,6 +3,7 @@
 
 #include "catalogue/BackOfficeGui.h"
 #include "catalogue/BackOfficeStore.h"
+#include "core/FieldCheck.h"
 #include "core/Prompt.h"
 #include "core/Utility.h"
 
@@ -44,19 +45,38 @@ bool CompTable::readAmounts(const QString& title, double* quantity, double* disc
     bool discountOk = false;
     *quantity = utils->strNum(quantityEdit->text().trimmed(), &quantityOk);
     *discount = utils->strNum(discountEdit->text().trimmed(), &discountOk);
-    if (quantityOk && discountOk)
-        return true;
-    Prompt::warning(this, title, tr("The quantity and the discount must be numbers."));
-    (quantityOk ? discountEdit : quantityEdit)->setFocus();
-    return false;
+    if (!quantityOk || !discountOk) {
+        Prompt::warning(this, title, tr("The quantity and the discount must be numbers."));
+        (quantityOk ? discountEdit : quantityEdit)->setFocus();
+        return false;
+    }
+    // Each within what its column holds: quantities DECIMAL(10,3), discounts DECIMAL(5,3).
+    const struct {
+        QLineEdit* field;
+        QString label;
+        double max;
+        double* value;
+    } amounts[] = {
+        {quantityEdit, tr("The quantity"), FieldCheck::kMaxQuantity, quantity},
+        {discountEdit, tr("The discount"), FieldCheck::kMaxPercent, discount},
+    };
+    for (const auto& a : amounts) {
+        const QString refused = FieldCheck::number(a.label, a.field->text(), a.max, kAmountDecimals, a.value);
+        if (!refused.isEmpty()) {
+            Prompt::warning(this, title, refused);
+            a.field->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 namespace {
 
-// A number as a contents row of the list shows it (the database's own writing of it).
+// A number as a contents row of the list shows it (in the held locale).
 double listed(const QString& text)
 {
-    return text.trimmed().toDouble();
+    return utils->strNum(text.trimmed());
 }
 
 } // namespace

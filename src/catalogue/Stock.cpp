@@ -3,6 +3,7 @@
 
 #include "catalogue/BackOfficeGui.h"
 #include "catalogue/BackOfficeStore.h"
+#include "core/FieldCheck.h"
 #include "core/Prompt.h"
 #include "core/Utility.h"
 #include "core/ZqListItem.h"
@@ -20,6 +21,16 @@ bool Stock::lad = false;
 namespace {
 
 enum Column { Qty, Unit, Item, SupplierColumn, Adjustment, Price, Markup, Cost, Code };
+
+// What the columns a received line feeds hold: Inventory's and StockTraceItem's, the narrower of the
+// two where they differ (a markup of DECIMAL(10,6) in the trace, a cost of DECIMAL(10,3)).
+constexpr int kQuantityDecimals = 3;
+constexpr int kPriceDecimals = 2;
+constexpr int kMarkupDecimals = 4;
+constexpr int kCostDecimals = 2;
+constexpr double kMaxMarkup = 9999.9999;
+constexpr double kMaxCost = 9999999.99;
+constexpr int kNotesWidth = 255;
 
 } // namespace
 
@@ -108,10 +119,14 @@ void Stock::loadDetails()
     if (!BackOffice::stockDetails(code, &details, &found))
         return;
     unitsLabel->setText(details.unit);
-    QuantityEdit->setText(details.onOrder);
-    priceEdit->setText(details.price);
-    markUpEdit->setText(details.markup);
-    costEdit->setText(details.cost);
+    // Shown in the held locale, as every field of the dialog is read back.
+    const auto shown = [found](const QString& stored, int decimals) {
+        return found ? utils->numStr(stored.toDouble(), decimals) : QString();
+    };
+    QuantityEdit->setText(shown(details.onOrder, kQuantityDecimals));
+    priceEdit->setText(shown(details.price, kPriceDecimals));
+    markUpEdit->setText(shown(details.markup, kMarkupDecimals));
+    costEdit->setText(shown(details.cost, kCostDecimals));
     codeLabel->setText(code);
     selectSupplier(details.supplier);
     validated = found;
@@ -144,6 +159,26 @@ void Stock::addItem()
         Prompt::warning(this, tr("Kelvarin - Receive Stock"),
                         tr("The quantity, price, markup and cost must be numbers.\n"));
         return;
+    }
+    // Each within what its column holds (a bar code scanned into the quantity, say).
+    const struct {
+        QLineEdit* field;
+        QString label;
+        double max;
+        int decimals;
+    } numbers[] = {
+        {QuantityEdit, tr("The quantity"), FieldCheck::kMaxQuantity, kQuantityDecimals},
+        {priceEdit, tr("The price"), FieldCheck::kMaxMoney, kPriceDecimals},
+        {markUpEdit, tr("The markup"), kMaxMarkup, kMarkupDecimals},
+        {costEdit, tr("The cost"), kMaxCost, kCostDecimals},
+    };
+    for (const auto& n : numbers) {
+        double value = 0;
+        const QString refused = FieldCheck::number(n.label, n.field->text(), n.max, n.decimals, &value);
+        if (!refused.isEmpty()) {
+            Prompt::warning(this, tr("Kelvarin - Receive Stock"), refused);
+            return;
+        }
     }
     if (quantity <= 0 && !adjustCheckBox->isChecked()) {
         Prompt::warning(this, tr("Kelvarin - Receive Stock"),
@@ -228,6 +263,12 @@ void Stock::ok()
         Prompt::warning(this, tr("Receive Stock"), tr("The recieved stock list is empty"));
         return;
     }
+    const QString notes = textEdit1->toPlainText();
+    const QString tooLong = FieldCheck::tooLong(tr("The notes"), notes, kNotesWidth, true);
+    if (!tooLong.isEmpty()) {
+        Prompt::warning(this, tr("Kelvarin - Receive Stock"), tooLong);
+        return;
+    }
     QList<BackOffice::StockLine> lines;
     for (int i = 0; i < listView1->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = listView1->topLevelItem(i);
@@ -246,7 +287,7 @@ void Stock::ok()
     // One press posts once: the button stays off while the delivery is written.
     pushButton1->setEnabled(false);
     int trace = 0;
-    const bool posted = BackOffice::receiveStock(utils->user, textEdit1->toPlainText(), lines,
+    const bool posted = BackOffice::receiveStock(utils->user, notes, lines,
                                                  m_adjust && checkBox2->isChecked(), &trace);
     pushButton1->setEnabled(true);
     if (posted)

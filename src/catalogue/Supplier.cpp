@@ -2,15 +2,58 @@
 
 #include "catalogue/BackOfficeGui.h"
 #include "catalogue/BackOfficeStore.h"
+#include "core/FieldCheck.h"
 #include "core/Prompt.h"
 #include "core/Utility.h"
 #include "core/ZqListItem.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTreeWidget>
+
+namespace {
+
+// Each field with its label and the width of the Supply column it feeds.
+struct Field {
+    QWidget* field;
+    QLabel* label;
+    int width;
+};
+
+QList<Field> fields(const Supplier& d)
+{
+    return {{d.LineEdit1, d.TextLabel1_2, 255}, {d.LineEdit2, d.TextLabel2_2, 64}, {d.lineEdit5, d.textLabel1, 64},
+            {d.LineEdit7, d.TextLabel10, 64},   {d.LineEdit3, d.TextLabel8, 64},   {d.lineEdit6, d.textLabel2, 64},
+            {d.TextEdit1, d.TextLabel6, 255},   {d.TextEdit2, d.TextLabel7, 255},  {d.TextEdit3, d.TextLabel9, 255}};
+}
+
+QString textOf(const QWidget* field)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(field))
+        return line->text();
+    return static_cast<const QTextEdit*>(field)->toPlainText();
+}
+
+// Whether every field fits its column as it is stored (upper-cased); a box under `caption` names the
+// first that does not.
+bool fitsColumns(Supplier* d, const QString& caption)
+{
+    for (const Field& f : fields(*d)) {
+        const QString label = f.label->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QString refused = FieldCheck::tooLong(label, textOf(f.field), f.width, true);
+        if (!refused.isEmpty()) {
+            Prompt::warning(d, caption, refused);
+            f.field->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 Supplier::Supplier(QWidget* parent, const char* name)
     : SupplierGui(parent, name ? name : "Supplier")
@@ -20,6 +63,9 @@ Supplier::Supplier(QWidget* parent, const char* name)
     BackOfficeGui::styleButton(PushButton3, 0);
     BackOfficeGui::styleButton(PushButton1, 1);
     BackOfficeGui::styleButton(PushButton4, 5);
+    for (const Field& f : fields(*this))
+        if (auto* line = qobject_cast<QLineEdit*>(f.field))
+            line->setMaxLength(f.width);
     refreshSuppliers();
 }
 
@@ -86,6 +132,8 @@ BackOffice::Supplier fieldsOf(const Supplier& d)
 void Supplier::newSupplier()
 {
     const QString name = LineEdit1->text();
+    if (!fitsColumns(this, tr("Add Supplier")))
+        return;
     if (!Prompt::confirmed(
             this, tr("Add Supplier"),
             tr("Confirm that you will add %1\nto the list of suppliers with the details shown.").arg(name)))
@@ -103,6 +151,8 @@ void Supplier::updateSupplier()
         return;
     }
     const QString company = current->text(0);
+    if (!fitsColumns(this, tr("Update Supplier")))
+        return;
     if (!Prompt::confirmed(
             this, tr("Update Supplier"),
             tr("Confirm that you will update %1\n in the list of suppliers with the details shown.").arg(company)))

@@ -131,6 +131,15 @@ bool reopen(QSqlDatabase& db, QString* error)
     return applySessionSettings(db, error);
 }
 
+QSqlDatabase connection(const QString& connectionName)
+{
+    const QString name = connectionName.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : connectionName;
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    if (db.isValid() && !db.isOpen())
+        reopen(db, nullptr);
+    return db;
+}
+
 bool answers(const QSqlDatabase& db)
 {
     if (!db.isOpen())

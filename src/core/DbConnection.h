@@ -57,7 +57,15 @@ bool answers(const QSqlDatabase& db);
 // so behaviour never depends on the server's global mode.
 bool applySessionSettings(QSqlDatabase& db, QString* error);
 
-// The MySQL session mode the program and the set-up program work in.
-inline constexpr const char* kMySqlSessionMode = "MYSQL40";
+// The registered connection `connectionName` (the default one when empty), ready for use. One that
+// is closed (never opened, or closed after its server went away) is opened here with the session
+// settings, which QSqlDatabase::database() would leave out; when that fails it comes back closed and
+// its lastError() tells why. Every user of a stored connection takes it from here.
+QSqlDatabase connection(const QString& connectionName = QString());
+
+// The MySQL session mode the program and the set-up program work in: strict, so that a value too long
+// or too large for its column fails the statement as it does on PostgreSQL, instead of being cut or
+// clamped without a word.
+inline constexpr const char* kMySqlSessionMode = "STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION";
 
 } // namespace DbConnection

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DbConnection.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -13,7 +15,7 @@
 class SqlTransaction
 {
 public:
-    explicit SqlTransaction(const QSqlDatabase& db = QSqlDatabase::database());
+    explicit SqlTransaction(const QSqlDatabase& db = DbConnection::connection());
     ~SqlTransaction();
 
     SqlTransaction(const SqlTransaction&) = delete;

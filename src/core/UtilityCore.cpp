@@ -2,6 +2,7 @@
 // rebuilding of the serial ports.
 #include "core/Utility.h"
 
+#include "core/DbConnection.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
@@ -46,7 +47,7 @@ Utility::Utility()
 
 QSqlDatabase Utility::db() const
 {
-    return connectionName.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(connectionName);
+    return DbConnection::connection(connectionName);
 }
 
 void Utility::buildPalettes()

@@ -108,6 +108,27 @@ bool userNames(QSqlQuery& q, QStringList* names)
     return true;
 }
 
+bool userNamedAlike(QSqlQuery& q, const QString& name, QString* existing)
+{
+    existing->clear();
+    const auto bare = [](const QString& text) {
+        qsizetype end = text.size();
+        while (end > 0 && text.at(end - 1).isSpace())
+            --end;
+        return text.left(end);
+    };
+    QStringList names;
+    if (!userNames(q, &names))
+        return false;
+    for (const QString& n : std::as_const(names)) {
+        if (bare(n).compare(bare(name), Qt::CaseInsensitive) == 0) {
+            *existing = n;
+            break;
+        }
+    }
+    return true;
+}
+
 bool readUser(QSqlQuery& q, const QString& name, QVariantMap* row)
 {
     row->clear();

@@ -3,6 +3,7 @@
 // once, not by "OK".
 #include "preferences/Prefs.h"
 
+#include "core/FieldCheck.h"
 #include "core/LoginCode.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
@@ -16,6 +17,8 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSignalBlocker>
+
+#include <tuple>
 
 namespace {
 
@@ -194,8 +197,29 @@ void Prefs::newUser()
         }
         answers << text;
     }
-    utils->logAction(QStringLiteral("Personel"), tr("New user %1 added to system").arg(answers.at(0)), QString(), '0');
+    // Personel.Name and Personel.SP hold 60 and 10 characters.
+    for (const auto& [label, text, width] : {std::tuple{tr("The name"), answers.at(0), 60},
+                                             std::tuple{tr("The initials"), answers.at(1), 10}}) {
+        const QString refused = FieldCheck::tooLong(label, text, width);
+        if (!refused.isEmpty()) {
+            Prompt::warning(this, tr("New User"), refused);
+            return;
+        }
+    }
     QSqlQuery q(utils->db());
+    QString existing;
+    if (!PrefsData::userNamedAlike(q, answers.at(0), &existing)) {
+        utils->showDBError(q);
+        return;
+    }
+    if (!existing.isEmpty()) {
+        Prompt::warning(this, tr("New User"),
+                        tr("There is a user '%1' already.\nNames that differ only in capitals or trailing blanks "
+                           "are one person at the till: choose another name.")
+                            .arg(existing));
+        return;
+    }
+    utils->logAction(QStringLiteral("Personel"), tr("New user %1 added to system").arg(answers.at(0)), QString(), '0');
     if (!PrefsData::addUser(q, answers.at(0), answers.at(1), LoginCode::hash(answers.at(2)))) {
         utils->showDBError(q);
         return;

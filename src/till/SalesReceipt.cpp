@@ -3,6 +3,7 @@
 // and the till gets ready for the next customer.
 #include "mainwindow/Sales.h"
 
+#include "core/FieldCheck.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
@@ -58,6 +59,16 @@ void Sales::processReceipt()
     if (qAbs(net) < kCent && !keepCredit && utils->getBalBF(account, true) > kCent) {
         cursor.reset();
         Prompt::critical(this, tr("Kelvarin - Receipt"), tr("The amount tendered for this receipt is zero"));
+        return;
+    }
+
+    // The reference is stored upper-cased in Receipt.PayRef, 64 characters: a longer one is refused
+    // here, before anything is written, rather than by the database.
+    const QString refused = FieldCheck::tooLong(tr("The payment reference"), PayRefEdit->text(), 64, true);
+    if (!refused.isEmpty()) {
+        cursor.reset();
+        Prompt::warning(this, tr("Kelvarin - Receipt"), refused);
+        PayRefEdit->setFocus();
         return;
     }
 

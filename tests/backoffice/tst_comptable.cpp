@@ -44,6 +44,8 @@ private Q_SLOTS:
     void deleteRemovesContentsAndPicture();
     void contents_data() { TestDatabase::addBackendRows(); }
     void contents();
+    void numbersInTheHeldLocale_data() { TestDatabase::addBackendRows(); }
+    void numbersInTheHeldLocale();
 
 private:
     CompTable* open();
@@ -130,6 +132,7 @@ void TestCompTable::init()
 void TestCompTable::cleanup()
 {
     dialog.reset();
+    QLocale::setDefault(QLocale::c());
     stopServices();
     Teardown::closeSettings();
     QVERIFY(Teardown::noWaitCursorLeft());
@@ -374,6 +377,60 @@ void TestCompTable::contents()
     // The other composition was never touched.
     QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM CompositionContents WHERE CompId=2")),
              QStringList({QStringLiteral("0")}));
+}
+
+// With a decimal comma the contents show their numbers in it and read them back the same way: a
+// quantity of 2.125 stays 2.125 through a click and an Update. A discount or a quantity its column
+// cannot hold (100 %, a bar code) is refused with a message before anything is asked or written.
+void TestCompTable::numbersInTheHeldLocale()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Departments (Department, Rank, Image) VALUES ('BAR', 0, '')")));
+    addItem(t.db(), QStringLiteral("1001"), QStringLiteral("COLA"), 10, 12, 6);
+    addComposition(t.db(), QStringLiteral("A MEAL"));
+    addContent(t.db(), 1, QStringLiteral("1001"), 2.125, 12.5);
+    QVERIFY(startServices());
+    utils->setLocale(QStringLiteral("de_DE"));
+    CompTable* d = open();
+    QVERIFY(d);
+    auto* list = child<QTreeWidget>(d, "compListView");
+    QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("2,125"));
+    QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("12,500"));
+    QCOMPARE(list->topLevelItem(0)->text(6), QStringLiteral("18,59"));
+    QCOMPARE(shownTotals(d), QStringList({QStringLiteral("18,59"), QStringLiteral("22,31"), QStringLiteral("11,16")}));
+
+    list->setCurrentItem(list->topLevelItem(0));
+    list->topLevelItem(0)->setSelected(true);
+    d->itemSelected(list->topLevelItem(0));
+    QCOMPARE(child<QLineEdit>(d, "quantityEdit")->text(), QStringLiteral("2,125"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Kind::Information, QStringLiteral("Update Composition Item")).press(QStringLiteral("&Yes"));
+        click(d, "PushButton6");
+    }
+    QCOMPARE(storedContents(t.db()), QStringList({QStringLiteral("1|1001|2.125|12.5|Y")}));
+
+    const struct {
+        const char* quantity;
+        const char* discount;
+        QString warning;
+    } refused[] = {
+        {"1", "100", QStringLiteral("The discount must not be larger than 99,999.")},
+        {"6001234567890", "0", QStringLiteral("The quantity must not be larger than 9.999.999,999.")},
+        {"1,2345", "0", QStringLiteral("The quantity may have at most 3 decimals: \"1,2345\".")},
+    };
+    for (const auto& r : refused) {
+        child<QLineEdit>(d, "quantityEdit")->setText(QLatin1String(r.quantity));
+        child<QLineEdit>(d, "discountEdit")->setText(QLatin1String(r.discount));
+        ScriptedPrompts prompts;
+        prompts.expect(Kind::Warning, QStringLiteral("New Composition Item"), r.warning);
+        prompts.expect(Kind::Warning, QStringLiteral("Update Composition Item"), r.warning);
+        click(d, "PushButton5");
+        list->setCurrentItem(list->topLevelItem(0));
+        click(d, "PushButton6");
+    }
+    QCOMPARE(storedContents(t.db()), QStringList({QStringLiteral("1|1001|2.125|12.5|Y")}));
 }
 
 KELVARIN_TEST_MAIN(TestCompTable)

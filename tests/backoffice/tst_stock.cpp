@@ -52,6 +52,10 @@ private Q_SLOTS:
     void rights();
     void recount_data() { TestDatabase::addBackendRows(); }
     void recount();
+    void numbersInTheHeldLocale_data() { TestDatabase::addBackendRows(); }
+    void numbersInTheHeldLocale();
+    void overlongNotesRefused_data() { TestDatabase::addBackendRows(); }
+    void overlongNotesRefused();
 
 private:
     Stock* open(bool adjust = true, bool view = true);
@@ -118,6 +122,7 @@ void TestStock::init()
 void TestStock::cleanup()
 {
     dialog.reset();
+    QLocale::setDefault(QLocale::c());
     stopServices();
     Platform::setClock(m_clock);
     Teardown::closeSettings();
@@ -201,21 +206,30 @@ void TestStock::refusedLines()
     QFETCH(Backend, backend);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     catalogue(t.db());
+    QVERIFY(startServices());
+    utils->setLocale(QStringLiteral("en_GB"));
     Stock* d = open();
     QVERIFY(d);
     const QString numbers = QStringLiteral("The quantity, price, markup and cost must be numbers.\n");
     const QString quantityRule = QStringLiteral("Check your quantity, zero or negative values are not accpted.\n");
+    // What the columns cannot hold is refused too, on every database alike: a bar code scanned into
+    // the quantity, a fourth decimal, a markup too large for the trace.
     const struct {
         const char* quantity;
         bool adjustment;
         const char* price; // null: as loaded
+        const char* markup;
         QString warning;
     } cases[] = {
-        {"0", false, nullptr, quantityRule},
-        {"-3", false, nullptr, quantityRule},
-        {"3 OR 1=1", false, nullptr, numbers},
-        {"abc", true, nullptr, numbers},
-        {"2", false, "1O.00", numbers},
+        {"0", false, nullptr, nullptr, quantityRule},
+        {"-3", false, nullptr, nullptr, quantityRule},
+        {"3 OR 1=1", false, nullptr, nullptr, numbers},
+        {"abc", true, nullptr, nullptr, numbers},
+        {"2", false, "1O.00", nullptr, numbers},
+        {"6001234567890", false, nullptr, nullptr,
+         QStringLiteral("The quantity must not be larger than 9,999,999.999.")},
+        {"1.2345", false, nullptr, nullptr, QStringLiteral("The quantity may have at most 3 decimals: \"1.2345\".")},
+        {"1", false, nullptr, "12000", QStringLiteral("The markup must not be larger than 9,999.9999.")},
     };
     for (const auto& c : cases) {
         typeItem(d, QStringLiteral("1001"));
@@ -223,6 +237,8 @@ void TestStock::refusedLines()
         child<QCheckBox>(d, "adjustCheckBox")->setChecked(c.adjustment);
         if (c.price)
             child<QLineEdit>(d, "priceEdit")->setText(QLatin1String(c.price));
+        if (c.markup)
+            child<QLineEdit>(d, "markUpEdit")->setText(QLatin1String(c.markup));
         ScriptedPrompts prompts;
         prompts.expect(Kind::Warning, QStringLiteral("Kelvarin - Receive Stock"), c.warning).press(0);
         click(d, "toolButton1");
@@ -526,6 +542,59 @@ void TestStock::recount()
     }
     QCOMPARE(stockLevels(t.db()), QStringList({QStringLiteral("1001|9.75|0"), QStringLiteral("1009|999|0"),
                                          QStringLiteral("3001|-2.25|0")}));
+}
+
+// With a decimal comma every number shows in it and is read back the same way: 2.125 on order is
+// proposed as "2,125" and booked as 2.125, and an item whose price, markup and cost have decimals is
+// received (and, their values unchanged, not re-priced).
+void TestStock::numbersInTheHeldLocale()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Inventory (Code, Description, Price, MarkUp, Cost, "
+                                                 "Quantity, OnOrder) VALUES ('4001', 'FLOUR', 12.5, 1.25, 10, 1, 2.125)")));
+    QVERIFY(startServices());
+    utils->setLocale(QStringLiteral("de_DE"));
+    Stock* d = open(true, true);
+    QVERIFY(d);
+    typeItem(d, QStringLiteral("4001"));
+    QCOMPARE(child<QLineEdit>(d, "QuantityEdit")->text(), QStringLiteral("2,125"));
+    QCOMPARE(child<QLineEdit>(d, "priceEdit")->text(), QStringLiteral("12,50"));
+    QCOMPARE(child<QLineEdit>(d, "markUpEdit")->text(), QStringLiteral("1,2500"));
+    QCOMPARE(child<QLineEdit>(d, "costEdit")->text(), QStringLiteral("10,00"));
+    click(d, "toolButton1");
+    QCOMPARE(child<QTreeWidget>(d, "listView1")->topLevelItemCount(), 1);
+    click(d, "pushButton1");
+    QCOMPARE(d->result(), 0);
+    QCOMPARE(stockLevels(t.db()), QStringList({QStringLiteral("4001|3.125|0")}));
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Quantity FROM StockTraceItem")).value(0).toDouble(), 2.125);
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Price, MarkUp, Cost FROM Inventory")).value(0).split(QLatin1Char('|')).value(0).toDouble(),
+             12.5);
+    QVERIFY(actions(t.db()).isEmpty());
+}
+
+// Notes longer than their column are refused with a message at Process, before anything is written,
+// on every database alike; the list stays for another try.
+void TestStock::overlongNotesRefused()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    catalogue(t.db());
+    Stock* d = open(true, true);
+    QVERIFY(d);
+    addLine(d, QStringLiteral("1001"), QStringLiteral("3"));
+    child<QTextEdit>(d, "textEdit1")->setPlainText(QString(300, QLatin1Char('n')));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Kind::Warning, QStringLiteral("Kelvarin - Receive Stock"),
+                       QStringLiteral("The notes may hold at most 255 characters, not 300."))
+            .press(0);
+        click(d, "pushButton1");
+    }
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("StockTrace")), 0);
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("StockTraceItem")), 0);
+    QCOMPARE(stockLevels(t.db()).value(0), QStringLiteral("1001|10|5"));
+    QCOMPARE(child<QTreeWidget>(d, "listView1")->topLevelItemCount(), 1);
 }
 
 KELVARIN_TEST_MAIN(TestStock)

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void sameNameTwice_data() { TestDatabase::addBackendRows(); }
     void sameNameTwice();
     void refusals();
+    void overlongFieldsRefused_data() { TestDatabase::addBackendRows(); }
+    void overlongFieldsRefused();
 
 private:
     Supplier* open();
@@ -188,6 +190,43 @@ void TestSupplier::refusals()
     QCOMPARE(child<QLineEdit>(d, "LineEdit1")->text(), QString());
     QCOMPARE(child<QLineEdit>(d, "lineEdit5")->text(), QStringLiteral("A@B"));
     QCOMPARE(child<QLineEdit>(d, "lineEdit6")->text(), QStringLiteral("082"));
+}
+
+// A field longer than its column is refused with a message before anything is asked or written, on
+// every database alike (SQLite would keep it, MariaDB and PostgreSQL refuse the statement); the line
+// fields take no more than their column holds.
+void TestSupplier::overlongFieldsRefused()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    Supplier* d = open();
+    QVERIFY(d);
+    child<QLineEdit>(d, "LineEdit1")->setText(QStringLiteral("Acme"));
+    child<QTextEdit>(d, "TextEdit1")->setPlainText(QStringLiteral("back door"));
+    answerYes("Add Supplier", "PushButton1");
+
+    child<QLineEdit>(d, "LineEdit2")->setText(QString(70, QLatin1Char('c')));
+    QCOMPARE(child<QLineEdit>(d, "LineEdit2")->text().size(), 64);
+    child<QTextEdit>(d, "TextEdit1")->setPlainText(QString(300, QLatin1Char('n')));
+    child<QLineEdit>(d, "LineEdit1")->setText(QStringLiteral("Best"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Kind::Warning, QStringLiteral("Add Supplier"),
+                       QStringLiteral("Notes may hold at most 255 characters, not 300."));
+        click(d, "PushButton1");
+    }
+    pick(child<QTreeWidget>(d, "ListView4"), QStringLiteral("ACME"));
+    child<QTextEdit>(d, "TextEdit3")->setPlainText(QString(256, QLatin1Char('a')));
+    child<QTextEdit>(d, "TextEdit1")->clear();
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Kind::Warning, QStringLiteral("Update Supplier"),
+                       QStringLiteral("Collection Address may hold at most 255 characters, not 256."));
+        click(d, "PushButton4");
+    }
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Company, Contact, Notes, PhysicalAddr FROM Supply")),
+             QStringList({QStringLiteral("ACME||BACK DOOR|")}));
+    QCOMPARE(actions(t.db()), QStringList({QStringLiteral("SUPPLIERS|ADDED ACME|0")}));
 }
 
 KELVARIN_TEST_MAIN(TestSupplier)

@@ -1,13 +1,25 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 
+#include "Schema.h"
+#include "Teardown.h"
 #include "core/DbConnection.h"
+#include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/SqlTransaction.h"
+#include "core/Utility.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <unistd.h>
 
 // The one place that makes connections: driver names, dialect families, failures that come back
 // quickly with the driver's text, and the session settings.
@@ -25,6 +37,7 @@ private Q_SLOTS:
     void sessionSpeaksUtf8_data() { TestDatabase::addBackendRows(); }
     void sessionSpeaksUtf8();
     void mySqlSessionSetsItsOwnMode();
+    void restartedServerGetsTheSessionSettings();
     void sqliteStationsWriteInTurn();
 };
 
@@ -132,14 +145,164 @@ void TestDbConnection::sessionSpeaksUtf8()
     QVERIFY(q.exec(QStringLiteral("SELECT Name FROM Names WHERE Name LIKE 'Caf_ %'")) && q.next());
 }
 
-// The MySQL session runs in the mode the set-up program uses, whatever the server's global mode.
+// The MySQL session runs in strict mode whatever the server's global mode (a server in another mode:
+// restartedServerGetsTheSessionSettings): a value too long or too large for its column is refused as
+// on PostgreSQL, not cut or clamped.
 void TestDbConnection::mySqlSessionSetsItsOwnMode()
 {
     KELVARIN_OPEN_DB(t, Backend::MariaDb);
-    QSqlQuery q(t.db());
-    QVERIFY(q.exec(QStringLiteral("SELECT @@SESSION.sql_mode, @@GLOBAL.sql_mode")) && q.next());
-    QVERIFY2(!q.value(0).toString().contains(QLatin1String("STRICT")), qPrintable(q.value(0).toString()));
-    QVERIFY2(q.value(1).toString().contains(QLatin1String("STRICT")), "the server's own mode is left alone");
+    QSqlQuery other(t.db());
+    QVERIFY(other.exec(QStringLiteral("SELECT @@SESSION.sql_mode")) && other.next());
+    QCOMPARE(other.value(0).toString(), QString::fromLatin1(DbConnection::kMySqlSessionMode));
+    QVERIFY(other.exec(QStringLiteral("CREATE TABLE Names (Name VARCHAR(4), Amount DECIMAL(5,3))")));
+    QVERIFY(!other.exec(QStringLiteral("INSERT INTO Names (Name) VALUES ('Cassandra')")));
+    QVERIFY(!other.exec(QStringLiteral("INSERT INTO Names (Amount) VALUES (100)")));
+    QVERIFY(other.exec(QStringLiteral("SELECT COUNT(*) FROM Names")) && other.next());
+    QCOMPARE(other.value(0).toInt(), 0);
+}
+
+namespace {
+
+// A MariaDB server of the test's own on a free loopback port, with a throw-away data folder and the
+// server's mode not strict: it can be stopped and started again without touching anyone else's.
+class OwnMariaDb
+{
+public:
+    bool install(QString* error)
+    {
+        const QString installer = QStandardPaths::findExecutable(QStringLiteral("mariadb-install-db"));
+        m_server = QStandardPaths::findExecutable(QStringLiteral("mariadbd"), {QStringLiteral("/usr/sbin")});
+        if (installer.isEmpty() || m_server.isEmpty()) {
+            *error = QStringLiteral("no mariadb-install-db or mariadbd");
+            return false;
+        }
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        port = probe.serverPort();
+        probe.close();
+        QProcess setup;
+        setup.start(installer, {QStringLiteral("--no-defaults"), QStringLiteral("--user=root"),
+                                QStringLiteral("--datadir=") + m_dir.filePath(QStringLiteral("data")),
+                                QStringLiteral("--auth-root-authentication-method=normal"),
+                                QStringLiteral("--skip-test-db")});
+        if (!setup.waitForFinished(240000) || setup.exitCode() != 0) {
+            *error = QStringLiteral("mariadb-install-db: ") + QString::fromLocal8Bit(setup.readAllStandardError());
+            return false;
+        }
+        return true;
+    }
+
+    bool start()
+    {
+        m_process.start(m_server, {QStringLiteral("--no-defaults"), QStringLiteral("--user=root"),
+                                   QStringLiteral("--datadir=") + m_dir.filePath(QStringLiteral("data")),
+                                   QStringLiteral("--socket=") + m_dir.filePath(QStringLiteral("sock")),
+                                   QStringLiteral("--pid-file=") + m_dir.filePath(QStringLiteral("pid")),
+                                   QStringLiteral("--bind-address=127.0.0.1"), QStringLiteral("--port=%1").arg(port),
+                                   QStringLiteral("--skip-name-resolve"), QStringLiteral("--skip-grant-tables"),
+                                   QStringLiteral("--skip-log-bin"), QStringLiteral("--sql-mode="),
+                                   QStringLiteral("--innodb-buffer-pool-size=16M"),
+                                   QStringLiteral("--log-error=") + m_dir.filePath(QStringLiteral("error.log"))});
+        if (!m_process.waitForStarted())
+            return false;
+        // Ready once it takes connections; counted in tries, so a slow machine only waits longer.
+        for (int i = 0; i < 1200 && m_process.state() == QProcess::Running; ++i) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            if (socket.waitForConnected(500) && socket.waitForReadyRead(2000))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(120000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    ~OwnMariaDb() { stop(); }
+
+    quint16 port = 0;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_server;
+    QProcess m_process;
+};
+
+} // namespace
+
+// The server is stopped and started again under an idle till. The till's connection fails its next
+// check and cannot be reopened while the server is away; the connection the next sale takes comes
+// back with the program's session settings, so that sale runs in strict mode, not in the server's.
+void TestDbConnection::restartedServerGetsTheSessionSettings()
+{
+    if (geteuid() != 0 || qEnvironmentVariableIsEmpty("TEST_MYSQL_HOST")) {
+        if (!qEnvironmentVariableIsEmpty("KELVARIN_REQUIRE_BACKENDS"))
+            QFAIL("a MariaDB server of the test's own needs root and the MariaDB test setup");
+        QSKIP("a MariaDB server of the test's own needs root and the MariaDB test setup");
+    }
+    OwnMariaDb server;
+    QString error;
+    QVERIFY2(server.install(&error), qPrintable(error));
+    QVERIFY(server.start());
+
+    ConnectionParams p;
+    p.driver = QStringLiteral("QMYSQL3");
+    p.host = QStringLiteral("127.0.0.1");
+    p.port = server.port;
+    p.user = QStringLiteral("root");
+    QVERIFY2(DbConnection::open(p, QStringLiteral("setup"), &error), qPrintable(error));
+    {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("setup")));
+        QVERIFY(q.exec(QStringLiteral("CREATE DATABASE Kelvarin CHARACTER SET utf8mb4")));
+        QVERIFY(q.exec(QStringLiteral("USE Kelvarin")));
+        for (const QString& sql : Schema::MySqlCmds())
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+        for (const QString& sql : Schema::BlankData(DbFamily::MySql))
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+
+    // The till, as the program starts it.
+    p.database = QStringLiteral("Kelvarin");
+    QVERIFY2(DbConnection::open(p, QStringLiteral("till"), &error), qPrintable(error));
+    settings = Settings::open();
+    settings->clear();
+    utils = new Utility;
+    utils->connectionName = QStringLiteral("till");
+    QVERIFY(utils->initClass(false));
+
+    server.stop();
+    // The idle till's check: the connection no longer answers and cannot be opened again yet.
+    QSqlDatabase till = utils->db();
+    QVERIFY(!DbConnection::answers(till));
+    QVERIFY(!DbConnection::reopen(till, nullptr));
+    QVERIFY(server.start());
+
+    // The next sale.
+    QSqlQuery q(utils->db());
+    QVERIFY2(q.exec(QStringLiteral("SELECT @@SESSION.sql_mode, @@GLOBAL.sql_mode")) && q.next(),
+             qPrintable(q.lastError().text()));
+    QCOMPARE(q.value(0).toString(), QString::fromLatin1(DbConnection::kMySqlSessionMode));
+    QCOMPARE(q.value(1).toString(), QString());
+    QVERIFY(q.prepare(QStringLiteral("INSERT INTO Receipt (AccountNumber, PayRef) VALUES (1, :ref)")));
+    q.bindValue(QStringLiteral(":ref"), QString(70, QLatin1Char('R')));
+    QVERIFY(!q.exec());
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Receipt")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+
+    delete utils;
+    utils = nullptr;
+    Teardown::closeSettings();
+    QSqlDatabase::removeDatabase(QStringLiteral("till"));
 }
 
 // Several local processes share one SQLite file: it runs in WAL mode, with a busy time-out, and a

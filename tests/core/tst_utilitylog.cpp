@@ -293,8 +293,8 @@ void TestUtilityLog::balanceOfAFailedQueryIsZero()
     QCOMPARE(prompts.pending(), 0);
 }
 
-// The user's name is looked up upper-cased. MariaDB compares text without regard to case, so a name
-// stored in lower case is found there; PostgreSQL and SQLite compare it exactly and find nothing.
+// The user's name is looked up upper-cased, and text compares exactly on every database: a name stored
+// in lower case is not found, on MariaDB as on PostgreSQL and SQLite.
 void TestUtilityLog::accountFromTheUsersCashAccount()
 {
     QFETCH(Backend, backend);
@@ -302,7 +302,6 @@ void TestUtilityLog::accountFromTheUsersCashAccount()
     QVERIFY(addPerson(t.db(), QStringLiteral("ANNA"), QStringLiteral("1001"), 12));
     QVERIFY(addPerson(t.db(), QStringLiteral("bert"), QStringLiteral("1002"), 13));
     QVERIFY(addPerson(t.db(), QStringLiteral("O'NEIL"), QStringLiteral("1003"), 21));
-    const bool caseBlind = backend == Backend::MariaDb;
 
     Utility u;
     // Any other account is taken as it is, negative ones too.
@@ -325,7 +324,7 @@ void TestUtilityLog::accountFromTheUsersCashAccount()
         {"no row keeps 0", "zed", 7, 0, 0},
         {"no row keeps 1", "zed", 7, 1, 1},
         {"cash account already chosen", "anna", 1, 0, 1},
-        {"name stored in lower case", "bert", 7, 0, caseBlind ? 13 : 0},
+        {"name stored in lower case", "bert", 7, 0, 0},
     };
     for (const Case& c : cases) {
         u.user = QString::fromLatin1(c.user);
@@ -339,7 +338,7 @@ void TestUtilityLog::accountFromTheUsersCashAccount()
                                              {QStringLiteral("o'neil"), 21},
                                              {QStringLiteral("zed"), 1},
                                              {QStringLiteral("noone"), 1},
-                                             {QStringLiteral("bert"), caseBlind ? 13 : 1}};
+                                             {QStringLiteral("bert"), 1}};
     for (const auto& [user, account] : cash) {
         u.user = user;
         QVERIFY2(u.getCashAccountNumber() == account, qPrintable(user));

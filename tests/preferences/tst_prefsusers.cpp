@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <tuple>
+
 using PrefsFixture::actionLog;
 using TestSql::exec;
 using TestSql::rows;
@@ -189,6 +191,21 @@ void TestPrefsUsers::newUserLogsInWithTheCode()
              QStringList{QStringLiteral("LO|") + LoginCode::hash(QStringLiteral("AB12"))});
     QVERIFY(select(dialog, QStringLiteral("Lee O'Neil")));
     QCOMPARE(dialog.LineEdit31->text(), QString());
+
+    // A name or initials longer than their column are refused before anything is written.
+    for (const auto& [name, initials, refused] :
+         {std::tuple{QString(61, QLatin1Char('n')), QStringLiteral("LO"),
+                     QStringLiteral("The name may hold at most 60 characters, not 61.")},
+          std::tuple{QStringLiteral("Max"), QString(11, QLatin1Char('i')),
+                     QStringLiteral("The initials may hold at most 10 characters, not 11.")}}) {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("New User")).answer(name);
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("New User")).answer(initials);
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("New User")).answer(QStringLiteral("77"));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("New User"), refused);
+        dialog.PushButton16->click();
+    }
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("Personel")), 2);
 
     // A cancelled question writes nothing.
     {

@@ -562,7 +562,7 @@ void TestInstaller::restoreBackup()
     const QStringList lines = {
         backupLine(QStringLiteral("Clients"), {"AccountNumber", "Name", "PostalAddr"}, {"7", tricky, address}),
         QString(),
-        // PostgreSQL refuses a word for a number; the other two store it their way.
+        // The servers refuse a word for a number (MariaDB in its strict session mode); SQLite keeps it.
         backupLine(QStringLiteral("Clients"), {"AccountNumber", "Name", "PriceTier"}, {"9", "Wordy", "many"}),
         QStringLiteral("DROP TABLE Clients"),
         backupLine(QStringLiteral("Images"), {"Code", "Label", "Image"}, {"PIC1", "Logo", picture}),
@@ -588,7 +588,7 @@ void TestInstaller::restoreBackup()
     request.backupFile = backupFile;
     RecordingProgress progress;
     Installer installer(request, &progress, t.installConnection());
-    const bool postgres = backend == Backend::PostgreSql;
+    const bool server = backend != Backend::Sqlite;
     {
         // One box at the end for all of it: a backup without the end mark restores, but may be
         // incomplete, and the lines skipped are counted and the first of them named.
@@ -603,7 +603,7 @@ void TestInstaller::restoreBackup()
         const QString notARow = QStringLiteral("it does not store a row of a Kelvarin table.\n");
         const QString named = QStringLiteral("Line 4: ") + notARow + lines.at(3) + QStringLiteral("\nLine 6: ") +
                               notARow + lines.at(5);
-        if (postgres) {
+        if (server) {
             QVERIFY2(text.contains(QStringLiteral("\n\n4 of 9 lines of the backup were skipped:\nLine 3: the database "
                                                   "refused it: ")),
                      qPrintable(text));
@@ -616,7 +616,7 @@ void TestInstaller::restoreBackup()
         }
     }
     QVERIFY(installer.restoreIncomplete());
-    QCOMPARE(installer.failures(), postgres ? 4 : 3);
+    QCOMPARE(installer.failures(), server ? 4 : 3);
 
     QCOMPARE(progress.stages, (QStringList{QStringLiteral("Creating Database Structure"),
                                            QStringLiteral("Analysing backup ") + backupFile,
@@ -630,7 +630,7 @@ void TestInstaller::restoreBackup()
     const QSqlDatabase db = t.userDb();
     // No sample rows with a restore; the table the bad lines named is still there.
     // The rows after a line the database refused are stored all the same.
-    QCOMPARE(count(db, QStringLiteral("Clients")), postgres ? 2 : 3);
+    QCOMPARE(count(db, QStringLiteral("Clients")), server ? 2 : 3);
     QCOMPARE(single(db, QStringLiteral("SELECT Name FROM Clients WHERE AccountNumber = 7")), tricky);
     QCOMPARE(single(db, QStringLiteral("SELECT PostalAddr FROM Clients WHERE AccountNumber = 7")), address);
     QCOMPARE(single(db, QStringLiteral("SELECT Notes FROM Clients WHERE AccountNumber = 12")), literalBackslashN);

@@ -8,6 +8,7 @@
 #include "core/SqlTransaction.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -60,9 +61,12 @@ const QList<QPair<QString, QString>> kQuantityColumns = {
     {QStringLiteral("CompositionContents"), QStringLiteral("Quantity")},
 };
 
-// The statement list of a database made before the indexes and the three-decimal quantities.
+// The statement list of a database made before the indexes, the three-decimal quantities and, on
+// MySQL, the declared text rule (its text columns then compare in the database's default collation,
+// which ignores case and trailing blanks).
 QStringList oldShapeList(DbFamily family)
 {
+    static const QRegularExpression kCollation(QStringLiteral(" COLLATE[ =]\\w+| DEFAULT CHARSET=\\w+"));
     QStringList list;
     const QStringList& current = family == DbFamily::MySql    ? Schema::MySqlCmds()
                                  : family == DbFamily::Sqlite ? Schema::SqLiteCmds()
@@ -70,6 +74,7 @@ QStringList oldShapeList(DbFamily family)
     for (QString sql : current) {
         if (sql.startsWith(QLatin1String("CREATE INDEX")))
             continue;
+        sql.remove(kCollation);
         for (const auto& [table, column] : kQuantityColumns) {
             if (sql.startsWith(QStringLiteral("CREATE TABLE %1 (").arg(table)))
                 sql.replace(column + QStringLiteral(" DECIMAL(10,3)"), column + QStringLiteral(" DECIMAL(10,2)"));
@@ -408,8 +413,14 @@ void TestSchema::upgradeOfAnOldDatabase()
             wanted << Schema::createIndexSql(index);
     }
     QCOMPARE(statements.filter(QStringLiteral("CREATE INDEX")), wanted);
-    // SQLite keeps three decimals in any DECIMAL column; the servers get one ALTER per table.
-    QCOMPARE(statements.filter(QStringLiteral("ALTER TABLE")).size(), backend == Backend::Sqlite ? 0 : 5);
+    // SQLite keeps three decimals in any DECIMAL column; the servers get one ALTER per table, MySQL for
+    // every table with text too.
+    int withText = 0;
+    for (const Schema::Table& table : Schema::tables())
+        withText += std::any_of(table.columns.begin(), table.columns.end(),
+                                [](const Schema::Column& c) { return !Schema::mySqlCollation(c).isEmpty(); });
+    QCOMPARE(statements.filter(QStringLiteral("ALTER TABLE")).size(),
+             backend == Backend::Sqlite ? 0 : backend == Backend::MariaDb ? withText : 5);
     {
         SqlTransaction transaction(t.db());
         for (const QString& sql : statements)
@@ -428,6 +439,21 @@ void TestSchema::upgradeOfAnOldDatabase()
     QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Inventory (Code) VALUES ('B2')")));
     QCOMPARE(quantities(t.db(), QStringLiteral("SELECT Quantity FROM Inventory WHERE Code = 'B2'")),
              QStringList{QStringLiteral("0.000")});
+    // Names that differ only in case or a trailing blank are two names now, and the unique key of a
+    // login name is still one key; the catalogue's code is still found in any case.
+    for (const char* name : {"Kim", "KIM", "Kim "})
+        QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Login (Name, Host) VALUES (:n, 'till1')"),
+                              {{QStringLiteral("n"), QLatin1String(name)}}));
+    QVERIFY(!TestSql::exec(t.db(), QStringLiteral("INSERT INTO Login (Name, Host) VALUES ('Kim', 'till2')")));
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Host FROM Login WHERE Name = 'KIM'")),
+             QStringList{QStringLiteral("till1")});
+    if (backend == Backend::MariaDb) {
+        QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Code FROM Inventory WHERE Code = 'a1'")),
+                 QStringList{QStringLiteral("A1")});
+        QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT COUNT(DISTINCT INDEX_NAME) FROM information_schema.STATISTICS "
+                                                      "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'Login'")),
+                 QStringList{QStringLiteral("1")});
+    }
 
     TestDatabase fresh(backend, QStringLiteral("fresh"));
     QVERIFY2(fresh.isOpen(), qPrintable(fresh.error()));

@@ -193,6 +193,8 @@ private Q_SLOTS:
     void processedReceipt();
     void zeroTender_data();
     void zeroTender();
+    void overlongPaymentReference_data() { TestDatabase::addBackendRows(); }
+    void overlongPaymentReference();
     void cancelledPrintKeepsTheNumber_data() { TestDatabase::addBackendRows(); }
     void cancelledPrintKeepsTheNumber();
     void takenNumberIsNotKeptForever_data() { TestDatabase::addBackendRows(); }
@@ -729,6 +731,33 @@ void TestSalesTender::zeroTender()
     QCOMPARE(asNumbers(stored.first()), QStringLiteral("0|0|0|0|0|0|0|0|100|0|"));
     QCOMPARE(receiptJournal(t.db()).value(0).section(QLatin1Char('|'), 1).toDouble(), 0.0);
     QCOMPARE(invoiceMarks(t.db()), (QStringList{"9|7", "10|0", "11|0"}));
+}
+
+// A payment reference longer than its column is refused with a message before anything is written,
+// on every database alike; the tender stays on screen and the same receipt goes through once the
+// reference fits.
+void TestSalesTender::overlongPaymentReference()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(build(t.db()));
+    TenderSales* w = m_window;
+    w->refreshReceipt(kClient);
+    w->CashAmountEdit->setText(QStringLiteral("100.00"));
+    w->PayRefEdit->setText(QString(65, QLatin1Char('r')));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"),
+                       QStringLiteral("The payment reference may hold at most 64 characters, not 65."));
+        w->PushButton11->click(); // "F8 Process"
+    }
+    QCOMPARE(receipts(t.db()), QStringList());
+    QCOMPARE(receiptJournal(t.db()), QStringList());
+    QCOMPARE(w->CashAmountEdit->text(), QStringLiteral("100.00"));
+
+    w->PayRefEdit->setText(QString(64, QLatin1Char('r')));
+    w->PushButton11->click();
+    QCOMPARE(receipts(t.db()).size(), 1);
 }
 
 // A cancelled print takes the receipt back and keeps its number: the next "F8 Process" writes the
