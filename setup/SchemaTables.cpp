@@ -345,6 +345,10 @@ const std::vector<Index>& indexes()
         {"invoiceitemarchive_date", "InvoiceItemArchive", "MyDate", OnEvery},
         // The archived lines the day-end cash-up has not counted yet: a handful among millions.
         {"invoiceitemarchive_cashup", "InvoiceItemArchive", "CashUp", OnEvery},
+        // An item's sales, deliveries and opening stock, which the stock recount adds up by code.
+        {"invoiceitem_code", "InvoiceItem", "Code", OnEvery},
+        {"invoiceitemarchive_code", "InvoiceItemArchive", "Code", OnEvery},
+        {"stocktraceitem_code", "StockTraceItem", "Code", OnEvery},
         // An account's journal (balances, statements, age analysis), and the journal of a period.
         {"journal_account_date", "Journal", "AccountNumber, MyDate", OnEvery},
         // An account's unpaid invoices, and its balance read from the index alone.
@@ -354,6 +358,8 @@ const std::vector<Index>& indexes()
         {"journal_number", "Journal", "MyNumber", OnEvery},
         {"journalarchive_account_date", "JournalArchive", "AccountNumber, MyDate", OnEvery},
         {"journalarchive_date", "JournalArchive", "MyDate", OnEvery},
+        // An archived document's journal rows, which tell a quote or a voided invoice from a sale.
+        {"journalarchive_number", "JournalArchive", "MyNumber", OnEvery},
         // An account's receipts.
         {"receipt_account", "Receipt", "AccountNumber", OnEvery},
     };

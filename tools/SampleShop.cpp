@@ -109,6 +109,9 @@ struct Item {
     const char* unit;
     double price;
     double cost;
+    // What the shop keeps on the shelf and counts: the opening stock, received on the first day, and
+    // the quantity it orders. 0 for what the kitchen and the counter make: no stock is kept, none shown.
+    double stock = 0;
 };
 
 // Prices include the 14% VAT of the set-up program's sample business (tax-inclusive). "2000001" is
@@ -122,14 +125,14 @@ const Item kItems[] = {
     {"104", "HOT CHOCOLATE", "DRINKS", "cup", 2.90, 0.70},
     {"105", "HERBAL TEA", "DRINKS", "cup", 2.20, 0.30},
     {"106", "ORANGE JUICE", "DRINKS", "glass", 3.10, 0.90},
-    {"107", "SPARKLING WATER", "DRINKS", "bottle", 1.50, 0.35},
-    {"108", "COLA", "DRINKS", "can", 1.90, 0.55},
+    {"107", "SPARKLING WATER", "DRINKS", "bottle", 1.50, 0.35, 48},
+    {"108", "COLA", "DRINKS", "can", 1.90, 0.55, 48},
     {"109", "HOUSE LEMONADE", "DRINKS", "glass", 2.40, 0.50},
     {"201", "CROISSANT", "BAKERY", "each", 1.70, 0.45},
     {"202", "CHOCOLATE MUFFIN", "BAKERY", "each", 2.30, 0.60},
     {"203", "BLUEBERRY MUFFIN", "BAKERY", "each", 2.30, 0.60},
     {"204", "CINNAMON ROLL", "BAKERY", "each", 2.50, 0.65},
-    {"205", "SOURDOUGH LOAF", "BAKERY", "each", 4.20, 1.30},
+    {"205", "SOURDOUGH LOAF", "BAKERY", "each", 4.20, 1.30, 12},
     {"206", "BAGEL", "BAKERY", "each", 1.60, 0.40},
     {"207", "CARROT CAKE SLICE", "BAKERY", "slice", 3.40, 0.90},
     {"301", "TOMATO SOUP", "KITCHEN", "bowl", 4.50, 1.10},
@@ -139,12 +142,12 @@ const Item kItems[] = {
     {"305", "QUICHE OF THE DAY", "KITCHEN", "slice", 6.20, 1.80},
     {"306", "SCRAMBLED EGGS ON TOAST", "KITCHEN", "plate", 5.40, 1.40},
     {"307", "FRIES", "KITCHEN", "portion", 2.80, 0.60},
-    {"401", "FREE-RANGE EGGS (6)", "GROCER", "box", 3.20, 1.90},
-    {"402", "FRESH MILK 1L", "GROCER", "bottle", 1.40, 0.80},
-    {"403", "HONEY JAR", "GROCER", "jar", 5.60, 3.10},
-    {"404", "STRAWBERRY JAM", "GROCER", "jar", 3.90, 2.00},
+    {"401", "FREE-RANGE EGGS (6)", "GROCER", "box", 3.20, 1.90, 20},
+    {"402", "FRESH MILK 1L", "GROCER", "bottle", 1.40, 0.80, 24},
+    {"403", "HONEY JAR", "GROCER", "jar", 5.60, 3.10, 12},
+    {"404", "STRAWBERRY JAM", "GROCER", "jar", 3.90, 2.00, 12},
     {"2000001", "DELI CHEESE", "GROCER", "each", 0.00, 0.00},
-    {"2000002", "APPLES", "GROCER", "kg", 2.80, 1.20},
+    {"2000002", "APPLES", "GROCER", "kg", 2.80, 1.20, 25},
 };
 
 // The composition: three items with 10% off each, sold as one by its description.
@@ -237,19 +240,47 @@ bool load(const QSqlDatabase& db, const Utility& pictures, QString* error)
             return fail();
     }
 
+    // The opening stock of the items the shop counts is one delivery on the first day, so that the
+    // catalogue's stock recount agrees with the level.
+    qint64 trace = -1;
     rank = 0;
     for (const Item& i : kItems) {
+        const QString stock = QString::number(i.stock, 'f', 3);
         if (!load.run(QStringLiteral("INSERT INTO Inventory (Code, Description, Department, UnitOfMeasure, Price, "
-                                     "Tier1Price, Tier2Price, Cost, Quantity, Tax1, Tax2, Rank) VALUES (:code, "
-                                     ":description, :department, :unit, :price, :price, :price, :cost, 100, 'Y', "
-                                     "'N', :rank)"),
+                                     "Tier1Price, Tier2Price, Cost, Quantity, ReOrder, ToQuantity, Tax1, Tax2, Rank) "
+                                     "VALUES (:code, :description, :department, :unit, :price, :price2, :price3, "
+                                     ":cost, :quantity, :reOrder, :toQuantity, 'Y', 'N', :rank)"),
                       {{QStringLiteral("code"), text(i.code)},
                        {QStringLiteral("description"), text(i.description)},
                        {QStringLiteral("department"), text(i.department)},
                        {QStringLiteral("unit"), text(i.unit)},
                        {QStringLiteral("price"), QString::number(i.price, 'f', 2)},
+                       {QStringLiteral("price2"), QString::number(i.price, 'f', 2)},
+                       {QStringLiteral("price3"), QString::number(i.price, 'f', 2)},
                        {QStringLiteral("cost"), QString::number(i.cost, 'f', 2)},
+                       {QStringLiteral("quantity"), stock},
+                       {QStringLiteral("reOrder"), QString::number(i.stock / 4, 'f', 3)},
+                       {QStringLiteral("toQuantity"), stock},
                        {QStringLiteral("rank"), ++rank}}))
+            return fail();
+        if (i.stock <= 0)
+            continue;
+        if (trace < 0)
+            trace = load.insert(QStringLiteral("INSERT INTO StockTrace (MyDate, SP, Notes) "
+                                               "VALUES ('2026-01-01', 'ADMIN', 'OPENING STOCK')"),
+                                QStringLiteral("MyNumber"), {});
+        if (trace < 0)
+            return fail();
+        if (!load.run(QStringLiteral("INSERT INTO StockTraceItem (TraceNumber, Quantity, UnitOfMeasure, Description, "
+                                     "Supplier, Adjustment, Price, MarkUp, Cost, Code) VALUES (:trace, :quantity, "
+                                     ":unit, :description, '', 'N', :price, 1, :cost, :code)"),
+                      {{QStringLiteral("trace"), trace},
+                       {QStringLiteral("quantity"), stock},
+                       {QStringLiteral("unit"), text(i.unit).toUpper()},
+                       {QStringLiteral("description"), text(i.description)},
+                       {QStringLiteral("price"), QString::number(i.price, 'f', 2)},
+                       {QStringLiteral("cost"), QString::number(i.cost, 'f', 2)},
+                       {QStringLiteral("code"), text(i.code)}}))
             return fail();
     }
 

@@ -57,14 +57,15 @@ bool createDatabase(const QString& connection, const QString& installDir, QTextS
 
 void writePrinterSettings(const QString& folder)
 {
-    // Slips (receipts, kitchen and label slips) as their printer bytes, pages (invoices, statements)
-    // as PDF, each document a new file in the folder.
+    // Slips (receipts, kitchen and label slips) as their printer bytes, pages (invoices, statements,
+    // reports) as PDF, each document a new file in the folder. The modes and switches are written as
+    // the preferences dialog shows and saves them, so that saving it changes nothing here.
     const struct {
         const char* group;
         const char* mode;
     } printers[] = {{"/ReceiptPrinter", "slip"},
-                    {"/InvoicePrinter", ""},
-                    {"/MailPrinter", ""},
+                    {"/InvoicePrinter", "page"},
+                    {"/MailPrinter", "page"},
                     {"/LabelPrinter", "slip"},
                     {"/KitchenPrinter", "slip"}};
     for (const auto& p : printers) {
@@ -72,6 +73,7 @@ void writePrinterSettings(const QString& folder)
         Settings::write(group + QStringLiteral("/Mode"), QString::fromLatin1(p.mode));
         Settings::write(group + QStringLiteral("/OutputFolder"), folder);
     }
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), true);
 }
 
 } // namespace

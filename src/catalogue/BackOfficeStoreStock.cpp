@@ -95,6 +95,23 @@ bool receiveStock(const QString& user, const QString& notes, const QList<StockLi
                        {{QStringLiteral("q1"), quantity}, {QStringLiteral("q2"), quantity},
                         {QStringLiteral("code"), line.code}}))
             return detail::failed(q, transaction);
+        // MySQL counts only rows it changed, so no row changed asks whether the item is still there.
+        if (q.numRowsAffected() < 1) {
+            if (!Sql::exec(q, QStringLiteral("SELECT COUNT(*) FROM Inventory WHERE Code=:code"),
+                           {{QStringLiteral("code"), line.code}}))
+                return detail::failed(q, transaction);
+            if (!q.next() || q.value(0).toInt() == 0) {
+                transaction.rollback();
+                Prompt::warning(QApplication::activeWindow(), QApplication::translate("BackOffice", "Receive Stock"),
+                                QApplication::translate("BackOffice",
+                                                        "%1, Code %2 is no longer in the catalogue: another station "
+                                                        "deleted it or changed its code.\nNothing was received. Take "
+                                                        "the line back and look the item up again.")
+                                    .arg(line.description, line.code));
+                return false;
+            }
+            q.finish();
+        }
         if (!Sql::exec(q, QStringLiteral("UPDATE Inventory SET OnOrder=0 WHERE Code=:code AND OnOrder<0"),
                        {{QStringLiteral("code"), line.code}}))
             return detail::failed(q, transaction);
@@ -149,54 +166,58 @@ bool receiveStock(const QString& user, const QString& notes, const QList<StockLi
 
 bool recountStockLevel(const QString& description, const QString& code, double* level)
 {
-    const Sql::Bindings item = {{QStringLiteral("description"), description.toUpper()},
-                                {QStringLiteral("code"), code}};
-    SqlTransaction transaction(utils->db());
-    if (!transaction.isActive())
-        return detail::notBegun(transaction);
-    QSqlQuery q(utils->db());
-    // Locks the item first, so that a sale posted meanwhile at another station waits for the new level
-    // instead of being overwritten by it.
-    if (!Sql::exec(q, QStringLiteral("UPDATE Inventory SET Quantity=Quantity WHERE Description=:description "
-                                     "AND Code=:code"),
-                   item))
-        return detail::failed(q, transaction);
-    if (!Sql::exec(q, QStringLiteral("SELECT SUM(Quantity) FROM StockTraceItem WHERE Description=:description"),
-                   {item.first()}))
-        return detail::failed(q, transaction);
-    const double received = q.next() ? q.value(0).toDouble() : 0;
-    q.finish();
-
+    // Rows that carry the item's code are its own; rows written without a code (older deliveries and
+    // opening stock, whose Code is the column's default "0"; sale lines without one) fall back to the
+    // description. An item whose code is "0" itself takes only the rows under that code.
+    const QString upper = description.toUpper();
+    Sql::Bindings values = {{QStringLiteral("code"), code}, {QStringLiteral("description"), upper}};
+    auto bind = [&values](const QString& value) {
+        const QString name = QStringLiteral("v%1").arg(values.size());
+        values << qMakePair(name, QVariant(value));
+        return QLatin1Char(':') + name;
+    };
+    QStringList received = {QStringLiteral("SELECT Quantity FROM StockTraceItem WHERE Code=") + bind(code)};
+    if (code != QLatin1String("0"))
+        received << QStringLiteral("SELECT Quantity FROM StockTraceItem WHERE (Code IS NULL OR Code='' OR Code='0') "
+                                   "AND Description=") + bind(upper);
     // Quotes and voided invoices sold nothing. Their numbers come from the invoices' own sequence;
-    // receipts and the other Journal rows are numbered apart and say nothing about a sale line.
+    // receipts and the other Journal rows are numbered apart and say nothing about a sale line. Each
+    // look-up is one index probe by number.
     const QString lines = QStringLiteral(
-        "SELECT Quantity, InvoiceNumber FROM %1 WHERE Category='Inventory' AND Description=:%2 AND Code=:%3");
-    const QString notSold = QStringLiteral(
-        "SELECT MyNumber FROM Journal WHERE MyNumber IS NOT NULL AND TRIM(Description) IN ('Q','VI') "
-        "UNION SELECT MyNumber FROM JournalArchive WHERE MyNumber IS NOT NULL AND TRIM(Description) IN ('Q','VI')");
-    const QString sql = QStringLiteral("SELECT SUM(s.Quantity) FROM (") + lines.arg(QStringLiteral("InvoiceItem"),
-                                                                                     QStringLiteral("d1"),
-                                                                                     QStringLiteral("c1"))
-                        + QStringLiteral(" UNION ALL ")
-                        + lines.arg(QStringLiteral("InvoiceItemArchive"), QStringLiteral("d2"), QStringLiteral("c2"))
-                        + QStringLiteral(") s WHERE s.InvoiceNumber IS NULL OR s.InvoiceNumber NOT IN (") + notSold
-                        + QStringLiteral(")");
-    if (!Sql::exec(q, sql,
-                   {{QStringLiteral("d1"), description.toUpper()},
-                    {QStringLiteral("c1"), code},
-                    {QStringLiteral("d2"), description.toUpper()},
-                    {QStringLiteral("c2"), code}}))
-        return detail::failed(q, transaction);
-    const double sold = q.next() ? q.value(0).toDouble() : 0;
+        "SELECT s.Quantity FROM %1 s WHERE s.Category='Inventory' AND %2"
+        " AND NOT EXISTS (SELECT 1 FROM Journal j WHERE j.MyNumber=s.InvoiceNumber AND TRIM(j.Description) IN ('Q','VI'))"
+        " AND NOT EXISTS (SELECT 1 FROM JournalArchive a WHERE a.MyNumber=s.InvoiceNumber"
+        " AND TRIM(a.Description) IN ('Q','VI'))");
+    QStringList sold;
+    for (const QString& table : {QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceItemArchive")}) {
+        sold << lines.arg(table, QStringLiteral("s.Code=") + bind(code))
+             << lines.arg(table, QStringLiteral("(s.Code IS NULL OR s.Code='') AND s.Description=") + bind(upper));
+    }
+    // One statement, so that the stock level, the deliveries and the sales are read at one moment: a
+    // sale posted meanwhile (its line and its stock taken in one transaction) is in all of them or in
+    // none. No lock is held while it reads.
+    const QString sql =
+        QStringLiteral("SELECT (SELECT Quantity FROM Inventory WHERE Code=:code AND Description=:description),"
+                       " (SELECT SUM(r.Quantity) FROM (%1) r), (SELECT SUM(x.Quantity) FROM (%2) x)")
+            .arg(received.join(QStringLiteral(" UNION ALL ")), sold.join(QStringLiteral(" UNION ALL ")));
+    QSqlQuery q(utils->db());
+    if (!Sql::exec(q, sql, values))
+        return detail::failed(q);
+    if (!q.next())
+        return detail::failed(q);
+    const bool itemFound = !q.value(0).isNull();
+    const double stocked = q.value(0).toDouble();
+    const double newLevel = q.value(1).toDouble() - q.value(2).toDouble();
     q.finish();
 
-    const double newLevel = received - sold;
-    if (!Sql::exec(q, QStringLiteral("UPDATE Inventory SET Quantity=:level WHERE Description=:description "
-                                     "AND Code=:code"),
-                   item + Sql::Bindings{{QStringLiteral("level"), Sql::quantity(newLevel)}}))
-        return detail::failed(q, transaction);
-    if (!detail::commit(transaction))
-        return false;
+    // Moves the level by the difference, so that a sale posted since the read keeps its share.
+    if (itemFound
+        && !Sql::exec(q, QStringLiteral("UPDATE Inventory SET Quantity=Quantity+:change WHERE Code=:code "
+                                        "AND Description=:description"),
+                      {{QStringLiteral("change"), Sql::quantity(newLevel - stocked)},
+                       {QStringLiteral("code"), code},
+                       {QStringLiteral("description"), upper}}))
+        return detail::failed(q);
     *level = newLevel;
     return true;
 }

@@ -1,9 +1,16 @@
 #include "catalogue/CatalogueStore.h"
 
+#include "core/DbConnection.h"
 #include "core/SqlDialect.h"
 #include "core/SqlTransaction.h"
 
+#include <QSet>
 #include <QSqlError>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
 
 #include <utility>
 
@@ -138,13 +145,17 @@ bool listItems(const QSqlDatabase& db, const QString& department, const std::fun
     return true;
 }
 
-bool readItem(const QSqlDatabase& db, const QString& code, Item* item, bool* found, Failure* failure)
+// Reads the item into `item`; with `lock`, the row stays locked against other stations' writes
+// until the transaction ends (SQLite's write transaction holds the whole file already).
+static bool readItemRow(QSqlQuery& q, const QString& code, bool lock, Item* item, bool* found, Failure* failure)
 {
-    QSqlQuery q(db);
+    const DbFamily fam = DbConnection::family(q.driver());
+    const bool rowLock = lock && (fam == DbFamily::MySql || fam == DbFamily::PostgreSql);
     if (!run(q,
              QStringLiteral("SELECT Code,Department,Description,UnitOfMeasure,Price,MarkUp,Tier1Price,Tier1MarkUp,"
                             "Tier2Price,Tier2MarkUp,Cost,Quantity,ReOrder,ToQuantity,OnOrder,Supplier,Tax1,Tax2,"
-                            "Returnable,DTR FROM Inventory WHERE Code=:code"),
+                            "Returnable,DTR FROM Inventory WHERE Code=:code")
+                 + (rowLock ? QStringLiteral(" FOR UPDATE") : QString()),
              {{QStringLiteral("code"), code}}, failure))
         return false;
     *found = q.next();
@@ -170,7 +181,14 @@ bool readItem(const QSqlDatabase& db, const QString& code, Item* item, bool* fou
     item->tax2 = Sql::code(q.value(17)) == QLatin1String("Y");
     item->returnable = Sql::code(q.value(18)) == QLatin1String("Y");
     item->dtr = q.value(19).toInt();
+    q.finish();
     return true;
+}
+
+bool readItem(const QSqlDatabase& db, const QString& code, Item* item, bool* found, Failure* failure)
+{
+    QSqlQuery q(db);
+    return readItemRow(q, code, false, item, found, failure);
 }
 
 bool readPicture(const QSqlDatabase& db, const QString& code, QString* label, QByteArray* image, bool* found,
@@ -186,10 +204,11 @@ bool readPicture(const QSqlDatabase& db, const QString& code, QString* label, QB
     return true;
 }
 
-static bool firstColumn(const QSqlDatabase& db, const QString& sql, QStringList* out, Failure* failure)
+static bool firstColumn(const QSqlDatabase& db, const QString& sql, QStringList* out, Failure* failure,
+                        const Sql::Bindings& values = {})
 {
     QSqlQuery q(db);
-    if (!run(q, sql, {}, failure))
+    if (!run(q, sql, values, failure))
         return false;
     out->clear();
     while (q.next())
@@ -212,13 +231,25 @@ bool departments(const QSqlDatabase& db, bool sorted, QStringList* names, Failur
 
 int nextCodeOf(const QStringList& codes)
 {
+    constexpr qint64 kLargest = 99999;
     int next = 0;
     for (const QString& code : codes) {
-        // A code that is no number counts as 0.
-        const int value = code.toInt();
-        if (value >= 0 && value <= 99999)
-            next = qMax(next, value + 1);
+        // A code that is no number counts as 0; a number too long for any integer (a bar code) lies
+        // above the range like any other large number.
+        bool isNumber = false;
+        qint64 value = code.toLongLong(&isNumber);
+        if (!isNumber) {
+            const bool allDigits = !code.isEmpty()
+                                   && std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c.isDigit(); });
+            value = allDigits ? kLargest + 1 : 0;
+        }
+        if (value >= 0 && value <= kLargest)
+            next = qMax(next, int(value) + 1);
     }
+    // "007" or " 7" read as 7 but do not hold the code "8"; a code that is held exactly is skipped.
+    const QSet<QString> held(codes.cbegin(), codes.cend());
+    while (held.contains(QString::number(next)))
+        ++next;
     return next;
 }
 
@@ -285,12 +316,13 @@ bool createItem(const QSqlDatabase& db, const Item& item, const NewItemExtras& e
         }
         if (!run(q,
                  QStringLiteral("INSERT INTO StockTraceItem (TraceNumber,Quantity,UnitOfMeasure,Description,Supplier,"
-                                "Adjustment) VALUES (:trace,:quantity,:unit,:description,:supplier,'Y')"),
+                                "Adjustment,Code) VALUES (:trace,:quantity,:unit,:description,:supplier,'Y',:code)"),
                  {{QStringLiteral("trace"), trace},
                   {QStringLiteral("quantity"), Sql::quantity(opening)},
                   {QStringLiteral("unit"), item.unit},
                   {QStringLiteral("description"), item.description},
-                  {QStringLiteral("supplier"), item.supplier}},
+                  {QStringLiteral("supplier"), item.supplier},
+                  {QStringLiteral("code"), item.code}},
                  failure))
             return false;
         if (traceNumber)
@@ -299,34 +331,152 @@ bool createItem(const QSqlDatabase& db, const Item& item, const NewItemExtras& e
     return committed(transaction, failure);
 }
 
-bool updateItem(const QSqlDatabase& db, const QString& oldCode, const Item& item, const QString& label,
-                const QByteArray& image, Failure* failure)
+namespace {
+
+// An Inventory column the update writes: its name, the placeholder its value binds to, and how its
+// values compare.
+struct Column {
+    const char* name;
+    const char* placeholder;
+    int decimals; // -1: text, compared exactly
+    std::function<QVariant(const Item&)> value;
+};
+
+const std::vector<Column>& updateColumns()
 {
+    static const std::vector<Column> kColumns = {
+        {"Code", "code", -1, [](const Item& i) { return QVariant(i.code); }},
+        {"Department", "department", -1, [](const Item& i) { return QVariant(i.department); }},
+        {"Description", "description", -1, [](const Item& i) { return QVariant(i.description); }},
+        {"UnitOfMeasure", "unit", -1, [](const Item& i) { return QVariant(i.unit); }},
+        {"Price", "price", 2, [](const Item& i) { return QVariant(i.price); }},
+        {"MarkUp", "markup", 4, [](const Item& i) { return QVariant(i.markup); }},
+        {"Tier1Price", "tier1Price", 2, [](const Item& i) { return QVariant(i.tier1Price); }},
+        {"Tier1MarkUp", "tier1Markup", 4, [](const Item& i) { return QVariant(i.tier1Markup); }},
+        {"Tier2Price", "tier2Price", 2, [](const Item& i) { return QVariant(i.tier2Price); }},
+        {"Tier2MarkUp", "tier2Markup", 4, [](const Item& i) { return QVariant(i.tier2Markup); }},
+        {"Cost", "cost", 2, [](const Item& i) { return QVariant(i.cost); }},
+        {"ReOrder", "reOrder", 3, [](const Item& i) { return QVariant(i.reOrder); }},
+        {"ToQuantity", "toQuantity", 3, [](const Item& i) { return QVariant(i.toQuantity); }},
+        {"OnOrder", "onOrder", 3, [](const Item& i) { return QVariant(i.onOrder); }},
+        {"Supplier", "supplier", -1, [](const Item& i) { return QVariant(i.supplier); }},
+        {"Tax1", "tax1", -1, [](const Item& i) { return QVariant(flag(i.tax1)); }},
+        {"Tax2", "tax2", -1, [](const Item& i) { return QVariant(flag(i.tax2)); }},
+        {"Returnable", "returnable", -1, [](const Item& i) { return QVariant(flag(i.returnable)); }},
+        {"DTR", "dtr", -1, [](const Item& i) { return QVariant(QString::number(i.dtr)); }},
+    };
+    return kColumns;
+}
+
+bool sameValue(const Column& column, const Item& a, const Item& b)
+{
+    const QVariant x = column.value(a);
+    const QVariant y = column.value(b);
+    if (column.decimals < 0)
+        return x.toString() == y.toString();
+    return std::fabs(x.toDouble() - y.toDouble()) < 0.5 * std::pow(10.0, -column.decimals);
+}
+
+} // namespace
+
+QStringList changedColumns(const Item& a, const Item& b)
+{
+    QStringList names;
+    for (const Column& column : updateColumns()) {
+        if (!sameValue(column, a, b))
+            names << QLatin1String(column.name);
+    }
+    return names;
+}
+
+bool updateItem(const QSqlDatabase& db, const Item& read, const Item& item, const QStringList& columns,
+                const Picture& picture, Outcome* outcome, Failure* failure)
+{
+    *outcome = Outcome::Done;
     SqlTransaction transaction(db);
     if (!begun(transaction, failure))
         return false;
     QSqlQuery q(db);
-    Sql::Bindings values = itemValues(item);
-    values << qMakePair(QStringLiteral("oldCode"), QVariant(oldCode));
-    if (!run(q,
-             QStringLiteral("UPDATE Inventory SET Code=:code,Department=:department,Description=:description,"
-                            "UnitOfMeasure=:unit,Price=:price,MarkUp=:markup,Tier1Price=:tier1Price,"
-                            "Tier1MarkUp=:tier1Markup,Tier2Price=:tier2Price,Tier2MarkUp=:tier2Markup,Cost=:cost,"
-                            "ReOrder=:reOrder,ToQuantity=:toQuantity,OnOrder=:onOrder,Supplier=:supplier,"
-                            "Tax1=:tax1,Tax2=:tax2,Returnable=:returnable,DTR=:dtr WHERE Code=:oldCode"),
-             values, failure))
+    Item stored;
+    bool found = false;
+    if (!readItemRow(q, read.code, true, &stored, &found, failure))
         return false;
-    if (!writePicture(q, item.code, label, image, failure))
+    if (!found) {
+        *outcome = Outcome::Missing;
+        return true;
+    }
+
+    QStringList assignments;
+    Sql::Bindings values = itemValues(item);
+    Sql::Bindings bound;
+    for (const Column& column : updateColumns()) {
+        if (!columns.contains(QLatin1String(column.name)))
+            continue;
+        // A value another station wrote since the form was filled is not written over.
+        if (!sameValue(column, stored, read)) {
+            *outcome = Outcome::Changed;
+            return true;
+        }
+        assignments << QStringLiteral("%1=:%2").arg(QLatin1String(column.name), QLatin1String(column.placeholder));
+        for (const auto& value : values) {
+            if (value.first == QLatin1String(column.placeholder))
+                bound << value;
+        }
+    }
+    if (!assignments.isEmpty()) {
+        bound << qMakePair(QStringLiteral("oldCode"), QVariant(read.code));
+        if (!run(q, QStringLiteral("UPDATE Inventory SET ") + assignments.join(QLatin1Char(','))
+                        + QStringLiteral(" WHERE Code=:oldCode"),
+                 bound, failure))
+            return false;
+    }
+
+    const bool codeChanged = columns.contains(QStringLiteral("Code")) && item.code != read.code;
+    if (codeChanged) {
+        // The compositions sell the item by its code, and the touch grid finds its picture by it.
+        const Sql::Bindings codes = {{QStringLiteral("code"), item.code}, {QStringLiteral("oldCode"), read.code}};
+        if (!run(q, QStringLiteral("UPDATE CompositionContents SET Code=:code WHERE Code=:oldCode"), codes, failure)
+            || !run(q, QStringLiteral("DELETE FROM Images WHERE Code=:code"), {codes.first()}, failure)
+            || !run(q, QStringLiteral("UPDATE Images SET Code=:code WHERE Code=:oldCode"), codes, failure))
+            return false;
+    }
+    if (picture.changed && !writePicture(q, item.code, picture.label, picture.image, failure))
         return false;
     return committed(transaction, failure);
 }
 
-bool deleteItem(const QSqlDatabase& db, const QString& code, Failure* failure)
+bool compositionsHolding(const QSqlDatabase& db, const QString& code, QStringList* names, Failure* failure)
 {
+    return firstColumn(db,
+                       QStringLiteral("SELECT DISTINCT C.Description FROM Compositions C WHERE EXISTS "
+                                      "(SELECT 1 FROM CompositionContents CC WHERE CC.CompId=C.Code AND CC.Code=:code) "
+                                      "ORDER BY C.Description"),
+                       names, failure, {{QStringLiteral("code"), code}});
+}
+
+bool deleteItem(const QSqlDatabase& db, const QString& code, Outcome* outcome, QStringList* compositions,
+                Failure* failure)
+{
+    *outcome = Outcome::Done;
+    compositions->clear();
     SqlTransaction transaction(db);
     if (!begun(transaction, failure))
         return false;
     QSqlQuery q(db);
+    Item stored;
+    bool found = false;
+    if (!readItemRow(q, code, true, &stored, &found, failure))
+        return false;
+    if (!found) {
+        *outcome = Outcome::Missing;
+        return true;
+    }
+    if (!compositionsHolding(db, code, compositions, failure))
+        return false;
+    if (!compositions->isEmpty()) {
+        *outcome = Outcome::HeldByCompositions;
+        return true;
+    }
     const Sql::Bindings values = {{QStringLiteral("code"), code}};
     if (!run(q, QStringLiteral("DELETE FROM Inventory WHERE Code=:code"), values, failure)
         || !run(q, QStringLiteral("DELETE FROM Images WHERE Code=:code"), values, failure))

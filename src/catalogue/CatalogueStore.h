@@ -77,7 +77,8 @@ bool suppliers(const QSqlDatabase& db, QStringList* companies, Failure* failure)
 bool departments(const QSqlDatabase& db, bool sorted, QStringList* names, Failure* failure);
 
 // The number a new item without a code gets: one more than the largest code from 0 to 99999, a code
-// that is no number counting as 0; 0 when there is no code.
+// that is no number counting as 0; 0 when there is no code. Past a code that is already taken (a
+// catalogue of 13-digit codes holding a "0" or a "1"), the next number that no item holds.
 int nextCodeOf(const QStringList& codes);
 bool nextFreeCode(const QSqlDatabase& db, int* code, Failure* failure);
 
@@ -103,13 +104,42 @@ struct NewItemExtras {
 bool createItem(const QSqlDatabase& db, const Item& item, const NewItemExtras& extras, int* traceNumber,
                 Failure* failure);
 
-// Rewrites the item stored under `oldCode` (which may get a new code) and writes its Images row
-// under its (new) code, in one transaction. Quantity and rank stay.
-bool updateItem(const QSqlDatabase& db, const QString& oldCode, const Item& item, const QString& label,
-                const QByteArray& image, Failure* failure);
+// The Inventory columns an update may write, in which `a` and `b` differ (money at cents, markups at
+// four decimals, quantities at three, texts exactly). Quantity and rank are never among them.
+QStringList changedColumns(const Item& a, const Item& b);
 
-// Deletes the item and its Images row, in one transaction.
-bool deleteItem(const QSqlDatabase& db, const QString& code, Failure* failure);
+// The touch label and picture an update writes; `changed` false leaves the Images row as it is
+// (it still follows a new code).
+struct Picture {
+    QString label;
+    QByteArray image;
+    bool changed = false;
+};
+
+// What became of an update or a delete that the database did not refuse.
+enum class Outcome {
+    Done,
+    Changed,            // another station changed a column the update writes since `read` was read
+    Missing,            // no item has the code any more (deleted, or its code changed, at another station)
+    HeldByCompositions, // a delete of an item that compositions hold
+};
+
+// Writes `columns` of `item` over the item that was read as `read` (found by `read.code`; the code
+// may change), in one transaction under the row's lock: nothing is written when the stored value of
+// one of those columns is no longer the one read (Outcome::Changed) or the item is gone
+// (Outcome::Missing). A new code follows into the composition contents and the Images row. The
+// picture is written when it changed. Quantity, rank and every column not named stay as they are.
+bool updateItem(const QSqlDatabase& db, const Item& read, const Item& item, const QStringList& columns,
+                const Picture& picture, Outcome* outcome, Failure* failure);
+
+// The names of the compositions that hold the item `code`, by name, each once.
+bool compositionsHolding(const QSqlDatabase& db, const QString& code, QStringList* names, Failure* failure);
+
+// Deletes the item and its Images row, in one transaction; refused (Outcome::HeldByCompositions,
+// `compositions` the names) while a composition holds it, since the till would then sell the
+// composition without it.
+bool deleteItem(const QSqlDatabase& db, const QString& code, Outcome* outcome, QStringList* compositions,
+                Failure* failure);
 
 // Exchanges the ranks of the two items, found by their codes, in one transaction.
 bool swapRanks(const QSqlDatabase& db, const QString& code, const QString& otherCode, Failure* failure);

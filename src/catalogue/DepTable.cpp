@@ -243,6 +243,10 @@ int DepTable::printerMask() const
 void DepTable::newEntry()
 {
     const QString name = DepartmentEdit->text();
+    if (name.trimmed().isEmpty()) {
+        Prompt::warning(this, tr("New Entry"), tr("You must specify the Department"));
+        return;
+    }
     QString existing;
     if (!BackOffice::findDepartment(name, &existing))
         return;
@@ -266,6 +270,11 @@ void DepTable::updateEntry()
     QTreeWidgetItem* item = ListView->currentItem();
     if (!item) {
         Prompt::warning(this, tr("Modify Entry"), tr("You must higlight an entry to modify"));
+        return;
+    }
+    // The items of the department would follow it to an empty name.
+    if (DepartmentEdit->text().trimmed().isEmpty()) {
+        Prompt::warning(this, tr("Modify Entry"), tr("You must specify the Department"));
         return;
     }
     const QString oldName = item->text(0);

@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QFileDialog;
@@ -159,6 +161,17 @@ private:
     void showImage();
     // The current row, or null.
     QTreeWidgetItem* currentRow() const;
+
+    // The item the form was filled from: its row as read, the form's values as first shown, and its
+    // touch label. An update writes only what the user changed since, and only over what was read.
+    struct FormSource {
+        CatalogueStore::Item read;
+        CatalogueStore::Item shown;
+        QString label;
+    };
+    std::optional<FormSource> m_read;
+    // A picture chosen or removed since the form was filled.
+    bool m_pictureChanged = false;
 
     QPixmap wandPixmap, upPixmap, downPixmap;
     int sortColumn = RankColumn;

@@ -30,10 +30,29 @@ bool chooseEntry(QComboBox* box, const QString& text)
     return true;
 }
 
+// Shows the value an item holds, also one that is no longer a choice (a department deleted, a
+// supplier renamed since), so that the item keeps it unless the user picks another. Such an entry
+// lasts only while its item is shown.
+void showStored(QComboBox* box, const QString& text)
+{
+    constexpr int kStoredOnly = Qt::UserRole + 1;
+    for (int i = box->count() - 1; i >= 0; --i) {
+        if (box->itemData(i, kStoredOnly).toBool())
+            box->removeItem(i);
+    }
+    if (chooseEntry(box, text))
+        return;
+    box->addItem(text);
+    box->setItemData(box->count() - 1, true, kStoredOnly);
+    box->setCurrentIndex(box->count() - 1);
+}
+
 } // namespace
 
 void VendTable::clear()
 {
+    m_read.reset();
+    m_pictureChanged = false;
     itemImage = QImage();
     showImage();
 
@@ -222,9 +241,11 @@ void VendTable::itemSelected(QTreeWidgetItem* item)
         SellEdit->setText(utils->numStr(stored.price, 2));
         Tier1SellEdit->setText(utils->numStr(stored.tier1Price, 2));
         Tier2SellEdit->setText(utils->numStr(stored.tier2Price, 2));
-        chooseEntry(DepartmentComboBox, stored.department);
-        if (!chooseEntry(SupplierComboBox, stored.supplier))
+        showStored(DepartmentComboBox, stored.department);
+        if (stored.supplier.trimmed().isEmpty())
             SupplierComboBox->setCurrentIndex(0);
+        else
+            showStored(SupplierComboBox, stored.supplier);
     }
 
     QString label;
@@ -244,6 +265,14 @@ void VendTable::itemSelected(QTreeWidgetItem* item)
     showImage();
 
     forceSell();
+
+    // What an update compares with: the row as read, and the form as it showed it.
+    m_read.reset();
+    m_pictureChanged = false;
+    CatalogueStore::Item shown;
+    if (found && formItem(&shown, QString())) {
+        m_read = FormSource{stored, shown, hasPicture ? label : QString()};
+    }
 }
 
 void VendTable::searchEntry()

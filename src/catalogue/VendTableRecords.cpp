@@ -152,7 +152,7 @@ void VendTable::updateEntry()
 {
     const QString caption = tr("Modify Entry");
     QTreeWidgetItem* row = currentRow();
-    if (!row) {
+    if (!row || !m_read) {
         Prompt::warning(this, caption, tr("You must higlight an entry to modify"));
         return;
     }
@@ -169,7 +169,33 @@ void VendTable::updateEntry()
                        .arg(description, row->text(CodeColumn))))
         return;
 
-    // One entry per changed field, before the change is written.
+    // Only what the user changed is written, and only over the values the form was filled from.
+    const FormSource source = *m_read;
+    CatalogueStore::Picture picture;
+    picture.label = TouchEdit->text().toUpper();
+    picture.image = utils->encodeImage(itemImage, 32);
+    picture.changed = m_pictureChanged || picture.label != source.label.toUpper();
+    CatalogueStore::Outcome outcome = CatalogueStore::Outcome::Done;
+    CatalogueStore::Failure failure;
+    if (!CatalogueStore::updateItem(utils->db(), source.read, item, CatalogueStore::changedColumns(source.shown, item),
+                                    picture, &outcome, &failure)) {
+        showFailure(failure);
+        return;
+    }
+    if (outcome != CatalogueStore::Outcome::Done) {
+        Prompt::warning(this, caption,
+                        outcome == CatalogueStore::Outcome::Missing
+                            ? tr("%1, Code %2 is no longer in the catalogue: another station deleted it or changed "
+                                 "its code.\nNothing was written.")
+                                  .arg(description, source.read.code)
+                            : tr("%1, Code %2 was changed at another station since it was shown.\nNothing was "
+                                 "written: the item is shown again as it is stored now.")
+                                  .arg(description, source.read.code));
+        selectTable(kInventory);
+        return;
+    }
+
+    // One entry per changed field.
     const struct {
         int column;
         const char* info;
@@ -205,12 +231,14 @@ void VendTable::updateEntry()
                              QString(), '0');
     }
 
-    CatalogueStore::Failure failure;
-    if (!CatalogueStore::updateItem(utils->db(), row->text(CodeColumn), item, TouchEdit->text().toUpper(),
-                                    utils->encodeImage(itemImage, 32), &failure)) {
-        showFailure(failure);
-        return;
-    }
+    // The next update compares with what this one wrote.
+    CatalogueStore::Item written = source.read;
+    bool found = false;
+    if (CatalogueStore::readItem(utils->db(), item.code, &written, &found, &failure) && found)
+        m_read = FormSource{written, item, picture.label};
+    else
+        m_read.reset();
+    m_pictureChanged = false;
 
     const std::pair<int, QString> texts[] = {
         {CodeColumn, CodeEdit->text()},        {DepartmentColumn, DepartmentComboBox->currentText()},
@@ -240,12 +268,30 @@ void VendTable::deleteEntry()
                    tr("Confirm that you will delete the highlighted entry\n%1, Code %2\nfrom the system?")
                        .arg(description, code)))
         return;
-    utils->logAction(kInventory, tr("Deleted %1").arg(description), QString(), '0');
+    // The till would sell a composition without the item: it leaves its compositions first.
     CatalogueStore::Failure failure;
-    if (!CatalogueStore::deleteItem(utils->db(), code, &failure)) {
+    QStringList compositions;
+    if (!CatalogueStore::compositionsHolding(utils->db(), code, &compositions, &failure)) {
         showFailure(failure);
         return;
     }
+    auto refuseHeld = [&] {
+        Prompt::warning(this, caption,
+                        tr("%1, Code %2 is part of the compositions:\n%3\nRemove it from them before deleting it.")
+                            .arg(description, code, compositions.join(QLatin1Char('\n'))));
+    };
+    if (!compositions.isEmpty()) {
+        refuseHeld();
+        return;
+    }
+    utils->logAction(kInventory, tr("Deleted %1").arg(description), QString(), '0');
+    CatalogueStore::Outcome outcome = CatalogueStore::Outcome::Done;
+    if (!CatalogueStore::deleteItem(utils->db(), code, &outcome, &compositions, &failure)) {
+        showFailure(failure);
+        return;
+    }
+    if (outcome == CatalogueStore::Outcome::HeldByCompositions)
+        refuseHeld();
     selectTable(kInventory);
 }
 
@@ -263,6 +309,7 @@ void VendTable::imageSelection()
             return;
         }
         itemImage = picture.scaled(56, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        m_pictureChanged = true;
         showImage();
         return;
     }
@@ -270,6 +317,7 @@ void VendTable::imageSelection()
                          {tr("&Yes"), tr("&No")}, 1, -1)
         == 0) {
         itemImage = QImage();
+        m_pictureChanged = true;
         showImage();
     }
 }

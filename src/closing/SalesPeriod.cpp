@@ -19,6 +19,9 @@ void Sales::analysisReport()
 
 void Sales::waiterCashUp()
 {
+    // A waiter's takings are the day-end's figures: the right that guards the cash-up.
+    if (!holdsRight("CashUp", tr("Waiter Cash Up")))
+        return;
     statusBar()->showMessage(tr("Performing Waiter Cash Up ..."));
     utils->waiterCashUp();
     statusBar()->clearMessage();

@@ -9,6 +9,7 @@
 // stays open, and an automatic print falls back to the preview.
 #include "documents/DocPrint.h"
 
+#include "core/DocPath.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
@@ -250,33 +251,9 @@ QString printerGroup(const DocPrint& engine, const QPrinter* printer)
 // file are readable by the user only. False (after the error box) when nothing was written.
 bool printIntoFolder(DocPrint& engine, const QString& folder, bool slipMode, const PageSource& page, double margin)
 {
-    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    const QDir dir(folder);
-    if (!dir.exists()) {
-        const QString parent = QFileInfo(dir.absolutePath()).absolutePath();
-        if (!QDir().mkpath(parent) || !QDir().mkdir(dir.absolutePath(), ownerOnly | QFileDevice::ExeOwner)) {
-            fileError(engine, folder);
-            return false;
-        }
-    }
-
-    QString base = engine.docName;
-    base.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
-    if (base.isEmpty() || base.startsWith(QLatin1Char('.')))
-        base.prepend(QStringLiteral("document"));
-    const QString suffix = slipMode ? QStringLiteral(".txt") : QStringLiteral(".pdf");
     QFile out;
-    for (int n = 1; n < 10000 && !out.isOpen(); ++n) {
-        out.setFileName(dir.filePath(base + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + suffix));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly) && out.exists())
-            continue;
-        if (!out.isOpen()) {
-            fileError(engine, out.fileName());
-            return false;
-        }
-    }
-    if (!out.isOpen()) {
-        fileError(engine, dir.filePath(base + suffix));
+    if (!openNewPrivateFile(folder, engine.docName, slipMode ? QStringLiteral(".txt") : QStringLiteral(".pdf"), &out)) {
+        fileError(engine, out.fileName());
         return false;
     }
 

@@ -203,6 +203,8 @@ protected:
     // True when the logged-in user holds the right that guards voiding invoices; otherwise says so
     // under `caption` and logs the refusal.
     bool holdsVoidRight(const QString& caption);
+    // The same for the Personel right column `right` ("VoidInvoice", "Refunds" or "CashUp").
+    bool holdsRight(const char* right, const QString& caption);
 
     // The till reset between customers.
 public:

@@ -264,7 +264,10 @@ void Reporter::exportPage()
     // Written whole or not at all: a failed write leaves no half file (and an earlier one as it was).
     QSaveFile file(name);
     const QByteArray text = csvText();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(text) != text.size() || !file.commit()) {
+    // The export holds business data: the user's only, also where it replaces a file others could read.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(text) != text.size()
+        || !file.commit()) {
         QApplication::beep();
         Prompt::warning(this, QStringLiteral("Export Results"), tr("CSV Export aborted, can't create %1").arg(name));
         return;

@@ -1,10 +1,12 @@
 #include "reports/ZqRichText.h"
 
+#include "core/DocPath.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -25,6 +27,29 @@ QPushButton* button(QWidget* parent, const char* name)
     auto* b = new QPushButton(parent);
     b->setObjectName(QLatin1String(name));
     return b;
+}
+
+// Reports are pages: where the page printer's documents go into a folder instead of to a printer
+// (the demo), a report goes there too, as a PDF of its own, readable by the user only, without the
+// print dialog. No folder: the dialog chooses (kNoFolder).
+enum FolderRoute { kNoFolder, kFolderFailed, kIntoFolder };
+
+FolderRoute printIntoFolder(QPrinter* printer, QWidget* parent)
+{
+    const QString folder = Settings::text(QStringLiteral("/InvoicePrinter/OutputFolder"), QString());
+    if (folder.isEmpty())
+        return kNoFolder;
+    QFile out;
+    if (!openNewPrivateFile(folder, QStringLiteral("Kelvarin_Report"), QStringLiteral(".pdf"), &out)) {
+        Prompt::warning(parent, QStringLiteral("Kelvarin"),
+                        QApplication::translate("ZqRichText", "The report could not be written to %1")
+                            .arg(out.fileName()));
+        return kFolderFailed;
+    }
+    out.close();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(out.fileName());
+    return kIntoFolder;
 }
 
 } // namespace
@@ -163,9 +188,12 @@ void ZqRichText::drawText(QPainter& painter, const QString& html)
 void ZqRichText::print()
 {
     QPrinter printer(QPrinter::HighResolution);
+    const FolderRoute route = printIntoFolder(&printer, this);
+    if (route == kFolderFailed)
+        return;
     QPrintDialog setup(&printer, this);
     setup.setObjectName(QStringLiteral("PrinterSetup"));
-    if (Prompt::exec(&setup) != QDialog::Accepted)
+    if (route == kNoFolder && Prompt::exec(&setup) != QDialog::Accepted)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QPainter painter;
@@ -183,11 +211,14 @@ void ZqRichText::setNumPagesToPrint(int pages)
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setCreator(QStringLiteral("Kelvarin Reporter"));
     printer->setFromTo(1, pages);
+    const FolderRoute route = printIntoFolder(printer.get(), this);
+    if (route == kFolderFailed)
+        return;
     QPrintDialog setup(printer.get(), this);
     setup.setObjectName(QStringLiteral("PrinterSetup"));
     setup.setMinMax(1, pages);
     setup.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    if (Prompt::exec(&setup) != QDialog::Accepted)
+    if (route == kNoFolder && Prompt::exec(&setup) != QDialog::Accepted)
         return;
     // "All pages" reports no range (0): the job is then every page.
     m_firstPage = printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0 ? printer->fromPage() : 1;

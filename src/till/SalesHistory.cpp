@@ -330,6 +330,9 @@ void Sales::voidInvoice()
 
 void Sales::editReturns()
 {
+    // Booking a return gives the client back goods: the right that guards refunds.
+    if (!holdsRight("Refunds", tr("Returns")))
+        return;
     statusBar()->showMessage(tr("Returns for invoice number ..."));
     bool ok = false;
     const QString typed = Prompt::getText(this, QStringLiteral("Kelvarin Returns"),

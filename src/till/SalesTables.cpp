@@ -219,8 +219,19 @@ void Sales::editBill()
 
 bool Sales::holdsVoidRight(const QString& caption)
 {
+    return holdsRight("VoidInvoice", caption);
+}
+
+bool Sales::holdsRight(const char* right, const QString& caption)
+{
+    // The column is named in the statement: only the rights known here.
+    static const QStringList kRights = {QStringLiteral("VoidInvoice"), QStringLiteral("Refunds"),
+                                        QStringLiteral("CashUp")};
+    const QString column = QLatin1String(right);
+    if (!kRights.contains(column))
+        return false;
     QSqlQuery q(utils->db());
-    if (!Sql::exec(q, QStringLiteral("SELECT VoidInvoice FROM Personel WHERE Name=:name"),
+    if (!Sql::exec(q, QStringLiteral("SELECT %1 FROM Personel WHERE Name=:name").arg(column),
                    {{QStringLiteral("name"), utils->user}})) {
         utils->showDBError(q);
         return false;

@@ -186,6 +186,19 @@ void TestDepTable::renameMovesItemsAndCompositions()
     QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Department FROM Inventory WHERE Code='1001'")),
              QStringList({QStringLiteral("O'BRIEN'S BAR")}));
     QCOMPARE(TestSql::count(t.db(), QStringLiteral("Departments")), 2);
+
+    // CLEAR, then Update: an empty name is refused before anything is asked or written.
+    click(d, "ClearButton");
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Kind::Warning, QStringLiteral("Modify Entry"), QStringLiteral("You must specify the Department"));
+        click(d, "UpdateButton");
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(departments(t.db()),
+             QStringList({QStringLiteral("O'BRIEN'S BAR|0|3"), QStringLiteral("KITCHEN|1|0")}));
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Department FROM Inventory WHERE Code='1001'")),
+             QStringList({QStringLiteral("O'BRIEN'S BAR")}));
 }
 
 void TestDepTable::deleteOne()

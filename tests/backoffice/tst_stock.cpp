@@ -46,6 +46,8 @@ private Q_SLOTS:
     void failureLeavesNothing_data() { TestDatabase::addBackendRows(); }
     void failureLeavesNothing();
     void anotherStationSellsMeanwhile_data() { TestDatabase::addBackendRows(); }
+    void itemGoneMeanwhile_data() { TestDatabase::addBackendRows(); }
+    void itemGoneMeanwhile();
     void anotherStationSellsMeanwhile();
     void takeBackAndCancel();
     void rights_data();
@@ -383,6 +385,36 @@ void TestStock::anotherStationSellsMeanwhile()
     QCOMPARE(stockLevels(t.db()).first(), QStringLiteral("1001|11|2"));
 }
 
+// A line whose item another station gave a new code (or deleted) after it was looked up is refused
+// with a message: nothing of the delivery is posted, and the list stays for another try.
+void TestStock::itemGoneMeanwhile()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    catalogue(t.db());
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("office2"), &error), qPrintable(error));
+    Stock* d = open();
+    QVERIFY(d);
+    addLine(d, QStringLiteral("2001"), QStringLiteral("4"));
+    addLine(d, QStringLiteral("1001"), QStringLiteral("3"));
+    QVERIFY(TestSql::exec(QSqlDatabase::database(QStringLiteral("office2")),
+                          QStringLiteral("UPDATE Inventory SET Code='1001X' WHERE Code='1001'")));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Kind::Warning, QStringLiteral("Receive Stock"),
+                       QStringLiteral("COLA, Code 1001 is no longer in the catalogue: another station deleted it or "
+                                      "changed its code.\nNothing was received. Take the line back and look the "
+                                      "item up again."));
+        click(d, "pushButton1");
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("StockTrace")), 0);
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("StockTraceItem")), 0);
+    QCOMPARE(stockLevels(t.db()).at(2), QStringLiteral("2001|1|0"));
+    QCOMPARE(child<QTreeWidget>(d, "listView1")->topLevelItemCount(), 2);
+}
+
 void TestStock::takeBackAndCancel()
 {
     KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
@@ -475,7 +507,7 @@ void TestStock::recount()
     addItem(t.db(), QStringLiteral("1001"), QStringLiteral("COLA"), 999, 0);
     addItem(t.db(), QStringLiteral("1009"), QStringLiteral("COLA"), 999, 0);
     addItem(t.db(), QStringLiteral("3001"), QStringLiteral("GUM"), 999, 0);
-    // Received: 10 + 5 under the description COLA, whichever item it was booked for.
+    // Received: 10 for 1001 and 5 for 1009, both described COLA: each item counts its own.
     for (const auto& [code, qty] : {std::pair{"1001", 10.0}, std::pair{"1009", 5.0}})
         QVERIFY(TestSql::exec(t.db(),
                               QStringLiteral("INSERT INTO StockTraceItem (TraceNumber, Quantity, Description, Code) "
@@ -534,13 +566,13 @@ void TestStock::recount()
             .press(QStringLiteral("&Yes"));
         prompts.expect(Kind::Question, QStringLiteral("Kelvarin")).press(QStringLiteral("&Yes"));
         QVERIFY(stockRecount(nullptr, QStringLiteral("cola"), QStringLiteral("1001"), &level));
-        // 15 received less 2 - 1 + 1 + 2 + 1.25 sold.
-        QCOMPARE(level, 9.75);
+        // 10 received less 2 - 1 + 1 + 2 + 1.25 sold.
+        QCOMPARE(level, 4.75);
         // Sold more than received: the level is negative and kept so.
         QVERIFY(stockRecount(nullptr, QStringLiteral("GUM"), QStringLiteral("3001"), &level));
         QCOMPARE(level, -2.25);
     }
-    QCOMPARE(stockLevels(t.db()), QStringList({QStringLiteral("1001|9.75|0"), QStringLiteral("1009|999|0"),
+    QCOMPARE(stockLevels(t.db()), QStringList({QStringLiteral("1001|4.75|0"), QStringLiteral("1009|999|0"),
                                          QStringLiteral("3001|-2.25|0")}));
 }
 

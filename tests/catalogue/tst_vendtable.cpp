@@ -2,9 +2,12 @@
 #include "Teardown.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "ScriptedPrompts.h"
 #include "TestSql.h"
 
 #include "catalogue/VendTable.h"
+#include "mainwindow/Sales.h"
+#include "till/SaleLine.h"
 #include "core/Platform.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
@@ -55,8 +58,16 @@ private Q_SLOTS:
     void updateLogsChanges();
     void deleteItem_data() { TestDatabase::addBackendRows(); }
     void deleteItem();
+    void storedChoicesKept_data() { TestDatabase::addBackendRows(); }
+    void storedChoicesKept();
+    void updateAgainstAnotherStation_data() { TestDatabase::addBackendRows(); }
+    void updateAgainstAnotherStation();
+    void compositionFollowsTheCode_data() { TestDatabase::addBackendRows(); }
+    void compositionFollowsTheCode();
     void wandRecountsTheLevel_data() { TestDatabase::addBackendRows(); }
     void wandRecountsTheLevel();
+    void wandCountsByCode_data() { TestDatabase::addBackendRows(); }
+    void wandCountsByCode();
     void ranking_data() { TestDatabase::addBackendRows(); }
     void ranking();
     void rankingFilteredAndTied_data() { TestDatabase::addBackendRows(); }
@@ -386,6 +397,9 @@ void TestVendTable::newCode_data()
         {"largest number up to 99999, plus one", {"12", "099", "ABC", "123456"}, "100"},
         {"only names", {"ABC", "X1"}, "1"},
         {"empty catalogue", {}, "0"},
+        // Bar codes lie above the range, however long; "0" is then taken, and the next one is free.
+        {"13-digit codes", {"6001234567890", "2000002004500"}, "0"},
+        {"13-digit codes and 0", {"6001234567890", "0"}, "1"},
     };
     for (Backend backend : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql})
         for (const auto& c : cases)
@@ -669,9 +683,9 @@ void TestVendTable::updateLogsChanges()
     QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Code, Department, Description, Cost, Price, Tax1, Returnable, "
                                               "DTR, Rank FROM Inventory")),
              QStringList{QStringLiteral("C2|FOOD|COLA ZERO|%1|Y|Y|30|4").arg(money)});
-    // The picture goes under the new code; the one under the old code stays.
+    // The picture row moves to the new code.
     QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Code, Label FROM Images ORDER BY Code")),
-             (QStringList{QStringLiteral("1001|OLD"), QStringLiteral("C2|ZERO")}));
+             (QStringList{QStringLiteral("C2|ZERO")}));
     QTreeWidgetItem* row = e->ListView->currentItem();
     QCOMPARE(row->text(VendTable::CodeColumn), QStringLiteral("c2"));
     QCOMPARE(row->text(VendTable::DescriptionColumn), QStringLiteral("Cola Zero"));
@@ -716,6 +730,162 @@ void TestVendTable::deleteItem()
     QCOMPARE(actions(db), QStringList{QStringLiteral("INVENTORY|DELETED COLA")});
 }
 
+// An item whose department was deleted and whose supplier was renamed shows both as stored, and a
+// price edit leaves them as they are: nothing is written that the user did not choose.
+void TestVendTable::storedChoicesKept()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    const QSqlDatabase db = t.db();
+    QVERIFY(addDepartment(db, QStringLiteral("DRINKS")));
+    QVERIFY(TestSql::exec(db, QStringLiteral("INSERT INTO Supply (Company) VALUES ('ACME')")));
+    QVERIFY(addItem(db, {QStringLiteral("1001"), QStringLiteral("DRINKS"), QStringLiteral("COLA"), 1, 2, 1}));
+    QVERIFY(addItem(db, {QStringLiteral("1002"), QStringLiteral("GONE"), QStringLiteral("TEA"), 1, 2, 2}));
+    QVERIFY(TestSql::exec(db, QStringLiteral("UPDATE Inventory SET Supplier='ACME' WHERE Code='1001'")));
+    QVERIFY(TestSql::exec(db, QStringLiteral("UPDATE Inventory SET Supplier='OLD CO' WHERE Code='1002'")));
+    QVERIFY(build());
+    e->comboBox3->setCurrentIndex(e->comboBox3->findText(QStringLiteral("No Filter")));
+    open();
+
+    QVERIFY(selectCode(e, QStringLiteral("1001")));
+    QVERIFY(selectCode(e, QStringLiteral("1002")));
+    QCOMPARE(e->DepartmentComboBox->currentText(), QStringLiteral("GONE"));
+    QCOMPARE(e->SupplierComboBox->currentText(), QStringLiteral("OLD CO"));
+    field("SellEdit")->setText(QStringLiteral("3.00"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Modify Entry")).press(QStringLiteral("&Yes"));
+        click("UpdateButton");
+    }
+    QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Code, Department, Supplier, Price FROM Inventory ORDER BY Code")),
+             (QStringList{QStringLiteral("1001|DRINKS|ACME|2"), QStringLiteral("1002|GONE|OLD CO|3")}));
+    QCOMPARE(actions(db), QStringList{QStringLiteral("INVENTORY|UPDATE TEA : PRICE WAS 2.00 NOW 3.00")});
+
+    // The choice lasts only while its item is shown.
+    QVERIFY(selectCode(e, QStringLiteral("1001")));
+    QCOMPARE(e->DepartmentComboBox->findText(QStringLiteral("GONE")), -1);
+    QCOMPARE(e->SupplierComboBox->findText(QStringLiteral("OLD CO")), -1);
+}
+
+// Another station changes the price and the quantity on order (receiving) after the form was filled:
+// a price edit is refused and the item shown again as stored; a description edit then writes only the
+// description. An item another station deleted is refused, and no picture row is left behind.
+void TestVendTable::updateAgainstAnotherStation()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    const QSqlDatabase db = t.db();
+    QVERIFY(addItem(db, {QStringLiteral("1001"), QString(), QStringLiteral("COLA"), 6, 10, 1}));
+    QVERIFY(addItem(db, {QStringLiteral("1002"), QString(), QStringLiteral("TEA"), 1, 2, 2}));
+    QVERIFY(t.openAnother(QStringLiteral("station2")));
+    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("station2"));
+    QVERIFY(build());
+    QVERIFY(addPicture(db, QStringLiteral("1002"), QStringLiteral("T"), pictureText()));
+    open();
+    QVERIFY(selectCode(e, QStringLiteral("1001")));
+    QCOMPARE(field("SellEdit")->text(), QStringLiteral("10.00"));
+
+    QVERIFY(TestSql::exec(other, QStringLiteral("UPDATE Inventory SET Price=12, OnOrder=5 WHERE Code='1001'")));
+    field("SellEdit")->setText(QStringLiteral("11.00"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Modify Entry")).press(QStringLiteral("&Yes"));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Modify Entry"),
+                       QStringLiteral("COLA, Code 1001 was changed at another station since it was shown.\nNothing "
+                                      "was written: the item is shown again as it is stored now."));
+        click("UpdateButton");
+        QCOMPARE(prompts.pending(), 0);
+    }
+    const QString stored = QStringLiteral("SELECT Description, Price, OnOrder FROM Inventory WHERE Code='1001'");
+    QCOMPARE(TestSql::rows(db, stored), QStringList{QStringLiteral("COLA|12|5")});
+    QCOMPARE(actions(db), QStringList());
+    QCOMPARE(field("SellEdit")->text(), QStringLiteral("12.00"));
+    QCOMPARE(field("OnOrderEdit")->text(), QStringLiteral("5.000"));
+
+    QVERIFY(TestSql::exec(other, QStringLiteral("UPDATE Inventory SET OnOrder=8 WHERE Code='1001'")));
+    field("DescriptionEdit")->setText(QStringLiteral("cola zero"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Modify Entry")).press(QStringLiteral("&Yes"));
+        click("UpdateButton");
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(TestSql::rows(db, stored), QStringList{QStringLiteral("COLA ZERO|12|8")});
+
+    QVERIFY(selectCode(e, QStringLiteral("1002")));
+    QVERIFY(TestSql::exec(other, QStringLiteral("DELETE FROM Inventory WHERE Code='1002'")));
+    QVERIFY(TestSql::exec(other, QStringLiteral("DELETE FROM Images WHERE Code='1002'")));
+    field("SellEdit")->setText(QStringLiteral("3.00"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Modify Entry")).press(QStringLiteral("&Yes"));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Modify Entry"),
+                       QStringLiteral("TEA, Code 1002 is no longer in the catalogue: another station deleted it or "
+                                      "changed its code.\nNothing was written."));
+        click("UpdateButton");
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Code FROM Inventory")), QStringList{QStringLiteral("1001")});
+    QCOMPARE(TestSql::count(db, QStringLiteral("Images")), 0);
+    QVERIFY(!visibleCodes(e->ListView).contains(QStringLiteral("1002")));
+}
+
+// A new code follows into the composition and the picture row; the item cannot be deleted while the
+// composition holds it; the till then sells the composition with the item under its new code.
+void TestVendTable::compositionFollowsTheCode()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    const QSqlDatabase db = t.db();
+    QVERIFY(addDepartment(db, QStringLiteral("DRINKS")));
+    QVERIFY(addItem(db, {QStringLiteral("1001"), QStringLiteral("DRINKS"), QStringLiteral("COLA"), 1, 2, 1}));
+    QVERIFY(TestSql::exec(db, QStringLiteral("UPDATE Inventory SET Tax1='Y' WHERE Code='1001'")));
+    QVERIFY(TestSql::exec(db, QStringLiteral("INSERT INTO Compositions (Department, Description, Remark) "
+                                             "VALUES ('DRINKS', 'MEAL', 'Meal')")));
+    const QString composition = TestSql::rows(db, QStringLiteral("SELECT Code FROM Compositions")).value(0);
+    QVERIFY(TestSql::exec(db,
+                          QStringLiteral("INSERT INTO CompositionContents (Quantity, Code, Discountable, Discount, "
+                                         "CompId) VALUES (2, '1001', 'N', 0, :comp)"),
+                          {{QStringLiteral("comp"), composition.toInt()}}));
+    QVERIFY(build());
+    QVERIFY(addPicture(db, QStringLiteral("1001"), QStringLiteral("C"), pictureText()));
+    open();
+
+    QVERIFY(selectCode(e, QStringLiteral("1001")));
+    field("CodeEdit")->setText(QStringLiteral("2002"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Modify Entry")).press(QStringLiteral("&Yes"));
+        click("UpdateButton");
+    }
+    QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Code FROM CompositionContents")), QStringList{"2002"});
+    QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Code, Label FROM Images")), QStringList{"2002|C"});
+
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Delete Entry")).press(QStringLiteral("&Yes"));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Delete Entry"),
+                       QStringLiteral("COLA, Code 2002 is part of the compositions:\nMEAL\nRemove it from them before "
+                                      "deleting it."));
+        click("DeleteButton");
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Code FROM Inventory")), QStringList{"2002"});
+
+    // The till sells the composition whole: its remark line and the item, without a box.
+    Sales till(nullptr, "sales");
+    till.qtyCheck = false;
+    till.QuantityEdit->setText(QStringLiteral("1"));
+    till.LessEdit->setText(QStringLiteral("0"));
+    {
+        ScriptedPrompts prompts;
+        QVERIFY(till.addComposition(QStringLiteral("MEAL")));
+        QVERIFY(prompts.seen().isEmpty());
+    }
+    QCOMPARE(till.VendListView->topLevelItemCount(), 2);
+    QCOMPARE(till.VendListView->topLevelItem(1)->text(SaleLine::Code), QStringLiteral("2002"));
+}
+
 // The wand rebuilds the level of the item in the form from what was received and sold: 10 received,
 // 2.5 sold on an invoice, a quote's line left out.
 void TestVendTable::wandRecountsTheLevel()
@@ -747,6 +917,57 @@ void TestVendTable::wandRecountsTheLevel()
     QCOMPARE(e->StockLevelEdit->text(), QStringLiteral("7.50"));
     QCOMPARE(e->ListView->currentItem()->text(8), QStringLiteral("7.50"));
     QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Quantity FROM Inventory WHERE Code='7'")).value(0).toDouble(), 7.5);
+}
+
+// The recount takes the item's own deliveries and sales by code: a description corrected after the
+// goods came keeps them, and two items of one description keep apart. A delivery written without a
+// code (an older one) still counts by description. A new item's opening stock carries its code.
+void TestVendTable::wandCountsByCode()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    const QSqlDatabase db = t.db();
+    QVERIFY(addItem(db, {QStringLiteral("7"), QString(), QStringLiteral("PLAIN FLOUR"), 1, 2, 1}));
+    QVERIFY(addItem(db, {QStringLiteral("8"), QString(), QStringLiteral("FLOUR"), 1, 2, 2}));
+    QVERIFY(addItem(db, {QStringLiteral("9"), QString(), QStringLiteral("SUGAR"), 1, 2, 3}));
+    const auto deliver = [&db](double quantity, const char* description, const char* code) {
+        return TestSql::exec(db,
+                             QStringLiteral("INSERT INTO StockTraceItem (TraceNumber, Quantity, Description, Code) "
+                                            "VALUES (1, :q, :d, :c)"),
+                             {{QStringLiteral("q"), quantity},
+                              {QStringLiteral("d"), QLatin1String(description)},
+                              {QStringLiteral("c"), QLatin1String(code)}});
+    };
+    // Item 7 was called FLOUR when its goods came and it was sold.
+    QVERIFY(deliver(10, "FLOUR", "7"));
+    QVERIFY(deliver(5, "FLOUR", "8"));
+    QVERIFY(deliver(4, "SUGAR", "0"));
+    QVERIFY(TestSql::exec(db, QStringLiteral("INSERT INTO InvoiceItem (MyDate, InvoiceNumber, Quantity, Category, Code, "
+                                             "Description) VALUES ('2024-05-15', 51, 2, 'Inventory', '7', 'FLOUR')")));
+    QVERIFY(TestSql::exec(db, QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, MyNumber) "
+                                             "VALUES (1, 'I', '2024-05-15', 4, 51)")));
+    QVERIFY(build());
+    open();
+
+    for (const auto& [code, level] : {std::pair{"7", "8.00"}, std::pair{"8", "5.00"}, std::pair{"9", "4.00"}}) {
+        QVERIFY(selectCode(e, QLatin1String(code)));
+        {
+            ScriptedPrompts prompts;
+            prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin")).press(QStringLiteral("&Yes"));
+            e->toolButton1->click();
+        }
+        QCOMPARE(e->StockLevelEdit->text(), QLatin1String(level));
+    }
+    QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Code, Quantity FROM Inventory ORDER BY Code")),
+             (QStringList{"7|8", "8|5", "9|4"}));
+
+    e->clear();
+    field("CodeEdit")->setText(QStringLiteral("10"));
+    field("DescriptionEdit")->setText(QStringLiteral("RYE"));
+    field("StockLevelEdit")->setText(QStringLiteral("6"));
+    click("NewButton");
+    QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Code, Quantity FROM StockTraceItem WHERE Description='RYE'")),
+             QStringList{"10|6"});
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -5,7 +5,11 @@
 #include "core/DbConnection.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
+#include "catalogue/BackOfficeStore.h"
 #include "mainwindow/Sales.h"
+#include "preferences/Prefs.h"
+#include "reports/Reporter.h"
+#include "reports/ZqRichText.h"
 #include "till/TableEntry.h"
 
 #include <QButtonGroup>
@@ -19,6 +23,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -68,6 +73,9 @@ private Q_SLOTS:
     void sampleIsPrivate();
     void cashierSellsToAPrintedReceipt();
     void shopAsTheTillReadsIt();
+    void preferencesKeepTheDemoPrinting();
+    void sampleStockAgreesWithTheRecount();
+    void reportsPrintIntoTheFolder();
 
 private:
     // Opens the sample database as the program does and builds the business services and the window.
@@ -303,6 +311,121 @@ void TestDemo::shopAsTheTillReadsIt()
     const QSqlDatabase db = QSqlDatabase::database();
     QCOMPARE(rows(db, QStringLiteral("SELECT Name FROM Clients WHERE Name LIKE 'TABLE %' ORDER BY Name")),
              (QStringList{"TABLE 1", "TABLE 2"}));
+}
+
+// Saving the preferences with a change leaves the demo's printing as it was: the modes and switches
+// it wrote are ones the dialog shows, and the print folders stay. A bill then still comes out as a
+// PDF and the receipt as slip text, both in the folder.
+void TestDemo::preferencesKeepTheDemoPrinting()
+{
+    QVERIFY(build());
+    Sales* w = m_window;
+    const QStringList groups = {"/ReceiptPrinter", "/InvoicePrinter", "/MailPrinter", "/LabelPrinter", "/KitchenPrinter"};
+    QStringList before;
+    for (const QString& g : groups)
+        before << Settings::text(g + QStringLiteral("/Mode")) + QLatin1Char('|') + Settings::text(g + QStringLiteral("/OutputFolder"));
+    {
+        Prefs dialog(w);
+        dialog.SmtpServer->setText(QStringLiteral("mail.example.com"));
+        dialog.PushButton12->click();
+    }
+    QStringList after;
+    for (const QString& g : groups)
+        after << Settings::text(g + QStringLiteral("/Mode")) + QLatin1Char('|') + Settings::text(g + QStringLiteral("/OutputFolder"));
+    QCOMPARE(after, before);
+    QCOMPARE(Settings::text(QStringLiteral("/InvoicePrinter/Mode")), QStringLiteral("page"));
+    QVERIFY(Settings::flag(QStringLiteral("/Global/PrintReceipt"), false));
+
+    const QSqlDatabase db = QSqlDatabase::database();
+    const QStringList filesBefore = QDir(printed()).entryList(QDir::Files, QDir::Name);
+    logInCashier();
+    ringUp(QStringLiteral("101"));
+    {
+        ScriptedPrompts prompts;
+        expectWaiterAndTable(prompts, QStringLiteral("1"), QStringLiteral("pushButton3")); // "Pay Table"
+        QTest::keyClick(w, Qt::Key_F8); // "F8 Print Bill"
+        QTRY_COMPARE(prompts.pending(), 0);
+    }
+    {
+        ScriptedPrompts prompts;
+        expectWaiterAndTable(prompts, QStringLiteral("2"));
+        QTest::keyClick(w, Qt::Key_F10);
+        QTest::keyClick(w, Qt::Key_F8); // "F8 Process"
+        QTRY_COMPARE(prompts.pending(), 0);
+    }
+    const QString invoice = rows(db, QStringLiteral("SELECT MAX(MyNumber) FROM Invoice")).value(0);
+    const QString receipt = rows(db, QStringLiteral("SELECT MAX(MyNumber) FROM Receipt")).value(0);
+    QStringList files = QDir(printed()).entryList(QDir::Files, QDir::Name);
+    for (const QString& f : filesBefore)
+        files.removeOne(f);
+    QCOMPARE(files, (QStringList{QStringLiteral("Kelvarin_Invoice%1.pdf").arg(invoice),
+                                 QStringLiteral("Kelvarin_receipt%1.txt").arg(receipt)}));
+}
+
+// The items the shop counts opened with a delivery, so the recount agrees with their level (also
+// after the sales of the tests before); the rest keep no stock and show none.
+void TestDemo::sampleStockAgreesWithTheRecount()
+{
+    QVERIFY(build());
+    const QSqlDatabase db = QSqlDatabase::database();
+    const QStringList counted =
+        rows(db, QStringLiteral("SELECT Code, Description, Quantity FROM Inventory WHERE ToQuantity > 0 ORDER BY Code"));
+    QVERIFY2(counted.size() >= 5, qPrintable(counted.join(QLatin1Char(','))));
+    for (const QString& row : counted) {
+        double level = -1;
+        QVERIFY(BackOffice::recountStockLevel(row.section(QLatin1Char('|'), 1, 1), row.section(QLatin1Char('|'), 0, 0),
+                                              &level));
+        QCOMPARE(QString::number(level, 'f', 3), QString::number(row.section(QLatin1Char('|'), 2).toDouble(), 'f', 3));
+    }
+    QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM Inventory WHERE ToQuantity = 0 AND Quantity <> 0")),
+             QStringList{"0"});
+}
+
+// A report printed from the report window becomes a PDF in the print folder without a print dialog;
+// the CSV export is the user's only, also over a file that others could read.
+void TestDemo::reportsPrintIntoTheFolder()
+{
+    QVERIFY(build());
+    const QStringList filesBefore = QDir(printed()).entryList(QDir::Files, QDir::Name);
+    Reporter reporter(m_window);
+    auto* list = reporter.findChild<QTreeWidget*>(QStringLiteral("list"));
+    list->setColumnCount(2);
+    new QTreeWidgetItem(list, QStringList{QStringLiteral("ESPRESSO"), QStringLiteral("1.80")});
+    {
+        ScriptedPrompts prompts;
+        reporter.tableViewAction(reinterpret_cast<void*>(quintptr(ZqRichText::PrintAll)));
+        reporter.viewer()->print();
+        QVERIFY(prompts.seen().isEmpty());
+    }
+    QStringList files = QDir(printed()).entryList(QDir::Files, QDir::Name);
+    for (const QString& f : filesBefore)
+        files.removeOne(f);
+    QCOMPARE(files, (QStringList{QStringLiteral("Kelvarin_Report-2.pdf"), QStringLiteral("Kelvarin_Report.pdf")}));
+    for (const QString& f : files) {
+        QVERIFY2(ownerOnly(QDir(printed()).filePath(f)), qPrintable(f));
+        QFile pdf(QDir(printed()).filePath(f));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+    }
+
+    QTemporaryDir exports;
+    const QString csv = exports.filePath(QStringLiteral("stock.csv"));
+    QFile earlier(csv);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.close();
+    QVERIFY(QFile::setPermissions(csv, QFile::permissions(csv) | QFileDevice::ReadOther | QFileDevice::ReadGroup));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::SaveFile).answer(csv);
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Export Results"));
+        reporter.exportPage();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QVERIFY(ownerOnly(csv));
+    QFile written(csv);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    QCOMPARE(text, QByteArray("\"ESPRESSO\",\"1.80\"\r\n"));
 }
 
 KELVARIN_TEST_MAIN(TestDemo)

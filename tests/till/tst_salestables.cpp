@@ -211,6 +211,8 @@ private Q_SLOTS:
     void editBillOfPostedInvoice();
     void editBillRefusals_data() { TestDatabase::addBackendRows(); }
     void editBillRefusals();
+    void returnsAndWaiterCashUpNeedRights_data() { TestDatabase::addBackendRows(); }
+    void returnsAndWaiterCashUpNeedRights();
 
 private:
     bool build(const QSqlDatabase& db);
@@ -678,6 +680,38 @@ void TestSalesTables::editBillRefusals()
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT Status FROM Invoice WHERE MyNumber IN (51, 53) ORDER BY MyNumber")),
              QStringList({"C", "C"}));
     QCOMPARE(w->VendListView->topLevelItemCount(), 0);
+}
+
+// Returns give goods back and the waiter cash-up shows a waiter's takings: without the Refunds or the
+// CashUp right each is refused, like Edit Bill, and the refusal is logged. With the right, Returns
+// asks for the invoice.
+void TestSalesTables::returnsAndWaiterCashUpNeedRights()
+{
+    QFETCH(Backend, backend);
+    BUILD(t, backend);
+    // The right that guards voids is not theirs.
+    QVERIFY(grantVoidRight(t.db()));
+    QVERIFY(exec(t.db(), QStringLiteral("UPDATE Personel SET Refunds='N', CashUp='N' WHERE Name=:n"),
+                 {{QStringLiteral("n"), kUser}}));
+    TableWindow* w = m_window;
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Returns"), QStringLiteral("You do not have the right to do this"));
+        w->editReturns();
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Waiter Cash Up"),
+                       QStringLiteral("You do not have the right to do this"));
+        w->waiterCashUp();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Action, Info FROM Actions ORDER BY id")),
+             QStringList({"RETURNS|REFUSED: NO RIGHT", "WAITER CASH UP|REFUSED: NO RIGHT"}));
+    QVERIFY(exec(t.db(), QStringLiteral("UPDATE Personel SET Refunds='Y' WHERE Name=:n"), {{QStringLiteral("n"), kUser}}));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("Kelvarin Returns")).answer(QString());
+        w->editReturns();
+        QCOMPARE(prompts.pending(), 0);
+    }
 }
 
 KELVARIN_TEST_MAIN(TestSalesTables)
