@@ -104,7 +104,7 @@ void Utility::cashUp()
     if (!run.firstThree())
         return;
     if (process) {
-        CashUpPosting::markJournal(*this, run.documents.invoicesSeen, run.documents.receiptsSeen);
+        CashUpPosting::markJournal(*this, run.documents.journal());
         run.cursor.resync();
         CashUpPosting::archiveSaleLines(*this);
         run.cursor.resync();
