@@ -484,7 +484,9 @@ void TestCashUp::pendingBillCountedOnce()
     const QStringList second = processRun(false);
     QCOMPARE(second.size(), 5);
 
-    QVERIFY(!body(first.at(4)).contains(QStringLiteral("item description=Coffee quantity=1")));
+    // Over both day-ends the coffee was sold once, and it was sold when its bill was posted.
+    const QString coffee = QStringLiteral("item description=Coffee quantity=1");
+    QCOMPARE(body(first.at(4)).count(coffee) + body(second.at(4)).count(coffee), 1);
     QCOMPARE(body(second.at(4)), QStringList({"item description=Cake quantity=1",
                                               "item description=Coffee quantity=1", "tail "}));
     QCOMPARE(rows(db, QStringLiteral("SELECT Description, CashUp FROM InvoiceItemArchive WHERE InvoiceNumber=103 "
