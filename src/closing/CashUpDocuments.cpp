@@ -240,6 +240,55 @@ bool CashUpDocuments::cashup1(QString& doc)
     return true;
 }
 
+// Cost and the prices by tax of every invoice's lines. Archived lines too: an invoice that another
+// station completed during the last cash-up comes to this one with its lines already archived. The
+// day end reads the current lines, which hold the day's, and the archived lines not counted yet (a
+// handful beside the archive's millions), and keeps those of its own invoices; the re-print reads
+// the lines of the day's invoices in each table.
+bool CashUpDocuments::readLines(QHash<qint64, Lines>* lines)
+{
+    QSqlQuery l(u.db());
+    l.setForwardOnly(true);
+    const QLatin1String columns("InvoiceNumber,Cost,Price,Tax1,Tax2");
+    if (m_byDate) {
+        const QString invoices = QStringLiteral("SELECT MyNumber FROM ") + journalSource() +
+                                 QStringLiteral(" WHERE Description IN ('I','RF')");
+        l.prepare(QStringLiteral("SELECT %1 FROM InvoiceItem WHERE InvoiceNumber IN (%2) UNION ALL SELECT %1 FROM "
+                                 "InvoiceItemArchive WHERE InvoiceNumber IN (%2)")
+                      .arg(columns, invoices));
+        bindDates(l);
+    } else {
+        l.prepare(QStringLiteral("SELECT %1 FROM InvoiceItem UNION ALL SELECT %1 FROM InvoiceItemArchive WHERE CashUp=0")
+                      .arg(columns));
+    }
+    if (!l.exec()) {
+        u.showDBError(l);
+        return false;
+    }
+    QSet<qint64> sales;
+    for (const JournalRow& row : std::as_const(m_journal))
+        if (isSale(row.code))
+            sales.insert(row.number);
+    const QLatin1String yes("Y"), no("N");
+    while (l.next()) {
+        const qint64 invoice = l.value(0).toLongLong();
+        if (!sales.contains(invoice))
+            continue;
+        Lines& sums = (*lines)[invoice];
+        const double price = l.value(2).toDouble();
+        const QString tax1 = Sql::code(l.value(3));
+        const QString tax2 = Sql::code(l.value(4));
+        sums.cost += l.value(1).toDouble();
+        if (tax1 == yes && tax2 == no)
+            sums.s1 += price;
+        else if (tax2 == yes && tax1 == no)
+            sums.s2 += price;
+        else if (tax1 == yes && tax2 == yes)
+            sums.s12 += price;
+    }
+    return true;
+}
+
 bool CashUpDocuments::cashup2(QString& doc)
 {
     const QString source = journalSource();
@@ -254,34 +303,9 @@ bool CashUpDocuments::cashup2(QString& doc)
                  &names))
         return false;
 
-    // Cost and the prices by tax of every invoice's lines, in one pass over the lines.
-    struct Lines {
-        double cost = 0, s1 = 0, s2 = 0, s12 = 0;
-    };
     QHash<qint64, Lines> lines;
-    {
-        // Archived lines too: an invoice that another station completed during the last cash-up
-        // comes to this one with its lines already archived, and not yet counted (the day end reads
-        // only those, a handful beside the archive's millions). Each half is read by invoice number.
-        const QString table = QStringLiteral("(SELECT InvoiceNumber,Cost,Price,Tax1,Tax2 FROM InvoiceItem WHERE "
-                                             "InvoiceNumber IN (%1) UNION ALL SELECT InvoiceNumber,Cost,Price,Tax1,"
-                                             "Tax2 FROM InvoiceItemArchive WHERE %2InvoiceNumber IN (%1)) l")
-                                  .arg(invoices, m_byDate ? QString() : QStringLiteral("CashUp=0 AND "));
-        QSqlQuery l(u.db());
-        l.prepare(QStringLiteral("SELECT InvoiceNumber, SUM(Cost),"
-                                 " SUM(CASE WHEN Tax1='Y' AND Tax2='N' THEN Price ELSE 0 END),"
-                                 " SUM(CASE WHEN Tax2='Y' AND Tax1='N' THEN Price ELSE 0 END),"
-                                 " SUM(CASE WHEN Tax1='Y' AND Tax2='Y' THEN Price ELSE 0 END) FROM ") +
-                  table + QStringLiteral(" GROUP BY InvoiceNumber"));
-        bindDates(l);
-        if (!l.exec()) {
-            u.showDBError(l);
-            return false;
-        }
-        while (l.next())
-            lines.insert(l.value(0).toLongLong(),
-                         {l.value(1).toDouble(), l.value(2).toDouble(), l.value(3).toDouble(), l.value(4).toDouble()});
-    }
+    if (!readLines(&lines))
+        return false;
     // The invoices' own tax rates.
     QHash<qint64, QPair<double, double>> rates;
     {
@@ -467,7 +491,7 @@ bool CashUpDocuments::cashup5(QString& doc)
     // Quantities per description of the lines of the run's sales (its invoices and refunds; quotes
     // and voided invoices sell nothing), the current lines first and then the archived ones, each
     // half in order of description.
-    QSet<qint64> sales, taken;
+    QSet<qint64> sales, taken, archivedInvoices;
     for (const JournalRow& row : std::as_const(m_journal)) {
         if (isSale(row.code))
             sales.insert(row.number);
@@ -486,11 +510,10 @@ bool CashUpDocuments::cashup5(QString& doc)
                           .arg(QLatin1String(tables[half]), journalSource()));
             bindDates(q);
         } else {
-            // Every uncounted line is read with its key and its invoice, so that exactly the lines of
-            // the run's documents are marked counted afterwards.
-            q.prepare(
-                QStringLiteral("SELECT %1, InvoiceNumber, Description, Quantity, Price FROM %2 WHERE CashUp=0")
-                    .arg(half == 0 ? QLatin1String("MyNumber") : QLatin1String("id"), QLatin1String(tables[half])));
+            // Every uncounted line is read with its invoice (and a current line with its key), so
+            // that exactly the lines of the run's documents are marked counted afterwards.
+            q.prepare(QStringLiteral("SELECT %1, InvoiceNumber, Description, Quantity, Price FROM %2 WHERE CashUp=0")
+                          .arg(half == 0 ? QLatin1String("MyNumber") : QLatin1String("0"), QLatin1String(tables[half])));
         }
         if (!q.exec()) {
             u.showDBError(q);
@@ -504,12 +527,16 @@ bool CashUpDocuments::cashup5(QString& doc)
             const qint64 invoice = q.value(1).toLongLong();
             if (!taken.contains(invoice))
                 continue; // a pending bill, or a sale posted since the run began
-            (half == 0 ? linesSeen : archivedLinesSeen) << q.value(0).toLongLong();
+            if (half == 0)
+                linesSeen << q.value(0).toLongLong();
+            else
+                archivedInvoices.insert(invoice);
             if (sales.contains(invoice) && q.value(4).toDouble() > 0)
                 quantities[q.value(2).toString()] += q.value(3).toDouble();
         }
         halves << quantities;
     }
+    archivedInvoicesSeen = QList<qint64>(archivedInvoices.begin(), archivedInvoices.end());
 
     head(doc, "cashup5", true);
     for (const auto& quantities : halves) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -49,9 +50,11 @@ public:
     const QList<JournalRow>& journal() const { return m_journal; }
     // The sale lines "cashup5" took in, which the run marks counted: the lines of the run's invoices
     // and refunds, and those of its quotes and voided invoices, which are no sales (current lines by
-    // number, archived lines by id). The lines of pending bills are counted once their bill is posted.
+    // number; archived lines by their invoice, whose uncounted archived lines they all are, as a
+    // completed invoice gets no more lines and nothing is archived between the reading and the
+    // marking). The lines of pending bills are counted once their bill is posted.
     QList<qint64> linesSeen;
-    QList<qint64> archivedLinesSeen;
+    QList<qint64> archivedInvoicesSeen;
 
 private:
     struct Tender {
@@ -65,6 +68,11 @@ private:
     QString journalSource() const;
     void bindDates(class QSqlQuery& query) const;
     bool readJournal();
+    // An invoice's lines: cost, and prices by tax (tax 1 only, tax 2 only, both).
+    struct Lines {
+        double cost = 0, s1 = 0, s2 = 0, s12 = 0;
+    };
+    bool readLines(QHash<qint64, Lines>* lines);
     QList<JournalRow> rowsCoded(std::initializer_list<const char*> codes) const;
 
     Utility& u;

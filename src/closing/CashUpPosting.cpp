@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kBatch = 1000;
-constexpr int kChunk = 500;
+constexpr int kChunk = 1000;
 
 // "(:k0,:k1,...)" for values [from, from + count), with their bindings added to `values`.
 QString inList(const QList<qint64>& keys, int from, int count, Sql::Bindings* values)
@@ -248,12 +248,13 @@ bool archiveSettledAccounts(Utility& u)
     return true;
 }
 
-bool markLinesCounted(Utility& u, const QList<qint64>& lines, const QList<qint64>& archivedLines)
+bool markLinesCounted(Utility& u, const QList<qint64>& lines, const QList<qint64>& archivedInvoices)
 {
     SqlTransaction transaction(u.db());
     if (!forChunks(u, QStringLiteral("UPDATE InvoiceItem SET CashUp=1 WHERE MyNumber IN %1"), lines))
         return false;
-    if (!forChunks(u, QStringLiteral("UPDATE InvoiceItemArchive SET CashUp=1 WHERE id IN %1"), archivedLines))
+    if (!forChunks(u, QStringLiteral("UPDATE InvoiceItemArchive SET CashUp=1 WHERE CashUp=0 AND InvoiceNumber IN %1"),
+                   archivedInvoices))
         return false;
     return committed(transaction);
 }

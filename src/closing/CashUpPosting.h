@@ -26,7 +26,8 @@ int archiveSaleLines(Utility& u);
 // cannot be read stays. False when the clients cannot be read.
 bool archiveSettledAccounts(Utility& u);
 
-// Marks the given sale lines (current ones by number, archived ones by id) counted.
-bool markLinesCounted(Utility& u, const QList<qint64>& lines, const QList<qint64>& archivedLines);
+// Marks counted the given current sale lines (by number) and the uncounted archived lines of the given
+// invoices.
+bool markLinesCounted(Utility& u, const QList<qint64>& lines, const QList<qint64>& archivedInvoices);
 
 } // namespace CashUpPosting

@@ -119,7 +119,7 @@ void Utility::cashUp()
     if (!run.quantities())
         return;
     if (process) {
-        CashUpPosting::markLinesCounted(*this, run.documents.linesSeen, run.documents.archivedLinesSeen);
+        CashUpPosting::markLinesCounted(*this, run.documents.linesSeen, run.documents.archivedInvoicesSeen);
         run.cursor.resync();
     }
     run.showLast();
