@@ -92,12 +92,15 @@ bool fillDay(Context& c, int first, int sales)
            });
 }
 
-// The bare SQL of the same work: the day's journal rows, lines and receipts read once, the journal
-// marked, the completed lines and the settled cash account's journal moved, the lines counted.
+// The bare SQL of the same work, each statement once, whole tables at a time, in one transaction:
+// what the five documents read (the day's journal rows, the clients' names and balances, the lines
+// with the invoices' tax rates, the receipts' tenders, the lines to count), the journal marked, the
+// completed lines and the settled cash account's journal moved, the lines counted.
 bool floorRun(const QSqlDatabase& db)
 {
     SqlTransaction transaction(db);
     QSqlQuery q(db);
+    q.setForwardOnly(true);
     const auto readAll = [&q](const QString& sql) {
         if (!q.exec(sql))
             return false;
@@ -106,10 +109,17 @@ bool floorRun(const QSqlDatabase& db)
         return true;
     };
     const QString completed = QStringLiteral("SELECT MyNumber FROM Invoice WHERE Status<>'P'");
-    return readAll(QStringLiteral("SELECT AccountNumber, Description, Amount, MyNumber, Rounding FROM Journal "
+    const QString day = QStringLiteral("SELECT %1 FROM Journal WHERE Status<>'P'");
+    return readAll(QStringLiteral("SELECT AccountNumber, Description, MyDate, Amount, MyNumber, Rounding FROM Journal "
                                   "WHERE Status<>'P'")) &&
+           readAll(QStringLiteral("SELECT AccountNumber, Name FROM Clients WHERE AccountNumber IN (%1)")
+                       .arg(day.arg(QStringLiteral("AccountNumber")))) &&
+           readAll(QStringLiteral("SELECT AccountNumber, SUM(Amount-Rounding) FROM Journal GROUP BY AccountNumber")) &&
            readAll(QStringLiteral("SELECT InvoiceNumber, Cost, Price, Tax1, Tax2 FROM InvoiceItem")) &&
-           readAll(QStringLiteral("SELECT r.CashAmount, r.CardAmount FROM Receipt r JOIN Journal j "
+           readAll(QStringLiteral("SELECT MyNumber, Tax1, Tax2 FROM Invoice WHERE MyNumber IN (%1)")
+                       .arg(day.arg(QStringLiteral("MyNumber")))) &&
+           readAll(QStringLiteral("SELECT r.MyNumber, r.CashAmount, r.CardAmount, r.ChequeAmount, r.CouponAmount, "
+                                  "r.EFTAmount, r.BadDebtAmount FROM Receipt r JOIN Journal j "
                                   "ON j.MyNumber=r.MyNumber AND j.Description='R' WHERE j.Status<>'P'")) &&
            q.exec(QStringLiteral("UPDATE Journal SET Status='P' WHERE Status<>'P'")) &&
            q.exec(QStringLiteral("INSERT INTO InvoiceItemArchive (%1) SELECT %1 FROM InvoiceItem WHERE InvoiceNumber "
@@ -120,7 +130,8 @@ bool floorRun(const QSqlDatabase& db)
                                  "Rounding,TipAmount,Status,CrossRef) SELECT AccountNumber,Description,MyDate,Amount,"
                                  "MyNumber,Rounding,TipAmount,Status,CrossRef FROM Journal WHERE AccountNumber=1")) &&
            q.exec(QStringLiteral("DELETE FROM Journal WHERE AccountNumber=1")) &&
-           readAll(QStringLiteral("SELECT Description, Quantity FROM InvoiceItemArchive WHERE CashUp=0")) &&
+           readAll(QStringLiteral("SELECT id, InvoiceNumber, Description, Quantity, Price FROM InvoiceItemArchive "
+                                  "WHERE CashUp=0")) &&
            q.exec(QStringLiteral("UPDATE InvoiceItemArchive SET CashUp=1 WHERE CashUp=0")) && transaction.commit();
 }
 

@@ -10,14 +10,27 @@
 #include "posting/DocumentText.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 // Journal codes that no cash-up figure counts: quotes and voided invoices and receipts.
 const QLatin1String kNotCounted("('Q','VR','VI')");
+
+bool isNotCounted(const QString& code)
+{
+    return code == QLatin1String("Q") || code == QLatin1String("VR") || code == QLatin1String("VI");
+}
+
+// The codes of the sales a cash-up counts: invoices and refunds.
+bool isSale(const QString& code)
+{
+    return code == QLatin1String("I") || code == QLatin1String("RF");
+}
 
 // A sum as the documents take it: six decimals in the plain number form.
 double sixDecimals(double value)
@@ -111,24 +124,66 @@ QString CashUpDocuments::clientName(const QMap<qint64, QString>& names, const QV
     return names.value(account.toLongLong());
 }
 
-bool CashUpDocuments::cashup1(QString& doc)
+// The Journal rows of the run, read once: what no cash-up has marked, or the rows of the date.
+bool CashUpDocuments::readJournal()
 {
-    const QString source = journalSource();
-    // Each account once, with what it was invoiced and what it paid in the rows read.
+    if (m_journalRead)
+        return true;
     QSqlQuery q(u.db());
-    q.prepare(QStringLiteral("SELECT AccountNumber,"
-                             " SUM(CASE WHEN Description IN ('I','RF') THEN Amount-Rounding ELSE 0 END),"
-                             " SUM(CASE WHEN Description='R' THEN Amount-Rounding ELSE 0 END)"
-                             " FROM ") +
-              source + QStringLiteral(" WHERE Description NOT IN ") + kNotCounted +
-              QStringLiteral(" GROUP BY AccountNumber ORDER BY AccountNumber"));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT AccountNumber,Description,MyDate,Amount,MyNumber,Rounding FROM ") +
+              journalSource());
     bindDates(q);
     if (!q.exec()) {
         u.showDBError(q);
         return false;
     }
+    while (q.next())
+        m_journal.append({q.value(0), Sql::code(q.value(1)), q.value(2), q.value(3).toDouble(), q.value(4).toLongLong(),
+                          q.value(5).toDouble()});
+    m_journalRead = true;
     if (!m_byDate)
         m_date = Platform::today();
+    return true;
+}
+
+// The run's rows with one of `codes`, in order of number.
+QList<CashUpDocuments::JournalRow> CashUpDocuments::rowsCoded(std::initializer_list<const char*> codes) const
+{
+    QList<JournalRow> out;
+    for (const JournalRow& row : m_journal)
+        for (const char* code : codes)
+            if (row.code == QLatin1String(code)) {
+                out << row;
+                break;
+            }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const JournalRow& a, const JournalRow& b) { return a.number < b.number; });
+    return out;
+}
+
+bool CashUpDocuments::cashup1(QString& doc)
+{
+    if (!readJournal())
+        return false;
+    const QString source = journalSource();
+    // Each account once, with what it was invoiced and what it paid in the rows of the run.
+    struct Movement {
+        QVariant account;
+        double invoiced = 0, received = 0;
+    };
+    QMap<qint64, Movement> movements;
+    for (const JournalRow& row : std::as_const(m_journal)) {
+        if (isNotCounted(row.code))
+            continue;
+        Movement& m = movements[row.account.toLongLong()];
+        if (!m.account.isValid())
+            m.account = row.account;
+        if (row.code == QLatin1String("I") || row.code == QLatin1String("RF"))
+            m.invoiced += row.amount - row.rounding;
+        else if (row.code == QLatin1String("R"))
+            m.received += row.amount - row.rounding;
+    }
 
     const QString accounts = QStringLiteral("SELECT AccountNumber FROM ") + source +
                              QStringLiteral(" WHERE Description NOT IN ") + kNotCounted;
@@ -160,10 +215,10 @@ bool CashUpDocuments::cashup1(QString& doc)
 
     head(doc, "cashup1", false);
     double invoicedSum = 0, receivedSum = 0, balanceSum = 0;
-    while (q.next()) {
-        const QVariant account = q.value(0);
-        const double invoiced = sixDecimals(q.value(1).toDouble());
-        const double received = sixDecimals(q.value(2).toDouble());
+    for (const Movement& m : std::as_const(movements)) {
+        const QVariant account = m.account;
+        const double invoiced = sixDecimals(m.invoiced);
+        const double received = sixDecimals(m.received);
         const double balance = balances.value(account.toLongLong());
         beginItem(doc);
         DocumentText::attribute(doc, "acc", account.toString());
@@ -185,53 +240,72 @@ bool CashUpDocuments::cashup1(QString& doc)
     return true;
 }
 
+// Cost and the prices by tax of every invoice's lines. Archived lines too: an invoice that another
+// station completed during the last cash-up comes to this one with its lines already archived. The
+// day end reads the current lines, which hold the day's, and the archived lines not counted yet (a
+// handful beside the archive's millions), and keeps those of its own invoices; the re-print reads
+// the lines of the day's invoices in each table.
+bool CashUpDocuments::readLines(QHash<qint64, Lines>* lines)
+{
+    QSqlQuery l(u.db());
+    l.setForwardOnly(true);
+    const QLatin1String columns("InvoiceNumber,Cost,Price,Tax1,Tax2");
+    if (m_byDate) {
+        const QString invoices = QStringLiteral("SELECT MyNumber FROM ") + journalSource() +
+                                 QStringLiteral(" WHERE Description IN ('I','RF')");
+        l.prepare(QStringLiteral("SELECT %1 FROM InvoiceItem WHERE InvoiceNumber IN (%2) UNION ALL SELECT %1 FROM "
+                                 "InvoiceItemArchive WHERE InvoiceNumber IN (%2)")
+                      .arg(columns, invoices));
+        bindDates(l);
+    } else {
+        l.prepare(QStringLiteral("SELECT %1 FROM InvoiceItem UNION ALL SELECT %1 FROM InvoiceItemArchive WHERE CashUp=0")
+                      .arg(columns));
+    }
+    if (!l.exec()) {
+        u.showDBError(l);
+        return false;
+    }
+    QSet<qint64> sales;
+    for (const JournalRow& row : std::as_const(m_journal))
+        if (isSale(row.code))
+            sales.insert(row.number);
+    const QLatin1String yes("Y"), no("N");
+    while (l.next()) {
+        const qint64 invoice = l.value(0).toLongLong();
+        if (!sales.contains(invoice))
+            continue;
+        Lines& sums = (*lines)[invoice];
+        const double price = l.value(2).toDouble();
+        const QString tax1 = Sql::code(l.value(3));
+        const QString tax2 = Sql::code(l.value(4));
+        sums.cost += l.value(1).toDouble();
+        if (tax1 == yes && tax2 == no)
+            sums.s1 += price;
+        else if (tax2 == yes && tax1 == no)
+            sums.s2 += price;
+        else if (tax1 == yes && tax2 == yes)
+            sums.s12 += price;
+    }
+    return true;
+}
+
 bool CashUpDocuments::cashup2(QString& doc)
 {
     const QString source = journalSource();
     const QString invoices =
         QStringLiteral("SELECT MyNumber FROM ") + source + QStringLiteral(" WHERE Description IN ('I','RF')");
 
-    QSqlQuery rows(u.db());
-    rows.prepare(QStringLiteral("SELECT AccountNumber,MyDate,Amount,MyNumber,Rounding FROM ") + source +
-                 QStringLiteral(" WHERE Description IN ('I','RF') ORDER BY MyNumber"));
-    bindDates(rows);
-    if (!rows.exec()) {
-        u.showDBError(rows);
+    if (!readJournal())
         return false;
-    }
     QMap<qint64, QString> names;
     if (!namesOf(QStringLiteral("SELECT AccountNumber FROM ") + source +
                      QStringLiteral(" WHERE Description IN ('I','RF')"),
                  &names))
         return false;
 
-    // Cost and the prices by tax of every invoice's lines, in one pass over the lines.
-    struct Lines {
-        double cost = 0, s1 = 0, s2 = 0, s12 = 0;
-    };
     QHash<qint64, Lines> lines;
-    {
-        // Archived lines too: an invoice that another station completed during the last cash-up
-        // comes to this one with its lines already archived. Each half is read by invoice number.
-        const QString table = QStringLiteral("(SELECT InvoiceNumber,Cost,Price,Tax1,Tax2 FROM InvoiceItem WHERE "
-                                             "InvoiceNumber IN (%1) UNION ALL SELECT InvoiceNumber,Cost,Price,Tax1,"
-                                             "Tax2 FROM InvoiceItemArchive WHERE InvoiceNumber IN (%1)) l")
-                                  .arg(invoices);
-        QSqlQuery l(u.db());
-        l.prepare(QStringLiteral("SELECT InvoiceNumber, SUM(Cost),"
-                                 " SUM(CASE WHEN Tax1='Y' AND Tax2='N' THEN Price ELSE 0 END),"
-                                 " SUM(CASE WHEN Tax2='Y' AND Tax1='N' THEN Price ELSE 0 END),"
-                                 " SUM(CASE WHEN Tax1='Y' AND Tax2='Y' THEN Price ELSE 0 END) FROM ") +
-                  table + QStringLiteral(" GROUP BY InvoiceNumber"));
-        bindDates(l);
-        if (!l.exec()) {
-            u.showDBError(l);
-            return false;
-        }
-        while (l.next())
-            lines.insert(l.value(0).toLongLong(),
-                         {l.value(1).toDouble(), l.value(2).toDouble(), l.value(3).toDouble(), l.value(4).toDouble()});
-    }
+    if (!readLines(&lines))
+        return false;
     // The invoices' own tax rates.
     QHash<qint64, QPair<double, double>> rates;
     {
@@ -251,13 +325,12 @@ bool CashUpDocuments::cashup2(QString& doc)
     double invoicedSum = 0, costSum = 0, tax1Sum = 0, tax2Sum = 0;
     // The day end sums cents, as the items show them; the re-print sums the figures as computed.
     const auto counted = [this](double value) { return m_byDate ? value : u.strNum(u.numStr(value, 2)); };
-    while (rows.next()) {
-        const qint64 number = rows.value(3).toLongLong();
-        invoicesSeen << number;
-        const double stored = rows.value(2).toDouble();
+    for (const JournalRow& row : rowsCoded({"I", "RF"})) {
+        const qint64 number = row.number;
+        const double stored = row.amount;
         if (stored == 0)
             continue;
-        const QVariant account = rows.value(0);
+        const QVariant account = row.account;
         const Lines sums = lines.value(number);
         const auto [r1, r2] = rates.value(number);
         double tax1 = 0, tax2 = 0;
@@ -269,7 +342,7 @@ bool CashUpDocuments::cashup2(QString& doc)
             tax1 = (sums.s1 + sums.s12) * r1;
             tax2 = (sums.s2 + sums.s12) * r2;
         }
-        const double rounding = rows.value(4).toDouble();
+        const double rounding = row.rounding;
         const double amount = stored - rounding;
         beginItem(doc);
         DocumentText::attribute(doc, "number", QString::number(number));
@@ -304,14 +377,8 @@ bool CashUpDocuments::cashup3(QString& doc)
     const QString source = journalSource();
     const QString receipts =
         QStringLiteral("SELECT MyNumber FROM ") + source + QStringLiteral(" WHERE Description='R'");
-    QSqlQuery rows(u.db());
-    rows.prepare(QStringLiteral("SELECT AccountNumber,MyDate,Amount,MyNumber FROM ") + source +
-                 QStringLiteral(" WHERE Description='R' ORDER BY MyNumber"));
-    bindDates(rows);
-    if (!rows.exec()) {
-        u.showDBError(rows);
+    if (!readJournal())
         return false;
-    }
     QMap<qint64, QString> names;
     if (!namesOf(QStringLiteral("SELECT AccountNumber FROM ") + source + QStringLiteral(" WHERE Description='R'"),
                  &names))
@@ -352,13 +419,12 @@ bool CashUpDocuments::cashup3(QString& doc)
 
     head(doc, "cashup3", true);
     double receivedSum = 0;
-    while (rows.next()) {
-        const qint64 number = rows.value(3).toLongLong();
-        receiptsSeen << number;
-        const double amount = rows.value(2).toDouble();
+    for (const JournalRow& row : rowsCoded({"R"})) {
+        const qint64 number = row.number;
+        const double amount = row.amount;
         if (amount == 0)
             continue;
-        const QVariant account = rows.value(0);
+        const QVariant account = row.account;
         const QString client = u.escapeXML(clientName(names, account, false), false);
         const QList<double> values = tenders.value(number);
         for (int i = 0; i < values.size(); ++i) {
@@ -420,24 +486,34 @@ void CashUpDocuments::cashup4(QString& doc)
 
 bool CashUpDocuments::cashup5(QString& doc)
 {
-    // Quantities per description, the current lines first and then the archived ones, each half
-    // in order of description.
+    if (!readJournal())
+        return false;
+    // Quantities per description of the lines of the run's sales (its invoices and refunds; quotes
+    // and voided invoices sell nothing), the current lines first and then the archived ones, each
+    // half in order of description.
+    QSet<qint64> sales, taken, archivedInvoices;
+    for (const JournalRow& row : std::as_const(m_journal)) {
+        if (isSale(row.code))
+            sales.insert(row.number);
+        if (isSale(row.code) || row.code == QLatin1String("Q") || row.code == QLatin1String("VI"))
+            taken.insert(row.number);
+    }
     QList<QMap<QString, double>> halves;
     const char* const tables[2] = {"InvoiceItem", "InvoiceItemArchive"};
     for (int half = 0; half < 2; ++half) {
         QMap<QString, double> quantities;
         QSqlQuery q(u.db());
+        q.setForwardOnly(true);
         if (m_byDate) {
-            q.prepare(QStringLiteral("SELECT Description, SUM(Quantity) FROM %1 WHERE Price>0 AND %2"
-                                     " GROUP BY Description")
-                          .arg(QLatin1String(tables[half]), Sql::dateRange(QStringLiteral("MyDate"))));
+            q.prepare(QStringLiteral("SELECT Description, SUM(Quantity) FROM %1 WHERE Price>0 AND InvoiceNumber IN "
+                                     "(SELECT MyNumber FROM %2 WHERE Description IN ('I','RF')) GROUP BY Description")
+                          .arg(QLatin1String(tables[half]), journalSource()));
             bindDates(q);
         } else {
-            // Every uncounted line is read with its key, so that exactly these lines are marked
-            // counted afterwards.
-            q.prepare(
-                QStringLiteral("SELECT %1, Description, Quantity, Price FROM %2 WHERE CashUp=0")
-                    .arg(half == 0 ? QLatin1String("MyNumber") : QLatin1String("id"), QLatin1String(tables[half])));
+            // Every uncounted line is read with its invoice (and a current line with its key), so
+            // that exactly the lines of the run's documents are marked counted afterwards.
+            q.prepare(QStringLiteral("SELECT %1, InvoiceNumber, Description, Quantity, Price FROM %2 WHERE CashUp=0")
+                          .arg(half == 0 ? QLatin1String("MyNumber") : QLatin1String("0"), QLatin1String(tables[half])));
         }
         if (!q.exec()) {
             u.showDBError(q);
@@ -448,12 +524,19 @@ bool CashUpDocuments::cashup5(QString& doc)
                 quantities[q.value(0).toString()] += q.value(1).toDouble();
                 continue;
             }
-            (half == 0 ? linesSeen : archivedLinesSeen) << q.value(0).toLongLong();
-            if (q.value(3).toDouble() > 0)
-                quantities[q.value(1).toString()] += q.value(2).toDouble();
+            const qint64 invoice = q.value(1).toLongLong();
+            if (!taken.contains(invoice))
+                continue; // a pending bill, or a sale posted since the run began
+            if (half == 0)
+                linesSeen << q.value(0).toLongLong();
+            else
+                archivedInvoices.insert(invoice);
+            if (sales.contains(invoice) && q.value(4).toDouble() > 0)
+                quantities[q.value(2).toString()] += q.value(3).toDouble();
         }
         halves << quantities;
     }
+    archivedInvoicesSeen = QList<qint64>(archivedInvoices.begin(), archivedInvoices.end());
 
     head(doc, "cashup5", true);
     for (const auto& quantities : halves) {

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QVariant>
+
+#include <initializer_list>
 
 class QSqlDatabase;
 class Utility;
@@ -30,14 +34,27 @@ public:
     void cashup4(QString& doc);
     bool cashup5(QString& doc);
 
-    // What the day-end documents took in, so that the run marks exactly that and nothing another
-    // station posted meanwhile: the numbers of the invoices and refunds ("cashup2") and of the
-    // receipts ("cashup3") whose Journal rows were read, and the sale lines counted in "cashup5"
-    // (current lines by number, archived lines by id).
-    QList<qint64> invoicesSeen;
-    QList<qint64> receiptsSeen;
+    // One Journal row as the documents read it.
+    struct JournalRow {
+        QVariant account;
+        QString code; // trimmed
+        QVariant date;
+        double amount = 0;
+        qint64 number = 0;
+        double rounding = 0;
+    };
+
+    // The Journal rows of the run, read once before "cashup1" is built: every document reports these
+    // rows and no other, and a processed run marks exactly these, so that a sale another station
+    // posts while a document is on screen is left whole for the next cash-up.
+    const QList<JournalRow>& journal() const { return m_journal; }
+    // The sale lines "cashup5" took in, which the run marks counted: the lines of the run's invoices
+    // and refunds, and those of its quotes and voided invoices, which are no sales (current lines by
+    // number; archived lines by their invoice, whose uncounted archived lines they all are, as a
+    // completed invoice gets no more lines and nothing is archived between the reading and the
+    // marking). The lines of pending bills are counted once their bill is posted.
     QList<qint64> linesSeen;
-    QList<qint64> archivedLinesSeen;
+    QList<qint64> archivedInvoicesSeen;
 
 private:
     struct Tender {
@@ -50,10 +67,19 @@ private:
     bool namesOf(const QString& accountsSql, QMap<qint64, QString>* names);
     QString journalSource() const;
     void bindDates(class QSqlQuery& query) const;
+    bool readJournal();
+    // An invoice's lines: cost, and prices by tax (tax 1 only, tax 2 only, both).
+    struct Lines {
+        double cost = 0, s1 = 0, s2 = 0, s12 = 0;
+    };
+    bool readLines(QHash<qint64, Lines>* lines);
+    QList<JournalRow> rowsCoded(std::initializer_list<const char*> codes) const;
 
     Utility& u;
     const bool m_byDate;
     QDate m_date; // the re-print's date, or the day-end run's date once "cashup1" read it
     double m_rounding = 0;
     Tender m_cash, m_card, m_cheque, m_coupon, m_eft, m_badDebt;
+    bool m_journalRead = false;
+    QList<JournalRow> m_journal;
 };

@@ -7,6 +7,7 @@
 #include "core/Utility.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr int kBatch = 1000;
-constexpr int kChunk = 500;
+constexpr int kChunk = 1000;
 
 // "(:k0,:k1,...)" for values [from, from + count), with their bindings added to `values`.
 QString inList(const QList<qint64>& keys, int from, int count, Sql::Bindings* values)
@@ -72,24 +73,47 @@ bool committed(SqlTransaction& transaction)
 
 namespace CashUpPosting {
 
-bool markJournal(Utility& u, const QList<qint64>& invoices, const QList<qint64>& receipts)
+bool markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows)
 {
-    SqlTransaction transaction(u.db());
-    QSqlQuery q(u.db());
-    if (!Sql::exec(q, QStringLiteral("UPDATE Journal SET Status='P' WHERE Status<>'P'"
-                                     " AND Description NOT IN ('I','RF','R')"))) {
-        u.showDBError(q);
-        return false;
+    // Invoice numbers (invoices, refunds, quotes and voided invoices) and receipt numbers count apart.
+    // A document voided while the run was open is marked under its new code.
+    QList<qint64> invoices, receipts;
+    QList<const CashUpDocuments::JournalRow*> others;
+    for (const CashUpDocuments::JournalRow& row : rows) {
+        if (row.code == QLatin1String("I") || row.code == QLatin1String("RF") || row.code == QLatin1String("Q") ||
+            row.code == QLatin1String("VI"))
+            invoices << row.number;
+        else if (row.code == QLatin1String("R") || row.code == QLatin1String("VR"))
+            receipts << row.number;
+        else
+            others << &row;
     }
+    SqlTransaction transaction(u.db());
     if (!forChunks(u,
                    QStringLiteral("UPDATE Journal SET Status='P' WHERE Status<>'P'"
-                                  " AND Description IN ('I','RF') AND MyNumber IN %1"),
+                                  " AND Description IN ('I','RF','Q','VI') AND MyNumber IN %1"),
                    invoices) ||
         !forChunks(u,
                    QStringLiteral("UPDATE Journal SET Status='P' WHERE Status<>'P'"
-                                  " AND Description='R' AND MyNumber IN %1"),
+                                  " AND Description IN ('R','VR') AND MyNumber IN %1"),
                    receipts))
         return false;
+    // Interest rows carry no document number: one a month per account.
+    for (const CashUpDocuments::JournalRow* row : std::as_const(others)) {
+        const QDate day = row->date.toDate();
+        QSqlQuery q(u.db());
+        q.prepare(QStringLiteral("UPDATE Journal SET Status='P' WHERE Status<>'P' AND AccountNumber=:account"
+                                 " AND Description=:code AND MyNumber=:number AND ") +
+                  Sql::dateRange(QStringLiteral("MyDate")));
+        q.bindValue(QStringLiteral(":account"), row->account);
+        q.bindValue(QStringLiteral(":code"), row->code);
+        q.bindValue(QStringLiteral(":number"), row->number);
+        Sql::bindDateRange(q, day, day.addDays(1));
+        if (!q.exec()) {
+            u.showDBError(q);
+            return false;
+        }
+    }
     return committed(transaction);
 }
 
@@ -224,12 +248,13 @@ bool archiveSettledAccounts(Utility& u)
     return true;
 }
 
-bool markLinesCounted(Utility& u, const QList<qint64>& lines, const QList<qint64>& archivedLines)
+bool markLinesCounted(Utility& u, const QList<qint64>& lines, const QList<qint64>& archivedInvoices)
 {
     SqlTransaction transaction(u.db());
     if (!forChunks(u, QStringLiteral("UPDATE InvoiceItem SET CashUp=1 WHERE MyNumber IN %1"), lines))
         return false;
-    if (!forChunks(u, QStringLiteral("UPDATE InvoiceItemArchive SET CashUp=1 WHERE id IN %1"), archivedLines))
+    if (!forChunks(u, QStringLiteral("UPDATE InvoiceItemArchive SET CashUp=1 WHERE CashUp=0 AND InvoiceNumber IN %1"),
+                   archivedInvoices))
         return false;
     return committed(transaction);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "closing/CashUpDocuments.h"
+
 #include <QList>
 
 class Utility;
@@ -7,11 +9,11 @@ class Utility;
 // The postings of a processed day-end cash-up. Each shows its own database-error box on failure.
 namespace CashUpPosting {
 
-// Marks the Journal cashed up: the invoice, refund and receipt rows whose numbers are given (the
-// rows the documents took in) and every other unmarked row that no document lists (quotes, voids,
-// interest). Rows another station posted meanwhile stay for the next cash-up. One transaction;
-// false after a failure (nothing marked).
-bool markJournal(Utility& u, const QList<qint64>& invoices, const QList<qint64>& receipts);
+// Marks the given Journal rows cashed up (the rows the documents took in, quotes, voids and interest
+// included): documents by their code and number, other rows by account, code, number and date.
+// Rows another station posted meanwhile stay for the next cash-up. One transaction; false after a
+// failure (nothing marked).
+bool markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows);
 
 // Moves the sale lines of completed invoices to the archive, 1,000 at a time: each batch picks its
 // lines in order of number, copies exactly those (with their counted, printed and returnable marks)
@@ -24,7 +26,8 @@ int archiveSaleLines(Utility& u);
 // cannot be read stays. False when the clients cannot be read.
 bool archiveSettledAccounts(Utility& u);
 
-// Marks the given sale lines (current ones by number, archived ones by id) counted.
-bool markLinesCounted(Utility& u, const QList<qint64>& lines, const QList<qint64>& archivedLines);
+// Marks counted the given current sale lines (by number) and the uncounted archived lines of the given
+// invoices.
+bool markLinesCounted(Utility& u, const QList<qint64>& lines, const QList<qint64>& archivedInvoices);
 
 } // namespace CashUpPosting

@@ -104,7 +104,7 @@ void Utility::cashUp()
     if (!run.firstThree())
         return;
     if (process) {
-        CashUpPosting::markJournal(*this, run.documents.invoicesSeen, run.documents.receiptsSeen);
+        CashUpPosting::markJournal(*this, run.documents.journal());
         run.cursor.resync();
         CashUpPosting::archiveSaleLines(*this);
         run.cursor.resync();
@@ -119,7 +119,7 @@ void Utility::cashUp()
     if (!run.quantities())
         return;
     if (process) {
-        CashUpPosting::markLinesCounted(*this, run.documents.linesSeen, run.documents.archivedLinesSeen);
+        CashUpPosting::markLinesCounted(*this, run.documents.linesSeen, run.documents.archivedInvoicesSeen);
         run.cursor.resync();
     }
     run.showLast();

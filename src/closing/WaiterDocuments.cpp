@@ -9,6 +9,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 using ClosingDocument::beginItem;
 using ClosingDocument::beginTail;
 using ClosingDocument::endDocument;
@@ -37,14 +39,31 @@ WaiterDocuments::WaiterDocuments(Utility& services, const QDate& day, const QStr
 
 bool WaiterDocuments::waitersOf(Utility& services, const QDate& day, QStringList* waiters)
 {
+    // The waiters of the invoices and receipts posted that day, live or archived: a table opened
+    // before midnight and paid after it belongs to the day it was posted, as in the documents.
+    QString sql;
+    for (const char* journal : {"Journal", "JournalArchive"}) {
+        if (!sql.isEmpty())
+            sql += QStringLiteral(" UNION ALL ");
+        sql += QStringLiteral("SELECT v.Waiter FROM %1 j JOIN Invoice v ON v.MyNumber=j.MyNumber "
+                              "WHERE j.Description='I' AND %2 UNION ALL "
+                              "SELECT r.Waiter FROM %1 j JOIN Receipt r ON r.MyNumber=j.MyNumber "
+                              "WHERE j.Description='R' AND %2")
+                   .arg(QLatin1String(journal), Sql::dateRange(QStringLiteral("j.MyDate")));
+    }
     QSqlQuery q(services.db());
-    q.prepare(QStringLiteral("SELECT DISTINCT Waiter FROM Invoice WHERE %1 ORDER BY Waiter")
-                  .arg(Sql::dateRange(QStringLiteral("MyDate"))));
+    q.setForwardOnly(true);
+    q.prepare(sql);
     Sql::bindDateRange(q, day, day.addDays(1));
     if (!q.exec())
         return !services.showDBError(q);
+    // Names that differ only in case are different waiters, whatever the database's collation.
+    QStringList found;
     while (q.next())
-        *waiters << q.value(0).toString();
+        found << q.value(0).toString();
+    found.removeDuplicates();
+    std::sort(found.begin(), found.end());
+    *waiters << found;
     return true;
 }
 

@@ -18,7 +18,7 @@ class WaiterDocuments
 public:
     WaiterDocuments(Utility& services, const QDate& day, const QString& waiter);
 
-    // The waiters who invoiced on `day`, in order of name.
+    // The waiters whose invoices or receipts were posted on `day`, in order of name.
     static bool waitersOf(Utility& services, const QDate& day, QStringList* waiters);
     // Whether the waiter has a pending bill of the day.
     bool pendingBills(bool* pending);

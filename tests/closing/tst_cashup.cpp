@@ -109,8 +109,9 @@ bool addClient(const QSqlDatabase& db, int account, const QString& name)
 //   invoice 105 voided. Settled: moves.
 // - 1 (the cash account): invoice 102 (2.5 kg Cheese, 50.00 untaxed) paid by receipt 302 with card
 //   30.00, coupon 10.00 and cash 10.00. Settled: moves.
-// - 2 (Table 1): the pending bill 103 (Coffee 20.00); its line stays.
-// - 58 "Quote Only": only a quote. Its balance is nil: moves.
+// - 2 (Table 1): the pending bill 103 (Coffee 20.00); its line stays, not counted until the bill is
+//   posted.
+// - 58 "Quote Only": only a quote (104, 2 x Quote Item). Its balance is nil: moves.
 // - 60 "Interest Owed": invoice 106 (Tea 100.00) paid by receipt 304 with no tender amounts, and
 //   unpaid interest of 5.00: stays.
 // - 59 "Tiny": 10.00 invoiced, 9.996 paid (kept as 10.00 where money has two decimals): nil to the cent,
@@ -127,7 +128,8 @@ bool fixtureDay(const QSqlDatabase& db)
            addJournal(db, 57, "VI", 40.00, 105) &&
            addInvoice(db, 102, 1, "C", {{"Cheese", 2.5, 50.00, 20.00, false}}) && addJournal(db, 1, "I", 50.00, 102) &&
            addReceipt(db, 302, 1, 10.00, 30.00, 10.00) && addJournal(db, 1, "R", -50.00, 302) &&
-           addInvoice(db, 103, 2, "P", {{"Coffee", 1, 20.00, 5.00, true}}) && addJournal(db, 58, "Q", 75.00, 104) &&
+           addInvoice(db, 103, 2, "P", {{"Coffee", 1, 20.00, 5.00, true}}) &&
+           addInvoice(db, 104, 58, "C", {{"Quote Item", 2, 75.00, 30.00, false}}) && addJournal(db, 58, "Q", 75.00, 104) &&
            addInvoice(db, 106, 60, "C", {{"Tea", 1, 100.00, 30.00, true}}) && addJournal(db, 60, "I", 100.00, 106) &&
            addReceipt(db, 304, 60, 0, 0, 0) && addJournal(db, 60, "R", -100.00, 304) &&
            addJournal(db, 60, "IA", 5.00, 0, "C") && addJournal(db, 59, "I", 10.00, 107) &&
@@ -206,8 +208,10 @@ private Q_SLOTS:
     void questionsEndTheRun();
     void archiveFailureDeletesNothing_data() { TestDatabase::addBackendRows(); }
     void archiveFailureDeletesNothing();
-    void saleDuringTheRunIsNeverLost_data() { TestDatabase::addBackendRows(); }
+    void saleDuringTheRunIsNeverLost_data();
     void saleDuringTheRunIsNeverLost();
+    void pendingBillCountedOnce_data();
+    void pendingBillCountedOnce();
     void paymentDuringTheRunKeepsTheAccountWhole_data() { TestDatabase::addBackendRows(); }
     void paymentDuringTheRunKeepsTheAccountWhole();
     void reprintRepeatsTheDay_data() { TestDatabase::addBackendRows(); }
@@ -219,6 +223,7 @@ private Q_SLOTS:
 
 private:
     bool prepare(const QSqlDatabase& db);
+    QStringList processRun(bool pending, int shown = -1, std::function<void()> during = {});
     std::function<QDateTime()> m_clock;
 };
 
@@ -236,6 +241,27 @@ void TestCashUp::cleanup()
 bool TestCashUp::prepare(const QSqlDatabase& db)
 {
     return fixtureDay(db) && ClosingFixture::loadServices();
+}
+
+// A processed run (the pending-orders question answered "&Yes" when `pending`), with `during` run
+// while the `shown`-th document is on screen; the five documents as the engine got them.
+QStringList TestCashUp::processRun(bool pending, int shown, std::function<void()> during)
+{
+    QStringList printed;
+    ScriptedPrompts prompts;
+    if (pending)
+        prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin")).press(QStringLiteral("&Yes"));
+    prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Cash Up")).press(QStringLiteral("&Print/Process"));
+    for (int i = 1; i <= 5; ++i) {
+        auto& e = prompts.expectDialog(QStringLiteral("DocPrintGui"), [&printed](QDialog*) {
+            printed << utils->docPrint->document.toString();
+            return int(QDialog::Rejected);
+        });
+        if (i == shown && during)
+            e.then(during);
+    }
+    utils->cashUp();
+    return printed;
 }
 
 #define PREPARE(var, backend)                                                                                          \
@@ -280,11 +306,13 @@ void TestCashUp::processMarksAndMoves()
              QStringList({"1|I|102|P", "1|R|302|P", "57|I|101|P", "57|VI|105|P", "57|R|301|P", "58|Q|104|P",
                           "59|I|107|P", "59|R|305|P"}));
     // The lines of completed invoices moved once each, counted; the pending bill's line stayed.
+    // The lines of completed invoices moved once each; the quote's and the void's were taken in too,
+    // though they sold nothing. The pending bill's line stayed, to be counted when the bill is posted.
     QCOMPARE(rows(db, QStringLiteral("SELECT InvoiceNumber, Description, CashUp FROM InvoiceItem")),
-             QStringList({"103|Coffee|1"}));
+             QStringList({"103|Coffee|0"}));
     QCOMPARE(rows(db, QStringLiteral("SELECT InvoiceNumber, Description, CashUp FROM InvoiceItemArchive "
                                      "ORDER BY InvoiceNumber")),
-             QStringList({"101|Bread|1", "102|Cheese|1", "105|Void Item|1", "106|Tea|1"}));
+             QStringList({"101|Bread|1", "102|Cheese|1", "104|Quote Item|1", "105|Void Item|1", "106|Tea|1"}));
     {
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("SELECT Quantity FROM InvoiceItemArchive WHERE InvoiceNumber=102")) && q.next());
@@ -356,37 +384,116 @@ void TestCashUp::archiveFailureDeletesNothing()
         prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("nvoiceItemArchive"));
         utils->cashUp();
     }
-    QCOMPARE(TestSql::count(t.db(), QStringLiteral("InvoiceItem")), 5);
-    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM InvoiceItem WHERE CashUp=0")), QStringList({"5"}));
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("InvoiceItem")), 6);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM InvoiceItem WHERE CashUp=0")), QStringList({"6"}));
 }
 
-// Another station completes a sale while the run shows its second document: the sale is not in
-// that document, so its journal row stays for the next cash-up, which reports it with its lines.
+// Another station sells while one of the run's documents is on screen: the sale (invoice, lines,
+// receipt) is in none of this run's documents and stays unmarked; the next cash-up reports it whole,
+// in every document. In each run the accounts' invoiced and received totals are those of the
+// invoice and receipt documents.
+void TestCashUp::saleDuringTheRunIsNeverLost_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<int>("shown"); // the document on screen when the sale is posted
+    for (Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql})
+        for (int shown : {1, 2, 4})
+            QTest::newRow(qPrintable(QStringLiteral("%1: cashup%2").arg(TestDatabase::backendName(b)).arg(shown)))
+                << b << shown;
+}
+
 void TestCashUp::saleDuringTheRunIsNeverLost()
 {
     QFETCH(Backend, backend);
+    QFETCH(int, shown);
     PREPARE(t, backend);
     QVERIFY(t.openAnother(QStringLiteral("station2")));
     const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("station2"));
     const auto sell = [&] {
         QVERIFY(addInvoice(other, 110, 1, "C", {{"Scone", 4, 12.00, 4.00, false}}));
         QVERIFY(addJournal(other, 1, "I", 12.00, 110));
+        QVERIFY(addReceipt(other, 310, 1, 12.00, 0, 0));
+        QVERIFY(addJournal(other, 1, "R", -12.00, 310));
     };
-    {
-        ScriptedPrompts prompts;
-        expectProcess(prompts);
-        expectPreviews(prompts, 5, 2, sell);
-        utils->cashUp();
+    const QStringList first = processRun(true, shown, sell);
+    QCOMPARE(first.size(), 5);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Description, MyNumber, Status FROM Journal WHERE MyNumber IN "
+                                         "(110, 310) ORDER BY MyNumber")),
+             QStringList({"I|110|", "R|310|"}));
+    const QStringList second = processRun(true);
+    QCOMPARE(second.size(), 5);
+
+    for (const QStringList& docs : {first, second}) {
+        const QString tail1 = body(docs.at(0)).last();
+        const QString tail2 = body(docs.at(1)).last();
+        const QString tail3 = body(docs.at(2)).last();
+        const auto figure = [](const QString& tail, const QString& name) {
+            return tail.section(name + QLatin1Char('='), 1, 1).section(QLatin1Char(' '), 0, 0);
+        };
+        QCOMPARE(figure(tail1, QStringLiteral("invoiced")), figure(tail2, QStringLiteral("invoiced")));
+        QCOMPARE(figure(tail1, QStringLiteral("received")), figure(tail3, QStringLiteral("received")));
     }
-    QCOMPARE(rows(t.db(), QStringLiteral("SELECT AccountNumber, Description, MyNumber, Status FROM Journal "
-                                         "WHERE MyNumber=110")),
-             QStringList({"1|I|110|"}));
-    // The next day's documents list it, with the cost of its (now archived) line.
-    CashUpDocuments next(*utils);
-    const QStringList docs = buildAll(next);
-    QVERIFY(body(docs.at(1))
-                .contains(QStringLiteral("item acc=1 amount=12.00 client=CASH cost=4.00 number=110 "
-                                         "tax1=0.00 tax2=0.00")));
+    const QString invoice = QStringLiteral("item acc=1 amount=12.00 client=CASH cost=4.00 number=110 tax1=0.00 "
+                                           "tax2=0.00");
+    const QString receipt = QStringLiteral("item acc=1 amount=12.00 client=CASH number=310 type=Cash");
+    const QString scones = QStringLiteral("item description=Scone quantity=4");
+    QVERIFY(!body(first.at(1)).contains(invoice));
+    QVERIFY(!body(first.at(2)).contains(receipt));
+    QVERIFY(!body(first.at(4)).contains(scones));
+    QVERIFY(body(second.at(1)).contains(invoice));
+    QVERIFY(body(second.at(2)).contains(receipt));
+    QVERIFY(body(second.at(4)).contains(scones));
+    QCOMPARE(body(second.at(0)).first(),
+             QStringLiteral("item acc=1 balance=0.00 client=CASH invoiced=12.00 received=12.00"));
+}
+
+// A bill left pending over a day-end is counted in the quantities sold once, by the cash-up after
+// it is posted: whether the till writes its lines again (without their marks) or closes it as it is.
+void TestCashUp::pendingBillCountedOnce_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("rewritten");
+    for (Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QString name = TestDatabase::backendName(b);
+        QTest::newRow(qPrintable(name + QStringLiteral(": lines written again"))) << b << true;
+        QTest::newRow(qPrintable(name + QStringLiteral(": closed as it is"))) << b << false;
+    }
+}
+
+void TestCashUp::pendingBillCountedOnce()
+{
+    QFETCH(Backend, backend);
+    QFETCH(bool, rewritten);
+    PREPARE(t, backend);
+    const QSqlDatabase db = t.db();
+    const QStringList first = processRun(true);
+    QCOMPARE(first.size(), 5);
+
+    // The next day the till adds a cake to table 1's bill and posts it.
+    if (rewritten) {
+        QVERIFY(exec(db, QStringLiteral("DELETE FROM InvoiceItem WHERE InvoiceNumber=103")));
+        QVERIFY(exec(db, QStringLiteral("INSERT INTO InvoiceItem (MyDate, InvoiceNumber, Quantity, Code, Cost, Price, "
+                                        "Description, Tax1, Tax2) VALUES ('2024-05-15', 103, 1, 'C1', 5, 20, "
+                                        "'Coffee', 'Y', 'N')")));
+    }
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO InvoiceItem (MyDate, InvoiceNumber, Quantity, Code, Cost, Price, "
+                                    "Description, Tax1, Tax2) VALUES ('2024-05-16', 103, 1, 'C1', 3, 10, 'Cake', "
+                                    "'Y', 'N')")));
+    QVERIFY(exec(db, QStringLiteral("UPDATE Invoice SET Status='C' WHERE MyNumber=103")));
+    QVERIFY(addJournal(db, 2, "I", 30.00, 103, "", "2024-05-16"));
+    const QStringList second = processRun(false);
+    QCOMPARE(second.size(), 5);
+
+    // Over both day-ends the coffee was sold once, and it was sold when its bill was posted.
+    const QString coffee = QStringLiteral("item description=Coffee quantity=1");
+    QCOMPARE(body(first.at(4)).count(coffee) + body(second.at(4)).count(coffee), 1);
+    QCOMPARE(body(second.at(4)), QStringList({"item description=Cake quantity=1",
+                                              "item description=Coffee quantity=1", "tail "}));
+    QCOMPARE(rows(db, QStringLiteral("SELECT Description, CashUp FROM InvoiceItemArchive WHERE InvoiceNumber=103 "
+                                     "ORDER BY Description")),
+             QStringList({"Cake|1", "Coffee|1"}));
+    // A third day-end finds nothing more to count.
+    QCOMPARE(body(processRun(false).at(4)), QStringList({"tail "}));
 }
 
 // A payment another station takes while the tender summary is on screen settles an account whose
@@ -463,6 +570,7 @@ void TestCashUp::manyLinesMoveInBatches()
     QVERIFY(utils->initClass(false));
     const QSqlDatabase db = t.db();
     QVERIFY(exec(db, QStringLiteral("INSERT INTO Invoice (MyNumber, AccountNumber, Status) VALUES (1, 1, 'C')")));
+    QVERIFY(addJournal(db, 1, "I", 2500.00, 1));
     QVERIFY(db.driver()->beginTransaction());
     for (int i = 0; i < 2500; ++i)
         QVERIFY(exec(db,

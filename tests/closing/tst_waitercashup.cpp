@@ -123,6 +123,8 @@ private Q_SLOTS:
     void failureEndsTheRun();
     void menuRunsTheCashUp_data() { TestDatabase::addBackendRows(); }
     void menuRunsTheCashUp();
+    void tableAcrossMidnight_data() { TestDatabase::addBackendRows(); }
+    void tableAcrossMidnight();
 
 private:
     bool prepare(const QSqlDatabase& db);
@@ -292,11 +294,13 @@ void TestWaiterCashUp::failureEndsTheRun()
 {
     QFETCH(Backend, backend);
     PREPARE(t, backend);
-    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE JournalArchive")));
     {
+        // The archive goes away once the waiters have been offered.
         ScriptedPrompts prompts;
         prompts.expectDialog(QStringLiteral("DateGui"), pickDay(kDay));
-        prompts.expectDialog(QStringLiteral("MyDialog"), chooseWaiter(QStringLiteral("O'Neil")));
+        prompts.expectDialog(QStringLiteral("MyDialog"), chooseWaiter(QStringLiteral("O'Neil"))).then([&] {
+            QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE JournalArchive")));
+        });
         prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("ournalArchive"));
         utils->waiterCashUp();
     }
@@ -351,6 +355,55 @@ void TestWaiterCashUp::menuRunsTheCashUp()
         action->trigger();
     }
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT Action FROM Actions")), QStringList({"WAITER REPORT"}));
+}
+
+// Bea opened table 4 at 23:30 on the 14th; it was posted after midnight and paid at Cy, who took
+// nothing else. Both are offered on the 15th, the day the documents hold their figures, and neither
+// on the 14th; Bea's cash-up of the 15th lists her table.
+void TestWaiterCashUp::tableAcrossMidnight()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend);
+    const QSqlDatabase db = t.db();
+    QVERIFY(addClient(db, 4, QStringLiteral("Table 4")));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Invoice (MyNumber, MyDate, AccountNumber, Status, Waiter) "
+                                    "VALUES (520, '2024-05-14 23:30:00', 4, 'C', 'Bea')")));
+    QVERIFY(addJournal(db, "Journal", 4, "I", 30.00, 520, "2024-05-15", 620));
+    QVERIFY(addReceipt(db, 620, 4, QStringLiteral("2024-05-15 00:20:00"), {30.00, 0, 0, 0, 0, 0, 0},
+                       QStringLiteral("Cy")));
+    QVERIFY(addJournal(db, "Journal", 4, "R", -30.00, 620, "2024-05-15"));
+
+    for (const QDate& day : {kDay.addDays(-1), kDay}) {
+        QStringList offered, shown;
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DateGui"), pickDay(day));
+        if (day == kDay) {
+            prompts.expectDialog(QStringLiteral("MyDialog"), chooseWaiter(QStringLiteral("Bea"), &offered));
+        } else {
+            prompts.expectDialog(QStringLiteral("MyDialog"), [&offered](QDialog* d) {
+                auto* combo = d->findChild<QComboBox*>(QStringLiteral("comboBox1"));
+                for (int i = 0; i < combo->count(); ++i)
+                    offered << combo->itemText(i);
+                d->findChild<QPushButton*>(QStringLiteral("buttonCancel"))->click();
+                return d->result();
+            });
+        }
+        if (day == kDay)
+            for (int i = 0; i < 4; ++i)
+                prompts.expectDialog(QStringLiteral("DocPrintGui"), [&](QDialog*) {
+                    shown << utils->docPrint->document.toString();
+                    return int(QDialog::Rejected);
+                });
+        utils->waiterCashUp();
+        if (day == kDay) {
+            QCOMPARE(offered, QStringList({"Ann", "Bea", "Cy", "O'Neil"}));
+            QCOMPARE(shown.size(), 4);
+            QCOMPARE(body(shown.at(2)), QStringList({"item amount=30.00 client=Table 4 no=520", "tail total=30.00"}));
+            QVERIFY(body(shown.at(1)).first().contains(QStringLiteral("no=620")));
+        } else {
+            QCOMPARE(offered, QStringList({"Ann"}));
+        }
+    }
 }
 
 KELVARIN_TEST_MAIN(TestWaiterCashUp)
