@@ -86,8 +86,23 @@ void Reporter::parseXml(QString& text)
     list->setColumnCount(0);
     m_columns = 0;
 
+    // A document that does not parse whole (a character XML does not allow, say) would show only the
+    // rows before the fault as if they were the report: nothing is shown, and the user is told.
     QDomDocument doc;
-    doc.setContent(text);
+    QString problem;
+    int line = 0;
+    int column = 0;
+    if (!doc.setContent(text, &problem, &line, &column)) {
+        qDebug() << "Report document does not parse:" << problem << "line" << line << "column" << column;
+        pushButton2->setEnabled(false);
+        pushButton4->setEnabled(false);
+        Prompt::warning(this, tr("Kelvarin"),
+                        tr("This report could not be read (line %1, column %2: %3).\nNo rows are shown.")
+                            .arg(line)
+                            .arg(column)
+                            .arg(problem));
+        return;
+    }
     const QDomElement root = doc.documentElement();
     if (root.tagName() != QLatin1String("ondrema")) {
         qDebug() << "Not a valid ondrema document";
