@@ -2,6 +2,7 @@
 // Head, Item and Tail HTML templates with the document's elements.
 #include "documents/DocPrint.h"
 
+#include "core/DocPath.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
@@ -168,7 +169,7 @@ void DocPrint::processDocument(QString name, QDomElement root)
                   root.elementsByTagName(QStringLiteral("tail")).item(0).toElement(), html);
 
     if (Settings::text(QStringLiteral("/Ulmar/Debug"), QString()) == QLatin1String("ON")) {
-        if (!writeDebugDump(QStringLiteral("/tmp/ondrema.html"), html.toUtf8()))
+        if (!writeDebugDump(QStringLiteral("ondrema.html"), html.toUtf8()))
             qDebug() << "Debug document printing failed...";
     }
 

@@ -11,9 +11,7 @@
 
 #include <QApplication>
 #include <QDebug>
-#include <QDir>
 #include <QDomDocument>
-#include <QFile>
 #include <QSaveFile>
 #include <QLabel>
 #include <QPushButton>
@@ -42,13 +40,6 @@ QString pageCell(const QString& text)
     return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
 }
 
-// The last report document is kept beside the user's other files while debugging, never under a
-// fixed name in a shared folder.
-QString debugDumpPath()
-{
-    return QDir::homePath() + QStringLiteral("/.Ondrema/Kelvarin/report.xml");
-}
-
 } // namespace
 
 Reporter::Reporter(QWidget* parent, const char* name)
@@ -71,15 +62,10 @@ void Reporter::parseXml(QString& text)
     m_viewer->readSettings();
 
     if (Settings::text(QStringLiteral("/Ulmar/Debug"), QString()) == QLatin1String("ON")) {
-        QDir().mkpath(QFileInfo(debugDumpPath()).absolutePath());
-        QSaveFile dump(debugDumpPath());
-        if (!dump.open(QIODevice::WriteOnly)) {
+        if (!writeDebugDump(QStringLiteral("report.xml"), text.toUtf8())) {
             qDebug() << "document parsing failed...";
             return;
         }
-        dump.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        dump.write(text.toUtf8());
-        dump.commit();
     }
 
     list->clear();
