@@ -6,6 +6,7 @@
 #include "core/Prompt.h"
 #include "core/PromptScript.h"
 #include "core/Settings.h"
+#include "core/Translation.h"
 #include "core/Utility.h"
 #include "mainwindow/Sales.h"
 
@@ -100,7 +101,7 @@ int kelvarinMain(int argc, char* argv[])
     Settings::write(QStringLiteral("/Global/InstallDir"), installDir);
     Settings::secure(settings); // the store holds the database password
     QApplication::addLibraryPath(installDir + QStringLiteral("/lib"));
-    (void)nls->load(QLocale::system().name(), installDir + QStringLiteral("/Kelvarin/i18n"));
+    (void)Translation::load(*nls, QLocale::system().name(), installDir + QStringLiteral("/Kelvarin/i18n"));
 
     QWidget* splash = showSplash(installDir);
     defStyle = QStringLiteral("Polymer");

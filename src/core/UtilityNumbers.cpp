@@ -21,6 +21,24 @@ int toCents(double value, bool down)
     return static_cast<int>(value * 100);
 }
 
+// Whether XML 1.0 allows the character `ch` (of the pair at `text[i]` when it is a surrogate). Tab, line
+// feed and carriage return are the only control characters it takes; U+FFFE and U+FFFF and a half of a
+// surrogate pair standing alone are not characters at all.
+bool xmlAllows(const QString& text, qsizetype i)
+{
+    const QChar ch = text.at(i);
+    const char16_t u = ch.unicode();
+    if (u < 0x20)
+        return u == '\t' || u == '\n' || u == '\r';
+    if (u == 0xfffe || u == 0xffff)
+        return false;
+    if (ch.isHighSurrogate())
+        return i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+    if (ch.isLowSurrogate())
+        return i > 0 && text.at(i - 1).isHighSurrogate();
+    return true;
+}
+
 } // namespace
 
 void Utility::setLocale(const QString& name)
@@ -72,7 +90,15 @@ QString Utility::escapeXML(const QString& text, bool upper) const
     s.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     s.replace(QLatin1Char('>'), QLatin1String("&gt;"));
     s.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return s.simplified();
+    s = s.simplified();
+    // A character that XML does not allow makes the whole document unreadable (a GS1 scanner's group
+    // separator in a description would cut a report or stop a receipt): it is written as the
+    // replacement mark, so the reader still sees that something stood there.
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (!xmlAllows(s, i))
+            s[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return s;
 }
 
 double Utility::calcTax(double amount, double rate) const

@@ -8,7 +8,6 @@
 #include "core/Utility.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -124,16 +123,6 @@ int DocPrint::settingFromPageSize(QPageSize::PageSizeId id)
             return i;
     }
     return 0;
-}
-
-bool DocPrint::writeDebugDump(const QString& path, const QByteArray& data)
-{
-    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QFile dump(path);
-    // A dump left by an earlier run keeps its mode on open: narrow it before anything is written.
-    if (!dump.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || !dump.setPermissions(ownerOnly))
-        return false;
-    return dump.write(data) == data.size() && dump.flush();
 }
 
 void DocPrint::setZoom(int pointSize)

@@ -42,9 +42,6 @@ public:
     void processDocument(QString name, QDomElement root);
     void processSlip(QString name, QDomElement root);
     static int escapedCodeSize(const QString& text);
-    // Writes a debug dump (written only while debugging is on) readable by the user only: it holds
-    // the document's business data. False when the file cannot be written.
-    static bool writeDebugDump(const QString& path, const QByteArray& data);
 
     // The template folder and the final template name (tax prefix and fallbacks applied) for a
     // template name and the Head file ending of a renderer ("Head.html", "Head.slip", "Head.slip40").

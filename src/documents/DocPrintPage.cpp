@@ -2,9 +2,11 @@
 // Head, Item and Tail HTML templates with the document's elements.
 #include "documents/DocPrint.h"
 
+#include "core/DocPath.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
+#include "documents/Allowance.h"
 
 #include <QApplication>
 #include <QDomNamedNodeMap>
@@ -30,40 +32,15 @@ QString placeholderText(const QString& name)
 // Bounds the loops below against text that keeps forming new placeholders out of its neighbours.
 constexpr int kMaxExpansions = 1000;
 
-// How much text the merge of one template line may produce and read: values that name other values
-// (each naming the next twice, say) would otherwise grow without end. The allowance is a few times
-// the line and all of the element's values together, far beyond what any document needs.
-class Allowance
+// The characters one template line and the element's values bring to a merge.
+qsizetype givenSize(const QString& line, const QDomElement& element)
 {
-public:
-    Allowance(const QString& line, const QDomElement& element)
-    {
-        qsizetype given = line.size();
-        const QDomNamedNodeMap attributes = element.attributes();
-        for (int i = 0; i < attributes.count(); ++i)
-            given += attributes.item(i).nodeValue().size();
-        m_left = 8 * given + 4096;
-    }
-    bool spent() const { return m_left <= 0; }
-    // Takes `size` characters; false (and nothing taken) when they are more than what is left.
-    bool take(qsizetype size)
-    {
-        if (size > m_left)
-            return false;
-        m_left -= size;
-        return true;
-    }
-    // At most `size` characters, as many as are left.
-    qsizetype takeUpTo(qsizetype size)
-    {
-        const qsizetype taken = qBound(qsizetype(0), size, m_left);
-        m_left -= taken;
-        return taken;
-    }
-
-private:
-    qsizetype m_left = 0;
-};
+    qsizetype given = line.size();
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.count(); ++i)
+        given += attributes.item(i).nodeValue().size();
+    return given;
+}
 
 // Replaces every `placeholder` in `text` by `value`, or by as much of its beginning as the allowance
 // still holds for all of them.
@@ -101,7 +78,7 @@ QString expandValue(const QDomElement& element, const QString& name, QSet<QStrin
 // (empty for an attribute the element lacks), then every stored line break made an HTML break.
 QString mergeLine(QString line, const QDomElement& element)
 {
-    Allowance allowance(line, element);
+    Allowance allowance(givenSize(line, element));
     for (int n = 0; n < kMaxExpansions; ++n) {
         const QRegularExpressionMatch m = placeholderPattern().match(line);
         if (!m.hasMatch())
@@ -168,7 +145,7 @@ void DocPrint::processDocument(QString name, QDomElement root)
                   root.elementsByTagName(QStringLiteral("tail")).item(0).toElement(), html);
 
     if (Settings::text(QStringLiteral("/Ulmar/Debug"), QString()) == QLatin1String("ON")) {
-        if (!writeDebugDump(QStringLiteral("/tmp/ondrema.html"), html.toUtf8()))
+        if (!writeDebugDump(QStringLiteral("ondrema.html"), html.toUtf8()))
             qDebug() << "Debug document printing failed...";
     }
 

@@ -2,6 +2,7 @@
 // the printer choice, the SnapScan payment QR code, the rendering and the automatic print or mail.
 #include "documents/DocPrint.h"
 
+#include "core/DocPath.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
 
@@ -37,7 +38,7 @@ void DocPrint::parseXml(QString& xml)
     text.replace(strayAmpersand, QStringLiteral("&amp;"));
 
     if (Settings::text(QStringLiteral("/Ulmar/Debug"), QString()) == QLatin1String("ON")) {
-        if (!writeDebugDump(QStringLiteral("/tmp/ondrema.xml"), text.toUtf8()))
+        if (!writeDebugDump(QStringLiteral("ondrema.xml"), text.toUtf8()))
             qDebug() << "Debug document parsing failed...";
     }
 

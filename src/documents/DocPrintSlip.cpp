@@ -1,6 +1,7 @@
 #include "documents/DocPrint.h"
 #include "documents/SlipRenderer.h"
 
+#include "core/DocPath.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
 
@@ -26,7 +27,7 @@ void DocPrint::processSlip(QString name, QDomElement root)
 
     const QString shown = SlipRenderer::preview(merged, snapScan && hasQr);
     if (Settings::text(QStringLiteral("/Ulmar/Debug")) == QLatin1String("ON")) {
-        if (!writeDebugDump(QStringLiteral("/tmp/ondrema.html"), shown.toUtf8()))
+        if (!writeDebugDump(QStringLiteral("ondrema.html"), shown.toUtf8()))
             qDebug() << "Debug document printing failed...";
     }
     setPreviewText(shown);

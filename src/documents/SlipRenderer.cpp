@@ -1,6 +1,7 @@
 #include "documents/SlipRenderer.h"
 
 #include "core/Settings.h"
+#include "documents/Allowance.h"
 
 #include <QDomNamedNodeMap>
 #include <QDomNodeList>
@@ -95,7 +96,7 @@ bool keepsAmpersand(QStringView rest)
 // `value`, as laid out in its column, ready to go into a line. Of the entity texts only "&lt;" gives a
 // character that opens a tag, so the value's "&lt;" becomes the value's "<" here (the preview shows it
 // as the same "&lt;"). Private-use characters of the value itself print as "?".
-QString valueText(const QString& value)
+QString valueText(QStringView value)
 {
     QString out;
     out.reserve(value.size());
@@ -207,8 +208,10 @@ QString mergeHeadTailLine(QString line, const Attributes& values, Section sectio
 
 // Lays `v` out in a column of width |w|; `part` gets what stands in the line, `overflow` the whole
 // laid-out value whose segments past the first make the continuation lines. The value is laid out one
-// segment at a time, each worked on in a window of its own, so the work grows with the laid-out text.
-void wrap(QString v, int w, QString* part, QString* overflow)
+// segment at a time, each worked on in a window of its own, so the work grows with the laid-out text;
+// the layout stops once it holds `limit` characters (each stored line break fills a segment, so a long
+// value of them would otherwise grow by its length times the column's width).
+void wrap(QString v, int w, qsizetype limit, QString* part, QString* overflow)
 {
     const int width = qAbs(w);
     if (w < 0 && v.size() < width)
@@ -256,6 +259,11 @@ void wrap(QString v, int w, QString* part, QString* overflow)
             window.insert(b + 1, QString(width - b - 1, QLatin1Char(' ')));
         out += QStringView(window).left(width);
         window.remove(0, width);
+        if (out.size() >= limit) {
+            *part = out.left(width);
+            *overflow = std::move(out);
+            return;
+        }
     } while (remaining() > width);
     out += window;
     out += QStringView(v).mid(next);
@@ -272,6 +280,11 @@ struct Token {
 
 QString mergeItemLine(QString line, const Attributes& values)
 {
+    qsizetype given = line.size();
+    for (const QString& v : values)
+        given += v.size();
+    Allowance allowance(given);
+
     QList<Token> tokens;
     QRegularExpressionMatchIterator it = fixedPattern().globalMatch(line);
     while (it.hasNext())
@@ -320,17 +333,25 @@ QString mergeItemLine(QString line, const Attributes& values)
         n = widen(n, qMin(escapedCodeSize(v), 5 * qAbs(n)));
         w = n;
         QString part;
-        wrap(v, w, &part, &overflow);
+        wrap(v, w, allowance.left(), &part, &overflow);
         column = m.capturedStart();
         line.replace(m.captured(0), valueText(part));
     }
 
     QString out = newlinesToLineFeeds(line) + QLatin1Char('\n');
+    allowance.takeUpTo(out.size());
     if (w != 0) {
+        // Each continuation line repeats the indent: they stop where the allowance does.
         const int width = qAbs(w);
         const QString indent(column, QLatin1Char(' '));
-        for (qsizetype from = width; from < overflow.size(); from += width)
-            out += indent + valueText(overflow.mid(from, width)) + QLatin1Char('\n');
+        for (qsizetype from = width; from < overflow.size(); from += width) {
+            const QStringView segment = QStringView(overflow).mid(from, width);
+            if (!allowance.take(indent.size() + segment.size() + 1))
+                break;
+            out += indent;
+            out += valueText(segment);
+            out += QLatin1Char('\n');
+        }
     }
     return out;
 }

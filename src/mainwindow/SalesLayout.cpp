@@ -3,6 +3,7 @@
 #include "mainwindow/Sales.h"
 
 #include "core/Settings.h"
+#include "core/Translation.h"
 #include "core/Utility.h"
 
 #include <QApplication>
@@ -97,9 +98,9 @@ void Sales::i18nInit()
     if (!language.isEmpty()) {
         const QString folder = Settings::text(QStringLiteral("/Global/InstallDir")) + QStringLiteral("/i18n/Kelvarin/");
         utils->setLocale(language);
-        // A missing or unreadable file leaves the translator empty: the built-in texts apply.
+        // A missing, unreadable or refused file leaves the translator empty: the built-in texts apply.
         if (nls)
-            (void)nls->load(folder + language + QStringLiteral(".qm"));
+            (void)Translation::load(*nls, folder + language + QStringLiteral(".qm"));
     }
 
     typeTables.clear();

@@ -5,6 +5,7 @@
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
+#include "core/Translation.h"
 #include "core/Utility.h"
 
 #include <QApplication>
@@ -44,7 +45,7 @@ void Sales::logout()
     setStyleByName(defStyle);
     if (loggedIn) {
         if (nls)
-            (void)nls->load(QString()); // empties it: the built-in English texts apply
+            Translation::clear(*nls);
         utils->logAction(tr("Logout"), QString(), QString(), '1');
         deleteLoginRow(utils->user);
     }

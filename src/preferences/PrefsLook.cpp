@@ -4,6 +4,7 @@
 
 #include "core/Prompt.h"
 #include "core/Settings.h"
+#include "core/Translation.h"
 #include "core/Utility.h"
 
 #include <QApplication>
@@ -32,7 +33,7 @@ void replaceTranslator(const QString& file)
 {
     auto* fresh = new QTranslator;
     if (!file.isEmpty())
-        (void)fresh->load(file);
+        (void)Translation::load(*fresh, file);
     if (nls) {
         QCoreApplication::removeTranslator(nls);
         delete nls;

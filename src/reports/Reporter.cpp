@@ -11,9 +11,7 @@
 
 #include <QApplication>
 #include <QDebug>
-#include <QDir>
 #include <QDomDocument>
-#include <QFile>
 #include <QSaveFile>
 #include <QLabel>
 #include <QPushButton>
@@ -42,13 +40,6 @@ QString pageCell(const QString& text)
     return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
 }
 
-// The last report document is kept beside the user's other files while debugging, never under a
-// fixed name in a shared folder.
-QString debugDumpPath()
-{
-    return QDir::homePath() + QStringLiteral("/.Ondrema/Kelvarin/report.xml");
-}
-
 } // namespace
 
 Reporter::Reporter(QWidget* parent, const char* name)
@@ -71,23 +62,33 @@ void Reporter::parseXml(QString& text)
     m_viewer->readSettings();
 
     if (Settings::text(QStringLiteral("/Ulmar/Debug"), QString()) == QLatin1String("ON")) {
-        QDir().mkpath(QFileInfo(debugDumpPath()).absolutePath());
-        QSaveFile dump(debugDumpPath());
-        if (!dump.open(QIODevice::WriteOnly)) {
+        if (!writeDebugDump(QStringLiteral("report.xml"), text.toUtf8())) {
             qDebug() << "document parsing failed...";
             return;
         }
-        dump.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        dump.write(text.toUtf8());
-        dump.commit();
     }
 
     list->clear();
     list->setColumnCount(0);
     m_columns = 0;
 
+    // A document that does not parse whole (a character XML does not allow, say) would show only the
+    // rows before the fault as if they were the report: nothing is shown, and the user is told.
     QDomDocument doc;
-    doc.setContent(text);
+    QString problem;
+    int line = 0;
+    int column = 0;
+    if (!doc.setContent(text, &problem, &line, &column)) {
+        qDebug() << "Report document does not parse:" << problem << "line" << line << "column" << column;
+        pushButton2->setEnabled(false);
+        pushButton4->setEnabled(false);
+        Prompt::warning(this, tr("Kelvarin"),
+                        tr("This report could not be read (line %1, column %2: %3).\nNo rows are shown.")
+                            .arg(line)
+                            .arg(column)
+                            .arg(problem));
+        return;
+    }
     const QDomElement root = doc.documentElement();
     if (root.tagName() != QLatin1String("ondrema")) {
         qDebug() << "Not a valid ondrema document";

@@ -2,7 +2,6 @@
 
 #include "core/Platform.h"
 
-#include <QElapsedTimer>
 
 // The replaceable clock, sleeper, exit and serial device names. Every hook is put back to the system
 // one after each test, so a test that fails half-way leaves nothing behind.
@@ -73,17 +72,15 @@ void TestPlatform::sleeperGetsTheSeconds()
 {
     QList<int> waits;
     QVERIFY(!Platform::setSleeper([&waits](int seconds) { waits << seconds; }));
-    QElapsedTimer timer;
-    timer.start();
-    Platform::sleepSeconds(1);
-    Platform::sleepSeconds(5);
-    QVERIFY2(timer.elapsed() < 1000, "slept although a sleeper is installed");
-    QCOMPARE(waits, (QList<int>{1, 5}));
+    // An hour each: were either slept for real, the test would not end.
+    Platform::sleepSeconds(3600);
+    Platform::sleepSeconds(7200);
+    QCOMPARE(waits, (QList<int>{3600, 7200}));
 
     const std::function<void(int)> replaced = Platform::setSleeper({});
     QVERIFY(replaced);
     replaced(2);
-    QCOMPARE(waits, (QList<int>{1, 5, 2}));
+    QCOMPARE(waits, (QList<int>{3600, 7200, 2}));
 }
 
 void TestPlatform::exitHandlerGetsTheCodeAndReturns()

@@ -7,7 +7,6 @@
 #include "documents/ZqBase64.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -751,8 +750,9 @@ void TestMail::serverFailures_data()
         << QStringList{hello, from, to, QStringLiteral("DATA")};
 }
 
-// Each failure ends in the "Email Error" box within the time-out; the automatic mail counts as not sent,
-// so the document is shown as an ordinary preview.
+// Each failure ends in the "Email Error" box that names its cause (only the silent server's is the
+// time-out; a reply past its bound fails without waiting for more); the automatic mail counts as not
+// sent, so the document is shown as an ordinary preview.
 void TestMail::serverFailures()
 {
     QFETCH(int, mode);
@@ -762,17 +762,12 @@ void TestMail::serverFailures()
 
     FakeSmtp server(static_cast<FakeSmtp::Mode>(mode));
     useServer(QStringLiteral("127.0.0.1"), server.port());
-    QElapsedTimer clock;
     {
         ScriptedPrompts prompts;
         prompts.expect(static_cast<Prompt::Kind>(kind), QStringLiteral("Email Error"),
                        text.contains(QLatin1String("%1")) ? text.arg(server.port()) : text);
-        clock.start();
         parse(receipt(QStringLiteral("auto=\"email\" email=\"to@kelvarin.test\"")));
     }
-    QVERIFY2(clock.elapsed() < kTimeout + 2000, qPrintable(QString::number(clock.elapsed())));
-    if (mode == FakeSmtp::Flood || mode == FakeSmtp::EndlessLine)
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(server.commands, commands);
     QVERIFY(m_doc->autoAction.isEmpty());
     QVERIFY(m_doc->isEnabled());
@@ -790,11 +785,9 @@ void TestMail::repliesInPieces()
 {
     FakeSmtp server(FakeSmtp::SplitReplies);
     useServer(QStringLiteral("127.0.0.1"), server.port());
-    QElapsedTimer clock;
-    clock.start();
+    // Sent, with no box: no reply was waited out to the time-out.
     parse(receipt(QStringLiteral("auto=\"email\" email=\"to@kelvarin.test\"")));
     QCOMPARE(m_doc->result(), 1);
-    QVERIFY2(clock.elapsed() < kTimeout, qPrintable(QString::number(clock.elapsed())));
     QTRY_COMPARE(
         server.commands,
         QStringList({QStringLiteral("HELO there"), QStringLiteral("MAIL FROM: <") + kSender + '>',

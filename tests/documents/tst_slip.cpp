@@ -6,7 +6,6 @@
 #include "documents/SlipRenderer.h"
 
 #include <QDomDocument>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTextDocument>
 
@@ -28,7 +27,8 @@ private Q_SLOTS:
     void itemLines_data();
     void itemLines();
     void itemTokenTableHoldsFortyNine();
-    void longWrappedValueIsLinear();
+    void longWrappedValueIsBounded_data();
+    void longWrappedValueIsBounded();
     void valueTextPrintsAsItself_data();
     void valueTextPrintsAsItself();
     void valueNextToTemplateText_data();
@@ -301,22 +301,49 @@ void TestSlip::itemTokenTableHoldsFortyNine()
     QCOMPARE(SlipRenderer::mergeItem({line}, values), expected + QLatin1Char('\n'));
 }
 
-// A 48 KB description of 5,334 entity texts, each with a stored line break: every segment is padded to
-// the column, which the entities may widen only as far as a column of them could print, so the slip
-// grows with the value, not with its square.
-void TestSlip::longWrappedValueIsLinear()
+// A long wrapped value grows the slip by at most a few times the line and the value (as the page
+// renderer's merge), whatever its stored line breaks, the column's width or the indent ask for: every
+// stored line break pads its segment to the column, and every continuation line repeats the indent.
+// What is printed is the beginning of the value, laid out as always.
+void TestSlip::longWrappedValueIsBounded_data()
 {
-    const QString value = QStringLiteral("&apos;x\\n").repeated(5334);
-    QVERIFY(value.size() >= 48000);
-    QElapsedTimer clock;
-    clock.start();
-    const QString merged = SlipRenderer::mergeItem({QStringLiteral("{-40}<!--$d-->|")}, {{QStringLiteral("d"), value}});
-    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
-    const QStringList lines = merged.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 5334);
-    QVERIFY2(merged.size() <= 5334 * (6 * 40 + 1) + 1, qPrintable(QString::number(merged.size())));
-    // The column holds 240 characters; the next entity text is a word that does not fit in its last one.
-    QCOMPARE(lines.first(), QStringLiteral("&apos;x").leftJustified(6 * 40) + QStringLiteral("|"));
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("first");        // the template's line
+    QTest::addColumn<QString>("continuation"); // every line after it
+    QTest::addColumn<int>("minLines");
+    // 48 KB of 5,334 entity texts, each with a stored line break: the column of 40 is widened to
+    // 240 for the entities, and each segment is padded to it.
+    QTest::newRow("entity texts with line breaks")
+        << "{-40}<!--$d-->|" << QStringLiteral("&apos;x\\n").repeated(5334)
+        << QStringLiteral("&apos;x").leftJustified(240) + QLatin1Char('|') << QStringLiteral("&apos;x").leftJustified(240)
+        << 1000;
+    // Each stored line break fills a segment of 2,000 blanks.
+    QTest::newRow("line breaks in a wide column")
+        << "{-2000}<!--$d-->" << QStringLiteral("\\n").repeated(3000) << QString(2000, QLatin1Char(' '))
+        << QString(2000, QLatin1Char(' ')) << 10;
+    QTest::newRow("a narrow column far to the right")
+        << QString(200, QLatin1Char(' ')) + QStringLiteral("{-1}<!--$d-->") << QString(20000, QLatin1Char('x'))
+        << QString(200, QLatin1Char(' ')) + QLatin1Char('x') << QString(200, QLatin1Char(' ')) + QLatin1Char('x')
+        << 500;
+}
+
+void TestSlip::longWrappedValueIsBounded()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, value);
+    QFETCH(QString, first);
+    QFETCH(QString, continuation);
+    QFETCH(int, minLines);
+    const QString merged = SlipRenderer::mergeItem({line}, {{QStringLiteral("d"), value}});
+    const qsizetype allowance = 8 * (line.size() + value.size()) + 4096;
+    QVERIFY2(merged.size() <= first.size() + 1 + allowance, qPrintable(QString::number(merged.size())));
+    const QStringList lines = merged.split(QLatin1Char('\n'));
+    QCOMPARE(lines.last(), QString()); // every line ends with its line feed
+    QVERIFY2(lines.size() - 1 >= minLines, qPrintable(QString::number(lines.size())));
+    QCOMPARE(lines.first(), first);
+    for (qsizetype i = 1; i + 1 < lines.size(); ++i)
+        QCOMPARE(lines.at(i), continuation);
 }
 
 // Values print as their own characters wherever a template puts them: raw byte markers, tags,

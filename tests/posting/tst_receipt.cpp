@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include <iterator>
 #include <memory>
@@ -59,6 +61,8 @@ private Q_SLOTS:
     void templatesShowEveryAttribute_data();
     void templatesShowEveryAttribute();
     void printedThroughTheSpooler();
+    void hostileTextsPrint_data();
+    void hostileTextsPrint();
 
 private:
     std::function<QDateTime()> m_clock;
@@ -724,6 +728,61 @@ void TestReceipt::printedThroughTheSpooler()
     QTest::qWait(300);
     QCOMPARE(sink.data, slip);
     QCOMPARE(journal(t.db()), QStringList{QStringLiteral("4|R|%1|-150.00|0.00|%2|0.00||0").arg(kDate).arg(receipt)});
+}
+
+// A client's name and a payment reference holding characters that XML does not allow (a GS1
+// scanner's group separator, other control characters, U+FFFF) print with a mark in their place,
+// "?" on the slip, and the receipt is posted; a vertical tab is white space like any other.
+void TestReceipt::hostileTextsPrint_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QByteArray>("printedName");
+    QTest::addColumn<QByteArray>("printedReference");
+    const QChar gs(0x1d);
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "group separator").constData())
+            << b << QStringLiteral("Bloggs") + gs + QStringLiteral("01") << QStringLiteral("0104012345") + gs + QStringLiteral("10ABC")
+            << QByteArray("Bloggs?01") << QByteArray("Ref: 0104012345?10ABC");
+        QTest::newRow((n + "control characters").constData())
+            << b << QStringLiteral("Bl") + QChar(0x01) + QChar(0x1f) + QStringLiteral("oggs")
+            << QStringLiteral("Voucher") + QChar(0x08) + QStringLiteral("12") << QByteArray("Bl??oggs")
+            << QByteArray("Ref: Voucher?12");
+        QTest::newRow((n + "U+FFFF and a vertical tab").constData())
+            << b << QStringLiteral("Bloggs") + QChar(0xffff) << QStringLiteral("Voucher") + QChar(0x0b) + QStringLiteral("12")
+            << QByteArray("Bloggs?") << QByteArray("Ref: Voucher 12");
+    }
+}
+
+void TestReceipt::hostileTextsPrint()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, name);
+    QFETCH(QString, reference);
+    QFETCH(QByteArray, printedName);
+    QFETCH(QByteArray, printedReference);
+    PREPARE(t, backend);
+    QVERIFY(exec(t.db(), QStringLiteral("UPDATE Clients SET Name=:n WHERE AccountNumber=:acc"),
+                 {{QStringLiteral("n"), name}, {QStringLiteral("acc"), kClient}}));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Settings::write(QStringLiteral("/ReceiptPrinter/Mode"), QStringLiteral("slip"));
+    Settings::write(QStringLiteral("/ReceiptPrinter/OutputFolder"), folder.path());
+    const QByteArray ref = reference.toUtf8();
+    const int receipt = addReceipt(t.db(), row([&ref](ReceiptRow& r) {
+                                       r.cash = 40;
+                                       r.payRef = ref.constData();
+                                   }));
+    QVERIFY(receipt > 0);
+
+    QVERIFY(utils->processReceipt(receipt, true, 40, 0, 0, false));
+    const QByteArray slip = utils->docPrint->slipBytes;
+    QVERIFY2(slip.contains("Received from: ") && slip.contains(printedName), slip.constData());
+    QVERIFY2(slip.contains(printedReference), slip.constData());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+    QCOMPARE(journal(t.db()), QStringList{QStringLiteral("4|R|%1|-40.00|0.00|%2|0.00||0").arg(kDate).arg(receipt)});
 }
 
 KELVARIN_TEST_MAIN(TestReceipt)

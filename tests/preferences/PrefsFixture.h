@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestTranslation.h"
+
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
@@ -26,11 +28,7 @@ void stop();
 // Installs the program's translator and default style name as start-up does.
 void installLook();
 
-struct Message {
-    const char* context;
-    const char* source;
-    const char* translation;
-};
+using Message = TestTranslation::Message;
 // Writes a translation source with `messages` and turns it into `<installDir>/i18n/Kelvarin/<base>.qm`
 // with lrelease. False with the reason.
 bool makeTranslation(const QString& installDir, const QString& base, const QList<Message>& messages,

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void outstandingAndReturnables();
     void clientListings_data() { TestDatabase::addBackendRows(); }
     void clientListings();
+    void hostileNamesKeepEveryRow_data() { TestDatabase::addBackendRows(); }
+    void hostileNamesKeepEveryRow();
     void newClientMonths_data();
     void newClientMonths();
 
@@ -306,6 +308,55 @@ void TestAccountReports::clientListings()
         spent = run(window, "viewReportsClientExpenditureAction", prompts);
     }
     QCOMPARE(spent.rows, (QList<QStringList>{{"Ageing", "13", "20.00"}, {"Current Only", "14", "80.00"}}));
+}
+
+// Stored texts holding characters that XML does not allow (a scanner's group separator, other control
+// characters, U+FFFF) show with the replacement mark in their place, and every row after them is
+// still there; the debts of those accounts are still counted.
+void TestAccountReports::hostileNamesKeepEveryRow()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend);
+    const QChar mark(QChar::ReplacementCharacter);
+    const struct {
+        int account;
+        QString stored;
+        QString shown;
+    } names[] = {
+        {13, QStringLiteral("Age") + QChar(0x1d) + QStringLiteral("ing"), QStringLiteral("Age") + mark + QStringLiteral("ing")},
+        {12, QStringLiteral("Limit") + QChar(0x01) + QStringLiteral("Two"), QStringLiteral("Limit") + mark + QStringLiteral("Two")},
+        {14, QStringLiteral("Current") + QChar(0x1f) + QChar(0x08) + QStringLiteral("Only"),
+         QStringLiteral("Current") + mark + mark + QStringLiteral("Only")},
+        {11, QStringLiteral("Limit One") + QChar(0xffff), QStringLiteral("Limit One") + mark},
+        {15, QStringLiteral("Feb") + QChar(0x0b) + QStringLiteral("ruary"), QStringLiteral("Feb ruary")},
+    };
+    for (const auto& n : names) {
+        QVERIFY(TestSql::exec(t.db(), QStringLiteral("UPDATE Clients SET Name=:n WHERE AccountNumber=:acc"),
+                              {{QStringLiteral("n"), n.stored}, {QStringLiteral("acc"), n.account}}));
+    }
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("UPDATE Clients SET PostalAddr=:p WHERE AccountNumber=10"),
+                          {{QStringLiteral("p"), QStringLiteral("PO Box 1") + QChar(0x1d) + QStringLiteral("Town")}}));
+
+    Sales window(nullptr, "sales");
+    Shown all;
+    {
+        ScriptedPrompts prompts;
+        all = run(window, "ViewReportsGroupAll_clientsAction", prompts);
+    }
+    QCOMPARE(all.rows.size(), 9);
+    for (const auto& n : names)
+        QVERIFY2(!all.row(0, n.shown).isEmpty(), qPrintable(n.shown));
+    QCOMPARE(all.row(0, QStringLiteral("O'Brien & <Sons>")).value(7), QStringLiteral("PO Box 1") + mark + QStringLiteral("Town"));
+
+    Shown debt;
+    {
+        ScriptedPrompts prompts;
+        debt = run(window, "viewReportsClientDebtAction", prompts);
+    }
+    const auto owing = [&debt](const QString& name) { return debt.row(0, name).value(9); };
+    QCOMPARE(owing(names[0].shown), QStringLiteral("50.00"));
+    QCOMPARE(owing(names[1].shown), QStringLiteral("1.01"));
+    QCOMPARE(owing(names[2].shown), QStringLiteral("80.00"));
 }
 
 void TestAccountReports::newClientMonths_data()

@@ -103,6 +103,8 @@ private Q_SLOTS:
     void documents();
     void rowsKeepCellsAndCodes();
     void nextReportDropsColumns();
+    void unreadableDocumentShowsNoRows_data();
+    void unreadableDocumentShowsNoRows();
     void debugDumpStaysInTheUsersFolder();
 
     void pageCount_data();
@@ -227,6 +229,41 @@ void TestReporter::nextReportDropsColumns()
     QCOMPARE(list()->headerItem()->text(0), QStringLiteral("X"));
     QCOMPARE(list()->topLevelItemCount(), 2);
     QCOMPARE(m_reporter->columnCount(), 2);
+}
+
+// A document that does not parse whole shows none of its rows (not the ones before the fault) and none
+// of the previous report's; the user is told instead.
+void TestReporter::unreadableDocumentShowsNoRows_data()
+{
+    QTest::addColumn<QString>("text");
+    const QString good = reportDoc({"Name", "Owing"}, {Row{{"Able", "1.00"}}, Row{{"Baker", "2.00"}}},
+                                   {{"chart", "enabled"}, {"export", "enabled"}});
+    const QString bad = reportDoc({"Name", "Owing"}, {Row{{"Able", "1.00"}}, Row{{"Baker", "2.00"}},
+                                                      Row{{"GS1@01", "3.00"}}, Row{{"Dog", "4.00"}}},
+                                  {{"chart", "enabled"}, {"export", "enabled"}});
+    QTest::newRow("group separator in a cell") << QString(bad).replace(QLatin1Char('@'), QChar(0x1d));
+    QTest::newRow("NUL in a cell") << QString(bad).replace(QLatin1Char('@'), QChar(0));
+    QTest::newRow("U+FFFF in a cell") << QString(bad).replace(QLatin1Char('@'), QChar(0xffff));
+    QTest::newRow("cut short") << good.left(good.lastIndexOf(QStringLiteral("<item")) + 20);
+}
+
+void TestReporter::unreadableDocumentShowsNoRows()
+{
+    QFETCH(QString, text);
+    load(reportDoc({"Earlier"}, {Row{{"earlier row"}}}));
+    QCOMPARE(list()->topLevelItemCount(), 1);
+    m_reporter->hide();
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin"))
+            .textContains(QStringLiteral("This report could not be read (line "));
+        load(text);
+    }
+    QCOMPARE(list()->topLevelItemCount(), 0);
+    QCOMPARE(list()->columnCount(), 0);
+    QVERIFY(!button("pushButton2")->isEnabled());
+    QVERIFY(!button("pushButton4")->isEnabled());
+    QVERIFY(!m_reporter->isVisible());
 }
 
 void TestReporter::debugDumpStaysInTheUsersFolder()

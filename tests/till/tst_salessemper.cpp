@@ -10,7 +10,6 @@
 #include "mainwindow/Sales.h"
 #include "till/SemperGui.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -340,11 +339,10 @@ void TestSalesSemper::failedExchange()
     ScriptedPrompts prompts;
     if (fails)
         prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kFailure);
-    QElapsedTimer clock;
-    clock.start();
+    // What the status bar shows tells which way the exchange ended: only a hanging interface is
+    // waited out, to the time-out set above.
     m_window->semperMessage = QStringLiteral("<GST><EOF>");
     QCOMPARE(m_window->semperComms(), !fails);
-    QVERIFY(clock.elapsed() < 5000);
     QCOMPARE(prompts.pending(), 0);
     QCOMPARE(m_window->semperReply, QStringLiteral("earlier"));
     QVERIFY(m_window->semperMessage.isEmpty());

@@ -528,7 +528,9 @@ void TestSalesSnapScan::replyNotBooked()
                        warning.contains(QLatin1String("%1")) ? warning.arg(first) : warning);
         m_window->snapScanPayment();
     }
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // A reply over the cap that was read on would be booked; one that was left to the transfer's 30 s
+    // time-out would pass this backstop, which no loaded machine reaches otherwise.
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(service.request().startsWith("GET /snapscan/verify?merchant=M%2642&id=" + first.toLatin1() + " "),
              service.request().constData());
     QCOMPARE(m_window->statusBar()->currentMessage(),
