@@ -71,6 +71,7 @@ QList<Measured> scratchTableLock(Context& context);
 QList<Measured> cashUpDay(Context& context);
 QList<Measured> sixMonthReport(Context& context);
 QList<Measured> debtAgeingReport(Context& context);
+QList<Measured> reportWindow(Context& context);
 
 // The floor of the start-up case: one window of plain Qt, shown, then the program ends. Writes
 // "shown" to `logFile` once the window is up.

@@ -33,6 +33,7 @@ const Case kCases[] = {
     {"cashup", "the day-end cash-up of a day of sales, processed", cashUpDay},
     {"sixmonth", "the six-month sales report over many archived lines", sixMonthReport},
     {"ageing", "the client debt-ageing report over many accounts", debtAgeingReport},
+    {"reportwindow", "the report window with a report of every catalogue item", reportWindow},
 };
 
 struct Stats {
