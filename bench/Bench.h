@@ -72,6 +72,7 @@ QList<Measured> cashUpDay(Context& context);
 QList<Measured> sixMonthReport(Context& context);
 QList<Measured> debtAgeingReport(Context& context);
 QList<Measured> stockRecount(Context& context);
+QList<Measured> reportWindow(Context& context);
 
 // The floor of the start-up case: one window of plain Qt, shown, then the program ends. Writes
 // "shown" to `logFile` once the window is up.

@@ -10,7 +10,11 @@
 #include "mainwindow/Sales.h"
 
 #include <QDialog>
+#include <QFile>
+#include <QPushButton>
 #include <QSqlQuery>
+
+#include <malloc.h>
 
 namespace Bench {
 
@@ -25,8 +29,12 @@ public:
     {
         Prompt::setHandler([this](const Prompt::Request& r) {
             Prompt::Answer answer;
-            if (r.kind == Prompt::Kind::Dialog && r.dialog && r.dialog->objectName() == QLatin1String("ReporterGui"))
+            if (r.kind == Prompt::Kind::Dialog && r.dialog && r.dialog->objectName() == QLatin1String("ReporterGui")) {
+                if (draw)
+                    r.dialog->grab(); // the window as it is first painted: title, buttons and the list's first page
                 shownAt = elapsedMs(timer);
+                shownMb = residentMb();
+            }
             else if (!(r.kind == Prompt::Kind::Dialog && r.dialog))
                 unexpected << r.title + QStringLiteral(": ") + r.text;
             answer.button = 0;
@@ -46,14 +54,36 @@ public:
         Prompt::setHandler({});
     }
 
-    // Milliseconds from the command to its report window; -1 when the window never came up.
-    double time(void (Sales::*command)())
+    // Milliseconds from the command to its report window; -1 when the window never came up. With
+    // `drawn`, the window and the first page of its list are painted before the time is taken.
+    double time(void (Sales::*command)(), bool drawn = false)
     {
         shownAt = -1;
+        draw = drawn;
         timer.start();
         (window->*command)();
         return shownAt;
     }
+
+    // The report window's Close button: the window gives its rows back.
+    void closeReport()
+    {
+        if (auto* close = window->findChild<QPushButton*>(QStringLiteral("pushButton3")))
+            close->click();
+    }
+
+    // Resident memory of the process, in megabytes, after the allocator handed back what it could.
+    static double residentMb()
+    {
+        malloc_trim(0);
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly))
+            return -1;
+        const QList<QByteArray> fields = statm.readAll().split(' ');
+        return fields.value(1).toDouble() * 4096.0 / (1024.0 * 1024.0);
+    }
+
+    double shownMb = -1;
 
     bool ready = false;
     Sales* window = nullptr;
@@ -62,6 +92,7 @@ public:
 private:
     QElapsedTimer timer;
     double shownAt = -1;
+    bool draw = false;
 };
 
 // Runs `sql` with its values and reads every row; milliseconds, or -1 on failure.
@@ -151,6 +182,53 @@ QList<Measured> sixMonthReport(Context& c)
         rows << m;
     }
     return rows;
+}
+
+QList<Measured> reportWindow(Context& c)
+{
+    // The stock level report lists every catalogue item: a report of as many rows as the catalogue.
+    const QSqlDatabase db = c.database->db();
+    Measured m{QStringLiteral("report window, %1 rows, first page drawn").arg(c.options.items),
+               {},
+               QStringLiteral("bare statement of the same rows, prepared once"),
+               {},
+               {}};
+    QSqlQuery bare(db);
+    bare.setForwardOnly(true);
+    if (!bare.prepare(QStringLiteral("SELECT Code, Description, UnitOfMeasure, Quantity, ReOrder, OnOrder "
+                                     "FROM Inventory ORDER BY Description"))) {
+        m.remark = QStringLiteral("the bare statement did not prepare");
+        return {m};
+    }
+    ReportRun run;
+    if (!run.ready) {
+        m.remark = QStringLiteral("the business services did not load");
+        return {m};
+    }
+    const double before = ReportRun::residentMb();
+    double shownMb = 0, closedMb = 0;
+    for (int r = 0; r < c.options.reports; ++r) {
+        const double shown = run.time(&Sales::stockLevelReport, true);
+        if (shown >= 0)
+            m.samples << shown;
+        shownMb = qMax(shownMb, run.shownMb - before);
+        run.closeReport();
+        closedMb = qMax(closedMb, ReportRun::residentMb() - before);
+
+        QElapsedTimer timer;
+        timer.start();
+        if (!bare.exec())
+            break;
+        while (bare.next())
+            bare.value(5);
+        m.floor << elapsedMs(timer);
+    }
+    m.remark = QStringLiteral("memory above the program's own: %1 MB with the window up, %2 MB after it closed")
+                   .arg(shownMb, 0, 'f', 0)
+                   .arg(closedMb, 0, 'f', 0);
+    if (!run.unexpected.isEmpty())
+        m.remark += QStringLiteral("; ") + run.unexpected.join(QStringLiteral("; "));
+    return {m};
 }
 
 QList<Measured> debtAgeingReport(Context& c)

@@ -34,6 +34,7 @@ const Case kCases[] = {
     {"sixmonth", "the six-month sales report over many archived lines", sixMonthReport},
     {"ageing", "the client debt-ageing report over many accounts", debtAgeingReport},
     {"recount", "the catalogue's stock recount of a much-sold item over a large archive", stockRecount},
+    {"reportwindow", "the report window with a report of every catalogue item", reportWindow},
 };
 
 struct Stats {

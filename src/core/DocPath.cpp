@@ -35,6 +35,7 @@ bool openNewPrivateFile(const QString& folder, const QString& base, const QStrin
     }
     file->setFileName(dir.filePath(name + suffix));
     return false;
+}
 
 QString debugDumpPath(const QString& name)
 {

@@ -62,25 +62,39 @@ void ZqListItem::setMultiLinesEnabled(bool enabled)
     emitDataChanged();
 }
 
-QVariant ZqListItem::data(int column, int role) const
+QVariant ZqListItem::colour(int visual, int role, const QPalette& palette)
 {
-    const int colourClass = m_visual & 15;
+    const int colourClass = visual & 15;
     switch (role) {
-    case Qt::BackgroundRole: {
+    case Qt::BackgroundRole:
         if (colourClass == 2)
             return QBrush(Qt::red);
         if (colourClass >= 3)
             return QBrush(Qt::darkGreen);
-        const QTreeWidget* list = treeWidget();
-        const QPalette palette = list ? list->palette() : QPalette();
         return colourClass == 0 ? palette.light() : palette.mid();
-    }
     case Qt::ForegroundRole:
         if (colourClass == 2)
             return QBrush(Qt::yellow);
         if (colourClass >= 3)
             return QBrush(Qt::white);
         break;
+    default:
+        break;
+    }
+    return {};
+}
+
+QVariant ZqListItem::data(int column, int role) const
+{
+    switch (role) {
+    case Qt::BackgroundRole: {
+        const QTreeWidget* list = treeWidget();
+        return colour(m_visual, role, list ? list->palette() : QPalette());
+    }
+    case Qt::ForegroundRole: {
+        const QVariant brush = colour(m_visual, role, QPalette());
+        return brush.isValid() ? brush : QTreeWidgetItem::data(column, role);
+    }
     case MultiLinesRole:
         return m_multiLines;
     default:

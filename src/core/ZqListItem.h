@@ -37,6 +37,10 @@ public:
 
     QVariant data(int column, int role) const override;
 
+    // The background or foreground brush of a row of `visual` code in a list of `palette` (an empty
+    // value for the foreground of plain and grey rows, and for any other role).
+    static QVariant colour(int visual, int role, const QPalette& palette);
+
     // Sort order of two rows on `column`: negative, 0 or positive. Numbers (cells that read as a
     // finite number) come before texts whatever the direction; the list reverses the answers for a
     // descending order, so the number-text answers are turned for it here. Two numbers compare by

@@ -318,6 +318,12 @@ void Utility::voidInvoice(int invoice)
         return;
     if (!insertVoid(work, *this, reason, QStringLiteral("I"), invoice))
         return;
+    // A voided sale renews nothing: its lines' renewal schedule goes, live or archived lines alike.
+    for (const QString& table : {QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceItemArchive")})
+        if (!work.exec(QStringLiteral("DELETE FROM DTRHistory WHERE InvoiceItemNumber IN (SELECT MyNumber FROM ") +
+                           table + QStringLiteral(" WHERE InvoiceNumber=:n AND DTR<>0)"),
+                       number))
+            return;
     if (!restoreStock(work, invoice))
         return;
     work.commit();

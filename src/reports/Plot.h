@@ -29,6 +29,7 @@ public:
     double axisTopValue() const { return m_axisTop; }
     const QString& type() const { return m_type; }
     const QDate& startDate() const { return m_start; }
+    const QVector<double>& values() const { return m_values; }
 
 public Q_SLOTS:
     virtual void print();

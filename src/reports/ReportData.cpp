@@ -31,6 +31,38 @@ Rows run(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values
     return result;
 }
 
+QString periodLines(const QStringList& columns, const QString& where, const QDate& from, const QDate& next,
+                    const QString& prefix, Sql::Bindings& values)
+{
+    QStringList halves;
+    for (const QString& table : {QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceItemArchive")}) {
+        const QString first = prefix + QString::number(halves.size() * 2);
+        const QString after = prefix + QString::number(halves.size() * 2 + 1);
+        halves << QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table +
+                      QStringLiteral(" WHERE ") + Sql::dateRange(QStringLiteral("MyDate"), first, after) +
+                      (where.isEmpty() ? QString() : QStringLiteral(" AND (") + where + QLatin1Char(')'));
+        values << qMakePair(first, QVariant(day(from))) << qMakePair(after, QVariant(day(next)));
+    }
+    return QLatin1Char('(') + halves.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") SaleLines");
+}
+
+// Each half is its own uncorrelated subquery, which every database reads once (a hashed or
+// materialised set) instead of once per line.
+QString journalCoded(const QString& invoice, const QString& codes)
+{
+    return QStringLiteral("(%1 IN (SELECT MyNumber FROM Journal WHERE Description IN (%2)) "
+                          "OR %1 IN (SELECT MyNumber FROM JournalArchive WHERE Description IN (%2)))")
+        .arg(invoice, codes);
+}
+
+QString notVoidedOrQuoted(const QString& invoice)
+{
+    return QStringLiteral("(%1 NOT IN (SELECT MyNumber FROM Journal WHERE Description IN ('VI','Q') "
+                          "AND MyNumber IS NOT NULL) AND %1 NOT IN (SELECT MyNumber FROM JournalArchive "
+                          "WHERE Description IN ('VI','Q') AND MyNumber IS NOT NULL))")
+        .arg(invoice);
+}
+
 QDate monthStart(const QDate& date, int months)
 {
     return QDate(date.year(), date.month(), 1).addMonths(months);
@@ -154,37 +186,42 @@ Rows newClients(const QSqlDatabase& db, const QList<QDate>& months)
 
 Rows clientPurchases(const QSqlDatabase& db, const QDate& month)
 {
-    const auto half = [](const QString& items, const QString& from, const QString& next) {
-        return QStringLiteral("SELECT Clients.Name, Clients.AccountNumber, %1.Description AS Description, "
-                              "SUM(%1.Quantity) AS Quantity FROM Clients, %1, Invoice, Journal "
-                              "WHERE %1.Category = 'Inventory' AND %1.MyDate >= :%2 AND %1.MyDate < :%3 "
-                              "AND Clients.AccountNumber = Invoice.AccountNumber "
-                              "AND %1.InvoiceNumber = Invoice.MyNumber AND Invoice.MyNumber = Journal.MyNumber "
-                              "AND Journal.Description = 'I' "
-                              "GROUP BY %1.Description, Clients.AccountNumber, Clients.Name")
-            .arg(items, from, next);
-    };
-    const QString from = day(monthStart(month)), next = day(monthStart(month, 1));
+    // Live and archived lines alike, of invoices in either journal: a client's item once per month.
+    Sql::Bindings values;
+    const QString lines = periodLines({QStringLiteral("Description"), QStringLiteral("Quantity"),
+                                       QStringLiteral("InvoiceNumber")},
+                                      QStringLiteral("Category = 'Inventory'"), monthStart(month),
+                                      monthStart(month, 1), QStringLiteral("p"), values);
     return run(db,
-               half(QStringLiteral("InvoiceItem"), QStringLiteral("f1"), QStringLiteral("n1")) +
-                   QStringLiteral(" UNION ALL ") +
-                   half(QStringLiteral("InvoiceItemArchive"), QStringLiteral("f2"), QStringLiteral("n2")) +
-                   QStringLiteral(" ORDER BY Description, Quantity"),
-               {{QStringLiteral("f1"), from},
-                {QStringLiteral("n1"), next},
-                {QStringLiteral("f2"), from},
-                {QStringLiteral("n2"), next}});
+               QStringLiteral("SELECT Clients.Name, Clients.AccountNumber, SaleLines.Description, SUM(SaleLines.Quantity) "
+                              "FROM ") +
+                   lines +
+                   QStringLiteral(" JOIN Invoice ON Invoice.MyNumber = SaleLines.InvoiceNumber "
+                                  "JOIN Clients ON Clients.AccountNumber = Invoice.AccountNumber WHERE ") +
+                   journalCoded(QStringLiteral("SaleLines.InvoiceNumber"), QStringLiteral("'I'")) +
+                   QStringLiteral(" GROUP BY SaleLines.Description, Clients.AccountNumber, Clients.Name ORDER BY 3, 4"),
+               values);
 }
 
 Rows clientExpenditure(const QSqlDatabase& db, const QDate& month)
 {
+    // The month's invoices and refunds in the live and the archived journal.
+    QStringList halves;
+    for (const QString& table : {QStringLiteral("Journal"), QStringLiteral("JournalArchive")})
+        halves << QStringLiteral("SELECT AccountNumber, Amount FROM ") + table +
+                      QStringLiteral(" WHERE (Description = 'I' OR Description = 'RF') AND ") +
+                      Sql::dateRange(QStringLiteral("MyDate"), QStringLiteral("from%1").arg(halves.size()),
+                                     QStringLiteral("next%1").arg(halves.size()));
+    const QString from = day(monthStart(month)), next = day(monthStart(month, 1));
     return run(db,
-               QStringLiteral("SELECT Clients.Name, Clients.AccountNumber, SUM(Journal.Amount) AS Amount "
-                              "FROM Clients, Journal WHERE Journal.AccountNumber = Clients.AccountNumber "
-                              "AND (Journal.Description = 'I' OR Journal.Description = 'RF') AND ") +
-                   Sql::dateRange(QStringLiteral("Journal.MyDate")) +
-                   QStringLiteral(" GROUP BY Clients.AccountNumber, Clients.Name ORDER BY Clients.AccountNumber"),
-               {{QStringLiteral("from"), day(monthStart(month))}, {QStringLiteral("next"), day(monthStart(month, 1))}});
+               QStringLiteral("SELECT Clients.Name, Clients.AccountNumber, SUM(Moves.Amount) AS Amount FROM (") +
+                   halves.join(QStringLiteral(" UNION ALL ")) +
+                   QStringLiteral(") Moves JOIN Clients ON Moves.AccountNumber = Clients.AccountNumber "
+                                  "GROUP BY Clients.AccountNumber, Clients.Name ORDER BY Clients.AccountNumber"),
+               {{QStringLiteral("from0"), from},
+                {QStringLiteral("next0"), next},
+                {QStringLiteral("from1"), from},
+                {QStringLiteral("next1"), next}});
 }
 
 } // namespace ReportData

@@ -51,10 +51,11 @@ Rows outstandingReturns(const QSqlDatabase& db);
 Rows allClients(const QSqlDatabase& db);
 // The number of clients created in each of `months` (first days of months).
 Rows newClients(const QSqlDatabase& db, const QList<QDate>& months);
-// Client Name, AccountNumber, Description, summed Quantity of the month's catalogue lines on invoices,
-// live half then archived half, ordered by Description and Quantity.
+// Client Name, AccountNumber, Description, summed Quantity of the month's catalogue lines (live and
+// archived) on invoices (in either journal), one row per client and description, by Description and
+// Quantity.
 Rows clientPurchases(const QSqlDatabase& db, const QDate& month);
-// Client Name, AccountNumber, summed Amount of the month's invoices and refunds.
+// Client Name, AccountNumber, summed Amount of the month's invoices and refunds, live and archived.
 Rows clientExpenditure(const QSqlDatabase& db, const QDate& month);
 
 // ----- price list and stock
@@ -67,21 +68,22 @@ Rows departmentItems(const QSqlDatabase& db, const QString& department);
 Rows departmentCompositions(const QSqlDatabase& db, const QString& department);
 // Code, Description, UnitOfMeasure, Quantity, ReOrder, OnOrder of every item by description.
 Rows stockLevels(const QSqlDatabase& db);
-// Code, Description, summed quantity, cost and price of the day's priced lines on invoices and
-// refunds: live lines against the live journal, then archived lines against the archived journal.
+// Code, Description, summed quantity, cost and price of the day's priced lines (live and archived) on
+// invoices and refunds (in either journal), one row per code and description.
 Rows stockSales(const QSqlDatabase& db, const QDate& day);
 
 // ----- six-month sales and commission
-// Description of every row of the catalogue table `category` ("Inventory"), by description.
-Rows categoryDescriptions(const QSqlDatabase& db, const QString& category);
-// Per description sold in the six months (live lines first, then archived): Description, then the six
-// monthly sums (or counts when !sum) of the lines of `category`; null where the month had none.
+// Per description sold in the six months that the catalogue `category` ("Inventory") holds
+// (upper-cased), by description: Description, then the six monthly sums (or counts when !sum) of its
+// live and archived lines, voided invoices and quotes left out; null where the month had none.
 Rows monthlySales(const QSqlDatabase& db, const QString& category, bool sum, const QList<QDate>& months);
-// SP, Description of the archived lines (not notes or remarks) from `first` to `last`, both included.
+// SP, Description of the lines, live and archived (not notes or remarks, voided invoices or quotes),
+// from `first` to `last`, both included.
 Rows salesPersonLabels(const QSqlDatabase& db, const QDate& first, const QDate& last);
-// SP, Description, then the six monthly quantity sums of the archived lines (not notes or remarks).
+// SP, Description, then the six monthly quantity sums of the same lines.
 Rows salesPersonMonths(const QSqlDatabase& db, const QList<QDate>& months);
-// Name, total and commission of each sales person in the month: archived lines when `archive`, else live.
+// Name, total and commission of each sales person in the month: archived lines when `archive`, else
+// live; voided invoices and quotes are no sales.
 Rows commissions(const QSqlDatabase& db, const QDate& month, bool archive);
 
 } // namespace ReportData

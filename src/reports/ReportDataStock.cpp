@@ -2,6 +2,8 @@
 #include "reports/ReportData.h"
 #include "reports/ReportDataRun.h"
 
+#include "core/SqlDialect.h"
+
 namespace ReportData {
 
 Rows departments(const QSqlDatabase& db)
@@ -40,28 +42,46 @@ Rows stockLevels(const QSqlDatabase& db)
 
 Rows stockSales(const QSqlDatabase& db, const QDate& date)
 {
-    const auto half = [](const QString& items, const QString& journal, const QString& from, const QString& next) {
-        return QStringLiteral("SELECT %1.Code, %1.Description, SUM(%1.Quantity), SUM(%1.Cost), SUM(%1.Price) "
-                              "FROM %1, Invoice, %2 WHERE %1.Price <> 0 AND %1.MyDate >= :%3 AND %1.MyDate < :%4 "
-                              "AND %1.InvoiceNumber = Invoice.MyNumber AND %2.MyNumber = Invoice.MyNumber "
-                              "AND (%2.Description = 'I' OR %2.Description = 'RF') "
-                              "GROUP BY %1.Code, %1.Description")
-            .arg(items, journal, from, next);
-    };
-    const QString from = day(date), next = day(date.addDays(1));
-    return run(
-        db,
-        half(QStringLiteral("InvoiceItem"), QStringLiteral("Journal"), QStringLiteral("f1"), QStringLiteral("n1")) +
-            QStringLiteral(" UNION ALL ") +
-            half(QStringLiteral("InvoiceItemArchive"), QStringLiteral("JournalArchive"), QStringLiteral("f2"),
-                 QStringLiteral("n2")),
-        {{QStringLiteral("f1"), from},
-         {QStringLiteral("n1"), next},
-         {QStringLiteral("f2"), from},
-         {QStringLiteral("n2"), next}});
+    // The day's priced lines, live and archived, of invoices and refunds in either journal: a day
+    // reads the same before and after its cash-up.
+    Sql::Bindings values;
+    const QString lines = periodLines({QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Quantity"),
+                                       QStringLiteral("Cost"), QStringLiteral("Price"), QStringLiteral("InvoiceNumber")},
+                                      QStringLiteral("Price <> 0"), date, date.addDays(1), QStringLiteral("d"), values);
+    return run(db,
+               QStringLiteral("SELECT SaleLines.Code, SaleLines.Description, SUM(SaleLines.Quantity), SUM(SaleLines.Cost), "
+                              "SUM(SaleLines.Price) FROM ") +
+                   lines + QStringLiteral(" WHERE ") +
+                   journalCoded(QStringLiteral("SaleLines.InvoiceNumber"), QStringLiteral("'I','RF'")) +
+                   QStringLiteral(" GROUP BY SaleLines.Code, SaleLines.Description ORDER BY 2, 1"),
+               values);
 }
 
-Rows categoryDescriptions(const QSqlDatabase& db, const QString& category)
+namespace {
+
+// ", SUM(CASE WHEN SaleLines.MyDate >= :<p>0 AND SaleLines.MyDate < :<p>1 THEN SaleLines.Quantity END) AS m1, ..."
+// for the six months: one pass over the lines gives every month, in place of a statement per month.
+QString monthColumns(const QString& aggregate, const QString& prefix, const QList<QDate>& months,
+                     Sql::Bindings& values)
+{
+    QString sql;
+    for (int i = 0; i < months.size(); ++i) {
+        sql += QStringLiteral(", %1(CASE WHEN SaleLines.MyDate >= :%2%3 AND SaleLines.MyDate < :%2%4 THEN SaleLines.Quantity END) "
+                              "AS m%4")
+                   .arg(aggregate, prefix)
+                   .arg(i)
+                   .arg(i + 1);
+        values << qMakePair(prefix + QString::number(i), QVariant(day(months.at(i))));
+    }
+    values << qMakePair(prefix + QString::number(months.size()), QVariant(day(months.last().addMonths(1))));
+    return sql;
+}
+
+const QString kNotNotes = QStringLiteral("Category <> 'Notes' AND Category <> 'Remarks'");
+
+} // namespace
+
+Rows monthlySales(const QSqlDatabase& db, const QString& category, bool sum, const QList<QDate>& months)
 {
     // The category names a table: only the catalogue is known.
     if (category != QLatin1String("Inventory")) {
@@ -69,57 +89,24 @@ Rows categoryDescriptions(const QSqlDatabase& db, const QString& category)
         none.query = QSqlQuery(db);
         return none;
     }
-    return run(db, QStringLiteral("SELECT Description FROM Inventory ORDER BY Description"));
-}
-
-namespace {
-
-// "SUM(CASE WHEN MyDate >= :<p>0 AND MyDate < :<p>1 THEN Quantity END), ..." for the six months: one
-// pass over the lines gives every month, in place of a statement per month.
-QString monthColumns(const QString& table, const QString& aggregate, const QString& prefix, const QList<QDate>& months,
-                     Sql::Bindings& values)
-{
-    QString sql;
-    for (int i = 0; i < months.size(); ++i) {
-        sql +=
-            QStringLiteral(", %1(CASE WHEN %2.MyDate >= :%3%4 AND %2.MyDate < :%3%5 THEN %2.Quantity END) AS month%5")
-                .arg(aggregate, table, prefix)
-                .arg(i)
-                .arg(i + 1);
-        values << qMakePair(prefix + QString::number(i), QVariant(day(months.at(i))));
-    }
-    values << qMakePair(prefix + QString::number(months.size()), QVariant(day(months.last().addMonths(1))));
-    return sql;
-}
-
-QString monthWindow(const QString& table, const QString& prefix, int count)
-{
-    return table + QStringLiteral(".MyDate >= :") + prefix + QLatin1Char('0') + QStringLiteral(" AND ") + table +
-           QStringLiteral(".MyDate < :") + prefix + QString::number(count);
-}
-
-} // namespace
-
-Rows monthlySales(const QSqlDatabase& db, const QString& category, bool sum, const QList<QDate>& months)
-{
     const QString aggregate = sum ? QStringLiteral("SUM") : QStringLiteral("COUNT");
-    Rows result;
-    // The live lines, then the archived ones. Grouping on a bounded text (longer descriptions can
-    // match no catalogue row anyway) keeps MariaDB's grouping in memory.
-    for (const QString& table : {QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceItemArchive")}) {
-        Sql::Bindings values = {{QStringLiteral("category"), category}};
-        const QString description = QStringLiteral("SUBSTR(%1.Description, 1, 255)").arg(table);
-        Rows part = run(db,
-                        QStringLiteral("SELECT ") + description +
-                            monthColumns(table, aggregate, QStringLiteral("m"), months, values) +
-                            QStringLiteral(" FROM %1 WHERE %1.Category = :category AND ").arg(table) +
-                            monthWindow(table, QStringLiteral("m"), int(months.size())) + QStringLiteral(" GROUP BY ") +
-                            description,
-                        values);
-        if (!part.ok)
-            return part;
-        result.rows << part.rows;
-    }
+    Sql::Bindings values = {{QStringLiteral("category"), category}};
+    const QString lines = periodLines({QStringLiteral("Description"), QStringLiteral("Quantity"), QStringLiteral("MyDate"),
+                                       QStringLiteral("InvoiceNumber")},
+                                      QStringLiteral("Category = :category"), months.first(),
+                                      months.last().addMonths(1), QStringLiteral("w"), values);
+    // Grouping on a bounded text (longer descriptions can match no catalogue row anyway) keeps
+    // MariaDB's grouping in memory. Only descriptions sold in the six months are listed, each once,
+    // when the catalogue holds it (upper-cased, as the labels are).
+    Rows result = run(db,
+                      QStringLiteral("SELECT Sold.Label, Sold.m1, Sold.m2, Sold.m3, Sold.m4, Sold.m5, Sold.m6 FROM "
+                                     "(SELECT SUBSTR(SaleLines.Description, 1, 255) AS Label") +
+                          monthColumns(aggregate, QStringLiteral("m"), months, values) + QStringLiteral(" FROM ") +
+                          lines + QStringLiteral(" WHERE ") + notVoidedOrQuoted(QStringLiteral("SaleLines.InvoiceNumber")) +
+                          QStringLiteral(" GROUP BY SUBSTR(SaleLines.Description, 1, 255)) Sold "
+                                         "WHERE Sold.Label IN (SELECT UPPER(Description) FROM Inventory) "
+                                         "ORDER BY Sold.Label"),
+                      values);
     // A count of nothing is no sale.
     if (!sum)
         for (QVariantList& row : result.rows)
@@ -131,25 +118,30 @@ Rows monthlySales(const QSqlDatabase& db, const QString& category, bool sum, con
 
 Rows salesPersonLabels(const QSqlDatabase& db, const QDate& first, const QDate& last)
 {
+    Sql::Bindings values;
+    const QString lines =
+        periodLines({QStringLiteral("SP"), QStringLiteral("Description"), QStringLiteral("InvoiceNumber")}, kNotNotes,
+                    first, last.addDays(1), QStringLiteral("w"), values);
     return run(db,
-               QStringLiteral("SELECT SP, Description FROM InvoiceItemArchive "
-                              "WHERE Category <> 'Notes' AND Category <> 'Remarks' AND ") +
-                   Sql::dateRange(QStringLiteral("MyDate")) +
-                   QStringLiteral(" GROUP BY Description, SP ORDER BY Description, SP"),
-               {{QStringLiteral("from"), day(first)}, {QStringLiteral("next"), day(last.addDays(1))}});
+               QStringLiteral("SELECT SaleLines.SP, SaleLines.Description FROM ") + lines + QStringLiteral(" WHERE ") +
+                   notVoidedOrQuoted(QStringLiteral("SaleLines.InvoiceNumber")) +
+                   QStringLiteral(" GROUP BY SaleLines.Description, SaleLines.SP ORDER BY 2, 1"),
+               values);
 }
 
 Rows salesPersonMonths(const QSqlDatabase& db, const QList<QDate>& months)
 {
     Sql::Bindings values;
-    const QString table = QStringLiteral("InvoiceItemArchive");
-    const QString sql = QStringLiteral("SELECT SP, Description") +
-                        monthColumns(table, QStringLiteral("SUM"), QStringLiteral("m"), months, values) +
-                        QStringLiteral(" FROM InvoiceItemArchive WHERE Category <> 'Notes' AND Category <> 'Remarks' "
-                                       "AND ") +
-                        monthWindow(table, QStringLiteral("m"), int(months.size())) +
-                        QStringLiteral(" GROUP BY Description, SP ORDER BY Description, SP");
-    return run(db, sql, values);
+    const QString lines = periodLines({QStringLiteral("SP"), QStringLiteral("Description"), QStringLiteral("Quantity"),
+                                       QStringLiteral("MyDate"), QStringLiteral("InvoiceNumber")},
+                                      kNotNotes, months.first(), months.last().addMonths(1), QStringLiteral("w"),
+                                      values);
+    return run(db,
+               QStringLiteral("SELECT SaleLines.SP, SaleLines.Description") +
+                   monthColumns(QStringLiteral("SUM"), QStringLiteral("m"), months, values) + QStringLiteral(" FROM ") +
+                   lines + QStringLiteral(" WHERE ") + notVoidedOrQuoted(QStringLiteral("SaleLines.InvoiceNumber")) +
+                   QStringLiteral(" GROUP BY SaleLines.Description, SaleLines.SP ORDER BY 2, 1"),
+               values);
 }
 
 Rows commissions(const QSqlDatabase& db, const QDate& month, bool archive)
@@ -160,7 +152,8 @@ Rows commissions(const QSqlDatabase& db, const QDate& month, bool archive)
                               "SUM(%1.Price) * Personel.Commision / 100.0 AS Commision FROM Personel, %1 "
                               "WHERE Personel.SP = %1.SP AND ")
                        .arg(table) +
-                   Sql::dateRange(table + QStringLiteral(".MyDate")) +
+                   Sql::dateRange(table + QStringLiteral(".MyDate")) + QStringLiteral(" AND ") +
+                   notVoidedOrQuoted(table + QStringLiteral(".InvoiceNumber")) +
                    QStringLiteral(" GROUP BY Personel.SP, Personel.Name, Personel.Commision ORDER BY Personel.SP"),
                {{QStringLiteral("from"), day(monthStart(month))}, {QStringLiteral("next"), day(monthStart(month, 1))}});
 }

@@ -7,32 +7,49 @@
 #include "core/Utility.h"
 #include "core/ZqListItem.h"
 #include "reports/Plot.h"
+#include "reports/ReportModel.h"
 #include "reports/ZqRichText.h"
 
 #include <QApplication>
 #include <QDebug>
-#include <QDomDocument>
-#include <QSaveFile>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QSaveFile>
+#include <QTreeView>
+#include <QXmlStreamReader>
 
 namespace {
 
-// The rows of the list in display order.
-QList<QTreeWidgetItem*> rowsOf(const QTreeWidget* list)
+// The index of column `i` in an attribute named "col" and the number, or -1.
+int cellColumn(QStringView name)
 {
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(list->topLevelItemCount());
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        rows << list->topLevelItem(i);
-    return rows;
+    if (!name.startsWith(QLatin1String("col")))
+        return -1;
+    bool ok = false;
+    const int column = name.mid(3).toInt(&ok);
+    return ok ? column : -1;
 }
 
-int visualOf(const QTreeWidgetItem* row)
+// One item's cells (line breaks as line breaks) and visual code, of a report of `columns` columns.
+ReportModel::Row readRow(const QXmlStreamAttributes& attributes, int columns)
 {
-    const auto* item = dynamic_cast<const ZqListItem*>(row);
-    return item ? item->altVisual() : 0;
+    ReportModel::Row row;
+    row.cells.resize(columns);
+    for (const QXmlStreamAttribute& attribute : attributes) {
+        const QStringView name = attribute.name();
+        if (name == QLatin1String("visual")) {
+            row.visual = attribute.value().toInt();
+            continue;
+        }
+        const int column = cellColumn(name);
+        if (column >= 0 && column < columns)
+            row.cells[column] = attribute.value().toString().replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    }
+    return row;
 }
 
 QString pageCell(const QString& text)
@@ -49,7 +66,16 @@ Reporter::Reporter(QWidget* parent, const char* name)
         pushButton1->setPalette(utils->lightGreenPalette);
         pushButton3->setPalette(utils->redPalette);
     }
+    m_model = new ReportModel(this);
+    m_model->setPalette(list->palette());
+    list->setModel(m_model);
+    list->setItemDelegate(new ZqListItemDelegate(list));
     m_viewer = new ZqRichText(this, nullptr, false);
+    // A report printed from the viewer keeps its rows until the viewer is closed too.
+    connect(m_viewer, &QDialog::finished, this, [this] {
+        if (!isVisible())
+            m_model->release();
+    });
     connect(m_viewer, &ZqRichText::nextPage, this, &Reporter::tableViewAction);
     connect(m_viewer, &ZqRichText::prevPage, this, &Reporter::tableViewAction);
     connect(m_viewer, &ZqRichText::printAllPages, this, &Reporter::tableViewAction);
@@ -68,80 +94,84 @@ void Reporter::parseXml(QString& text)
         }
     }
 
-    list->clear();
-    list->setColumnCount(0);
+    m_model->release();
     m_columns = 0;
 
+    // The document is read as a stream: its rows go straight into the model, with no tree of the
+    // whole document beside them.
+    QXmlStreamReader reader(text);
+    bool rootSeen = false, headSeen = false, isReport = false, sorting = true;
+    QStringList titles;
+    QVector<Qt::Alignment> alignments;
+    QVector<ReportModel::Row> rows;
+    QList<QXmlStreamAttributes> early; // items before the head, read once the columns are known
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView name = reader.name();
+        if (!rootSeen) {
+            rootSeen = true;
+            if (name != QLatin1String("ondrema"))
+                break;
+            continue;
+        }
+        if (name == QLatin1String("item")) {
+            if (!headSeen)
+                early << reader.attributes();
+            else if (isReport)
+                rows << readRow(reader.attributes(), m_columns);
+            continue;
+        }
+        if (name != QLatin1String("head") || headSeen)
+            continue;
+        headSeen = true;
+        const QXmlStreamAttributes head = reader.attributes();
+        sorting = head.value(QLatin1String("sorting")) != QLatin1String("false");
+        pushButton2->setEnabled(head.value(QLatin1String("chart")) == QLatin1String("enabled"));
+        pushButton4->setEnabled(head.value(QLatin1String("export")) == QLatin1String("enabled"));
+        isReport = head.value(QLatin1String("type")).toString().toLower() == QLatin1String("report");
+        if (!isReport)
+            continue;
+        textLabel1->setText(head.value(QLatin1String("title")).toString());
+        m_columns = qMax(0, head.value(QLatin1String("columns")).toInt());
+        for (int i = 0; i < m_columns; ++i) {
+            const QString col = QStringLiteral("col%1").arg(i);
+            titles << head.value(col).toString();
+            const QStringView align = head.value(col + QStringLiteral("align"));
+            alignments << (align == QLatin1String("right")    ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
+                           : align == QLatin1String("center") ? Qt::Alignment(Qt::AlignCenter)
+                                                              : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        }
+        for (const QXmlStreamAttributes& item : std::as_const(early))
+            rows << readRow(item, m_columns);
+        early.clear();
+    }
     // A document that does not parse whole (a character XML does not allow, say) would show only the
     // rows before the fault as if they were the report: nothing is shown, and the user is told.
-    QDomDocument doc;
-    QString problem;
-    int line = 0;
-    int column = 0;
-    if (!doc.setContent(text, &problem, &line, &column)) {
-        qDebug() << "Report document does not parse:" << problem << "line" << line << "column" << column;
+    if (reader.hasError()) {
+        qDebug() << "Report document does not parse:" << reader.errorString() << "line" << reader.lineNumber()
+                 << "column" << reader.columnNumber();
+        m_columns = 0;
         pushButton2->setEnabled(false);
         pushButton4->setEnabled(false);
         Prompt::warning(this, tr("Kelvarin"),
                         tr("This report could not be read (line %1, column %2: %3).\nNo rows are shown.")
-                            .arg(line)
-                            .arg(column)
-                            .arg(problem));
+                            .arg(reader.lineNumber())
+                            .arg(reader.columnNumber())
+                            .arg(reader.errorString()));
         return;
     }
-    const QDomElement root = doc.documentElement();
-    if (root.tagName() != QLatin1String("ondrema")) {
-        qDebug() << "Not a valid ondrema document";
+    if (!rootSeen || !headSeen || !isReport) {
+        if (!rootSeen)
+            qDebug() << "Not a valid ondrema document";
+        else
+            qDebug() << "Not a valid report document: its type is not \"report\"";
+        m_columns = 0;
         return;
     }
-    const QDomElement head = root.elementsByTagName(QStringLiteral("head")).item(0).toElement();
 
-    const bool sorting = head.attribute(QStringLiteral("sorting")) != QLatin1String("false");
-    pushButton2->setEnabled(head.attribute(QStringLiteral("chart")) == QLatin1String("enabled"));
-    pushButton4->setEnabled(head.attribute(QStringLiteral("export")) == QLatin1String("enabled"));
     list->setSortingEnabled(false);
-
-    if (head.attribute(QStringLiteral("type")).toLower() != QLatin1String("report")) {
-        qDebug() << "Not a valid report document: its type is not \"report\"";
-        return;
-    }
-
-    textLabel1->setText(head.attribute(QStringLiteral("title")));
-    m_columns = qMax(0, head.attribute(QStringLiteral("columns")).toInt());
-    QStringList titles;
-    QVector<Qt::Alignment> alignments;
-    for (int i = 0; i < m_columns; ++i) {
-        const QString col = QStringLiteral("col%1").arg(i);
-        titles << head.attribute(col);
-        const QString align = head.attribute(col + QStringLiteral("align"));
-        alignments << (align == QLatin1String("right")    ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
-                       : align == QLatin1String("center") ? Qt::Alignment(Qt::AlignCenter)
-                                                          : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-    }
-    list->setColumnCount(m_columns);
-    list->setHeaderLabels(titles);
-
-    // Rows are made apart from the list and added at once, in document order: a report of many
-    // thousand rows loads without the list re-placing each one.
-    QList<QTreeWidgetItem*> rows;
-    const QDomNodeList items = root.elementsByTagName(QStringLiteral("item"));
-    rows.reserve(items.size());
-    for (int r = 0; r < items.size(); ++r) {
-        const QDomElement item = items.item(r).toElement();
-        auto* row = new ZqListItem(nullptr);
-        row->setMultiLinesEnabled(true);
-        for (int i = 0; i < m_columns; ++i) {
-            row->setText(i, item.attribute(QStringLiteral("col%1").arg(i)).replace(QStringLiteral("\\n"),
-                                                                                  QStringLiteral("\n")));
-            row->setTextAlignment(i, alignments.at(i));
-        }
-        if (item.hasAttribute(QStringLiteral("visual")))
-            row->setAltVisual(item.attribute(QStringLiteral("visual")).toInt());
-        rows << row;
-    }
-    ZqListItem::installDelegate(list);
-    list->addTopLevelItems(rows);
-
+    m_model->reset(titles, alignments, std::move(rows));
     if (sorting) {
         list->setSortingEnabled(true);
         list->sortByColumn(0, Qt::AscendingOrder);
@@ -161,14 +191,14 @@ QString Reporter::tableViewLoad()
                    + Platform::today().toString(Qt::TextDate) + QStringLiteral("</h2></center>")
                    + QStringLiteral("<table BORDER CELLSPACING=0 CELLPADDING=2><tr>");
     for (int i = 0; i < m_columns; ++i)
-        page += QStringLiteral("<th><b>") + pageCell(list->headerItem()->text(i)) + QStringLiteral("</b></th>");
+        page += QStringLiteral("<th><b>") + pageCell(m_model->title(i)) + QStringLiteral("</b></th>");
     page += QStringLiteral("</tr>");
 
     const int first = m_page * lines;
-    const int end = qMin(list->topLevelItemCount(), first + lines);
+    const int end = qMin(m_model->rowCount(), first + lines);
     for (int k = first; k < end; ++k) {
-        const QTreeWidgetItem* row = list->topLevelItem(k);
-        const int visual = visualOf(row);
+        const ReportModel::Row& row = m_model->row(k);
+        const int visual = row.visual;
         switch (visual & 15) {
         case 1: page += QStringLiteral("<tr BGCOLOR=\"#CCCCCC\">"); break;
         case 2: page += QStringLiteral("<tr BGCOLOR=\"#FFCCCC\">"); break;
@@ -178,7 +208,7 @@ QString Reporter::tableViewLoad()
         const QString size = (visual & 240) ? QStringLiteral("+2") : QStringLiteral("-1");
         for (int i = 0; i < m_columns; ++i) {
             page += i == 0 ? QStringLiteral("<td><font size=") : QStringLiteral("<td align=center><font size=");
-            page += size + QLatin1Char('>') + pageCell(row->text(i)) + QStringLiteral("</font></td>");
+            page += size + QLatin1Char('>') + pageCell(row.cells.value(i)) + QStringLiteral("</font></td>");
         }
         page += QStringLiteral("</tr>");
     }
@@ -196,7 +226,7 @@ void Reporter::showPage()
 void Reporter::printPage()
 {
     m_page = 0;
-    const int rows = list->topLevelItemCount();
+    const int rows = m_model->rowCount();
     m_lastPage = rows > 0 ? (rows - 1) / linesPerPage() : 0;
     showPage();
     done(1);
@@ -205,6 +235,19 @@ void Reporter::printPage()
 void Reporter::closePage()
 {
     done(0);
+    m_model->release();
+}
+
+void Reporter::reject()
+{
+    ReporterGui::reject();
+    if (!m_viewer->isVisible())
+        m_model->release();
+}
+
+int Reporter::rowCount() const
+{
+    return m_model->rowCount();
 }
 
 void Reporter::tableViewAction(void* code)
@@ -238,12 +281,13 @@ void Reporter::tableViewAction(void* code)
 QByteArray Reporter::csvText() const
 {
     QByteArray out;
-    const int columns = list->columnCount();
-    for (const QTreeWidgetItem* row : rowsOf(list)) {
+    const int columns = m_model->columnCount();
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const ReportModel::Row& row = m_model->row(r);
         for (int i = 0; i < columns; ++i) {
             if (i)
                 out += ',';
-            QString cell = row->text(i);
+            QString cell = row.cells.value(i);
             cell.replace(QLatin1Char('"'), QStringLiteral("\"\""));
             out += '"' + cell.toUtf8() + '"';
         }
@@ -278,25 +322,32 @@ void Reporter::exportPage()
 
 void Reporter::chartPage()
 {
-    if (!list->currentItem()) {
+    if (!list->currentIndex().isValid()) {
         Prompt::warning(this, QStringLiteral("Graph Results"), QStringLiteral("You must higlight entries to chart"));
         return;
     }
     Plot plot(nullptr, nullptr, false, {});
     plot.setTitle(QStringLiteral("<b>Kelvarin<br>") + textLabel1->text().toHtmlEscaped() + QStringLiteral("</b>"));
     plot.setType(m_columns == 2 ? QStringLiteral("bar") : QStringLiteral("line"));
-    const QStringList start = (m_columns > 1 ? list->headerItem()->text(1) : QString()).split(QLatin1Char('-'));
+    const QStringList start = (m_columns > 1 ? m_model->title(1) : QString()).split(QLatin1Char('-'));
     plot.setStartDate(QDate(start.value(0).toInt(), start.value(1).toInt(), 1));
 
     QStringList legends;
     QVector<double> values;
-    for (const QTreeWidgetItem* row : rowsOf(list)) {
-        if (!row->isSelected())
+    // Each value read as the list sorts it: in the held number locale or in the fixed form.
+    const QLocale held = utils ? utils->locale : QLocale();
+    const QItemSelectionModel* selection = list->selectionModel();
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        if (!selection->isRowSelected(r, QModelIndex()))
             continue;
-        legends << row->text(0);
+        const ReportModel::Row& row = m_model->row(r);
+        legends << row.cells.value(0);
         for (int j = 0; j < 6; ++j) {
             const int column = j + 1;
-            values << (column < m_columns && utils ? utils->strNum(row->text(column)) : 0.0);
+            double value = 0;
+            if (column >= m_columns || !ReportModel::readNumber(row.cells.value(column), held, &value))
+                value = 0;
+            values << value;
         }
     }
     plot.setLegends(legends);

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class ReportModel;
 class ZqRichText;
 
 // The report window: one for the main window, kept for its whole life; each report command hands
@@ -29,6 +30,8 @@ public:
     int pageIndex() const { return m_page; }
     int lastPageIndex() const { return m_lastPage; }
     ZqRichText* viewer() const { return m_viewer; }
+    // The rows held, in the list's order; none once the window (and its printed pages) are closed.
+    int rowCount() const;
 
     // The CSV text of the list as displayed: every cell quoted (quotes doubled), a line per row.
     QByteArray csvText() const;
@@ -39,11 +42,13 @@ public Q_SLOTS:
     void closePage() override;
     void exportPage() override;
     void tableViewAction(void* code);
+    void reject() override;
 
 private:
     int linesPerPage() const;
     void showPage();
 
+    ReportModel* m_model = nullptr;
     ZqRichText* m_viewer = nullptr;
     int m_columns = 0;
     int m_page = 0;

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpacerItem>
-#include <QTreeWidget>
+#include <QTreeView>
 
 ReporterGui::ReporterGui(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags)
@@ -32,7 +32,7 @@ ReporterGui::ReporterGui(QWidget* parent, const char* name, bool modal, Qt::Wind
     textLabel1->setTextFormat(Qt::PlainText);
     ReporterGuiLayout->addWidget(textLabel1, 0, 0);
 
-    list = new QTreeWidget(this);
+    list = new QTreeView(this);
     list->setObjectName(QStringLiteral("list"));
     QPalette listPalette = list->palette();
     listPalette.setColor(QPalette::Base, QColor(195, 195, 195));
@@ -41,7 +41,6 @@ ReporterGui::ReporterGui(QWidget* parent, const char* name, bool modal, Qt::Wind
     list->setAllColumnsShowFocus(true);
     list->setRootIsDecorated(false);
     list->header()->setSortIndicatorShown(true);
-    list->setColumnCount(0);
     ReporterGuiLayout->addWidget(list, 1, 0);
 
     layout2 = new QHBoxLayout();

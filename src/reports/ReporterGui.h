@@ -6,7 +6,7 @@ class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 
 // The report window's form: the title, the list and the four buttons. `Reporter` gives the slots
 // their work.
@@ -29,7 +29,7 @@ public Q_SLOTS:
 protected:
     QGridLayout* ReporterGuiLayout = nullptr;
     QLabel* textLabel1 = nullptr;
-    QTreeWidget* list = nullptr;
+    QTreeView* list = nullptr;
     QHBoxLayout* layout2 = nullptr;
     QPushButton* pushButton1 = nullptr;
     QPushButton* pushButton2 = nullptr;

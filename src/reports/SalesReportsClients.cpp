@@ -232,8 +232,10 @@ void Sales::clientPurchasesReport()
         .attr(QStringLiteral("col3align"), QStringLiteral("right"));
     for (const QVariantList& row : purchases.rows) {
         doc.item();
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 3; ++i)
             doc.cell(i, utils->escapeXML(row.at(i).toString(), false));
+        // The summed quantity with its three decimals: the same text on every database.
+        doc.cell(3, utils->numStr(row.at(3).toDouble(), 3));
     }
     showReport(doc.text(), wait);
 }

@@ -8,6 +8,9 @@
 #include "reports/ReportText.h"
 
 #include <QHash>
+#include <QVector>
+
+#include <array>
 
 namespace {
 
@@ -30,6 +33,12 @@ void writeItems(ReportText& doc, const Utility& services, const QList<Items>& ro
     }
 }
 
+// A summed quantity with its three decimals in the held locale: the same text on every database.
+QString quantityText(double quantity)
+{
+    return utils->numStr(quantity, 3);
+}
+
 } // namespace
 
 void Sales::merchandiseReport()
@@ -46,28 +55,18 @@ void Sales::vendReport(const QString& category, bool sum)
     ReportText doc(tr(category.toUtf8().constData()) + tr(" Report"), 7);
     doc.column(0, tr("Description")).monthColumns(months).attr(QStringLiteral("chart"), QStringLiteral("enabled"));
 
-    const ReportData::Rows labels = ReportData::categoryDescriptions(utils->db(), category);
-    if (reportFailed(wait, labels))
-        return;
-    QList<Items> rows;
-    QHash<QString, int> firstRow; // equal descriptions: the values go to the first row
-    for (const QVariantList& label : labels.rows) {
-        rows << Items{label.at(0).toString().toUpper(), {}};
-        if (!firstRow.contains(rows.last().label))
-            firstRow.insert(rows.last().label, int(rows.size()) - 1);
-    }
-
+    // One row per description sold in the six months, live and archived lines added up.
     const ReportData::Rows sales = ReportData::monthlySales(utils->db(), category, sum, months);
     if (reportFailed(wait, sales))
         return;
-    // Live lines come first, archived ones after: where both sold in a month the archive's figure stands.
+    QList<Items> rows;
+    rows.reserve(sales.rows.size());
     for (const QVariantList& row : sales.rows) {
-        const int r = firstRow.value(row.at(0).toString(), -1);
-        if (r < 0)
-            continue;
+        rows << Items{row.at(0).toString(), {}};
         for (int i = 0; i < 6; ++i)
             if (!row.at(i + 1).isNull())
-                rows[r].months[i] = row.at(i + 1).toString();
+                rows.last().months[i] = sum ? quantityText(row.at(i + 1).toDouble())
+                                            : QString::number(row.at(i + 1).toLongLong());
     }
     writeItems(doc, *utils, rows);
     showReport(doc.text(), wait);
@@ -92,24 +91,38 @@ void Sales::SpPerformanceReport()
         ReportData::salesPersonLabels(utils->db(), months.first(), months.last().addMonths(1));
     if (reportFailed(wait, labels))
         return;
+    // A description and sales person written in other letter cases is one row, whose figures add up;
+    // the rows come in the order of their labels, whatever order the database sorts text in.
+    QStringList keys;
+    for (const QVariantList& label : labels.rows)
+        keys << key(label.at(1), label.at(0));
+    keys.removeDuplicates();
+    keys.sort();
     QList<Items> rows;
-    QHash<QString, int> firstRow;
-    for (const QVariantList& label : labels.rows) {
-        rows << Items{key(label.at(1), label.at(0)), {}};
-        if (!firstRow.contains(rows.last().label))
-            firstRow.insert(rows.last().label, int(rows.size()) - 1);
+    QHash<QString, int> rowOf;
+    for (const QString& text : std::as_const(keys)) {
+        rowOf.insert(text, int(rows.size()));
+        rows << Items{text, {}};
     }
     const ReportData::Rows sales = ReportData::salesPersonMonths(utils->db(), months);
     if (reportFailed(wait, sales))
         return;
+    QVector<std::array<double, 6>> sums(rows.size(), std::array<double, 6>{});
+    QVector<std::array<bool, 6>> sold(rows.size(), std::array<bool, 6>{});
     for (const QVariantList& row : sales.rows) {
-        const int r = firstRow.value(key(row.at(1), row.at(0)), -1);
+        const int r = rowOf.value(key(row.at(1), row.at(0)), -1);
         if (r < 0)
             continue;
         for (int i = 0; i < 6; ++i)
-            if (!row.at(i + 2).isNull())
-                rows[r].months[i] = utils->numStr(row.at(i + 2).toDouble(), 2);
+            if (!row.at(i + 2).isNull()) {
+                sums[r][i] += row.at(i + 2).toDouble();
+                sold[r][i] = true;
+            }
     }
+    for (int r = 0; r < rows.size(); ++r)
+        for (int i = 0; i < 6; ++i)
+            if (sold[r][i])
+                rows[r].months[i] = quantityText(sums[r][i]);
     // The rows of one description share a band; the band flips with each new description.
     QList<int> bands;
     int band = 1;

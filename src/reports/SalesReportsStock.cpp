@@ -127,7 +127,7 @@ void Sales::dailySalesReport()
         doc.item()
             .cell(0, utils->escapeXML(row.at(0).toString(), false))
             .cell(1, utils->escapeXML(row.at(1).toString(), false))
-            .cell(2, whole ? QString::number(qRound64(quantity)) : utils->numStr(quantity, 2))
+            .cell(2, whole ? QString::number(qRound64(quantity)) : utils->numStr(quantity, 3))
             .cell(3, utils->numStr(row.at(3).toDouble(), 2))
             .cell(4, utils->numStr(row.at(4).toDouble(), 2));
     }

@@ -160,29 +160,35 @@ void ZqRichText::printAll()
     emit printAllPages(code(PrintAll));
 }
 
-// Lays the page out as wide and as high as the device and draws what fits on one page, in the text
-// colour of the settings.
-void ZqRichText::drawText(QPainter& painter, const QString& html)
+// Lays the page out as wide as the device and draws it one device page after the other, in the text
+// colour of the settings: a report page longer than a printer page goes on over further printer
+// pages (started on `printer`) instead of being cut off.
+void ZqRichText::drawText(QPainter& painter, QPrinter& printer, const QString& html)
 {
     QPaintDevice* device = painter.device();
-    const QRect body(0, 0, device->width(), device->height());
+    const QSizeF page(device->width(), device->height());
     QTextDocument doc;
     doc.documentLayout()->setPaintDevice(device);
     doc.setDefaultFont(m_view->font());
     doc.setDefaultStyleSheet(QStringLiteral("a { color: black; text-decoration: none; }"));
     doc.setHtml(html);
-    doc.setPageSize(QSizeF(body.width(), body.height()));
-    doc.setTextWidth(body.width());
+    doc.setPageSize(page); // as wide as the device, and cut into pages as high (a text width alone is one page)
 
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
     context.palette.setColor(QPalette::Text,
                              QColor(Settings::text(QStringLiteral("/Global/TextColor"), QStringLiteral("#000000"))));
-    context.clip = QRectF(body);
-    painter.save();
-    painter.setClipRect(body);
-    doc.documentLayout()->draw(&painter, context);
-    painter.restore();
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        if (i > 0)
+            printer.newPage();
+        const QRectF body(QPointF(0, i * page.height()), page);
+        context.clip = body;
+        painter.save();
+        painter.translate(0, -body.top());
+        painter.setClipRect(body);
+        doc.documentLayout()->draw(&painter, context);
+        painter.restore();
+    }
 }
 
 void ZqRichText::print()
@@ -198,7 +204,7 @@ void ZqRichText::print()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QPainter painter;
     if (painter.begin(&printer)) {
-        drawText(painter, m_view->toHtml());
+        drawText(painter, printer, m_view->toHtml());
         painter.end();
     }
     QApplication::restoreOverrideCursor();
@@ -233,7 +239,7 @@ void ZqRichText::printPage(int pageNumber, const QString& text)
     if (!m_printer || pageNumber < m_firstPage || pageNumber > m_lastPage)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    drawText(m_painter, text);
+    drawText(m_painter, *m_printer, text);
     if (pageNumber >= m_lastPage)
         endJob();
     else

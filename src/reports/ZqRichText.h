@@ -52,7 +52,7 @@ Q_SIGNALS:
     void printAllPages(void* code);
 
 private:
-    void drawText(QPainter& painter, const QString& html);
+    void drawText(QPainter& painter, QPrinter& printer, const QString& html);
     void endJob();
 
     QTextEdit* m_view = nullptr;

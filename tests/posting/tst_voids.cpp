@@ -341,7 +341,7 @@ void TestVoids::voidInvoice_data()
 
 // Invoice 7 becomes "VI" and its stock comes back: the two A1 lines together (+5), the line of -1
 // takes one B2 away, the returned C3 and an item not in stock are left alone, and another invoice's
-// lines are not touched. No action-log row.
+// lines are not touched. Its renewal rows go. No action-log row.
 void TestVoids::voidInvoice()
 {
     QFETCH(Backend, backend);
@@ -369,7 +369,8 @@ void TestVoids::voidInvoice()
     QCOMPARE(s.value(QStringLiteral("D4")), 10.0);
     QCOMPARE(s.size(), 4);
     QVERIFY(actions(t.db()).isEmpty());
-    QCOMPARE(renewals(t.db()), (QStringList{"1", "2", "3", "6"}));
+    // A voided sale renews nothing: its lines' renewal rows go, another invoice's stay.
+    QCOMPARE(renewals(t.db()), QStringList{"6"});
 }
 
 void TestVoids::archivedInvoiceVoidedOnce_data()
@@ -377,12 +378,16 @@ void TestVoids::archivedInvoiceVoidedOnce_data()
     TestDatabase::addBackendRows();
 }
 
-// An invoice that a cash-up archived is voided in JournalArchive and its archived lines come back
-// into stock. Voiding it again is refused before the reason is asked, and changes nothing.
+// An invoice that a cash-up archived is voided in JournalArchive, its archived lines come back into
+// stock and their renewal rows go. Voiding it again is refused before the reason is asked, and
+// changes nothing.
 void TestVoids::archivedInvoiceVoidedOnce()
 {
     QFETCH(Backend, backend);
     PREPARE(t, backend);
+    QVERIFY(exec(t.db(), QStringLiteral("UPDATE InvoiceItemArchive SET DTR=30 WHERE MyNumber=20")));
+    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO DTRHistory (AccountNumber, InvoiceItemNumber, Code, DateDue) "
+                                        "VALUES (5, 20, 'D4', '2026-04-01')")));
     {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::Text, QStringLiteral("Void Invoice")).answer(QStringLiteral("duplicate"));
@@ -392,6 +397,7 @@ void TestVoids::archivedInvoiceVoidedOnce()
     QCOMPARE(journal(t.db(), QStringLiteral("JournalArchive")), (QStringList{"8|R|0", "8|VI|0"}));
     QCOMPARE(stock(t.db()).value(QStringLiteral("D4")), 12.0);
     QCOMPARE(voids(t.db()).size(), 1);
+    QCOMPARE(renewals(t.db()), (QStringList{"1", "2", "3", "6"}));
 
     const QStringList before = state(t.db());
     {

@@ -8,15 +8,15 @@
 #include "core/Platform.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
-#include "core/ZqListItem.h"
 #include "mainwindow/Sales.h"
+#include "reports/ReportModel.h"
 
 #include <QAction>
 #include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace ReportsShop {
 
@@ -241,17 +241,15 @@ Shown read(QDialog* reporter)
     shown.title = reporter->findChild<QLabel*>(QStringLiteral("textLabel1"))->text();
     shown.chart = reporter->findChild<QPushButton*>(QStringLiteral("pushButton2"))->isEnabled();
     shown.exportable = reporter->findChild<QPushButton*>(QStringLiteral("pushButton4"))->isEnabled();
-    auto* list = reporter->findChild<QTreeWidget*>(QStringLiteral("list"));
-    for (int c = 0; c < list->columnCount(); ++c)
-        shown.columns << list->headerItem()->text(c);
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = list->topLevelItem(i);
+    const QAbstractItemModel* model = reporter->findChild<QTreeView*>(QStringLiteral("list"))->model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        shown.columns << model->headerData(c, Qt::Horizontal).toString();
+    for (int i = 0; i < model->rowCount(); ++i) {
         QStringList cells;
-        for (int c = 0; c < list->columnCount(); ++c)
-            cells << item->text(c);
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->index(i, c).data().toString();
         shown.rows << cells;
-        auto* zq = dynamic_cast<ZqListItem*>(item);
-        shown.visuals << (zq ? zq->altVisual() : -1);
+        shown.visuals << model->index(i, 0).data(ReportModel::VisualRole).toInt();
     }
     return shown;
 }

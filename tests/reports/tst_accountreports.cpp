@@ -270,8 +270,8 @@ void TestAccountReports::outstandingAndReturnables()
     window.findChild<QAction*>(QStringLiteral("ViewReportsGroupOutstanding_InvoicesAction"))->trigger();
 }
 
-// Addresses with "\N" and "\n" on two lines; June's purchases (live lines on live invoices only) and
-// expenditure (a refund-only client left out).
+// Addresses with "\N" and "\n" on two lines; June's purchases and expenditure (a refund-only client
+// left out).
 void TestAccountReports::clientListings()
 {
     QFETCH(Backend, backend);
@@ -293,13 +293,17 @@ void TestAccountReports::clientListings()
         prompts.expectDialog(QStringLiteral("DateGui"), pick(QDate(2024, 6, 20)));
         purchases = run(window, "viewReportsClientPurchasesAction", prompts);
     }
-    QList<QStringList> bought;
-    for (const QStringList& row : purchases.rows)
-        bought << QStringList{row.value(0), row.value(1), row.value(2), QString::number(row.value(3).toDouble())};
-    std::sort(bought.begin(), bought.end());
-    QCOMPARE(bought, (QList<QStringList>{{"Ageing", "13", "COLA", "3"},
-                                         {"Ageing", "13", "WATER", "2.5"},
-                                         {"Current Only", "14", "Cola", "1"}}));
+    // Live and archived lines alike, of invoices in either journal; quantities with three decimals.
+    // (Descriptions in other letter cases are added here: the test is about the halves.)
+    QMap<QStringList, double> bought;
+    for (const QStringList& row : purchases.rows) {
+        QCOMPARE(row.value(3).section(QLatin1Char('.'), 1).size(), 3);
+        bought[QStringList{row.value(0), row.value(1), row.value(2).toUpper()}] += row.value(3).toDouble();
+    }
+    QCOMPARE(bought.keys(), (QList<QStringList>{{"Ageing", "13", "COLA"},
+                                                {"Ageing", "13", "WATER"},
+                                                {"Current Only", "14", "COLA"}}));
+    QCOMPARE(bought.values(), (QList<double>{3, 2.5, 8}));
 
     Shown spent;
     {

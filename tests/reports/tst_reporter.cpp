@@ -5,8 +5,8 @@
 #include "core/Platform.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
-#include "core/ZqListItem.h"
 #include "reports/Plot.h"
+#include "reports/ReportModel.h"
 #include "reports/Reporter.h"
 #include "reports/ZqRichText.h"
 
@@ -22,7 +22,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <QTreeWidget>
+#include <QItemSelectionModel>
+#include <QTreeView>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -62,11 +63,16 @@ QString reportDoc(const QStringList& titles, const QList<Row>& rows, const QMap<
     return text + QStringLiteral("</ondrema>\n");
 }
 
-QList<Row> numberedRows(int count)
+// Rows "row 001" and so on; with `lines` above 1 the second cell runs over that many lines (an address).
+QList<Row> numberedRows(int count, int lines = 1)
 {
     QList<Row> rows;
-    for (int i = 1; i <= count; ++i)
-        rows << Row{{QStringLiteral("row %1").arg(i, 3, 10, QLatin1Char('0')), QString::number(i)}};
+    for (int i = 1; i <= count; ++i) {
+        QStringList cell{QString::number(i)};
+        for (int line = 1; line < lines; ++line)
+            cell << QStringLiteral("line %1").arg(line);
+        rows << Row{{QStringLiteral("row %1").arg(i, 3, 10, QLatin1Char('0')), cell.join(QStringLiteral("\\n"))}};
+    }
     return rows;
 }
 
@@ -114,6 +120,9 @@ private Q_SLOTS:
     void printAllToPdf_data();
     void printAllToPdf();
 
+    void numbersInTheLocale_data();
+    void numbersInTheLocale();
+    void closingReleasesTheRows();
     void csvAfterSort();
     void csvRefusedAndNamed();
 
@@ -124,7 +133,14 @@ private Q_SLOTS:
     void viewerSettings();
 
 private:
-    QTreeWidget* list() { return m_reporter->findChild<QTreeWidget*>(QStringLiteral("list")); }
+    QTreeView* list() { return m_reporter->findChild<QTreeView*>(QStringLiteral("list")); }
+    QAbstractItemModel* model() { return list()->model(); }
+    QString cell(int row, int column) { return model()->index(row, column).data().toString(); }
+    int visual(int row) { return model()->index(row, 0).data(ReportModel::VisualRole).toInt(); }
+    void select(int row, QItemSelectionModel::SelectionFlags how)
+    {
+        list()->selectionModel()->select(model()->index(row, 0), how | QItemSelectionModel::Rows);
+    }
     QPushButton* button(const char* name) { return m_reporter->findChild<QPushButton*>(QLatin1String(name)); }
     void load(QString text) { m_reporter->parseXml(text); }
 
@@ -192,14 +208,14 @@ void TestReporter::documents()
     QCOMPARE(button("pushButton2")->isEnabled(), chartEnabled);
     QCOMPARE(button("pushButton4")->isEnabled(), exportEnabled);
     if (!loaded) {
-        QCOMPARE(list()->topLevelItemCount(), 0);
+        QCOMPARE(model()->rowCount(), 0);
         return;
     }
     QCOMPARE(m_reporter->findChild<QLabel*>(QStringLiteral("textLabel1"))->text(), QStringLiteral("Test Report"));
-    QCOMPARE(list()->columnCount(), 2);
+    QCOMPARE(model()->columnCount(), 2);
     QStringList order;
-    for (int i = 0; i < list()->topLevelItemCount(); ++i)
-        order << list()->topLevelItem(i)->text(0);
+    for (int i = 0; i < model()->rowCount(); ++i)
+        order << cell(i, 0);
     QCOMPARE(order, sorted ? QStringList({"a", "b", "c"}) : QStringList({"b", "a", "c"}));
     QCOMPARE(list()->isSortingEnabled(), sorted);
 }
@@ -210,24 +226,23 @@ void TestReporter::rowsKeepCellsAndCodes()
                              {Row{{"Smith & Sons", "line one\\nline two", "10.00", "ignored"}, 129}, Row{{"Jones"}, -1}},
                              {{"sorting", "false"}, {"col2align", "right"}});
     load(text);
-    QCOMPARE(list()->columnCount(), 3);
-    QTreeWidgetItem* first = list()->topLevelItem(0);
-    QCOMPARE(first->text(0), QStringLiteral("Smith & Sons"));
-    QCOMPARE(first->text(1), QStringLiteral("line one\nline two"));
-    QCOMPARE(first->textAlignment(2) & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
-    QCOMPARE(static_cast<ZqListItem*>(first)->altVisual(), 129);
-    QTreeWidgetItem* second = list()->topLevelItem(1);
-    QCOMPARE(second->text(1), QString());
-    QCOMPARE(static_cast<ZqListItem*>(second)->altVisual(), 0);
+    QCOMPARE(model()->columnCount(), 3);
+    QCOMPARE(cell(0, 0), QStringLiteral("Smith & Sons"));
+    QCOMPARE(cell(0, 1), QStringLiteral("line one\nline two"));
+    QCOMPARE(model()->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+             Qt::AlignRight);
+    QCOMPARE(visual(0), 129);
+    QCOMPARE(cell(1, 1), QString());
+    QCOMPARE(visual(1), 0);
 }
 
 void TestReporter::nextReportDropsColumns()
 {
     load(reportDoc({"A", "B", "C", "D"}, {Row{{"1", "2", "3", "4"}}}));
     load(reportDoc({"X", "Y"}, {Row{{"x", "y"}}, Row{{"z", "w"}}}));
-    QCOMPARE(list()->columnCount(), 2);
-    QCOMPARE(list()->headerItem()->text(0), QStringLiteral("X"));
-    QCOMPARE(list()->topLevelItemCount(), 2);
+    QCOMPARE(model()->columnCount(), 2);
+    QCOMPARE(model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("X"));
+    QCOMPARE(model()->rowCount(), 2);
     QCOMPARE(m_reporter->columnCount(), 2);
 }
 
@@ -251,7 +266,7 @@ void TestReporter::unreadableDocumentShowsNoRows()
 {
     QFETCH(QString, text);
     load(reportDoc({"Earlier"}, {Row{{"earlier row"}}}));
-    QCOMPARE(list()->topLevelItemCount(), 1);
+    QCOMPARE(model()->rowCount(), 1);
     m_reporter->hide();
     {
         ScriptedPrompts prompts;
@@ -259,8 +274,8 @@ void TestReporter::unreadableDocumentShowsNoRows()
             .textContains(QStringLiteral("This report could not be read (line "));
         load(text);
     }
-    QCOMPARE(list()->topLevelItemCount(), 0);
-    QCOMPARE(list()->columnCount(), 0);
+    QCOMPARE(model()->rowCount(), 0);
+    QCOMPARE(model()->columnCount(), 0);
     QVERIFY(!button("pushButton2")->isEnabled());
     QVERIFY(!button("pushButton4")->isEnabled());
     QVERIFY(!m_reporter->isVisible());
@@ -355,28 +370,34 @@ void TestReporter::pageTextEscapesAndColours()
     QVERIFY(page.endsWith(QStringLiteral("</table>")));
 }
 
-// All pages, a chosen range, the range Qt reports as 0 for "all", and a refused set-up.
+// All pages, a chosen range, the range Qt reports as 0 for "all", and a refused set-up; report pages
+// of two-line and four-line rows, longer than a printer page, run on to further printer pages with
+// every row printed (-1 pages: more printer pages than report pages).
 void TestReporter::printAllToPdf_data()
 {
+    QTest::addColumn<int>("lines");
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
     QTest::addColumn<bool>("accept");
     QTest::addColumn<int>("pages");
-    QTest::newRow("80 rows, all pages") << 80 << 0 << 0 << true << 3;
-    QTest::newRow("pages 2 to 3 of 5") << 5 * 36 << 2 << 3 << true << 2;
-    QTest::newRow("refused") << 80 << 0 << 0 << false << 0;
+    QTest::newRow("80 rows, all pages") << 1 << 80 << 0 << 0 << true << 3;
+    QTest::newRow("pages 2 to 3 of 5") << 1 << 5 * 36 << 2 << 3 << true << 2;
+    QTest::newRow("refused") << 1 << 80 << 0 << 0 << false << 0;
+    QTest::newRow("two-line rows") << 2 << 36 << 0 << 0 << true << -1;
+    QTest::newRow("four-line rows") << 4 << 36 << 0 << 0 << true << -1;
 }
 
 void TestReporter::printAllToPdf()
 {
+    QFETCH(int, lines);
     QFETCH(int, rows);
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(bool, accept);
     QFETCH(int, pages);
     const QString pdf = m_dir.filePath(QStringLiteral("%1.pdf").arg(QTest::currentDataTag()));
-    load(reportDoc({"Name", "Count"}, numberedRows(rows)));
+    load(reportDoc({"Name", "Count"}, numberedRows(rows, lines), {{"sorting", "false"}}));
     button("pushButton1")->click();
     const int shown = m_reporter->pageIndex();
     {
@@ -405,8 +426,14 @@ void TestReporter::printAllToPdf()
         QVERIFY(!QFile::exists(pdf));
         return;
     }
-    QCOMPARE(pdfPages(pdf), pages);
     const QString text = pdfText(pdf);
+    if (pages < 0) {
+        QVERIFY(pdfPages(pdf) > m_reporter->lastPageIndex() + 1);
+        for (int i = 1; i <= rows; ++i)
+            QVERIFY2(text.contains(QStringLiteral("row %1").arg(i, 3, 10, QLatin1Char('0'))), qPrintable(QString::number(i)));
+        return;
+    }
+    QCOMPARE(pdfPages(pdf), pages);
     if (from == 2) {
         QVERIFY(!text.contains(QStringLiteral("row 036")));
         QVERIFY(text.contains(QStringLiteral("row 037")));
@@ -416,6 +443,70 @@ void TestReporter::printAllToPdf()
         QVERIFY(text.contains(QStringLiteral("row 001")));
         QVERIFY(text.contains(QStringLiteral("row 080")));
     }
+}
+
+void TestReporter::numbersInTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("en_GB group separators") << QStringLiteral("en_GB");
+    QTest::newRow("de_DE decimal comma") << QStringLiteral("de_DE");
+}
+
+// Amounts as the reports write them, in the held number locale ("10,000.00", "10.000,00") and in the
+// fixed form with a point ("1500.00"): sorted by value, numbers before texts both ways, and charted
+// by value.
+void TestReporter::numbersInTheLocale()
+{
+    QFETCH(QString, locale);
+    m_utils->setLocale(locale);
+    const auto money = [&](double value) { return m_utils->numStr(value, 2); };
+    load(reportDoc({"Item", "2024-01", "2024-02"},
+                   {Row{{"ten thousand", money(10000), m_utils->numStr(0.125, 3)}},
+                    Row{{"two thousand", money(2000), "1500.00"}},
+                    Row{{"two and a half", money(2.5), m_utils->numStr(2.5, 3)}},
+                    Row{{"none", "", ""}},
+                    Row{{"three hundred", "300.00", money(-1)}}},
+                   {{"chart", "enabled"}}));
+    const auto order = [&] {
+        QStringList items;
+        for (int i = 0; i < model()->rowCount(); ++i)
+            items << cell(i, 0);
+        return items;
+    };
+    list()->sortByColumn(1, Qt::AscendingOrder);
+    QCOMPARE(order(), (QStringList{"two and a half", "three hundred", "two thousand", "ten thousand", "none"}));
+    list()->sortByColumn(1, Qt::DescendingOrder);
+    QCOMPARE(order(), (QStringList{"ten thousand", "two thousand", "three hundred", "two and a half", "none"}));
+
+    list()->setCurrentIndex(model()->index(3, 0)); // two and a half
+    select(1, QItemSelectionModel::Select);        // two thousand
+    QVector<double> charted;
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("Plot"), [&](QDialog* d) {
+            charted = qobject_cast<Plot*>(d)->values();
+            return int(QDialog::Accepted);
+        });
+        button("pushButton2")->click();
+    }
+    QCOMPARE(charted, (QVector<double>{2000, 1500, 0, 0, 0, 0, 2.5, 2.5, 0, 0, 0, 0}));
+}
+
+// Closing the window gives its rows back; a report printed from the viewer keeps them until the
+// viewer is closed as well.
+void TestReporter::closingReleasesTheRows()
+{
+    load(reportDoc({"Name", "Count"}, numberedRows(3)));
+    QCOMPARE(m_reporter->rowCount(), 3);
+    button("pushButton3")->click();
+    QCOMPARE(m_reporter->rowCount(), 0);
+
+    load(reportDoc({"Name", "Count"}, numberedRows(3)));
+    button("pushButton1")->click();
+    QVERIFY(m_reporter->tableViewLoad().contains(QStringLiteral("row 003")));
+    QCOMPARE(m_reporter->rowCount(), 3);
+    m_reporter->viewer()->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+    QCOMPARE(m_reporter->rowCount(), 0);
 }
 
 void TestReporter::csvAfterSort()
@@ -509,9 +600,9 @@ void TestReporter::chartHandOff()
                    {Row{{"Bread", "1", "2", "3", "4", "5", "6"}}, Row{{"Milk", "10", "20", "x", "40", "50", "60"}},
                     Row{{"Tea", "7", "7", "7", "7", "7", "7"}}},
                    {{"chart", "enabled"}, {"sorting", "false"}}));
-    list()->setCurrentItem(list()->topLevelItem(2)); // selects Tea
-    list()->topLevelItem(1)->setSelected(true);      // and Milk
-    list()->topLevelItem(2)->setSelected(false);     // Tea stays current but not highlighted
+    list()->setCurrentIndex(model()->index(2, 0));   // selects Tea
+    select(1, QItemSelectionModel::Select);          // and Milk
+    select(2, QItemSelectionModel::Deselect);        // Tea stays current but not highlighted
     bool shown = false;
     {
         ScriptedPrompts prompts;
@@ -531,7 +622,7 @@ void TestReporter::chartHandOff()
     QVERIFY(shown);
 
     load(reportDoc({"Item", "Total"}, {Row{{"Bread", "5"}}}, {{"chart", "enabled"}}));
-    list()->setCurrentItem(list()->topLevelItem(0));
+    list()->setCurrentIndex(model()->index(0, 0));
     ScriptedPrompts prompts;
     prompts.expectDialog(QStringLiteral("Plot"), [&](QDialog* d) {
         [&] { QCOMPARE(qobject_cast<Plot*>(d)->type(), QStringLiteral("bar")); }();

@@ -15,6 +15,8 @@
 #include <QDialog>
 #include <QStatusBar>
 
+#include "ScriptedPrompts.h"
+
 using ReportsShop::pick;
 using ReportsShop::run;
 using ReportsShop::Shown;
@@ -35,6 +37,8 @@ private Q_SLOTS:
     void sixMonthSales();
     void commission_data() { TestDatabase::addBackendRows(); }
     void commission();
+    void sameFiguresAfterTheCashUp_data() { TestDatabase::addBackendRows(); }
+    void sameFiguresAfterTheCashUp();
     void failedStatement_data() { TestDatabase::addBackendRows(); }
     void failedStatement();
 
@@ -138,14 +142,15 @@ void TestStockReports::stockReports()
     QVERIFY(!sales.chart);
     QList<QStringList> rows = sales.rows;
     std::sort(rows.begin(), rows.end());
-    QCOMPARE(rows, (QList<QStringList>{{"123", "WATER", "2.50", "2.00", "10.00"},
-                                       {"ABC", "COLA", "2", "4.00", "20.00"},
-                                       {"ABC", "COLA", "3", "6.00", "30.00"}}));
+    // The live line and the archived one of the same item are one row.
+    QCOMPARE(rows, (QList<QStringList>{{"123", "WATER", "2.500", "2.00", "10.00"},
+                                       {"ABC", "COLA", "5", "10.00", "50.00"}}));
 }
 
-// Six months to June 2024: the titles, live and archived figures (the archive's stands), a
-// description in another letter case left out, empty months empty; the sales person report from
-// archived lines only, banded per description, with the pair sold only on 1 July shown empty.
+// Six months to June 2024: the titles, live and archived figures added up, a description in another
+// letter case left out, empty months empty, only descriptions sold in the months listed; the sales
+// person report from live and archived lines, banded per description, with the pair sold only on
+// 1 July shown empty.
 void TestStockReports::sixMonthSales()
 {
     QFETCH(Backend, backend);
@@ -167,10 +172,9 @@ void TestStockReports::sixMonthSales()
             out << (cell.isEmpty() ? QString() : QString::number(cell.toDouble()));
         return out;
     };
-    QCOMPARE(numbers(inventory.row(0, "COLA")), (QStringList{"", "", "", "", "2", "7"}));
-    QCOMPARE(numbers(inventory.row(0, "WATER")), (QStringList{"1", "", "", "", "", "2.5"}));
-    QCOMPARE(numbers(inventory.row(0, "ZEST")), QStringList(6));
-    QCOMPARE(inventory.rows.size(), 4);
+    QCOMPARE(numbers(inventory.row(0, "COLA")), (QStringList{"", "", "", "", "2", "10"}));
+    QCOMPARE(inventory.row(0, "WATER"), (QStringList{"WATER", "1.000", "", "", "", "", "2.500"}));
+    QCOMPARE(inventory.rows.size(), 2);
 
     // Counting lines instead of summing quantities.
     Shown counted;
@@ -183,7 +187,7 @@ void TestStockReports::sixMonthSales()
         });
         window.vendReport(QStringLiteral("Inventory"), false);
     }
-    QCOMPARE(numbers(counted.row(0, "COLA")), (QStringList{"", "", "", "", "1", "3"}));
+    QCOMPARE(numbers(counted.row(0, "COLA")), (QStringList{"", "", "", "", "1", "4"}));
     QCOMPARE(numbers(counted.row(0, "WATER")), (QStringList{"1", "", "", "", "", "1"}));
 
     Shown people;
@@ -194,11 +198,13 @@ void TestStockReports::sixMonthSales()
     }
     QCOMPARE(people.title, QStringLiteral("Sales Personel Performance Report"));
     QCOMPARE(people.columns, QStringList{"Description [S/P]"} + months);
-    QCOMPARE(people.rows, (QList<QStringList>{{"COLA [AB]", "", "", "", "", "2.00", "4.00"},
-                                              {"COLA [CD]", "", "", "", "", "", "3.00"},
-                                              {"WATER [AB]", "1.00", "", "", "", "", ""},
+    QCOMPARE(people.rows, (QList<QStringList>{{"COLA [AB]", "", "", "", "", "2.000", "7.000"},
+                                              {"COLA [CD]", "", "", "", "", "", "4.000"},
+                                              {"CRATE [ZZ]", "", "", "", "", "", "2.000"},
+                                              {"KEG [ZZ]", "", "", "", "", "", "1.000"},
+                                              {"WATER [AB]", "1.000", "", "", "", "", "2.500"},
                                               {"ZEST [AB]", "", "", "", "", "", ""}}));
-    QCOMPARE(people.visuals, (QList<int>{0, 0, 1, 0}));
+    QCOMPARE(people.visuals, (QList<int>{0, 0, 1, 0, 1, 0}));
 }
 
 // Archived sales first (plain), then live ones (red); 10 % of 250 is 25.00.
@@ -219,6 +225,117 @@ void TestStockReports::commission()
                                        {"Ann", "40.00", "4.00", "2"},
                                        {"Cid", "10.00", "0.50", "2"},
                                        {"Cid", "30.00", "1.50", "0"}}));
+}
+
+namespace {
+
+// The figures of every report that reads a period of sales, as a report of a past period must give
+// them whatever the day-end has archived: rows sorted, commissions added up per sales person (the
+// report splits them into cashed-up and not yet cashed-up rows).
+QMap<QString, QList<QStringList>> salesFigures(Sales& window)
+{
+    QMap<QString, QList<QStringList>> figures;
+    const auto report = [&](const char* action, const QDate& date) {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DateGui"), pick(date));
+        QList<QStringList> rows = run(window, action, prompts).rows;
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    figures["stock sales"] = report("ViewReportsGroupDaily_Stock_SalesAction", QDate(2024, 6, 5));
+    figures["purchases"] = report("viewReportsClientPurchasesAction", QDate(2024, 6, 1));
+    figures["expenditure"] = report("viewReportsClientExpenditureAction", QDate(2024, 6, 1));
+    figures["inventory"] = report("viewReportsInventoryAction", QDate(2024, 6, 1));
+    figures["people"] = report("ViewReportsGroupSP_PerformanceAction", QDate(2024, 6, 1));
+    QMap<QString, QPair<double, double>> commission;
+    for (const QStringList& row : report("ViewReportsGroupCommisonsAction", QDate(2024, 6, 1))) {
+        commission[row.value(0)].first += utils->strNum(row.value(1));
+        commission[row.value(0)].second += utils->strNum(row.value(2));
+    }
+    for (auto it = commission.cbegin(); it != commission.cend(); ++it)
+        figures["commission"] << QStringList{it.key(), utils->numStr(it.value().first, 2),
+                                             utils->numStr(it.value().second, 2)};
+    return figures;
+}
+
+} // namespace
+
+// A processed cash-up archives the lines of every completed invoice but the journal of settled
+// accounts only: the reports read the same before and after it, each sale once. A voided invoice
+// and a quote (80.00 and 30.00 of cola by Ann) are no sales anywhere.
+void TestStockReports::sameFiguresAfterTheCashUp()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend);
+    const QSqlDatabase db = t.db();
+    // Names that differ only in letter case are another matter (the schema's): none here.
+    QVERIFY(TestSql::exec(db, "DELETE FROM InvoiceItem WHERE MyNumber = 804")); // "Cola"
+    for (const auto& [number, code] : {std::pair{220, "VI"}, std::pair{221, "Q"}}) {
+        QVERIFY(ReportsShop::insert(db, "Invoice",
+                                    {{"MyNumber", number}, {"MyDate", "2024-06-05"}, {"AccountNumber", 14},
+                                     {"Status", "C"}}));
+        QVERIFY(ReportsShop::insert(db, "Journal",
+                                    {{"AccountNumber", 14}, {"Description", code},
+                                     {"Amount", number == 220 ? "80.00" : "30.00"}, {"MyDate", "2024-06-05"},
+                                     {"MyNumber", number}, {"CrossRef", 0}}));
+        QVERIFY(ReportsShop::insert(db, "InvoiceItem",
+                                    {{"MyNumber", 1000 + number}, {"MyDate", "2024-06-05"}, {"InvoiceNumber", number},
+                                     {"SP", "AB"}, {"Quantity", "1"}, {"Category", "Inventory"}, {"Code", "ABC"},
+                                     {"Cost", "1.00"}, {"Price", number == 220 ? "80.00" : "30.00"},
+                                     {"Description", "COLA"}}));
+    }
+    // Account 10 settles: its journal goes to the archive with its lines.
+    QVERIFY(ReportsShop::insert(db, "Journal",
+                                {{"AccountNumber", 10}, {"Description", "I"}, {"Amount", "5.00"},
+                                 {"MyDate", "2024-06-05"}, {"MyNumber", 230}, {"CrossRef", 0}}));
+    QVERIFY(ReportsShop::insert(db, "Invoice",
+                                {{"MyNumber", 230}, {"MyDate", "2024-06-05"}, {"AccountNumber", 10}, {"Status", "C"}}));
+    QVERIFY(ReportsShop::insert(db, "InvoiceItem",
+                                {{"MyNumber", 1230}, {"MyDate", "2024-06-05"}, {"InvoiceNumber", 230}, {"SP", "CD"},
+                                 {"Quantity", "0.5"}, {"Category", "Inventory"}, {"Code", "123"}, {"Cost", "1.00"},
+                                 {"Price", "5.00"}, {"Description", "WATER"}}));
+
+    Sales window(nullptr, "sales");
+    const QMap<QString, QList<QStringList>> before = salesFigures(window);
+    // Each figure is the plain sum of the sales lines.
+    QCOMPARE(before.value("stock sales"), (QList<QStringList>{{"123", "WATER", "3", "3.00", "15.00"},
+                                                              {"ABC", "COLA", "5", "10.00", "50.00"}}));
+    QCOMPARE(before.value("purchases"), (QList<QStringList>{{"Ageing", "13", "COLA", "3.000"},
+                                                            {"Ageing", "13", "WATER", "2.500"},
+                                                            {"Current Only", "14", "COLA", "7.000"},
+                                                            {"O'Brien & <Sons>", "10", "WATER", "0.500"}}));
+    QCOMPARE(before.value("expenditure"),
+             (QList<QStringList>{{"Ageing", "13", "20.00"}, {"Current Only", "14", "80.00"}}));
+    QCOMPARE(before.value("inventory"), (QList<QStringList>{{"COLA", "", "", "", "", "2.000", "10.000"},
+                                                            {"WATER", "1.000", "", "", "", "", "3.000"}}));
+    QCOMPARE(before.value("people"), (QList<QStringList>{{"COLA [AB]", "", "", "", "", "2.000", "7.000"},
+                                                         {"COLA [CD]", "", "", "", "", "", "3.000"},
+                                                         {"CRATE [ZZ]", "", "", "", "", "", "2.000"},
+                                                         {"KEG [ZZ]", "", "", "", "", "", "1.000"},
+                                                         {"WATER [AB]", "1.000", "", "", "", "", "2.500"},
+                                                         {"WATER [CD]", "", "", "", "", "", "0.500"},
+                                                         {"ZEST [AB]", "", "", "", "", "", ""}}));
+    QCOMPARE(before.value("commission"),
+             (QList<QStringList>{{"Ann", "290.00", "29.00"}, {"Cid", "35.00", "1.75"}}));
+
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin")).press(QStringLiteral("&Yes"));
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Cash Up"))
+            .press(QStringLiteral("&Print/Process"));
+        for (int i = 0; i < 5; ++i)
+            prompts.expectDialog(QStringLiteral("DocPrintGui"), [](QDialog*) { return int(QDialog::Rejected); });
+        utils->cashUp();
+    }
+    // The day-end did move them: no completed invoice's line is live, and account 10's journal went.
+    QCOMPARE(TestSql::rows(db, "SELECT COUNT(*) FROM InvoiceItem WHERE InvoiceNumber IN (203, 204, 220, 221, 230)"),
+             QStringList{"0"});
+    QCOMPARE(TestSql::rows(db, "SELECT COUNT(*) FROM JournalArchive WHERE MyNumber = 230"), QStringList{"1"});
+    QCOMPARE(TestSql::rows(db, "SELECT COUNT(*) FROM Journal WHERE MyNumber = 203"), QStringList{"1"});
+
+    const QMap<QString, QList<QStringList>> after = salesFigures(window);
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
 }
 
 // A statement that fails shows the database's error and no report: the price list leaves the window

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPalette>
+#include <QStringList>
+#include <QVector>
+
+class QLocale;
+
+// The rows of a report as the report window lists them: the cells of each row (line breaks as line
+// breaks), its visual code, the column titles and alignments. The view asks only for the rows it
+// draws; nothing is made per row beyond its texts.
+//
+// Sorting puts numbers before texts in both directions and compares numbers by value, read in the
+// held number locale (group separators and a decimal comma included) or in the fixed form of the
+// document stream; the key of each row is worked out once per sort, not at each comparison.
+class ReportModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    // The row's visual code (int).
+    static constexpr int VisualRole = Qt::UserRole + 0x7a2;
+
+    struct Row {
+        QStringList cells;
+        int visual = 0;
+    };
+
+    explicit ReportModel(QObject* parent = nullptr);
+
+    // Puts titles, alignments and rows in place of what the model held.
+    void reset(const QStringList& titles, const QVector<Qt::Alignment>& alignments, QVector<Row> rows);
+    // Drops every row and column, giving their memory back.
+    void release();
+    // The palette whose Light and Mid colours shade plain and grey rows (the list's own).
+    void setPalette(const QPalette& palette) { m_palette = palette; }
+
+    const Row& row(int r) const { return m_rows.at(r); }
+    QString title(int column) const { return m_titles.value(column); }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // A cell as a number: in `held` (the till's number locale), else in the fixed form with a point.
+    // False for a text, an empty cell, "nan" or "inf".
+    static bool readNumber(const QString& text, const QLocale& held, double* value);
+
+private:
+    QStringList m_titles;
+    QVector<Qt::Alignment> m_alignments;
+    QVector<Row> m_rows;
+    QPalette m_palette;
+};
