@@ -8,8 +8,10 @@ function(kelvarin_add_test name)
     # Tests read templates and pictures from the staged install folder.
     add_dependencies(${name} kelvarin_stage)
     add_test(NAME ${name} COMMAND ${name})
+    # The time-out only stops a test that hangs: the longest take about 100 s on a quiet machine and
+    # several times that while it runs many tests and other work at once.
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVARIN_STAGE_DIR=${KELVARIN_STAGE_DIR}"
-        TIMEOUT 300
+        TIMEOUT 1800
         LABELS "${ARG_LABELS}")
 endfunction()

@@ -33,17 +33,17 @@ void TestTranslationLoad::load_data()
     QTest::newRow("no dependencies") << Files{{"nl", {}}} << "nl" << true << QStringList{"nl"};
     QTest::newRow("a dependency") << Files{{"nl_BE", {"nl"}}, {"nl", {}}} << "nl_BE" << true
                                   << QStringList{"nl_BE", "nl"};
-    QTest::newRow("a dependency shared by two") << Files{{"top", {"a", "b"}}, {"a", {"base"}}, {"b", {"base"}}, {"base", {}}}
-                                                << "top" << true << QStringList{"top", "a", "b", "base"};
+    QTest::newRow("a dependency shared by two")
+        << Files{{"top", {"a", "b"}}, {"a", {"base"}}, {"b", {"base"}}, {"base", {}}} << "top" << true
+        << QStringList{"top", "a", "b", "base"};
     QTest::newRow("names itself") << Files{{"self", {"self"}}} << "self" << false << QStringList();
     QTest::newRow("names its own file") << Files{{"self", {"self.qm"}}} << "self" << false << QStringList();
     QTest::newRow("names its own path") << Files{{"self", {"@/self.qm"}}} << "self" << false << QStringList();
     // "de_AT" is not there: the translator tries "de", the file itself.
     QTest::newRow("names a longer name of itself") << Files{{"de", {"de_AT"}}} << "de" << false << QStringList();
-    QTest::newRow("through another file") << Files{{"a", {"b"}}, {"b", {"c"}}, {"c", {"a"}}} << "a" << false
-                                          << QStringList();
-    QTest::newRow("a dependency that is not there") << Files{{"nl_BE", {"gone"}}} << "nl_BE" << false
-                                                    << QStringList();
+    QTest::newRow("through another file")
+        << Files{{"a", {"b"}}, {"b", {"c"}}, {"c", {"a"}}} << "a" << false << QStringList();
+    QTest::newRow("a dependency that is not there") << Files{{"nl_BE", {"gone"}}} << "nl_BE" << false << QStringList();
 }
 
 void TestTranslationLoad::load()

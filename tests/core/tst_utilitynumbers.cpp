@@ -238,15 +238,17 @@ void TestUtilityNumbers::escapeXML_data()
     QTest::newRow("group separator") << false << QStringLiteral("01") + QChar(0x1d) + QStringLiteral("10")
                                      << QStringLiteral("01") + mark + QStringLiteral("10");
     QTest::newRow("NUL and escape, upper-cased")
-        << true << QStringLiteral("a") + QChar(0) + QChar(0x1b) + QStringLiteral("b") << QStringLiteral("A") + mark + mark + QStringLiteral("B");
+        << true << QStringLiteral("a") + QChar(0) + QChar(0x1b) + QStringLiteral("b")
+        << QStringLiteral("A") + mark + mark + QStringLiteral("B");
     QTest::newRow("vertical tab and form feed are white space")
         << false << QStringLiteral("a") + QChar(0x0b) + QChar(0x0c) + QStringLiteral("b") << "a b";
     QTest::newRow("U+FFFE and U+FFFF") << false << QString(QChar(0xfffe)) + QChar(0xffff) << mark + mark;
     QTest::newRow("lone surrogates") << false << QString(QChar(0xdc00)) + QStringLiteral("x") + QChar(0xd800)
                                      << mark + QStringLiteral("x") + mark;
-    QTest::newRow("surrogate pair kept") << false << QString::fromUcs4(U"caf\U0001F370") << QString::fromUcs4(U"caf\U0001F370");
-    QTest::newRow("high surrogate before a pair")
-        << false << QString(QChar(0xd800)) + QString::fromUcs4(U"\U0001F370") << mark + QString::fromUcs4(U"\U0001F370");
+    QTest::newRow("surrogate pair kept") << false << QString::fromUcs4(U"caf\U0001F370")
+                                         << QString::fromUcs4(U"caf\U0001F370");
+    QTest::newRow("high surrogate before a pair") << false << QString(QChar(0xd800)) + QString::fromUcs4(U"\U0001F370")
+                                                  << mark + QString::fromUcs4(U"\U0001F370");
 }
 
 void TestUtilityNumbers::escapeXML()

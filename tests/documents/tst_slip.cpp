@@ -314,10 +314,9 @@ void TestSlip::longWrappedValueIsBounded_data()
     QTest::addColumn<int>("minLines");
     // 48 KB of 5,334 entity texts, each with a stored line break: the column of 40 is widened to
     // 240 for the entities, and each segment is padded to it.
-    QTest::newRow("entity texts with line breaks")
-        << "{-40}<!--$d-->|" << QStringLiteral("&apos;x\\n").repeated(5334)
-        << QStringLiteral("&apos;x").leftJustified(240) + QLatin1Char('|') << QStringLiteral("&apos;x").leftJustified(240)
-        << 1000;
+    QTest::newRow("entity texts with line breaks") << "{-40}<!--$d-->|" << QStringLiteral("&apos;x\\n").repeated(5334)
+                                                   << QStringLiteral("&apos;x").leftJustified(240) + QLatin1Char('|')
+                                                   << QStringLiteral("&apos;x").leftJustified(240) << 1000;
     // Each stored line break fills a segment of 2,000 blanks.
     QTest::newRow("line breaks in a wide column")
         << "{-2000}<!--$d-->" << QStringLiteral("\\n").repeated(3000) << QString(2000, QLatin1Char(' '))

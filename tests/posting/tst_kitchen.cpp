@@ -257,7 +257,7 @@ void TestKitchen::slipThatDoesNotGoOutIsSentAgain_data()
         QTest::addRow("%s both print", qPrintable(name)) << b << QString() << 3;
         QTest::addRow("%s kitchen declined", qPrintable(name)) << b << QStringLiteral("declined") << 1;
         QTest::addRow("%s kitchen printer fails", qPrintable(name)) << b << QStringLiteral("printer") << 1;
-        QTest::addRow("%s label not a valid document", qPrintable(name)) << b << QStringLiteral("invalid") << 2;
+        QTest::addRow("%s label with a control character", qPrintable(name)) << b << QStringLiteral("control") << 3;
     }
 }
 
@@ -269,8 +269,9 @@ void TestKitchen::slipThatDoesNotGoOutIsSentAgain()
     QFETCH(QString, fault);
     QFETCH(int, wentOut);
     KELVARIN_OPEN_SCHEMA(t, backend, false);
-    // A control character has no place in an XML document: the label document does not parse.
-    const QString drink = fault == QLatin1String("invalid") ? QStringLiteral("Cola\x01") : QStringLiteral("Cola");
+    // A control character has no place in an XML document: it goes into the label as a mark, and the
+    // label prints.
+    const QString drink = fault == QLatin1String("control") ? QStringLiteral("Cola\x01") : QStringLiteral("Cola");
     QVERIFY(addOrder(t.db(), QStringLiteral("Harbour Table"), drink));
     Utility u;
     const QString labelFile = m_dir->filePath(QStringLiteral("label.prn"));
@@ -293,9 +294,6 @@ void TestKitchen::slipThatDoesNotGoOutIsSentAgain()
             prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin Error"))
                 .textContains(QStringLiteral("Error creating slip printer file"));
             prompts.expectDialog(QStringLiteral("DocPrintGui"), close);
-        } else if (fault == QLatin1String("invalid")) {
-            // Whatever the answer to the engine's message, the slip was not printed.
-            prompts.expectDialog(QStringLiteral("DocPrintGui"), [](QDialog*) { return int(QDialog::Accepted); });
         }
         QCOMPARE(u.printKitchenSlips(kInvoice), wentOut);
         QCOMPARE(prompts.pending(), 0);
@@ -306,6 +304,8 @@ void TestKitchen::slipThatDoesNotGoOutIsSentAgain()
     QCOMPARE(printedLines(t.db()), stayed);
     if (wentOut & 1)
         QVERIFY(readFile(labelFile).contains("MARGHERITA"));
+    if (fault == QLatin1String("control"))
+        QVERIFY2(readFile(labelFile).contains("COLA?"), readFile(labelFile).constData());
     if (wentOut & 2)
         QVERIFY(readFile(kitchenFile).contains("BURGER"));
     if (wentOut == 3)

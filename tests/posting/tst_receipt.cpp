@@ -744,15 +744,17 @@ void TestReceipt::hostileTextsPrint_data()
     for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
         QTest::newRow((n + "group separator").constData())
-            << b << QStringLiteral("Bloggs") + gs + QStringLiteral("01") << QStringLiteral("0104012345") + gs + QStringLiteral("10ABC")
-            << QByteArray("Bloggs?01") << QByteArray("Ref: 0104012345?10ABC");
+            << b << QStringLiteral("Bloggs") + gs + QStringLiteral("01")
+            << QStringLiteral("0104012345") + gs + QStringLiteral("10ABC") << QByteArray("Bloggs?01")
+            << QByteArray("Ref: 0104012345?10ABC");
         QTest::newRow((n + "control characters").constData())
             << b << QStringLiteral("Bl") + QChar(0x01) + QChar(0x1f) + QStringLiteral("oggs")
             << QStringLiteral("Voucher") + QChar(0x08) + QStringLiteral("12") << QByteArray("Bl??oggs")
             << QByteArray("Ref: Voucher?12");
         QTest::newRow((n + "U+FFFF and a vertical tab").constData())
-            << b << QStringLiteral("Bloggs") + QChar(0xffff) << QStringLiteral("Voucher") + QChar(0x0b) + QStringLiteral("12")
-            << QByteArray("Bloggs?") << QByteArray("Ref: Voucher 12");
+            << b << QStringLiteral("Bloggs") + QChar(0xffff)
+            << QStringLiteral("Voucher") + QChar(0x0b) + QStringLiteral("12") << QByteArray("Bloggs?")
+            << QByteArray("Ref: Voucher 12");
     }
 }
 

@@ -327,8 +327,10 @@ void TestAccountReports::hostileNamesKeepEveryRow()
         QString stored;
         QString shown;
     } names[] = {
-        {13, QStringLiteral("Age") + QChar(0x1d) + QStringLiteral("ing"), QStringLiteral("Age") + mark + QStringLiteral("ing")},
-        {12, QStringLiteral("Limit") + QChar(0x01) + QStringLiteral("Two"), QStringLiteral("Limit") + mark + QStringLiteral("Two")},
+        {13, QStringLiteral("Age") + QChar(0x1d) + QStringLiteral("ing"),
+         QStringLiteral("Age") + mark + QStringLiteral("ing")},
+        {12, QStringLiteral("Limit") + QChar(0x01) + QStringLiteral("Two"),
+         QStringLiteral("Limit") + mark + QStringLiteral("Two")},
         {14, QStringLiteral("Current") + QChar(0x1f) + QChar(0x08) + QStringLiteral("Only"),
          QStringLiteral("Current") + mark + mark + QStringLiteral("Only")},
         {11, QStringLiteral("Limit One") + QChar(0xffff), QStringLiteral("Limit One") + mark},
@@ -350,7 +352,8 @@ void TestAccountReports::hostileNamesKeepEveryRow()
     QCOMPARE(all.rows.size(), 9);
     for (const auto& n : names)
         QVERIFY2(!all.row(0, n.shown).isEmpty(), qPrintable(n.shown));
-    QCOMPARE(all.row(0, QStringLiteral("O'Brien & <Sons>")).value(7), QStringLiteral("PO Box 1") + mark + QStringLiteral("Town"));
+    QCOMPARE(all.row(0, QStringLiteral("O'Brien & <Sons>")).value(7),
+             QStringLiteral("PO Box 1") + mark + QStringLiteral("Town"));
 
     Shown debt;
     {

@@ -122,6 +122,10 @@ bool makeCertificates(const QTemporaryDir& dir, QString* error)
            !certificates.stranger.isNull() && !certificates.strangerKey.isNull();
 }
 
+// How long the stand-in waits for each step of its peer: only a broken exchange waits it out, so it is
+// generous enough for a machine that is busy with other work.
+constexpr int kPeerWait = 60000;
+
 // A stand-in for the payment service: answers one HTTP request with a canned response and keeps the
 // request. It serves from a thread of its own, since the till waits for the reply without handling
 // events.
@@ -184,7 +188,7 @@ private:
         server.listen(QHostAddress::LocalHost, 0);
         m_port = server.serverPort();
         m_ready.release();
-        if (!server.waitForNewConnection(15000) || server.descriptor == -1)
+        if (!server.waitForNewConnection(kPeerWait) || server.descriptor == -1)
             return;
         std::unique_ptr<QSslSocket> socket(new QSslSocket);
         socket->setSocketDescriptor(server.descriptor);
@@ -192,17 +196,21 @@ private:
             socket->setLocalCertificate(m_certificate);
             socket->setPrivateKey(m_key);
             socket->startServerEncryption();
-            if (!socket->waitForEncrypted(5000))
+            if (!socket->waitForEncrypted(kPeerWait))
                 return;
         }
-        // A TLS client greeting (first byte 0x16) will never end in a blank line: answer at once.
-        while (!m_request.contains("\r\n\r\n") && !m_request.startsWith('\x16') && socket->waitForReadyRead(5000))
+        // A TLS client greeting (first byte 0x16) will never end in a blank line: answer at once. The
+        // request may have come with the end of the handshake already: what is there is read first.
+        for (;;) {
             m_request += socket->readAll();
+            if (m_request.contains("\r\n\r\n") || m_request.startsWith('\x16') || !socket->waitForReadyRead(kPeerWait))
+                break;
+        }
         socket->write(m_response);
-        socket->waitForBytesWritten(5000);
+        socket->waitForBytesWritten(kPeerWait);
         socket->disconnectFromHost();
         if (socket->state() != QAbstractSocket::UnconnectedState)
-            socket->waitForDisconnected(5000);
+            socket->waitForDisconnected(kPeerWait);
     }
 
     QByteArray m_response;
