@@ -312,6 +312,9 @@ void TestWaiterCashUp::menuRunsTheCashUp()
 {
     QFETCH(Backend, backend);
     PREPARE(t, backend);
+    // The command is the cash-up's: the user holds that right.
+    utils->user = QStringLiteral("Sam");
+    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Personel (Name, SP, Code, CashUp) VALUES ('Sam', 'SA', 'x', 'Y')")));
     Sales window(nullptr, "sales");
     auto* action = window.findChild<QAction*>(QStringLiteral("fileAdminGroupWaiter_Cash_UpAction"));
     QVERIFY(action);

@@ -652,6 +652,8 @@ void TestSalesHistory::returns()
     QFETCH(QString, answer);
     QFETCH(QStringList, states);
     BUILD(t, backend);
+    // Returns need the right that guards refunds.
+    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Personel (Name, SP, Code, Refunds) VALUES ('Sam', 'SA', 'x', 'Y')")));
     {
         ScriptedPrompts prompts;
         auto& input = prompts.expect(Prompt::Kind::Text, QStringLiteral("Kelvarin Returns"),
