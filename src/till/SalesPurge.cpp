@@ -183,6 +183,13 @@ void Sales::purgeClient()
     const int account = utils->getAccountNumber();
     {
         SqlTransaction transaction(utils->db());
+        // Without its transaction the deletes would each stand alone: a failure half-way would keep
+        // the earlier ones.
+        if (!transaction.isActive()) {
+            Prompt::warning(this, tr("Kelvarin Error"), transaction.errorText());
+            statusBar()->clearMessage();
+            return;
+        }
         QSqlQuery q(utils->db());
         for (const char* table : kPurgeTables) {
             if (!Sql::exec(q, QStringLiteral("DELETE FROM %1 WHERE AccountNumber=:account").arg(QLatin1String(table)),
@@ -258,6 +265,14 @@ void Sales::mergeClient()
     {
         SqlTransaction transaction(utils->db());
         QSqlQuery q(utils->db());
+        // Without its transaction the statements would each stand alone: a failure half-way would
+        // keep the earlier ones.
+        if (!transaction.isActive()) {
+            Prompt::warning(this, tr("Kelvarin Error"), transaction.errorText());
+            mergeAccount = -1;
+            statusBar()->clearMessage();
+            return;
+        }
         const Sql::Bindings values = {{QStringLiteral("newAccount"), newAccount},
                                       {QStringLiteral("oldAccount"), oldAccount}};
         bool ok = true;
