@@ -54,6 +54,7 @@ void Sales::refreshReceipt(int account)
     if (hadSelection)
         resetTender();
     const double bal = balanceToCollect(account);
+    receiptBalanceShown = bal;
     CurBalEdit->setText(utils->numStr(bal, 2));
 
     // Nothing owing (or a credit) and no credit to keep: the balance itself is the tender.
@@ -110,7 +111,8 @@ void Sales::payInvChanged()
 
 void Sales::payInvChanged(int account)
 {
-    showAmountToPay(balanceToCollect(account));
+    receiptBalanceShown = balanceToCollect(account);
+    showAmountToPay(receiptBalanceShown);
 }
 
 double Sales::balanceToCollect(int account)
@@ -137,7 +139,6 @@ double Sales::balanceToCollect(int account)
             ownCashInvoices = unpaid;
         }
     }
-    receiptBalanceShown = bal;
     return bal;
 }
 

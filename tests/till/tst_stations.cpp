@@ -56,10 +56,13 @@ private Q_SLOTS:
     void killedCashSaleIsFinished();
     void receiptPreviewHoldsNoStation_data() { TestDatabase::addBackendRows(); }
     void receiptPreviewHoldsNoStation();
+    void eachTillCollectsItsOwnCashSale_data() { TestDatabase::addBackendRows(); }
+    void eachTillCollectsItsOwnCashSale();
 
 private:
-    // This process's till: its business services and window, user Sam, waiter Mia.
-    bool openTill();
+    // This process's till: its business services and window, user Sam, waiter Mia; with `second`,
+    // also the connection "till2" that another till in this process works on.
+    bool openTill(const TestDatabase* second = nullptr);
 
     Sales* m_window = nullptr;
 };
@@ -313,8 +316,13 @@ double stockOf(const QSqlDatabase& db, const QString& code)
 
 } // namespace
 
-bool TestStations::openTill()
+bool TestStations::openTill(const TestDatabase* second)
 {
+    QString error;
+    if (second && !second->openAnother(QStringLiteral("till2"), &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
     utils = new Utility;
     if (!utils->initClass(false))
         return false;
@@ -437,9 +445,7 @@ void TestStations::twoStationsEditOneBill()
     QFETCH(Backend, backend);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     QVERIFY(prepare(t.db()));
-    QString error;
-    QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
-    QVERIFY(openTill());
+    QVERIFY(openTill(&t));
     auto other = std::make_unique<QuietSales>(nullptr, "sales2");
 
     // The table's bill: 2 apples.
@@ -637,9 +643,7 @@ void TestStations::twoTillsPayOneTable()
     QVERIFY(prepare(t.db()));
     Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
     QVERIFY(tableOwes120(t.db()));
-    QString error;
-    QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
-    QVERIFY(openTill());
+    QVERIFY(openTill(&t));
     auto other = std::make_unique<QuietSales>(nullptr, "sales2");
 
     tender(m_window, kTable, QStringLiteral("120.00"));
@@ -782,6 +786,41 @@ void TestStations::receiptPreviewHoldsNoStation()
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber, Amount FROM Journal WHERE Description='R'")),
              QStringList{receipts.first().section(QLatin1Char('|'), 0, 0) + QStringLiteral("|-120")});
     QVERIFY(qAbs(balanceOf(t.db(), kTable)) < 0.005);
+}
+
+// Two tills sell on the shared cash account, one after the other before either is paid: each till's
+// receipt page collects its own sale, never the other's.
+void TestStations::eachTillCollectsItsOwnCashSale()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(prepare(t.db()));
+    QVERIFY(openTill(&t));
+    auto other = std::make_unique<QuietSales>(nullptr, "sales2");
+    const auto sell = [](Sales* w, const Planned& p) {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), [](QDialog* d) {
+            d->findChild<QPushButton*>(QStringLiteral("pushButton2"))->click();
+            return d->result();
+        });
+        utils->setWaiter(QStringLiteral("Mia"));
+        utils->setDetails(1);
+        addLine(w->VendListView, p, QStringLiteral("OWN"));
+        w->processInvoice();
+    };
+
+    sell(m_window, {QStringLiteral("APPLE"), 2, 5});
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("5.00"));
+    utils->connectionName = QStringLiteral("till2");
+    sell(other.get(), {QStringLiteral("BREAD"), 1, 7});
+    QCOMPARE(other->CurBalEdit->text(), QStringLiteral("7.00"));
+    QCOMPARE(other->PayListView->topLevelItemCount(), 1);
+    utils->connectionName.clear();
+
+    utils->setDetails(1);
+    m_window->refreshReceipt(1);
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("5.00"));
+    QCOMPARE(m_window->PayListView->topLevelItemCount(), 1);
 }
 
 int main(int argc, char* argv[])
