@@ -105,6 +105,9 @@ bool Sales::findInvoice()
         return false;
     }
 
+    // An invoice looked up by its number on the shared cash account is this till's to collect.
+    if (account == utils->getCashAccountNumber() && !ownCashInvoices.contains(int(invoice)))
+        ownCashInvoices.append(int(invoice));
     AccEdit->setText(QString::number(account));
     stickyClientSearch(true, true);
     const double balance = utils->getBalBF(account, true);
