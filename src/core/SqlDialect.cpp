@@ -158,6 +158,17 @@ void bindDateRange(QSqlQuery& query, const QDate& from, const QDate& next, const
     query.bindValue(QLatin1Char(':') + nextName, dateText(next));
 }
 
+QString forUpdate(const QSqlDatabase& db)
+{
+    switch (DbConnection::family(db)) {
+    case DbFamily::MySql:
+    case DbFamily::PostgreSql:
+        return QStringLiteral(" FOR UPDATE");
+    default:
+        return QString();
+    }
+}
+
 static QString storedTableName(const QSqlDatabase& db, const QString& table)
 {
     const QStringList tables = db.tables();

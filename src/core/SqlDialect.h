@@ -62,6 +62,11 @@ QString dateRange(const QString& column, const QString& fromName = QStringLitera
 void bindDateRange(QSqlQuery& query, const QDate& from, const QDate& next,
                    const QString& fromName = QStringLiteral("from"), const QString& nextName = QStringLiteral("next"));
 
+// The clause that makes a SELECT lock the rows it reads and read their latest committed state: " FOR
+// UPDATE" on MySQL and PostgreSQL. Empty on SQLite, whose write transaction holds the whole file and
+// always reads the latest state.
+QString forUpdate(const QSqlDatabase& db);
+
 // Whether a table exists, and its columns. PostgreSQL keeps unquoted names in lower case and its
 // driver does not fold them, so these look the name up without regard to case.
 bool hasTable(const QSqlDatabase& db, const QString& table);

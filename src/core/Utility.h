@@ -108,6 +108,13 @@ public:
     // failed after its error box) the caller rolls it back, so no receipt stays without its Journal row.
     bool processReceipt(int receipt, bool firstPrint, double tendered, double change, double tip,
                         bool semperPaid);
+    // The two halves of a first print for a till that posts before it prints, so that no write
+    // transaction stays open while the receipt is on screen: postReceiptJournal writes the Journal
+    // row "R" of a stored receipt (inside the caller's transaction; false after its error box), and
+    // printReceipt prints the posted receipt (its outstanding balance already holds it) and keeps the
+    // recipient. printReceipt is true when printed or accepted (or skipped by "/Global/PrintReceipt").
+    bool postReceiptJournal(int receipt);
+    bool printReceipt(int receipt, double tendered, double change, double tip, bool semperPaid);
 
     // --- invoice documents
     // The print document of a stored invoice, quote, refund or order (the type follows `mode` and

@@ -194,10 +194,12 @@ protected:
     bool waiterChosen(const QString& caption);
     // One attempt at writing the sale list into the account's bill (see SalesPosting.cpp).
     enum class BillWrite { Written, Retry, Stopped };
-    BillWrite writeBill(int account, int cashAccount, int* invoice);
+    // `lines` gets the InvoiceItem numbers it wrote.
+    BillWrite writeBill(int account, int cashAccount, int* invoice, QList<qint64>* lines);
     // Takes pending bill `invoice` into the sale list for editing; false (with its box shown) when it
-    // could not be read.
-    bool takeBackBill(int invoice);
+    // could not be read. With `replaceList` the lines in the sale list (the same sale) give way to the
+    // bill's once they are read; otherwise the bill's lines are added to them.
+    bool takeBackBill(int invoice, bool replaceList = false);
     // The sale list no longer edits a bill: the bill stays as it is in the database.
     void endBillEdit();
     // True when the logged-in user holds the right that guards voiding invoices; otherwise says so
@@ -230,6 +232,14 @@ public:
     void showAmountToPay(double bal);
     // What a new selection of invoices does to the tender first: zero amounts, the six fields empty.
     void resetTender();
+    // What the receipt page collects on `account`: its balance; on the shared cash account only what
+    // this till's own sales there still owe (another till collects its own).
+    double balanceToCollect(int account);
+    // Invoices this till posted on the shared cash account, until they are paid.
+    QList<int> ownCashInvoices;
+    // The balance the receipt page was filled from; a receipt refuses to post once it is no longer
+    // what the account owes (another station paid or posted meanwhile).
+    double receiptBalanceShown = 0;
     // Empties the receipt page: no tender, zero amounts, the settled colours.
     virtual void clearReceiptGui();
 
@@ -257,6 +267,8 @@ protected:
     virtual bool semperGuestLookup();
     // Charges the paid invoices' totals to the chosen guest or account; true when the link accepted.
     virtual bool semperCharge(int receipt, double total, double tax1, double tax2);
+    // Takes back a posted receipt that was not printed or not charged; its number is kept.
+    void takeBackReceipt(int receipt);
 
 private:
     // Adds the value of the bank note `note` (1 to 6) to the cash field.

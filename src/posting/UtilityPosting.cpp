@@ -107,23 +107,30 @@ static bool postInvoice(Utility& u, int invoice, const QString& email, bool* clo
     }
 
     const Sql::Bindings number = {{QStringLiteral("invoice"), invoice}};
-    if (!Sql::exec(q, QStringLiteral("SELECT AccountNumber,Status,Tax1,Tax2 FROM Invoice WHERE MyNumber=:invoice"),
-                   number))
+    // Closing is one conditional update: of two stations posting the same pending bill only the one
+    // whose update changed the row writes its Journal row. It comes first, so the row stays locked
+    // and the lines read below are those of the bill as it was closed.
+    if (!Sql::exec(q,
+                   QStringLiteral("UPDATE Invoice SET Status='C',Email=:email WHERE MyNumber=:invoice AND Status='P'"),
+                   {{QStringLiteral("email"), email}, {QStringLiteral("invoice"), invoice}}))
+        return fail();
+    const bool closedBefore = q.numRowsAffected() != 1;
+    // Closed before (a reprint, or another station's posting): the address is set again, nothing more.
+    if (closedBefore
+        && !Sql::exec(q, QStringLiteral("UPDATE Invoice SET Email=:email WHERE MyNumber=:invoice"),
+                      {{QStringLiteral("email"), email}, {QStringLiteral("invoice"), invoice}}))
+        return fail();
+    if (!Sql::exec(q, QStringLiteral("SELECT AccountNumber,Tax1,Tax2 FROM Invoice WHERE MyNumber=:invoice"), number))
         return fail();
     if (!q.next()) {
         qWarning("I Can't locate Invoice # %d", invoice);
         return false;
     }
     *account = q.value(0).toInt();
-    const bool closedBefore = Sql::code(q.value(1)) == QLatin1String("C");
     // The rates the invoice was sold at, which its document shows too.
-    const double rate1 = q.value(2).toDouble();
-    const double rate2 = q.value(3).toDouble();
+    const double rate1 = q.value(1).toDouble();
+    const double rate2 = q.value(2).toDouble();
     q.finish();
-
-    if (!Sql::exec(q, QStringLiteral("UPDATE Invoice SET Status='C',Email=:email WHERE MyNumber=:invoice"),
-                   {{QStringLiteral("email"), email}, {QStringLiteral("invoice"), invoice}}))
-        return fail();
 
     if (!closedBefore) {
         double amount = 0;
@@ -278,6 +285,12 @@ int Utility::processInvoice(int invoice, bool reprint, double* total, double* ta
         if (!posted)
             return 0;
         accountNumber = account;
+        // Another station closed the bill between this one's build and its posting: the bill holds
+        // every line once, and is charged once.
+        if (!reprint && !closedNow)
+            Prompt::information(QApplication::activeWindow(), tr("Kelvarin"),
+                                tr("Invoice # %1 was posted at another station meanwhile; it is charged only once.")
+                                    .arg(invoice));
         if (closedNow && mode == 2)
             logAction(tr("Refund"), tr("Account No %1, Doc No. %2").arg(account).arg(invoice), QString(), '2');
         return 1;

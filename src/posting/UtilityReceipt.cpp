@@ -69,8 +69,9 @@ static QString moneyText(const Utility& u, double amount)
     return u.numStr(cents, 2);
 }
 
+// `journalled`: the receipt's Journal row is written already, so the account's balance holds it.
 static ReceiptDocument composeReceipt(Utility& u, int receipt, bool firstPrint, double tendered, double change,
-                                      double tip)
+                                      double tip, bool journalled = false)
 {
     ReceiptDocument out;
     QSqlQuery q(u.db());
@@ -132,7 +133,7 @@ static ReceiptDocument composeReceipt(Utility& u, int receipt, bool firstPrint, 
     }
     double outstanding = 0;
     if (account != 1 && account != u.getCashAccountNumber())
-        outstanding = firstPrint ? u.getBalBF(account, true) - t.total() : storedBalance;
+        outstanding = firstPrint ? u.getBalBF(account, true) - (journalled ? 0 : t.total()) : storedBalance;
 
     out.email = firstPrint ? clientEmail : storedEmail;
     out.emailAttr = u.escapeXML(out.email, false);
@@ -275,10 +276,11 @@ static bool postReceipt(Utility& u, int receipt, bool storeEmail, const QString&
     return true;
 }
 
-bool Utility::processReceipt(int receipt, bool firstPrint, double tendered, double change, double tip, bool semperPaid)
+// Prints a composed receipt, or skips the print ("/Global/PrintReceipt" off on a first print or a
+// hotel charge): 1 accepted, 0 declined. `email` gets the recipient to keep when `storeEmail` is set.
+static int printComposed(Utility& u, const ReceiptDocument& doc, bool firstPrint, bool semperPaid, bool* storeEmail,
+                         QString* email)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ReceiptDocument doc = composeReceipt(*this, receipt, firstPrint, tendered, change, tip);
     // The error box of a failed build has taken the wait cursor down already.
     const auto restoreCursor = [&doc] {
         if (!doc.failed)
@@ -287,28 +289,55 @@ bool Utility::processReceipt(int receipt, bool firstPrint, double tendered, doub
 
     // Without printing the engine never reads this receipt: its recipient belongs to an earlier
     // document, so the receipt keeps the address the till stored.
-    bool storeEmail = false;
-    QString email;
-    int result = 1;
+    *storeEmail = false;
     if (!Settings::flag(QStringLiteral("/Global/PrintReceipt"), true) && (firstPrint || semperPaid)) {
         restoreCursor();
-    } else {
-        QString xml = doc.xml;
-        docPrint->parseXml(xml);
-        restoreCursor();
-        result = docPrint->exec(false);
-        // The recipient the engine holds: the head's address as it read it, or the one entered when
-        // the receipt was mailed. Its reading of the head keeps entities such as "&apos;" as text, so
-        // an address it did not change is stored as the client's own.
-        if (!doc.xml.isEmpty()) {
-            storeEmail = true;
-            email = docPrint->email == asEngineReadsIt(doc.emailAttr) ? doc.email : docPrint->email;
-        }
+        return 1;
     }
+    QString xml = doc.xml;
+    u.docPrint->parseXml(xml);
+    restoreCursor();
+    const int result = u.docPrint->exec(false);
+    // The recipient the engine holds: the head's address as it read it, or the one entered when
+    // the receipt was mailed. Its reading of the head keeps entities such as "&apos;" as text, so
+    // an address it did not change is stored as the client's own.
+    if (!doc.xml.isEmpty()) {
+        *storeEmail = true;
+        *email = u.docPrint->email == asEngineReadsIt(doc.emailAttr) ? doc.email : u.docPrint->email;
+    }
+    return result;
+}
 
-    if (result != 1)
+bool Utility::processReceipt(int receipt, bool firstPrint, double tendered, double change, double tip, bool semperPaid)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ReceiptDocument doc = composeReceipt(*this, receipt, firstPrint, tendered, change, tip);
+    bool storeEmail = false;
+    QString email;
+    if (printComposed(*this, doc, firstPrint, semperPaid, &storeEmail, &email) != 1)
         return false;
     if (!firstPrint)
         return false;
     return postReceipt(*this, receipt, storeEmail, email);
+}
+
+bool Utility::postReceiptJournal(int receipt)
+{
+    return postReceipt(*this, receipt, false, QString());
+}
+
+bool Utility::printReceipt(int receipt, double tendered, double change, double tip, bool semperPaid)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ReceiptDocument doc = composeReceipt(*this, receipt, true, tendered, change, tip, true);
+    bool storeEmail = false;
+    QString email;
+    if (printComposed(*this, doc, true, semperPaid, &storeEmail, &email) != 1)
+        return false;
+    // The receipt is posted and printed: an address that cannot be kept is shown, and the print stands.
+    QSqlQuery q(db());
+    if (storeEmail && !Sql::exec(q, QStringLiteral("UPDATE Receipt SET Email=:email WHERE MyNumber=:receipt"),
+                                 {{QStringLiteral("email"), email}, {QStringLiteral("receipt"), receipt}}))
+        showDBError(q);
+    return true;
 }

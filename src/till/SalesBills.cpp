@@ -58,10 +58,16 @@ double Sales::checkPending(double* tax1, double* tax2)
 
     QSqlQuery q(utils->db());
     int invoice = 0;
-    // The shared cash account has no bill at rest: a pending one there is a sale that a till is
-    // building. A bill taken back for editing is in the sale list, not pending.
-    if (account != utils->getCashAccountNumber())
+    // On the shared cash account only the current waiter's bill is shown: one that a till left pending
+    // when it stopped half-way through a sale (it is finished with Edit). It is no part of the sale
+    // being rung up, which becomes a bill of its own, so its lines are not added to the total. A bill
+    // taken back for editing is in the sale list, not pending.
+    const bool cash = account == utils->getCashAccountNumber();
+    const QString waiterNow = utils->getWaiter();
+    if (!cash)
         pendingBill(q, account, &invoice);
+    else if (!waiterNow.isEmpty())
+        pendingBill(q, account, &invoice, 0, &waiterNow);
     if (invoice == reservedInvoiceNumber)
         invoice = 0;
     const auto servedBy = [this] {
@@ -96,11 +102,15 @@ double Sales::checkPending(double* tax1, double* tax2)
         SalesGuiPersonEdit->setText(salesPerson);
         tab->setEnabled(true);
         invoicedItemLabel->setText(servedBy());
+        if (cash)
+            statusBar()->showMessage(tr("Bill # %1 of %2 was left pending; press Edit to finish it.")
+                                         .arg(invoice)
+                                         .arg(waiter));
     }
 
     // Without a pending bill there are no lines to add up.
     double amount = 0, taxed1 = 0, taxed2 = 0;
-    if (invoice != 0
+    if (invoice != 0 && !cash
         && Sql::exec(q, QStringLiteral("SELECT Price,Tax1,Tax2 FROM InvoiceItem WHERE InvoiceNumber=:invoice"),
                      {{QStringLiteral("invoice"), invoice}})) {
         while (q.next()) {
@@ -188,7 +198,7 @@ void Sales::editInvoice()
     takeBackBill(invoice);
 }
 
-bool Sales::takeBackBill(int invoice)
+bool Sales::takeBackBill(int invoice, bool replaceList)
 {
     QSqlQuery q(utils->db());
     if (!Sql::exec(q,
@@ -227,6 +237,8 @@ bool Sales::takeBackBill(int invoice)
     }
     q.finish();
 
+    if (replaceList)
+        VendListView->clear();
     // The bill stays in the database as it is (its stock still taken off) until the sale list is
     // posted in its place; every other way out of the edit leaves it so.
     reservedInvoiceNumber = invoice;
@@ -240,6 +252,8 @@ bool Sales::takeBackBill(int invoice)
             line->setText(c, texts.at(c));
     }
 
+    // The bill is in the sale list now, no longer pending beside it.
+    checkPending(nullptr, nullptr);
     updateSaleTotal();
     if (QTreeWidgetItem* last = VendListView->topLevelItem(VendListView->topLevelItemCount() - 1)) {
         VendListView->setCurrentItem(last);

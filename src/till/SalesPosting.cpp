@@ -110,8 +110,9 @@ void Sales::normaliseSigns(bool negative)
 // it was taken back, so two stations editing one bill cannot both replace it. Stock is changed in the
 // order of the item codes, the same order at every station. A deadlock or a busy database gives
 // Retry (everything rolled back, nothing shown); any other failure shows its box and gives Stopped.
-Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice)
+Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QList<qint64>* lines)
 {
+    lines->clear();
     const QSqlDatabase database = utils->db();
     SqlTransaction transaction(database);
     QSqlQuery q(database);
@@ -139,6 +140,19 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice)
         Prompt::warning(this, tr("Database error"),
                         tr("The number of the new row could not be read back.") + QLatin1Char('\n') + q.lastQuery());
         return BillWrite::Stopped;
+    };
+    // Locks the row of the pending bill `*bill` and checks that it is still pending: a bill that
+    // another station has closed since it was found takes no more lines (`*bill` becomes 0). False
+    // when the query failed.
+    const auto holdPending = [&](int* bill) {
+        if (!Sql::exec(q,
+                       QStringLiteral("SELECT Status FROM Invoice WHERE MyNumber=:invoice") + Sql::forUpdate(database),
+                       {{QStringLiteral("invoice"), *bill}}))
+            return false;
+        if (!q.next() || Sql::code(q.value(0)) != QLatin1String("P"))
+            *bill = 0;
+        q.finish();
+        return true;
     };
     // A no-op update takes the client's row lock until the commit (the whole file on SQLite).
     if (account != cashAccount
@@ -186,7 +200,8 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice)
         bool dropEdited = false;
         if (billAccount != account) {
             int other = 0;
-            if (account != cashAccount && !pendingBill(q, account, &other, edited))
+            if (account != cashAccount
+                && (!pendingBill(q, account, &other, edited) || (other != 0 && !holdPending(&other))))
                 return fail();
             if (other != 0) {
                 target = other;
@@ -218,10 +233,9 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice)
     } else if (account != cashAccount) {
         if (!pendingBill(q, account, &target))
             return fail();
-        // A station replacing this bill's lines holds its row: the new lines wait for it.
-        if (target != 0
-            && !Sql::exec(q, QStringLiteral("UPDATE Invoice SET Status=Status WHERE MyNumber=:invoice"),
-                          {{QStringLiteral("invoice"), target}}))
+        // A station replacing this bill's lines, or closing it, holds its row: the new lines wait for
+        // it, and go into a new bill when it was closed meanwhile.
+        if (target != 0 && !holdPending(&target))
             return fail();
     }
 
@@ -276,6 +290,7 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice)
                  {QStringLiteral("printed"), column(line, SaleLine::Printed).toInt()}},
                 &item))
             return q.lastError().type() == QSqlError::NoError ? noNumber() : fail();
+        lines->append(item);
 
         if (column(line, SaleLine::Returnable) == QLatin1String("Y")
             && !Sql::exec(q,
@@ -335,11 +350,12 @@ void Sales::doInvoice(bool)
     // A collision with another station is tried again before anything is shown; a failure that stays
     // shows its box and leaves the sale list as it was.
     int invoice = 0;
+    QList<qint64> lines;
     BillWrite written = BillWrite::Retry;
     for (int attempt = 0; written == BillWrite::Retry; ++attempt) {
         if (attempt > 0)
             Sql::backOff(attempt);
-        written = writeBill(account, cashAccount, &invoice);
+        written = writeBill(account, cashAccount, &invoice, &lines);
         if (written == BillWrite::Retry && attempt + 1 >= Sql::kWriteAttempts) {
             Prompt::warning(this, tr("Database error"),
                             tr("The database stayed busy; the sale was not posted. Please try again."));
@@ -352,9 +368,24 @@ void Sales::doInvoice(bool)
 
     const bool accepted = utils->processInvoice(invoice, false, nullptr, nullptr, nullptr, false) == 1;
 
+    if (!accepted && account == cashAccount) {
+        // A cash sale that did not go through comes back into this till's sale list; its bill stays
+        // in the database until the sale is posted again. The list keeps the sale until the bill's
+        // lines are back in it: when they cannot be read, the list still holds this very bill (the
+        // lines just written), so that the next posting replaces it instead of opening a second one.
+        if (!takeBackBill(invoice, true)) {
+            reservedInvoiceNumber = invoice;
+            editedBillLines = lines;
+        }
+        return;
+    }
+
     clearInvoice();
 
     if (accepted) {
+        // The till collects its own sales on the shared cash account.
+        if (account == cashAccount && utils->mode == 0 && !ownCashInvoices.contains(invoice))
+            ownCashInvoices.append(invoice);
         for (QLineEdit* field : {CashAmountEdit, CardAmountEdit, ChequeAmountEdit, CouponAmountEdit, EFTAmountEdit})
             field->clear();
         if (Utility::isTableName(NameComboBox->currentText())) {
@@ -367,9 +398,5 @@ void Sales::doInvoice(bool)
             comboBox5->setCurrentIndex(0);
             historyPeriod(0);
         }
-    } else if (account == cashAccount) {
-        // A cash sale that did not go through comes back into this till's sale list; its bill stays
-        // in the database until the sale is posted again.
-        takeBackBill(invoice);
     }
 }

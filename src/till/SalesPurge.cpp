@@ -105,6 +105,9 @@ bool Sales::findInvoice()
         return false;
     }
 
+    // An invoice looked up by its number on the shared cash account is this till's to collect.
+    if (account == utils->getCashAccountNumber() && !ownCashInvoices.contains(int(invoice)))
+        ownCashInvoices.append(int(invoice));
     AccEdit->setText(QString::number(account));
     stickyClientSearch(true, true);
     const double balance = utils->getBalBF(account, true);
@@ -183,6 +186,13 @@ void Sales::purgeClient()
     const int account = utils->getAccountNumber();
     {
         SqlTransaction transaction(utils->db());
+        // Without its transaction the deletes would each stand alone: a failure half-way would keep
+        // the earlier ones.
+        if (!transaction.isActive()) {
+            Prompt::warning(this, tr("Kelvarin Error"), transaction.errorText());
+            statusBar()->clearMessage();
+            return;
+        }
         QSqlQuery q(utils->db());
         for (const char* table : kPurgeTables) {
             if (!Sql::exec(q, QStringLiteral("DELETE FROM %1 WHERE AccountNumber=:account").arg(QLatin1String(table)),
@@ -258,6 +268,14 @@ void Sales::mergeClient()
     {
         SqlTransaction transaction(utils->db());
         QSqlQuery q(utils->db());
+        // Without its transaction the statements would each stand alone: a failure half-way would
+        // keep the earlier ones.
+        if (!transaction.isActive()) {
+            Prompt::warning(this, tr("Kelvarin Error"), transaction.errorText());
+            mergeAccount = -1;
+            statusBar()->clearMessage();
+            return;
+        }
         const Sql::Bindings values = {{QStringLiteral("newAccount"), newAccount},
                                       {QStringLiteral("oldAccount"), oldAccount}};
         bool ok = true;

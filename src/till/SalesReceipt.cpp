@@ -36,10 +36,55 @@ double toCents(double amount)
 
 } // namespace
 
+// Takes back a posted receipt that was not printed or whose hotel charge was refused: its Journal row,
+// its marks on the invoices it paid and its Receipt row go, and its number is kept for the next try.
+void Sales::takeBackReceipt(int receipt)
+{
+    const QSqlDatabase database = utils->db();
+    const Sql::Bindings number = {{QStringLiteral("receipt"), receipt}};
+    for (int attempt = 0;; ++attempt) {
+        if (attempt > 0)
+            Sql::backOff(attempt);
+        SqlTransaction transaction(database);
+        QSqlQuery q(database);
+        const bool done = transaction.isActive()
+                          && Sql::exec(q,
+                                       QStringLiteral("DELETE FROM Journal WHERE Description='R' AND "
+                                                      "MyNumber=:receipt"),
+                                       number)
+                          && Sql::exec(q,
+                                       QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE CrossRef=:receipt AND "
+                                                      "(Description='I' OR Description='IA')"),
+                                       number)
+                          && Sql::exec(q, QStringLiteral("DELETE FROM Receipt WHERE MyNumber=:receipt"), number)
+                          && transaction.commit();
+        if (done) {
+            reservedReceiptNumber = receipt;
+            return;
+        }
+        const QSqlError error = q.lastError().type() != QSqlError::NoError ? q.lastError() : transaction.sqlError();
+        transaction.rollback();
+        if (Sql::isTransient(error) && attempt + 1 < Sql::kWriteAttempts)
+            continue;
+        Prompt::warning(this, tr("Database error"),
+                        tr("Receipt # %1 was not printed, but it could not be taken back: it stays posted.")
+                                .arg(receipt)
+                            + QLatin1Char('\n') + error.text());
+        return;
+    }
+}
+
 void Sales::processReceipt()
 {
     std::optional<WaitCursor> cursor(std::in_place);
     const int account = utils->getAccountNumber();
+    // A receipt belongs to an account: without one (a page that could not be filled) nothing is taken.
+    if (account <= 0) {
+        cursor.reset();
+        Prompt::warning(this, tr("Kelvarin - Receipt"),
+                        tr("There is no client selected for this receipt. Nothing was posted."));
+        return;
+    }
 
     double cash = amountOf(CashAmountEdit);
     const double card = amountOf(CardAmountEdit);
@@ -56,7 +101,7 @@ void Sales::processReceipt()
         cash -= change + tip;
 
     const bool keepCredit = checkBox4->isChecked();
-    if (qAbs(net) < kCent && !keepCredit && utils->getBalBF(account, true) > kCent) {
+    if (qAbs(net) < kCent && !keepCredit && balanceToCollect(account) > kCent) {
         cursor.reset();
         Prompt::critical(this, tr("Kelvarin - Receipt"), tr("The amount tendered for this receipt is zero"));
         return;
@@ -124,35 +169,65 @@ void Sales::processReceipt()
         }
     }
 
-    // The Receipt row, its print, its Journal row "R", the invoices it pays and the hotel charge are one
-    // transaction: a declined print, a failure or a refused charge takes all of it back, and the
-    // tender stays on screen with the receipt's number kept for the next "F8 Process".
+    // The Receipt row, its Journal row "R" and the invoices it pays are written in one short
+    // transaction before the receipt is printed: no write transaction stays open while the receipt is
+    // on screen or the hotel link is charged (on SQLite that would hold every other station's sale).
+    // A declined print or a refused charge takes the receipt back again, and the tender stays on
+    // screen with the receipt's number kept for the next "F8 Process".
     const QSqlDatabase database = utils->db();
-    std::optional<SqlTransaction> transaction;
-    QSqlQuery q(database);
+    const double outstanding = amountOf(OutBalEdit);
+    const bool shared = account == utils->getCashAccountNumber();
     int receipt = -1;
-    bool begun = false;
-    for (int attempt = 0; !begun; ++attempt) {
+    bool allPaid = true;
+    bool stale = false;
+    for (int attempt = 0;; ++attempt) {
         if (attempt > 0)
             Sql::backOff(attempt);
-        transaction.emplace(database);
-        if (!transaction->isActive()) {
-            if (Sql::isTransient(transaction->sqlError()) && attempt + 1 < Sql::kWriteAttempts)
+        const bool lastTry = attempt + 1 >= Sql::kWriteAttempts;
+        SqlTransaction transaction(database);
+        QSqlQuery q(database);
+        if (!transaction.isActive()) {
+            if (Sql::isTransient(transaction.sqlError()) && !lastTry)
                 continue;
             cursor.reset();
-            Prompt::warning(this, tr("Database error"), transaction->errorText());
+            Prompt::warning(this, tr("Database error"), transaction.errorText());
             return;
         }
+        // A failure of `q`: tried again when it passes with another try, else shown; false to stop.
+        const auto failed = [&]() {
+            transaction.rollback();
+            if (Sql::isTransient(q.lastError()) && !lastTry)
+                return false;
+            cursor.reset();
+            utils->showDBError(q);
+            return true;
+        };
+        // The client's row is held first, so that two tills paying one account take turns, and the
+        // balance read below is the one this receipt pays. The shared cash account is not held: there
+        // each till collects its own sales, which the marks below keep apart.
+        if (!shared
+            && !Sql::exec(q,
+                          QStringLiteral("UPDATE Clients SET AccountNumber=AccountNumber WHERE "
+                                         "AccountNumber=:account"),
+                          {{QStringLiteral("account"), account}})) {
+            if (failed())
+                return;
+            continue;
+        }
+        if (!shared && qAbs(utils->getBalBF(account, true) - receiptBalanceShown) >= kCent) {
+            transaction.rollback();
+            stale = true;
+            break;
+        }
+
         // A kept number that another station has taken meanwhile is given up for a new one.
         int kept = reservedReceiptNumber;
         if (kept >= 0) {
             if (!Sql::exec(q, QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE MyNumber=:number"),
                            {{QStringLiteral("number"), kept}})) {
-                if (Sql::isTransient(q.lastError()) && attempt + 1 < Sql::kWriteAttempts)
-                    continue;
-                transaction->rollback();
-                cursor->dbError(*utils, q);
-                return;
+                if (failed())
+                    return;
+                continue;
             }
             if (q.next() && q.value(0).toInt() > 0)
                 kept = -1;
@@ -172,66 +247,88 @@ void Sales::processReceipt()
                 QStringLiteral("MyNumber"), values, &key);
         }
         if (!inserted) {
-            const bool noNumber = q.lastError().type() == QSqlError::NoError;
-            if (!noNumber && Sql::isTransient(q.lastError()) && attempt + 1 < Sql::kWriteAttempts)
-                continue;
-            transaction->rollback();
-            reservedReceiptNumber = -1;
-            if (noNumber) {
+            if (q.lastError().type() == QSqlError::NoError) {
+                transaction.rollback();
+                reservedReceiptNumber = -1;
                 cursor.reset();
                 Prompt::warning(this, tr("Database error"),
                                 tr("The number of the new row could not be read back.") + QLatin1Char('\n')
                                     + q.lastQuery());
-            } else {
-                cursor->dbError(*utils, q);
+                return;
             }
-            return;
-        }
-        receipt = int(key);
-        begun = true;
-    }
-    reservedReceiptNumber = -1;
-    cursor.reset();
-
-    change = amountOf(ChangeEdit);
-    const double outstanding = amountOf(OutBalEdit);
-    const auto takeBack = [&]() {
-        transaction->rollback();
-        reservedReceiptNumber = receipt;
-    };
-
-    statusBar()->clearMessage();
-    if (!utils->processReceipt(receipt, true, tendered, change, tip, semper)) {
-        takeBack();
-        return;
-    }
-
-    // A partial payment marks no invoice: what it pays stays on the account's balance.
-    bool allPaid = true;
-    for (int i = 0; i < PayListView->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = PayListView->topLevelItem(i);
-        if (!row->isSelected() || outstanding > kCent) {
-            allPaid = false;
+            if (failed()) {
+                reservedReceiptNumber = -1;
+                return;
+            }
             continue;
         }
-        const int invoice = row->text(0).toInt();
-        if (!Sql::exec(q,
-                       QStringLiteral("UPDATE Journal SET CrossRef=:receipt "
-                                      "WHERE (Description='I' OR Description='IA') AND MyNumber=:invoice"),
-                       {{QStringLiteral("receipt"), receipt}, {QStringLiteral("invoice"), invoice}})) {
-            takeBack();
-            utils->showDBError(q);
+        receipt = int(key);
+
+        // The invoices it pays, each only while still unpaid: an invoice that another receipt paid
+        // meanwhile means the amount shown is no longer owed. A partial payment marks no invoice:
+        // what it pays stays on the account's balance.
+        allPaid = true;
+        bool marked = true;
+        for (int i = 0; i < PayListView->topLevelItemCount() && marked; ++i) {
+            const QTreeWidgetItem* row = PayListView->topLevelItem(i);
+            if (!row->isSelected() || outstanding > kCent) {
+                allPaid = false;
+                continue;
+            }
+            if (!Sql::exec(q,
+                           QStringLiteral("UPDATE Journal SET CrossRef=:receipt WHERE (Description='I' OR "
+                                          "Description='IA') AND MyNumber=:invoice AND CrossRef=0"),
+                           {{QStringLiteral("receipt"), receipt}, {QStringLiteral("invoice"), row->text(0).toInt()}}))
+                marked = false;
+            else if (q.numRowsAffected() < 1)
+                stale = true;
+            if (stale)
+                break;
+        }
+        if (!marked) {
+            if (failed())
+                return;
+            continue;
+        }
+        if (stale) {
+            transaction.rollback();
+            break;
+        }
+        if (!utils->postReceiptJournal(receipt)) {
+            // Its error box has been shown.
+            reservedReceiptNumber = -1;
             return;
         }
+        if (!transaction.commit()) {
+            if (Sql::isTransient(transaction.sqlError()) && !lastTry)
+                continue;
+            cursor.reset();
+            Prompt::warning(this, tr("Database error"), transaction.errorText());
+            return;
+        }
+        break;
     }
-
-    if (semper && !semperCharge(receipt, total, tax1, tax2)) {
-        takeBack();
+    cursor.reset();
+    if (stale) {
+        // Another station paid (or posted to) this account since the page was filled: nothing is
+        // written, and the page shows what is owed now.
+        Prompt::warning(this, tr("Kelvarin - Receipt"),
+                        tr("The balance shown is no longer owed: this account was paid or charged at another "
+                           "station meanwhile. Nothing was posted; check the amount now owing and process again."));
+        PayListView->clear();
+        for (QLineEdit* field :
+             {CashAmountEdit, CardAmountEdit, ChequeAmountEdit, CouponAmountEdit, EFTAmountEdit, TipAmountEdit})
+            field->clear();
+        refreshReceipt(account);
         return;
     }
-    if (!transaction->commit()) {
-        reservedReceiptNumber = receipt;
-        Prompt::warning(this, tr("Database error"), transaction->errorText());
+    reservedReceiptNumber = -1;
+    change = amountOf(ChangeEdit);
+
+    statusBar()->clearMessage();
+    const bool printed = utils->printReceipt(receipt, tendered, change, tip, semper);
+    if (!printed || (semper && !semperCharge(receipt, total, tax1, tax2))) {
+        takeBackReceipt(receipt);
         return;
     }
 

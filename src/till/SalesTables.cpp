@@ -82,6 +82,9 @@ void Sales::guiWaiter()
     NameComboBox->clearEditText();
     NameComboBox->clear();
     NameComboBox->setFocus();
+    // A till that sells only on the cash account shows at once the bill this waiter left pending there.
+    if (utils->getAccountNumber() != -1 && utils->getAccountNumber() == utils->getCashAccountNumber())
+        checkPending(nullptr, nullptr);
 
     if (name == QLatin1String("Admin")) {
         logout();

@@ -53,7 +53,8 @@ void Sales::refreshReceipt(int account)
     PayListView->clear();
     if (hadSelection)
         resetTender();
-    const double bal = utils->getBalBF(account, true);
+    const double bal = balanceToCollect(account);
+    receiptBalanceShown = bal;
     CurBalEdit->setText(utils->numStr(bal, 2));
 
     // Nothing owing (or a credit) and no credit to keep: the balance itself is the tender.
@@ -70,9 +71,12 @@ void Sales::refreshReceipt(int account)
         utils->showDBError(q);
         return;
     }
+    const bool cash = account == utils->getCashAccountNumber();
     QList<QPair<qlonglong, double>> unpaid;
-    while (q.next())
-        unpaid.append({q.value(0).toLongLong(), q.value(1).toDouble()});
+    while (q.next()) {
+        if (!cash || ownCashInvoices.contains(q.value(0).toInt()))
+            unpaid.append({q.value(0).toLongLong(), q.value(1).toDouble()});
+    }
     q.finish();
     for (const auto& [number, amount] : unpaid) {
         QTreeWidgetItem* current = PayListView->currentItem();
@@ -107,7 +111,35 @@ void Sales::payInvChanged()
 
 void Sales::payInvChanged(int account)
 {
-    showAmountToPay(utils->getBalBF(account, true));
+    receiptBalanceShown = balanceToCollect(account);
+    showAmountToPay(receiptBalanceShown);
+}
+
+double Sales::balanceToCollect(int account)
+{
+    double bal = 0;
+    if (account == -1 || account != utils->getCashAccountNumber()) {
+        bal = utils->getBalBF(account, true);
+    } else {
+        // The shared cash account: what this till's own sales still owe. Those paid meanwhile are
+        // forgotten.
+        QList<int> unpaid;
+        QSqlQuery q(utils->db());
+        if (!ownCashInvoices.isEmpty()
+            && Sql::exec(q,
+                         QStringLiteral("SELECT MyNumber, (Amount-Rounding) FROM Journal "
+                                        "WHERE AccountNumber=:account AND Description='I' AND CrossRef=0"),
+                         {{QStringLiteral("account"), account}})) {
+            while (q.next()) {
+                if (ownCashInvoices.contains(q.value(0).toInt())) {
+                    unpaid << q.value(0).toInt();
+                    bal += q.value(1).toDouble();
+                }
+            }
+            ownCashInvoices = unpaid;
+        }
+    }
+    return bal;
 }
 
 void Sales::showAmountToPay(double bal)

@@ -110,6 +110,15 @@ QStringList owners(const QSqlDatabase& db)
     return out;
 }
 
+// The box of a purge or merge that failed: the missing table named, or the transaction refused.
+void expectFailure(ScriptedPrompts& prompts, bool noTransaction)
+{
+    if (noTransaction)
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin Error"));
+    else
+        prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("JournalArchive"));
+}
+
 QStringList actions(const QSqlDatabase& db)
 {
     // The log keeps its texts upper-cased.
@@ -480,23 +489,32 @@ void TestSalesPurge::failureRollsBack_data()
 {
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<bool>("merge");
+    QTest::addColumn<bool>("noTransaction");
     for (const Backend backend : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
-        QTest::addRow("%s: purge", qPrintable(TestDatabase::backendName(backend))) << backend << false;
-        QTest::addRow("%s: merge", qPrintable(TestDatabase::backendName(backend))) << backend << true;
+        QTest::addRow("%s: purge", qPrintable(TestDatabase::backendName(backend))) << backend << false << false;
+        QTest::addRow("%s: merge", qPrintable(TestDatabase::backendName(backend))) << backend << true << false;
     }
+    // SQLite refuses to begin a transaction inside another one.
+    QTest::addRow("sqlite: purge without its transaction") << Backend::Sqlite << false << true;
+    QTest::addRow("sqlite: merge without its transaction") << Backend::Sqlite << true << true;
 }
 
-// A table that cannot be written part-way through: the error is shown and every table is left as it
-// was, the account included.
+// A table that cannot be written part-way through, or a transaction that cannot be begun: the error
+// is shown and every table is left as it was, the account included. Without their transaction the
+// statements never run one by one.
 void TestSalesPurge::failureRollsBack()
 {
     QFETCH(Backend, backend);
     QFETCH(bool, merge);
+    QFETCH(bool, noTransaction);
     BUILD(t, backend);
     PurgeWindow* w = m_window;
     QVERIFY(addDocuments(t.db(), 20, 70));
     QVERIFY(addDocuments(t.db(), 22, 71));
-    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE JournalArchive")));
+    if (noTransaction)
+        QVERIFY(TestSql::ddl(utils->db(), QStringLiteral("BEGIN")));
+    else
+        QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE JournalArchive")));
     const auto ownersLeft = [&t]() {
         QStringList out = owners(t.db());
         out.removeIf([](const QString& line) { return line.startsWith(QLatin1String("JournalArchive:")); });
@@ -511,16 +529,18 @@ void TestSalesPurge::failureRollsBack()
             w->mergeClient();
             utils->setDetails(22);
             prompts.expect(Prompt::Kind::Information, QStringLiteral("Merge Clients")).press(QStringLiteral("&Yes"));
-            prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("JournalArchive"));
+            expectFailure(prompts, noTransaction);
             w->mergeClient();
         } else {
             utils->setDetails(20);
             prompts.expect(Prompt::Kind::Information, QStringLiteral("Purge Client")).press(QStringLiteral("&Yes"));
             prompts.expect(Prompt::Kind::Information, QStringLiteral("Purge Client")).press(QStringLiteral("&No"));
-            prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("JournalArchive"));
+            expectFailure(prompts, noTransaction);
             w->purgeClient();
         }
     }
+    if (noTransaction)
+        QVERIFY(TestSql::ddl(utils->db(), QStringLiteral("COMMIT")));
     QCOMPARE(ownersLeft(), before);
     QCOMPARE(w->mergeAccount, -1);
     QCOMPARE(w->statusBar()->currentMessage(), QString());

@@ -200,6 +200,7 @@ private Q_SLOTS:
     void takenNumberIsNotKeptForever_data() { TestDatabase::addBackendRows(); }
     void takenNumberIsNotKeptForever();
     void semperWithoutAGuest();
+    void noAccountNoReceipt();
 
 private:
     // Business services over the open database, the window, and BLOGGS as the current account.
@@ -854,6 +855,28 @@ void TestSalesTender::semperWithoutAGuest()
     w->processReceipt();
     QCOMPARE(receiptNumbers(t.db()).size(), 1);
     QCOMPARE(w->clears, 1);
+}
+
+// A page whose account is gone (a refresh that failed leaves none) takes nothing: no receipt of 0.00
+// on no account, the tender left on screen.
+void TestSalesTender::noAccountNoReceipt()
+{
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(build(t.db()));
+    TenderSales* w = m_window;
+    w->refreshReceipt(kClient);
+    w->CashAmountEdit->setText(QStringLiteral("100.00"));
+    utils->setDetails(-1);
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"),
+                       QStringLiteral("There is no client selected for this receipt. Nothing was posted."));
+        w->processReceipt();
+    }
+    QCOMPARE(receipts(t.db()), QStringList());
+    QCOMPARE(receiptJournal(t.db()), QStringList());
+    QCOMPARE(w->CashAmountEdit->text(), QStringLiteral("100.00"));
+    QCOMPARE(w->clears, 0);
 }
 
 KELVARIN_TEST_MAIN(TestSalesTender)

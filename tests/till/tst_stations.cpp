@@ -1,3 +1,4 @@
+#include "ScriptedPrompts.h"
 #include "Teardown.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -20,6 +21,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTreeWidget>
 #include <QtTest>
@@ -46,8 +48,22 @@ private Q_SLOTS:
     void twoStationsEditOneBill();
     void editedBillSurvivesEveryWayOut_data() { TestDatabase::addBackendRows(); }
     void editedBillSurvivesEveryWayOut();
+    void fourStationsBillOneTable_data() { TestDatabase::addBackendRows(); }
+    void fourStationsBillOneTable();
+    void twoTillsPayOneTable_data() { TestDatabase::addBackendRows(); }
+    void twoTillsPayOneTable();
+    void killedCashSaleIsFinished_data() { TestDatabase::addBackendRows(); }
+    void killedCashSaleIsFinished();
+    void receiptPreviewHoldsNoStation_data() { TestDatabase::addBackendRows(); }
+    void receiptPreviewHoldsNoStation();
+    void eachTillCollectsItsOwnCashSale_data() { TestDatabase::addBackendRows(); }
+    void eachTillCollectsItsOwnCashSale();
 
 private:
+    // This process's till: its business services and window, user Sam, waiter Mia; with `second`,
+    // also the connection "till2" that another till in this process works on.
+    bool openTill(const TestDatabase* second = nullptr);
+
     Sales* m_window = nullptr;
 };
 
@@ -140,8 +156,11 @@ bool prepare(const QSqlDatabase& db)
 
 // A station: "--station <mode> <number> <sales>", the database in KELVARIN_STATION_* variables. Modes:
 // "cash" sells on the user's cash account ("F8 Print Bill"); "table" sends orders to one table ("F7
-// Order"); "edit" takes the table's bill back into the sale list, says "editing" and waits to be
-// killed. Exits 0 when every sale went through without any box but the invoice's own print dialog.
+// Order"); "tablebill" rings up and prints the bill of one table ("F8 Print Bill"), where another
+// station may have printed the bill first; "edit" takes the table's bill back into the sale list, says
+// "editing" and waits to be killed; "cashkill" rings up a cash sale, says "printing" when its invoice is
+// on screen and waits there to be killed. Exits 0 when every sale went through without any box but the
+// invoice's own print dialog (and, for "tablebill", the notes that another station printed the bill).
 int stationMain(int argc, char* argv[])
 {
     QTemporaryDir home;
@@ -174,12 +193,24 @@ int stationMain(int argc, char* argv[])
     Prompt::setHandler([&](const Prompt::Request& r) {
         Prompt::Answer a;
         if (r.kind == Prompt::Kind::Dialog && r.dialog && r.dialog->objectName() == QLatin1String("DocPrintGui")) {
+            if (mode == QLatin1String("cashkill")) {
+                std::printf("printing\n");
+                std::fflush(stdout);
+                QThread::sleep(60);
+            }
             r.dialog->findChild<QPushButton*>(QStringLiteral("pushButton2"))->click();
             a.button = r.dialog->result();
             return a;
         }
         if (r.text.contains(QLatin1String("waiting quite a long time"))) {
             a.button = 1; // Wait
+            return a;
+        }
+        // The table's bill was printed by another station first: its lines were on that bill.
+        if (mode == QLatin1String("tablebill")
+            && (r.text.contains(QLatin1String("There are no Items to process"))
+                || r.text.contains(QLatin1String("posted at another station meanwhile")))) {
+            a.button = r.defaultButton;
             return a;
         }
         failures << describePrompt(r);
@@ -204,8 +235,11 @@ int stationMain(int argc, char* argv[])
         return 0;
     }
 
+    const bool onTable = mode == QLatin1String("table") || mode == QLatin1String("tablebill");
     for (int sale = 0; sale < sales; ++sale) {
-        utils->setDetails(mode == QLatin1String("table") ? kTable : 1);
+        // A table's printed bill clears the till and its waiter; the next order names the waiter again.
+        utils->setWaiter(QStringLiteral("Mia"));
+        utils->setDetails(onTable ? kTable : 1);
         for (const Planned& p : plannedSale(station, sale))
             addLine(window->VendListView, p, saleTag(station, sale));
         if (mode == QLatin1String("table"))
@@ -245,11 +279,11 @@ QProcess* startStation(const TestDatabase& t, const QString& mode, int station, 
 }
 
 // Runs `count` stations in `mode` at once; true when all of them ended well (their complaints in `log`).
-bool runStations(const TestDatabase& t, const QString& mode, int count, QString* log)
+bool runStations(const TestDatabase& t, const QString& mode, int count, QString* log, int sales = kSalesPerStation)
 {
     std::vector<std::unique_ptr<QProcess>> stations;
     for (int s = 0; s < count; ++s)
-        stations.emplace_back(startStation(t, mode, s, kSalesPerStation));
+        stations.emplace_back(startStation(t, mode, s, sales));
     bool ok = true;
     QElapsedTimer clock;
     clock.start();
@@ -281,6 +315,22 @@ double stockOf(const QSqlDatabase& db, const QString& code)
 }
 
 } // namespace
+
+bool TestStations::openTill(const TestDatabase* second)
+{
+    QString error;
+    if (second && !second->openAnother(QStringLiteral("till2"), &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    utils = new Utility;
+    if (!utils->initClass(false))
+        return false;
+    utils->user = QStringLiteral("Sam");
+    utils->setWaiter(QStringLiteral("Mia"));
+    m_window = new QuietSales(nullptr, "sales");
+    return true;
+}
 
 void TestStations::init()
 {
@@ -395,13 +445,7 @@ void TestStations::twoStationsEditOneBill()
     QFETCH(Backend, backend);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     QVERIFY(prepare(t.db()));
-    QString error;
-    QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
-    utils = new Utility;
-    QVERIFY(utils->initClass(false));
-    utils->user = QStringLiteral("Sam");
-    utils->setWaiter(QStringLiteral("Mia"));
-    m_window = new QuietSales(nullptr, "sales");
+    QVERIFY(openTill(&t));
     auto other = std::make_unique<QuietSales>(nullptr, "sales2");
 
     // The table's bill: 2 apples.
@@ -449,11 +493,7 @@ void TestStations::editedBillSurvivesEveryWayOut()
     QFETCH(Backend, backend);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     QVERIFY(prepare(t.db()));
-    utils = new Utility;
-    QVERIFY(utils->initClass(false));
-    utils->user = QStringLiteral("Sam");
-    utils->setWaiter(QStringLiteral("Mia"));
-    m_window = new QuietSales(nullptr, "sales");
+    QVERIFY(openTill());
     utils->setDetails(kTable);
     addLine(m_window->VendListView, {QStringLiteral("APPLE"), 2, 5}, QStringLiteral("FIRST"));
     addLine(m_window->VendListView, {QStringLiteral("BREAD"), 1, 3}, QStringLiteral("FIRST"));
@@ -503,6 +543,284 @@ void TestStations::editedBillSurvivesEveryWayOut()
     station->kill();
     QVERIFY(station->waitForFinished(10000));
     QCOMPARE(state(), held);
+}
+
+// Four stations ring up and print the bill of one table at once ("F8 Print Bill"), so that a bill is
+// often printed by two stations, or takes lines while another prints it. Every closed invoice has one
+// Journal row "I", equal to its lines: a bill is charged once and takes no line after its close. Every
+// line rung up is on a bill, none is left pending, and the stock falls by what was rung up.
+void TestStations::fourStationsBillOneTable()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(prepare(t.db()));
+    constexpr int kStations = 4;
+    constexpr int kSales = 20;
+    QString log;
+    QVERIFY2(runStations(t, QStringLiteral("tablebill"), kStations, &log, kSales), qPrintable(log));
+
+    QHash<int, double> lineSum;
+    QHash<QString, int> linesOfSale;
+    for (const QString& line : allLines(t.db())) {
+        const QStringList f = line.split(QLatin1Char('|'));
+        lineSum[f.at(0).toInt()] += f.at(4).toDouble();
+        ++linesOfSale[f.at(1)];
+    }
+    QHash<QString, double> sold;
+    for (int s = 0; s < kStations; ++s) {
+        for (int n = 0; n < kSales; ++n) {
+            const QList<Planned> planned = plannedSale(s, n);
+            QCOMPARE(linesOfSale.value(saleTag(s, n)), int(planned.size()));
+            for (const Planned& p : planned)
+                sold[p.code] += p.quantity;
+        }
+    }
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Invoice WHERE Status<>'C' OR AccountNumber<>:a"),
+                  {{QStringLiteral("a"), kTable}}),
+             QStringList{"0"});
+    QHash<int, double> charged;
+    const QStringList journal =
+        rows(t.db(), QStringLiteral("SELECT MyNumber, Amount FROM Journal WHERE Description='I'"));
+    for (const QString& row : journal) {
+        const int invoice = row.section(QLatin1Char('|'), 0, 0).toInt();
+        QVERIFY2(!charged.contains(invoice), qPrintable(QStringLiteral("invoice %1 charged twice").arg(invoice)));
+        charged.insert(invoice, row.section(QLatin1Char('|'), 1).toDouble());
+    }
+    const QStringList invoices = rows(t.db(), QStringLiteral("SELECT MyNumber FROM Invoice"));
+    QCOMPARE(charged.size(), int(invoices.size()));
+    for (const QString& number : invoices) {
+        const int invoice = number.toInt();
+        QVERIFY2(qAbs(charged.value(invoice) - lineSum.value(invoice)) < 0.005,
+                 qPrintable(QStringLiteral("invoice %1 charged %2 for lines of %3")
+                                .arg(invoice)
+                                .arg(charged.value(invoice))
+                                .arg(lineSum.value(invoice))));
+    }
+    for (const QString& code : kCodes)
+        QCOMPARE(stockOf(t.db(), code), kStartStock - sold.value(code));
+}
+
+namespace {
+
+// A table's printed bill of 120.00, unpaid.
+bool tableOwes120(const QSqlDatabase& db)
+{
+    return exec(db, QStringLiteral("INSERT INTO Invoice (MyNumber, MyDate, AccountNumber, Status, Waiter) "
+                                   "VALUES (50, '2024-01-15', :a, 'C', 'Mia')"),
+                {{QStringLiteral("a"), kTable}})
+           && exec(db, QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, MyNumber) "
+                                      "VALUES (:a, 'I', '2024-01-15', 120, 50)"),
+                   {{QStringLiteral("a"), kTable}});
+}
+
+// The till's receipt page on `account`, with `cash` tendered.
+void tender(Sales* w, int account, const QString& cash)
+{
+    utils->setDetails(account);
+    w->refreshReceipt(account);
+    w->CashAmountEdit->setText(cash);
+    w->amountTenderedChanged();
+}
+
+double balanceOf(const QSqlDatabase& db, int account)
+{
+    return rows(db, QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=:a"),
+                {{QStringLiteral("a"), account}})
+        .value(0)
+        .toDouble();
+}
+
+} // namespace
+
+// Two tills take payment for one table: one pays it, then the other, whose page was filled before the
+// first paid (left open, or paid within the same second), is told that the amount is no longer owed and
+// posts nothing. Then a till with a partial payment on the page while another pays in full. The table
+// is paid once and never ends in credit; a void of the receipt gives back what that receipt paid.
+void TestStations::twoTillsPayOneTable()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(prepare(t.db()));
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+    QVERIFY(tableOwes120(t.db()));
+    QVERIFY(openTill(&t));
+    auto other = std::make_unique<QuietSales>(nullptr, "sales2");
+
+    tender(m_window, kTable, QStringLiteral("120.00"));
+    utils->connectionName = QStringLiteral("till2");
+    tender(other.get(), kTable, QStringLiteral("120.00"));
+    other->processReceipt();
+    utils->connectionName.clear();
+    const QStringList paid = rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt"));
+    QCOMPARE(paid.size(), 1);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT CrossRef FROM Journal WHERE Description='I'")), paid);
+
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"))
+            .textContains(QStringLiteral("no longer owed"));
+        utils->setDetails(kTable);
+        m_window->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt")), paid);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='R'")), QStringList{"1"});
+    QVERIFY(qAbs(balanceOf(t.db(), kTable)) < 0.005);
+    // The page shows what is owed now: nothing.
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("0.00"));
+
+    // A second bill; this till means to pay 50 of it while the other pays it all.
+    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, MyNumber) "
+                                        "VALUES (:a, 'I', '2024-01-15', 80, 51)"),
+                 {{QStringLiteral("a"), kTable}}));
+    tender(m_window, kTable, QStringLiteral("50.00"));
+    utils->connectionName = QStringLiteral("till2");
+    tender(other.get(), kTable, QStringLiteral("80.00"));
+    other->processReceipt();
+    utils->connectionName.clear();
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"))
+            .textContains(QStringLiteral("no longer owed"));
+        utils->setDetails(kTable);
+        m_window->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt")), QStringList{"2"});
+    QVERIFY(qAbs(balanceOf(t.db(), kTable)) < 0.005);
+
+    // Voiding the first receipt makes unpaid only the bill it paid.
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("Void Receipt")).answer(QStringLiteral("wrong till"));
+        utils->voidReceipt(paid.first().toInt());
+    }
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber FROM Journal WHERE Description='I' AND CrossRef=0")),
+             QStringList{"50"});
+}
+
+// A till killed while the invoice of a cash sale is on screen leaves the sale's bill pending on the
+// cash account. When the waiter comes back (another start of the program) the till shows the bill at
+// once, Edit brings it into the sale list and "F8 Print Bill" finishes it: one invoice, charged once,
+// the stock taken once.
+void TestStations::killedCashSaleIsFinished()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(prepare(t.db()));
+    std::unique_ptr<QProcess> station(startStation(t, QStringLiteral("cashkill"), 5, 1));
+    QVERIFY(station->waitForReadyRead(60000));
+    QCOMPARE(QString::fromLatin1(station->readLine()).trimmed(), QStringLiteral("printing"));
+    station->kill();
+    QVERIFY(station->waitForFinished(10000));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT AccountNumber, Status FROM Invoice")), QStringList{"1|P"});
+
+    QVERIFY(openTill());
+    utils->setDetails(1);
+    m_window->checkPending();
+    QVERIFY(!m_window->EditPushButton->isHidden());
+    m_window->editInvoice();
+    const QList<Planned> planned = plannedSale(5, 0);
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), int(planned.size()));
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), [](QDialog* d) {
+            d->findChild<QPushButton*>(QStringLiteral("pushButton2"))->click();
+            return d->result();
+        });
+        m_window->processInvoice();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), 0);
+    const QStringList invoices = rows(t.db(), QStringLiteral("SELECT MyNumber, Status FROM Invoice"));
+    QCOMPARE(invoices.size(), 1);
+    QCOMPARE(invoices.first().section(QLatin1Char('|'), 1), QStringLiteral("C"));
+    double sum = 0;
+    QHash<QString, double> sold;
+    for (const Planned& p : planned) {
+        sum += p.amount;
+        sold[p.code] += p.quantity;
+    }
+    const QStringList journal =
+        rows(t.db(), QStringLiteral("SELECT MyNumber, Amount FROM Journal WHERE Description='I'"));
+    QCOMPARE(journal.size(), 1);
+    QCOMPARE(journal.first().section(QLatin1Char('|'), 0, 0), invoices.first().section(QLatin1Char('|'), 0, 0));
+    QVERIFY(qAbs(journal.first().section(QLatin1Char('|'), 1).toDouble() - sum) < 0.005);
+    for (const QString& code : kCodes)
+        QCOMPARE(stockOf(t.db(), code), kStartStock - sold.value(code));
+}
+
+// A receipt's preview left on screen at one till holds no other station: a station process sells on
+// the cash account meanwhile, without waiting or a box, and the receipt is posted once when printed.
+void TestStations::receiptPreviewHoldsNoStation()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(prepare(t.db()));
+    QTemporaryDir printed;
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), true);
+    Settings::write(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
+    Settings::write(QStringLiteral("/ReceiptPrinter/OutputFolder"), printed.path());
+    QVERIFY(tableOwes120(t.db()));
+    QVERIFY(openTill());
+    tender(m_window, kTable, QStringLiteral("150.00"));
+
+    QString log;
+    bool sold = false;
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), [&](QDialog* d) {
+            sold = runStations(t, QStringLiteral("cash"), 1, &log, 2);
+            d->findChild<QPushButton*>(QStringLiteral("pushButton2"))->click();
+            return d->result();
+        });
+        utils->setDetails(kTable);
+        m_window->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QVERIFY2(sold, qPrintable(log));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Invoice WHERE AccountNumber=1 AND Status='C'")),
+             QStringList{"2"});
+    const QStringList receipts = rows(t.db(), QStringLiteral("SELECT MyNumber, AccountNumber FROM Receipt"));
+    QCOMPARE(receipts.size(), 1);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber, Amount FROM Journal WHERE Description='R'")),
+             QStringList{receipts.first().section(QLatin1Char('|'), 0, 0) + QStringLiteral("|-120")});
+    QVERIFY(qAbs(balanceOf(t.db(), kTable)) < 0.005);
+}
+
+// Two tills sell on the shared cash account, one after the other before either is paid: each till's
+// receipt page collects its own sale, never the other's.
+void TestStations::eachTillCollectsItsOwnCashSale()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(prepare(t.db()));
+    QVERIFY(openTill(&t));
+    auto other = std::make_unique<QuietSales>(nullptr, "sales2");
+    const auto sell = [](Sales* w, const Planned& p) {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), [](QDialog* d) {
+            d->findChild<QPushButton*>(QStringLiteral("pushButton2"))->click();
+            return d->result();
+        });
+        utils->setWaiter(QStringLiteral("Mia"));
+        utils->setDetails(1);
+        addLine(w->VendListView, p, QStringLiteral("OWN"));
+        w->processInvoice();
+    };
+
+    sell(m_window, {QStringLiteral("APPLE"), 2, 5});
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("5.00"));
+    utils->connectionName = QStringLiteral("till2");
+    sell(other.get(), {QStringLiteral("BREAD"), 1, 7});
+    QCOMPARE(other->CurBalEdit->text(), QStringLiteral("7.00"));
+    QCOMPARE(other->PayListView->topLevelItemCount(), 1);
+    utils->connectionName.clear();
+
+    utils->setDetails(1);
+    m_window->refreshReceipt(1);
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("5.00"));
+    QCOMPARE(m_window->PayListView->topLevelItemCount(), 1);
 }
 
 int main(int argc, char* argv[])
