@@ -4,6 +4,7 @@
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
+#include "core/SqlQuery.h"
 
 #include <QApplication>
 #include <QSqlError>
@@ -15,7 +16,7 @@ void Utility::logAction(const QString& action, const QString& info, const QStrin
     QString person = who;
     if (person.isEmpty())
         person = waiter.isEmpty() ? user : waiter;
-    QSqlQuery q(db());
+    Sql::Query q(db());
     const bool ok = Sql::exec(q,
                               QStringLiteral("INSERT INTO Actions (MyDate, Action, Who, Info, Status) "
                                              "VALUES (:date, :action, :who, :info, :status)"),
@@ -52,7 +53,7 @@ double Utility::getBalBF(int account, bool withInterest)
     const QString sql = QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=:account "
                                        "AND (Description IN ('I','R') OR (")
                         + leftOut + QStringLiteral("))");
-    QSqlQuery q(db());
+    Sql::Query q(db());
     if (!Sql::exec(q, sql, {{QStringLiteral("account"), account}})) {
         showDBError(q);
         return 0;
@@ -66,7 +67,7 @@ double Utility::getBalBF(int account, bool withInterest)
 double Utility::getBalBF(int account, int invoice)
 {
     const double balance = getBalBF(account, true);
-    QSqlQuery q(db());
+    Sql::Query q(db());
     if (!Sql::exec(q,
                    QStringLiteral("SELECT Amount,Rounding FROM Journal "
                                   "WHERE AccountNumber=:account AND Description='I' AND MyNumber=:invoice"),
@@ -83,7 +84,7 @@ double Utility::getBalBF(int account, int invoice)
 // `found` tells whether a row came back; false on a failed query (after its box) too.
 static bool cashAccountOf(const Utility& u, int* account, bool* failed)
 {
-    QSqlQuery q(u.db());
+    Sql::Query q(u.db());
     *failed = !Sql::exec(q, QStringLiteral("SELECT CashAcc FROM Personel WHERE Name=:name"),
                          {{QStringLiteral("name"), u.user.toUpper()}});
     if (*failed) {

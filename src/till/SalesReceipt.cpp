@@ -7,6 +7,7 @@
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
+#include "core/SqlQuery.h"
 #include "core/SqlTransaction.h"
 #include "core/Utility.h"
 #include "posting/WaitCursor.h"
@@ -98,7 +99,7 @@ void Sales::processReceipt()
         cursor.emplace();
 
     // Only the hotel link's charge needs the amounts of the invoices paid. They are built before the
-    // receipt's transaction: the build uses the scratch table, whose DDL would end a transaction.
+    // receipt's transaction.
     double total = 0, tax1 = 0, tax2 = 0;
     if (semper && amountOf(OutBalEdit) <= kCent) {
         for (int i = 0; i < PayListView->topLevelItemCount(); ++i) {
@@ -118,7 +119,7 @@ void Sales::processReceipt()
     // tender stays on screen with the receipt's number kept for the next "F8 Process".
     const QSqlDatabase database = utils->db();
     std::optional<SqlTransaction> transaction;
-    QSqlQuery q(database);
+    Sql::Query q(database);
     int receipt = -1;
     bool begun = false;
     for (int attempt = 0; !begun; ++attempt) {
