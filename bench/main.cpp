@@ -138,6 +138,11 @@ bool parse(const QStringList& args, Options* o)
             return false;
         ++i;
     }
+    // Open history is a kind of past sales: without any it would measure the same as none.
+    if (o->openHistory && o->sales <= 0) {
+        std::fprintf(stderr, "bench: --history open needs --sales M (M > 0)\n");
+        return false;
+    }
     return true;
 }
 

@@ -337,13 +337,11 @@ void Sales::categoryChanged(int index)
             w->show();
         ItemComboBox->clear();
         LessEdit->setText(QStringLiteral("0"));
-        Sql::Query q(utils->db());
-        if (Sql::exec(q, QStringLiteral("SELECT Tax1Name, Tax2Name FROM SysInfo")) && q.next()) {
-            if (q.value(0).toString().isEmpty())
-                tax1_tb->hide();
-            if (q.value(1).toString().isEmpty())
-                tax2_tb->hide();
-        }
+        // The tax names as the business details were last loaded (a login, the preferences saved).
+        if (utils->tax1Name.isEmpty())
+            tax1_tb->hide();
+        if (utils->tax2Name.isEmpty())
+            tax2_tb->hide();
         LessEdit->setText(merchDiscount);
         return;
     }
