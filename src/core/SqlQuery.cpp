@@ -22,16 +22,18 @@ struct Kept {
     int count = 0;
 };
 
+// Never destroyed: a connection still registered when the program exits is removed after static
+// objects are gone, and its driver's end still reaches here. Connections are used on the GUI thread.
 QHash<const QSqlDriver*, Kept>& keptByConnection()
 {
-    thread_local QHash<const QSqlDriver*, Kept> kept;
-    return kept;
+    static auto* kept = new QHash<const QSqlDriver*, Kept>;
+    return *kept;
 }
 
 QSet<const QSqlQuery*>& borrowers()
 {
-    thread_local QSet<const QSqlQuery*> live;
-    return live;
+    static auto* live = new QSet<const QSqlQuery*>;
+    return *live;
 }
 
 Kept& keptFor(const QSqlDriver* driver)
