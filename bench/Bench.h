@@ -67,7 +67,6 @@ struct Case {
 QList<Measured> scanToSaleLine(Context& context);
 QList<Measured> postCashSale(Context& context);
 QList<Measured> startUpToKeypad(Context& context);
-QList<Measured> scratchTableLock(Context& context);
 QList<Measured> cashUpDay(Context& context);
 QList<Measured> sixMonthReport(Context& context);
 QList<Measured> debtAgeingReport(Context& context);

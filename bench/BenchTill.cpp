@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMap>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -125,17 +126,29 @@ QString remarkOf(const PromptLog& log, const QString& more = QString())
     return parts.join(QStringLiteral("; "));
 }
 
-// The item row by its code, as bare as the database serves it.
-bool selectItem(const QSqlDatabase& db, const QString& code)
+// The item row by its code, as bare as the database serves it: one SELECT prepared once and run again
+// with each code.
+class ItemSelect
 {
-    QSqlQuery q(db);
-    if (!Sql::exec(q,
-                   QStringLiteral("SELECT Price,Code,UnitOfMeasure,Tax1,Tax2,Quantity,Department,Cost,ToQuantity,"
-                                  "ReOrder,Returnable,DTR,Description FROM Inventory WHERE Code=:code"),
-                   {{QStringLiteral("code"), code}}))
-        return false;
-    return q.next() && q.value(1).toString() == code;
-}
+public:
+    explicit ItemSelect(const QSqlDatabase& db)
+        : m_query(db)
+    {
+        m_query.prepare(QStringLiteral("SELECT Price,Code,UnitOfMeasure,Tax1,Tax2,Quantity,Department,Cost,"
+                                       "ToQuantity,ReOrder,Returnable,DTR,Description FROM Inventory WHERE Code=:code"));
+    }
+
+    bool run(const QString& code)
+    {
+        m_query.bindValue(QStringLiteral(":code"), code);
+        const bool found = m_query.exec() && m_query.next() && m_query.value(1).toString() == code;
+        m_query.finish();
+        return found;
+    }
+
+private:
+    QSqlQuery m_query;
+};
 
 } // namespace
 
@@ -148,7 +161,7 @@ QList<Measured> scanToSaleLine(Context& c)
         scan.remark = QStringLiteral("the business services could not start");
         return {scan};
     }
-    const QSqlDatabase db = c.database->db();
+    ItemSelect select(c.database->db());
     int failures = 0;
     for (int i = 0; i < kWarmUp + c.options.scans; ++i) {
         if (till.lines() >= kLinesPerSale)
@@ -166,7 +179,7 @@ QList<Measured> scanToSaleLine(Context& c)
             ++failures;
 
         timer.restart();
-        if (!selectItem(db, code))
+        if (!select.run(code))
             ++failures;
         const double selected = elapsedMs(timer);
         if (i >= kWarmUp) {
@@ -181,59 +194,113 @@ QList<Measured> scanToSaleLine(Context& c)
 
 namespace {
 
-// The rows a 20-line cash sale leaves, written by one transaction: the bill, its lines, the stock, the
-// invoice's and the receipt's journal rows, the receipt, and the bill closed and marked paid.
-bool writeSaleRows(const QSqlDatabase& db, const QStringList& codes)
+// The rows a 20-line cash sale leaves, and nothing more, written by one transaction with statements
+// prepared once and rows sent together where the database takes several in one statement: the
+// invoice's sequence number, the invoice already completed, its lines in one statement, the stock once
+// per item code, the receipt, and the invoice's and the receipt's journal rows in one statement (the
+// invoice's marked paid by the receipt).
+class SaleRows
 {
-    SqlTransaction transaction(db);
-    QSqlQuery q(db);
-    const QString now = Sql::timeText(QDateTime::currentDateTime());
-    qint64 invoice = 0;
-    if (!Sql::insertReturningKey(q,
-                                 QStringLiteral("INSERT INTO Invoice (MyDate, AccountNumber, Status, Tax1, Tax2, Waiter) "
-                                                "VALUES (:date, 1, 'P', 0.14, 0, 'Mia')"),
-                                 QStringLiteral("MyNumber"), {{QStringLiteral("date"), now}}, &invoice))
-        return false;
-    double total = 0;
-    for (const QString& code : codes) {
-        qint64 item = 0;
-        if (!Sql::insertReturningKey(
-                q,
-                QStringLiteral("INSERT INTO InvoiceItem (MyDate, InvoiceNumber, SP, Quantity, Category, Department, "
-                               "Code, UnitOfMeasure, Price, Cost, Discount, Description, Tax1, Tax2, SerialNo, "
-                               "Returnable, DTR, Printed) VALUES (:date, :invoice, '', 1, 'Inventory', 'GROCERY', "
-                               ":code, 'EACH', 10, 5, 0, 'ITEM', 'Y', 'N', '', 'N', 0, 0)"),
-                QStringLiteral("MyNumber"),
-                {{QStringLiteral("date"), now.left(10)}, {QStringLiteral("invoice"), invoice}, {QStringLiteral("code"), code}},
-                &item))
-            return false;
-        if (!Sql::exec(q, QStringLiteral("UPDATE Inventory SET Quantity=Quantity-1 WHERE Code=:code AND ToQuantity <> 0"),
-                       {{QStringLiteral("code"), code}}))
-            return false;
-        total += 10;
+public:
+    explicit SaleRows(const QSqlDatabase& db)
+        : m_db(db), m_sequenceUp(db), m_sequence(db), m_invoice(db), m_lines(db), m_stock(db), m_receipt(db),
+          m_journal(db)
+    {
+        const bool returning = DbConnection::family(db) == DbFamily::PostgreSql;
+        const QString key = returning ? QStringLiteral(" RETURNING MyNumber") : QString();
+        QStringList lineRows;
+        for (int l = 0; l < kLinesPerSale; ++l)
+            lineRows << QStringLiteral("(:date, :invoice, '', 1, 'Inventory', 'GROCERY', :code%1, 'EACH', 10, 5, 0, "
+                                       "'ITEM', 'Y', 'N', '', 'N', 0, 0)")
+                            .arg(l);
+        m_ready =
+            m_sequenceUp.prepare(QStringLiteral("UPDATE SysInfo SET SequenceNo = SequenceNo + 1"))
+            && m_sequence.prepare(QStringLiteral("SELECT SequenceNo FROM SysInfo"))
+            && m_invoice.prepare(QStringLiteral("INSERT INTO Invoice (MyDate, AccountNumber, Status, Tax1, Tax2, Waiter, "
+                                                "SequenceNo) VALUES (:date, 1, 'C', 0.14, 0, 'Mia', :sequence)")
+                                 + key)
+            && m_lines.prepare(QStringLiteral("INSERT INTO InvoiceItem (MyDate, InvoiceNumber, SP, Quantity, Category, "
+                                              "Department, Code, UnitOfMeasure, Price, Cost, Discount, Description, "
+                                              "Tax1, Tax2, SerialNo, Returnable, DTR, Printed) VALUES ")
+                               + lineRows.join(QLatin1Char(',')))
+            && m_stock.prepare(QStringLiteral("UPDATE Inventory SET Quantity=Quantity-:quantity "
+                                              "WHERE Code=:code AND ToQuantity <> 0"))
+            && m_receipt.prepare(QStringLiteral("INSERT INTO Receipt (MyDate, AccountNumber, CashAmount, Tendered, "
+                                                "Waiter) VALUES (:date, 1, :total, :tendered, 'Mia')")
+                                 + key)
+            && m_journal.prepare(QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, "
+                                                "MyNumber, CrossRef) VALUES (1, 'I', :date, :total, :invoice, :receipt), "
+                                                "(1, 'R', :rdate, :rtotal, :rnumber, 0)"));
+        m_returning = returning;
     }
-    qint64 receipt = 0;
-    if (!Sql::exec(q, QStringLiteral("UPDATE Invoice SET Status='C' WHERE MyNumber=:invoice"),
-                   {{QStringLiteral("invoice"), invoice}})
-        || !Sql::insertReturningKey(q,
-                                    QStringLiteral("INSERT INTO Receipt (MyDate, AccountNumber, CashAmount, Tendered, "
-                                                   "Waiter) VALUES (:date, 1, :total, :total, 'Mia')"),
-                                    QStringLiteral("MyNumber"),
-                                    {{QStringLiteral("date"), now}, {QStringLiteral("total"), total}}, &receipt)
-        || !Sql::exec(q,
-                      QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, MyNumber, "
-                                     "CrossRef) VALUES (1, 'I', :date, :total, :invoice, :receipt)"),
-                      {{QStringLiteral("date"), now.left(10)},
-                       {QStringLiteral("total"), total},
-                       {QStringLiteral("invoice"), invoice},
-                       {QStringLiteral("receipt"), receipt}})
-        || !Sql::exec(q,
-                      QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, MyNumber) "
-                                     "VALUES (1, 'R', :date, :total, :receipt)"),
-                      {{QStringLiteral("date"), now.left(10)}, {QStringLiteral("total"), -total}, {QStringLiteral("receipt"), receipt}}))
-        return false;
-    return transaction.commit();
-}
+
+    bool write(const QStringList& codes)
+    {
+        if (!m_ready || codes.size() != kLinesPerSale)
+            return false;
+        SqlTransaction transaction(m_db);
+        const QString now = Sql::timeText(QDateTime::currentDateTime());
+        const QString today = now.left(10);
+        const double total = 10.0 * codes.size();
+        if (!m_sequenceUp.exec() || !m_sequence.exec() || !m_sequence.next())
+            return false;
+        const int sequence = m_sequence.value(0).toInt();
+        m_sequence.finish();
+        m_invoice.bindValue(QStringLiteral(":date"), now);
+        m_invoice.bindValue(QStringLiteral(":sequence"), sequence);
+        qint64 invoice = 0;
+        if (!m_invoice.exec() || !keyOf(m_invoice, &invoice))
+            return false;
+        m_lines.bindValue(QStringLiteral(":date"), today);
+        m_lines.bindValue(QStringLiteral(":invoice"), invoice);
+        QMap<QString, int> perCode;
+        for (int l = 0; l < codes.size(); ++l) {
+            m_lines.bindValue(QStringLiteral(":code%1").arg(l), codes.at(l));
+            ++perCode[codes.at(l)];
+        }
+        if (!m_lines.exec())
+            return false;
+        for (auto it = perCode.cbegin(); it != perCode.cend(); ++it) {
+            m_stock.bindValue(QStringLiteral(":quantity"), it.value());
+            m_stock.bindValue(QStringLiteral(":code"), it.key());
+            if (!m_stock.exec())
+                return false;
+        }
+        m_receipt.bindValue(QStringLiteral(":date"), now);
+        m_receipt.bindValue(QStringLiteral(":total"), total);
+        m_receipt.bindValue(QStringLiteral(":tendered"), total);
+        qint64 receipt = 0;
+        if (!m_receipt.exec() || !keyOf(m_receipt, &receipt))
+            return false;
+        m_journal.bindValue(QStringLiteral(":date"), today);
+        m_journal.bindValue(QStringLiteral(":total"), total);
+        m_journal.bindValue(QStringLiteral(":invoice"), invoice);
+        m_journal.bindValue(QStringLiteral(":receipt"), receipt);
+        m_journal.bindValue(QStringLiteral(":rdate"), today);
+        m_journal.bindValue(QStringLiteral(":rtotal"), -total);
+        m_journal.bindValue(QStringLiteral(":rnumber"), receipt);
+        return m_journal.exec() && transaction.commit();
+    }
+
+private:
+    bool keyOf(QSqlQuery& q, qint64* key) const
+    {
+        bool ok = false;
+        if (m_returning) {
+            ok = q.next();
+            *key = ok ? q.value(0).toLongLong(&ok) : 0;
+            q.finish();
+        } else {
+            *key = q.lastInsertId().toLongLong(&ok);
+        }
+        return ok;
+    }
+
+    QSqlDatabase m_db;
+    QSqlQuery m_sequenceUp, m_sequence, m_invoice, m_lines, m_stock, m_receipt, m_journal;
+    bool m_ready = false;
+    bool m_returning = false;
+};
 
 int count(const QSqlDatabase& db, const QString& sql)
 {
@@ -253,7 +320,7 @@ Measured postWith(Context& c, const QString& name, const QString& queue)
     Settings::write(QStringLiteral("/ReceiptPrinter/Mode"), QStringLiteral("slip"));
     Settings::write(QStringLiteral("/ReceiptPrinter/Preview"), QString());
     Settings::write(QStringLiteral("/ReceiptPrinter/PrinterName"), queue);
-    Settings::write(QStringLiteral("/Global/PrintReceipt"), !queue.isEmpty());
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), true);
     Till till(c);
     if (!till.ready) {
         m.remark = QStringLiteral("the business services could not start");
@@ -268,6 +335,7 @@ Measured postWith(Context& c, const QString& name, const QString& queue)
     const bool noSink =
         !queue.isEmpty() && c.options.cupsSinkPort > 0 && !sink.listen(quint16(c.options.cupsSinkPort));
     const QSqlDatabase db = c.database->db();
+    SaleRows floorRows(db);
     int failures = 0;
     for (int i = 0; i < 2 + c.options.postings; ++i) {
         till.startSale();
@@ -289,7 +357,7 @@ Measured postWith(Context& c, const QString& name, const QString& queue)
         QApplication::processEvents();
 
         timer.restart();
-        if (!writeSaleRows(db, codes))
+        if (!floorRows.write(codes))
             ++failures;
         const double floor = elapsedMs(timer);
         if (i >= 2) {

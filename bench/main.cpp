@@ -29,7 +29,6 @@ const Case kCases[] = {
     {"scan", "a scanned code to its sale line, through the till window", scanToSaleLine},
     {"post", "a 20-line cash sale: bill, tender and receipt", postCashSale},
     {"startup", "the program started until its login keypad", startUpToKeypad},
-    {"templock", "the stations' lock of a document build: the scratch table against a row lock", scratchTableLock},
     {"cashup", "the day-end cash-up of a day of sales, processed", cashUpDay},
     {"sixmonth", "the six-month sales report over many archived lines", sixMonthReport},
     {"ageing", "the client debt-ageing report over many accounts", debtAgeingReport},
@@ -140,6 +139,11 @@ bool parse(const QStringList& args, Options* o)
         if (!ok)
             return false;
         ++i;
+    }
+    // Open history is a kind of past sales: without any it would measure the same as none.
+    if (o->openHistory && o->sales <= 0) {
+        std::fprintf(stderr, "bench: --history open needs --sales M (M > 0)\n");
+        return false;
     }
     return true;
 }

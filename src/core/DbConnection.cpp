@@ -1,4 +1,5 @@
 #include "core/DbConnection.h"
+#include "core/SqlQuery.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -93,8 +94,10 @@ QSqlDatabase add(const QString& driver, const QString& connectionName, int conne
 {
     const QString name = connectionName.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : connectionName;
     const QString qtDriver = qtDriverName(driver);
-    if (QSqlDatabase::contains(name))
+    if (QSqlDatabase::contains(name)) {
+        Sql::forgetStatements(QSqlDatabase::database(name, false));
         QSqlDatabase::removeDatabase(name);
+    }
     if (!QSqlDatabase::isDriverAvailable(qtDriver))
         return QSqlDatabase();
     QSqlDatabase db = QSqlDatabase::addDatabase(qtDriver, name);
@@ -121,6 +124,7 @@ bool open(const ConnectionParams& params, const QString& connectionName, QString
 
 bool reopen(QSqlDatabase& db, QString* error)
 {
+    Sql::forgetStatements(db);
     if (db.isOpen())
         db.close();
     if (!db.open()) {

@@ -1,4 +1,5 @@
 #include "core/SqlDialect.h"
+#include "core/SqlQuery.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -49,8 +50,12 @@ bool exec(QSqlQuery& query, const QString& sql, const Bindings& values)
 {
     if (sql.isEmpty())
         return failPrepare(query);
-    if (!query.prepare(sql))
+    if (Query* kept = Query::of(query)) {
+        if (!kept->borrow(sql))
+            return false;
+    } else if (!query.prepare(sql)) {
         return false;
+    }
     for (const auto& [name, value] : values) {
         // A null QString binds as SQL NULL; an empty text is meant here (NOT NULL text columns).
         // A value that should be NULL is bound as an invalid QVariant.

@@ -277,6 +277,15 @@ public:
         lightGreenPalette;
 
 private:
+    // The logged-in user's cash account (CashAcc of the Personel row), read once per user and read
+    // again after the business details are loaded (a login, the preferences saved).
+    bool cashAccountOf(int* account, bool* failed);
+    struct CashAccount {
+        QString user; // whose account is held; empty: none held
+        int account = 0;
+        bool found = false;
+    } m_cashAccount;
+
     void buildPalettes();
     void rebuildPorts();
     void deletePorts();

@@ -86,6 +86,7 @@ bool Utility::initClass(bool reportMissing)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     host = Platform::hostName();
+    m_cashAccount = CashAccount();
 
     QSqlQuery q(db());
     const QString sql = QStringLiteral("SELECT ALINE1,ALINE2,ALINE3,ALINE4,ALINE5,"

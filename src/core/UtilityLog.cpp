@@ -4,6 +4,7 @@
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
+#include "core/SqlQuery.h"
 
 #include <QApplication>
 #include <QSqlError>
@@ -15,7 +16,7 @@ void Utility::logAction(const QString& action, const QString& info, const QStrin
     QString person = who;
     if (person.isEmpty())
         person = waiter.isEmpty() ? user : waiter;
-    QSqlQuery q(db());
+    Sql::Query q(db());
     const bool ok = Sql::exec(q,
                               QStringLiteral("INSERT INTO Actions (MyDate, Action, Who, Info, Status) "
                                              "VALUES (:date, :action, :who, :info, :status)"),
@@ -52,7 +53,7 @@ double Utility::getBalBF(int account, bool withInterest)
     const QString sql = QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=:account "
                                        "AND (Description IN ('I','R') OR (")
                         + leftOut + QStringLiteral("))");
-    QSqlQuery q(db());
+    Sql::Query q(db());
     if (!Sql::exec(q, sql, {{QStringLiteral("account"), account}})) {
         showDBError(q);
         return 0;
@@ -66,7 +67,7 @@ double Utility::getBalBF(int account, bool withInterest)
 double Utility::getBalBF(int account, int invoice)
 {
     const double balance = getBalBF(account, true);
-    QSqlQuery q(db());
+    Sql::Query q(db());
     if (!Sql::exec(q,
                    QStringLiteral("SELECT Amount,Rounding FROM Journal "
                                   "WHERE AccountNumber=:account AND Description='I' AND MyNumber=:invoice"),
@@ -80,20 +81,27 @@ double Utility::getBalBF(int account, int invoice)
 }
 
 // The logged-in user's cash account: CashAcc of the user's Personel row, the name compared upper-cased.
-// `found` tells whether a row came back; false on a failed query (after its box) too.
-static bool cashAccountOf(const Utility& u, int* account, bool* failed)
+// `found` tells whether a row came back; false on a failed query (after its box) too. A user's answer
+// is kept until the business details are loaded again; a failed read is not kept.
+bool Utility::cashAccountOf(int* account, bool* failed)
 {
-    QSqlQuery q(u.db());
-    *failed = !Sql::exec(q, QStringLiteral("SELECT CashAcc FROM Personel WHERE Name=:name"),
-                         {{QStringLiteral("name"), u.user.toUpper()}});
-    if (*failed) {
-        u.showDBError(q);
-        return false;
+    const QString name = user.toUpper();
+    *failed = false;
+    if (m_cashAccount.user.isEmpty() || m_cashAccount.user != name) {
+        Sql::Query q(db());
+        *failed = !Sql::exec(q, QStringLiteral("SELECT CashAcc FROM Personel WHERE Name=:name"),
+                             {{QStringLiteral("name"), name}});
+        if (*failed) {
+            showDBError(q);
+            return false;
+        }
+        m_cashAccount.found = q.next();
+        m_cashAccount.account = m_cashAccount.found ? q.value(0).toInt() : 0; // empty or not a number reads as 0
+        m_cashAccount.user = name;
     }
-    if (!q.next())
-        return false;
-    *account = q.value(0).toInt(); // empty or not a number reads as 0
-    return true;
+    if (m_cashAccount.found)
+        *account = m_cashAccount.account;
+    return m_cashAccount.found;
 }
 
 void Utility::setDetails(int account)
@@ -106,7 +114,7 @@ void Utility::setDetails(int account)
         return;
     int cash = 0;
     bool failed = false;
-    if (cashAccountOf(*this, &cash, &failed))
+    if (cashAccountOf(&cash, &failed))
         accountNumber = cash;
     else
         accountNumber = failed ? 1 : account;
@@ -116,7 +124,7 @@ int Utility::getCashAccountNumber()
 {
     int cash = 0;
     bool failed = false;
-    return cashAccountOf(*this, &cash, &failed) ? cash : 1;
+    return cashAccountOf(&cash, &failed) ? cash : 1;
 }
 
 namespace {

@@ -102,6 +102,8 @@ bool Utility::validateLoginId()
     const QString initials = q.value(1).toString();
     const int cashAccount = q.value(2).toInt();
     q.finish();
+    // A new session reads the cash account afresh.
+    m_cashAccount = CashAccount();
 
     if (name != kAdmin) {
         Settings::write(QStringLiteral("/Volatile/Initials"), initials);

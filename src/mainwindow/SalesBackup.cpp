@@ -46,9 +46,9 @@ QString valueText(const QSqlQuery& query, int index)
     return query.value(index).toString();
 }
 
-// Tables that hold no data of the system: the stations logged in now (Login), the scratch table of the
-// lock between stations (temp, which a fresh database does not have, so the restore would refuse its
-// rows), and SQLite's own bookkeeping (the AUTOINCREMENT counters). PostgreSQL names tables in lower
+// Tables that hold no data of the system: the stations logged in now (Login), the scratch table that
+// earlier versions used as a lock between stations and may have left behind (temp, which a fresh
+// database does not have, so the restore would refuse its rows), and SQLite's own bookkeeping (the AUTOINCREMENT counters). PostgreSQL names tables in lower
 // case.
 bool isLeftOut(const QSqlDatabase& db, const QString& table)
 {

@@ -7,8 +7,9 @@
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
+#include "core/SqlQuery.h"
 #include "core/SqlTransaction.h"
-#include "posting/TempTable.h"
+#include "posting/InvoiceLines.h"
 #include "posting/WaitCursor.h"
 
 #include <QApplication>
@@ -25,7 +26,7 @@ namespace {
 // print of the invoice simply takes 1 again.
 constexpr int kUnnumbered = 1;
 
-// One line of the invoice as the scratch table gives it.
+// One line of the invoice as the document shows it.
 struct Line {
     double quantity = 0;
     QString description;
@@ -82,7 +83,7 @@ int Utility::takeSequenceNumber(int invoice)
 {
     WaitCursor cursor;
     QSqlDatabase database = db();
-    QSqlQuery q(database);
+    Sql::Query q(database);
     const auto held = [&](int* sequence) { return heldSequence(q, invoice, sequence); };
 
     int sequence = 0;
@@ -108,7 +109,7 @@ int Utility::drawSequenceNumber(int invoice, bool mayRetry)
 {
     WaitCursor cursor;
     QSqlDatabase database = db();
-    QSqlQuery q(database);
+    Sql::Query q(database);
     const auto held = [&](int* sequence) { return heldSequence(q, invoice, sequence); };
     int sequence = 0;
     SqlTransaction transaction(database);
@@ -178,7 +179,7 @@ QString Utility::buildInvoice(int invoice, bool reprint, double tendered, double
     const auto esc = [this](const QString& text) { return escapeXML(text, false); };
 
     // The invoice.
-    QSqlQuery q(database);
+    Sql::Query q(database);
     const Sql::Bindings number = {{QStringLiteral("invoice"), invoice}};
     bool found = false;
     if (Sql::exec(q,
@@ -216,8 +217,6 @@ QString Utility::buildInvoice(int invoice, bool reprint, double tendered, double
             clientEmail = q.value(5).toString().toLower();
             vatNo = q.value(6).toString();
         }
-        // On SQLite a statement still open on the connection makes the drop of the scratch table fail,
-        // which would keep the lock between stations.
         q.finish();
     } else if (failed(q)) {
         return QString();
@@ -225,20 +224,18 @@ QString Utility::buildInvoice(int invoice, bool reprint, double tendered, double
 
     const double balance = getBalBF(account, true);
 
-    // The lines, through the scratch table that is also the lock between stations. It is dropped right
-    // after the select, before the rows are walked, and also when the select failed.
+    // The lines, current ones and (for a reprint) archived ones. The discount has one decimal on
+    // documents, as it always had.
     QVector<Line> lines;
     {
-        TempInvoiceItems scratch(*this, invoice, reprint);
-        if (!scratch.isReady())
-            return QString();
-        QSqlQuery t(database);
-        const bool selected =
-            Sql::exec(t,
-                      QStringLiteral("SELECT Quantity,Description,Price,Category,Discount,Tax1,Tax2,SerialNo,"
-                                     "MyDate,UnitOfMeasure,Department,Returnable FROM temp "
-                                     "WHERE InvoiceNumber=:invoice ORDER BY MyNumber"),
-                      number);
+        Sql::Query t(database);
+        const bool selected = Sql::exec(
+            t,
+            InvoiceLines::selectSql(QStringLiteral("Quantity,Description,Price,Category,CAST(Discount AS DECIMAL(4,1)),"
+                                                   "Tax1,Tax2,SerialNo,MyDate,UnitOfMeasure,Department,Returnable,"
+                                                   "MyNumber"),
+                                    reprint),
+            number);
         while (selected && t.next()) {
             Line l;
             l.quantity = t.value(0).toDouble();
@@ -256,7 +253,6 @@ QString Utility::buildInvoice(int invoice, bool reprint, double tendered, double
             lines << l;
         }
         t.finish();
-        scratch.drop();
         if (!selected && failed(t))
             return QString();
     }

@@ -12,9 +12,10 @@
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
+#include "core/SqlQuery.h"
 #include "core/SqlTransaction.h"
 #include "documents/DocPrint.h"
-#include "posting/TempTable.h"
+#include "posting/InvoiceLines.h"
 #include "posting/WaitCursor.h"
 
 #include <QApplication>
@@ -45,7 +46,7 @@ bool markLine(const QSqlDatabase& db, int invoice, int line, int printed)
 {
     bool ok = true;
     for (const QString& table : {QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceItemArchive")}) {
-        QSqlQuery q(db);
+        Sql::Query q(db);
         ok = Sql::exec(q,
                        QStringLiteral("UPDATE ") + table +
                            QStringLiteral(" SET Printed=:printed WHERE MyNumber=:line AND InvoiceNumber=:invoice"),
@@ -64,9 +65,9 @@ QString Utility::buildKitchen(int invoice, int kind, QList<int>* taken)
     WaitCursor cursor;
     const QSqlDatabase connection = db();
 
-    QSqlQuery q(connection);
+    Sql::Query q(connection);
     // A printer that no department sends lines to gets none of them, whatever the invoice holds: the
-    // slip is empty without the invoice being read or the scratch table being taken.
+    // slip is empty without the invoice being read.
     if (!Sql::exec(q, QStringLiteral("SELECT COUNT(*) FROM Departments WHERE (Printer & :kind) <> 0"),
                    {{QStringLiteral("kind"), kind}})) {
         cursor.dbError(*this, q);
@@ -101,8 +102,6 @@ QString Utility::buildKitchen(int invoice, int kind, QList<int>* taken)
     } else if (q.next()) {
         client = q.value(0).toString();
     }
-    // A statement left open keeps its read snapshot on SQLite: the scratch table's probe below would go
-    // on seeing another station's table long after it was dropped, and wait for ever.
     q.finish();
 
     const QDateTime now = Platform::now();
@@ -124,35 +123,28 @@ QString Utility::buildKitchen(int invoice, int kind, QList<int>* taken)
         DocumentText::attribute(doc, "auto", QStringLiteral("print"));
     DocumentText::endElement(doc);
 
-    // The lines through the scratch table, which waits for the lock all stations share on it. The rows
-    // are read before the table is dropped; every way out of this block drops it.
     std::vector<SlipLine> rows;
-    {
-        TempInvoiceItems lines(*this, invoice, false);
-        if (!lines.isReady())
+    if (!Sql::exec(q,
+                   InvoiceLines::selectSql(QStringLiteral("Quantity,Description,UnitOfMeasure,Category,Department,"
+                                                          "MyNumber,Printed,Price"),
+                                           false),
+                   {{QStringLiteral("invoice"), invoice}})) {
+        if (cursor.dbError(*this, q))
             return QString();
-        if (!Sql::exec(q,
-                       QStringLiteral("SELECT Quantity,Description,UnitOfMeasure,Category,Department,MyNumber,"
-                                      "Printed,Price FROM temp WHERE InvoiceNumber=:invoice  ORDER BY MyNumber"),
-                       {{QStringLiteral("invoice"), invoice}})) {
-            if (cursor.dbError(*this, q))
-                return QString();
-        }
-        while (q.next()) {
-            SlipLine l;
-            l.quantity = q.value(0).toDouble();
-            l.description = q.value(1).toString().toUpper();
-            l.unit = q.value(2).toString();
-            l.category = q.value(3).toString();
-            l.department = q.value(4).toString();
-            l.number = q.value(5).toInt();
-            l.printed = q.value(6).toInt();
-            l.price = q.value(7).toDouble();
-            rows.push_back(l);
-        }
-        q.finish();
-        lines.drop();
     }
+    while (q.next()) {
+        SlipLine l;
+        l.quantity = q.value(0).toDouble();
+        l.description = q.value(1).toString().toUpper();
+        l.unit = q.value(2).toString();
+        l.category = q.value(3).toString();
+        l.department = q.value(4).toString();
+        l.number = q.value(5).toInt();
+        l.printed = q.value(6).toInt();
+        l.price = q.value(7).toDouble();
+        rows.push_back(l);
+    }
+    q.finish();
 
     // The marks go in with the slip or not at all: a database error that stops the build leaves every
     // line as it was.
@@ -243,7 +235,7 @@ bool Utility::unmarkKitchenLines(int invoice, const QList<int>& lines)
     }
     for (const int line : lines) {
         for (const QString& table : {QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceItemArchive")}) {
-            QSqlQuery q(connection);
+            Sql::Query q(connection);
             if (!Sql::exec(q,
                            QStringLiteral("UPDATE ") + table +
                                QStringLiteral(" SET Printed=0 WHERE MyNumber=:line AND InvoiceNumber=:invoice"),

@@ -8,6 +8,7 @@
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
+#include "core/SqlQuery.h"
 #include "core/SqlTransaction.h"
 #include "documents/DocPrint.h"
 #include "posting/Change.h"
@@ -90,7 +91,7 @@ static bool postInvoice(Utility& u, int invoice, const QString& email, bool* clo
     WaitCursor cursor;
     QSqlDatabase database = u.db();
     SqlTransaction transaction(database);
-    QSqlQuery q(database);
+    Sql::Query q(database);
     // The transaction ends before any box comes up, so other stations do not wait on the box.
     const auto fail = [&]() {
         *retry = Sql::isTransient(q.lastError());
@@ -221,7 +222,7 @@ int Utility::processInvoice(int invoice, bool reprint, double* total, double* ta
         QString client;
         {
             WaitCursor cursor;
-            QSqlQuery q(db());
+            Sql::Query q(db());
             if (!Sql::exec(q, QStringLiteral("SELECT AccountNumber FROM Invoice WHERE MyNumber=:invoice"),
                            {{QStringLiteral("invoice"), invoice}})) {
                 cursor.dbError(*this, q);

@@ -7,6 +7,7 @@
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
+#include "core/SqlQuery.h"
 #include "core/SqlTransaction.h"
 #include "documents/DocPrint.h"
 
@@ -74,7 +75,7 @@ static ReceiptDocument composeReceipt(Utility& u, int receipt, bool firstPrint, 
                                       double tip, bool journalled = false)
 {
     ReceiptDocument out;
-    QSqlQuery q(u.db());
+    Sql::Query q(u.db());
     if (!Sql::exec(q,
                    QStringLiteral("SELECT MyDate,AccountNumber,CashAmount,CardAmount,"
                                   "ChequeAmount,CouponAmount,EFTAmount,"
@@ -218,7 +219,7 @@ static bool postReceipt(Utility& u, int receipt, bool storeEmail, const QString&
 {
     QSqlDatabase database = u.db();
     SqlTransaction transaction(database);
-    QSqlQuery q(database);
+    Sql::Query q(database);
     // The transaction ends before any box comes up, so other stations do not wait on the box.
     const auto fail = [&](const QString& transactionError) {
         transaction.rollback();

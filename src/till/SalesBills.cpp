@@ -5,6 +5,7 @@
 
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
+#include "core/SqlQuery.h"
 #include "core/SqlTransaction.h"
 #include "core/Utility.h"
 #include "core/ZqListItem.h"
@@ -56,7 +57,7 @@ double Sales::checkPending(double* tax1, double* tax2)
         return 0;
     }
 
-    QSqlQuery q(utils->db());
+    Sql::Query q(utils->db());
     int invoice = 0;
     // On the shared cash account only the current waiter's bill is shown: one that a till left pending
     // when it stopped half-way through a sale (it is finished with Edit). It is no part of the sale
@@ -146,7 +147,7 @@ void Sales::setPending(bool on)
 
 void Sales::previewInvoice()
 {
-    QSqlQuery q(utils->db());
+    Sql::Query q(utils->db());
     int invoice = 0;
     const int account = utils->getAccountNumber();
     if (account != utils->getCashAccountNumber() && !pendingBill(q, account, &invoice) && utils->showDBError(q))
@@ -170,7 +171,7 @@ void Sales::editInvoice()
     invoicedItemLabel->setText(QStringLiteral("Kelvarin Ver 1.5"));
     utils->poleDisplay(QString(), QString());
 
-    QSqlQuery q(utils->db());
+    Sql::Query q(utils->db());
     int invoice = 0;
     const int account = utils->getAccountNumber();
     bool found = false;
@@ -200,7 +201,7 @@ void Sales::editInvoice()
 
 bool Sales::takeBackBill(int invoice, bool replaceList)
 {
-    QSqlQuery q(utils->db());
+    Sql::Query q(utils->db());
     if (!Sql::exec(q,
                    QStringLiteral("SELECT Quantity,Description,Discount,Price,Category,Code,UnitOfMeasure,MyDate,"
                                   "Tax1,Tax2,SerialNo,SP,Department,Cost,Returnable,DTR,Printed,MyNumber "
@@ -284,7 +285,7 @@ void Sales::resetSequence()
                         {tr("&Yes"), tr("&No")}, 1, 1)
         != 0)
         return;
-    QSqlQuery q(utils->db());
+    Sql::Query q(utils->db());
     if (!Sql::exec(q, QStringLiteral("UPDATE SysInfo SET SequenceNo=1"))) {
         utils->showDBError(q);
         return;

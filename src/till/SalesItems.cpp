@@ -6,6 +6,7 @@
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
+#include "core/SqlQuery.h"
 #include "core/Utility.h"
 #include "core/ZqListItem.h"
 #include "till/ItemLookup.h"
@@ -114,7 +115,7 @@ QString Sales::tierPriceColumn() const
 // error (shown).
 static bool readItem(const QString& priceColumn, const QString& code, ItemRow* row, QString* description, bool* found)
 {
-    QSqlQuery q(utils->db());
+    Sql::Query q(utils->db());
     if (!run(q,
              QStringLiteral("SELECT ") + priceColumn +
                  QStringLiteral(",Code,UnitOfMeasure,Tax1,Tax2,Quantity,Department,Cost,ToQuantity,ReOrder,"
@@ -163,7 +164,7 @@ void Sales::itemReturnPressed()
                 hits.append({q.value(0).toString().toUpper(), q.value(1).toString()});
         };
 
-        QSqlQuery q(utils->db());
+        Sql::Query q(utils->db());
         if (!run(q, ItemLookup::exactMatchSql(DbConnection::family(utils->db())),
                  {{QStringLiteral("code"), typed},
                   {QStringLiteral("description"), typed},
@@ -178,7 +179,7 @@ void Sales::itemReturnPressed()
             // is its first 7 characters, the value the 5 after them.
             if (typed.size() == 13 && typed.contains(QRegularExpression(QStringLiteral("\\d+")))) {
                 const double value = utils->strNum(typed.mid(7, 5));
-                QSqlQuery embedded(utils->db());
+                Sql::Query embedded(utils->db());
                 if (!run(embedded, ItemLookup::codeMatchSql(DbConnection::family(utils->db())),
                          {{QStringLiteral("code"), typed.left(7)}}))
                     return;
@@ -336,13 +337,11 @@ void Sales::categoryChanged(int index)
             w->show();
         ItemComboBox->clear();
         LessEdit->setText(QStringLiteral("0"));
-        QSqlQuery q(utils->db());
-        if (Sql::exec(q, QStringLiteral("SELECT Tax1Name, Tax2Name FROM SysInfo")) && q.next()) {
-            if (q.value(0).toString().isEmpty())
-                tax1_tb->hide();
-            if (q.value(1).toString().isEmpty())
-                tax2_tb->hide();
-        }
+        // The tax names as the business details were last loaded (a login, the preferences saved).
+        if (utils->tax1Name.isEmpty())
+            tax1_tb->hide();
+        if (utils->tax2Name.isEmpty())
+            tax2_tb->hide();
         LessEdit->setText(merchDiscount);
         return;
     }
@@ -379,7 +378,7 @@ void Sales::checkPriceTiers()
     comboBox20->clear();
     PriceComboBox->clear();
     QString base, tier1, tier2;
-    QSqlQuery q(utils->db());
+    Sql::Query q(utils->db());
     if (Sql::exec(q, QStringLiteral("SELECT BaseName,Tier1Name,Tier2Name FROM SysInfo")) && q.next()) {
         base = q.value(0).toString();
         tier1 = q.value(1).toString();

@@ -7,6 +7,7 @@
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
+#include "core/SqlQuery.h"
 #include "core/SqlTransaction.h"
 #include "core/Utility.h"
 #include "core/ZqListItem.h"
@@ -115,7 +116,7 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
     lines->clear();
     const QSqlDatabase database = utils->db();
     SqlTransaction transaction(database);
-    QSqlQuery q(database);
+    Sql::Query q(database);
     if (!transaction.isActive()) {
         if (Sql::isTransient(transaction.sqlError()))
             return BillWrite::Retry;

@@ -8,6 +8,7 @@
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
+#include "core/SqlQuery.h"
 #include "core/SqlTransaction.h"
 #include "core/Utility.h"
 #include "posting/WaitCursor.h"
@@ -154,7 +155,7 @@ void Sales::processReceipt()
         cursor.emplace();
 
     // Only the hotel link's charge needs the amounts of the invoices paid. They are built before the
-    // receipt's transaction: the build uses the scratch table, whose DDL would end a transaction.
+    // receipt's transaction.
     double total = 0, tax1 = 0, tax2 = 0;
     if (semper && amountOf(OutBalEdit) <= kCent) {
         for (int i = 0; i < PayListView->topLevelItemCount(); ++i) {

@@ -7,6 +7,7 @@
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
+#include "core/SqlQuery.h"
 #include "core/Utility.h"
 #include "till/TableEntry.h"
 
@@ -29,7 +30,7 @@ bool Sales::touchMode() const
 bool Sales::waiterByCode(const QString& code, QString* name, QString* salesPerson) const
 {
     // Codes are kept as hashes (of the upper-cased code); a failed lookup counts as no match.
-    QSqlQuery q(utils->db());
+    Sql::Query q(utils->db());
     if (!Sql::exec(q, QStringLiteral("SELECT Name,SP FROM Personel WHERE Code=:code"),
                    {{QStringLiteral("code"), LoginCode::hash(code)}})
         || !q.next())
@@ -174,7 +175,7 @@ void Sales::editBill()
     QVariant account;
     bool paid = false;
     if (isNumber) {
-        QSqlQuery q(utils->db());
+        Sql::Query q(utils->db());
         if (!Sql::exec(q,
                        QStringLiteral("SELECT AccountNumber, CrossRef FROM Journal WHERE MyNumber=:invoice "
                                       "AND Description='I'"),

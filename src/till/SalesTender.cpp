@@ -5,6 +5,7 @@
 
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
+#include "core/SqlQuery.h"
 #include "core/Utility.h"
 #include "core/ZqListItem.h"
 
@@ -63,7 +64,7 @@ void Sales::refreshReceipt(int account)
         return;
     }
 
-    QSqlQuery q(utils->db());
+    Sql::Query q(utils->db());
     if (!Sql::exec(q,
                    QStringLiteral("SELECT MyNumber, (Amount-Rounding) FROM Journal "
                                   "WHERE AccountNumber=:account AND Description='I' AND CrossRef=0"),

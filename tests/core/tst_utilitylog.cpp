@@ -36,6 +36,8 @@ private Q_SLOTS:
     void accountFromTheUsersCashAccount();
     void accountWithoutPersonelTable_data() { TestDatabase::addBackendRows(); }
     void accountWithoutPersonelTable();
+    void cashAccountReadOncePerSession_data() { TestDatabase::addBackendRows(); }
+    void cashAccountReadOncePerSession();
 
 private:
     std::function<QDateTime()> m_clock;
@@ -369,6 +371,33 @@ void TestUtilityLog::accountWithoutPersonelTable()
     prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("SELECT CashAcc FROM Personel"));
     QCOMPARE(u.getCashAccountNumber(), 1);
     QCOMPARE(prompts.pending(), 0);
+}
+
+// The user's cash account is read once: a change made meanwhile (here by another station) is seen once
+// the business details are loaded again, as after the preferences are saved. Another user's account
+// is that user's own.
+void TestUtilityLog::cashAccountReadOncePerSession()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, false);
+    QVERIFY(addPerson(t.db(), QStringLiteral("ANNA"), QStringLiteral("1001"), 12));
+    QVERIFY(addPerson(t.db(), QStringLiteral("CARL"), QStringLiteral("1002"), 14));
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("station2"), &error), qPrintable(error));
+    Utility u;
+    u.user = QStringLiteral("anna");
+    QCOMPARE(u.getCashAccountNumber(), 12);
+    QVERIFY(TestSql::exec(QSqlDatabase::database(QStringLiteral("station2")),
+                          QStringLiteral("UPDATE Personel SET CashAcc=30 WHERE Name='ANNA'")));
+    QCOMPARE(u.getCashAccountNumber(), 12);
+    u.accountNumber = 7;
+    u.setDetails(0);
+    QCOMPARE(u.accountNumber, 12);
+    u.user = QStringLiteral("carl");
+    QCOMPARE(u.getCashAccountNumber(), 14);
+    u.user = QStringLiteral("anna");
+    QVERIFY(u.initClass(false));
+    QCOMPARE(u.getCashAccountNumber(), 30);
 }
 
 KELVARIN_TEST_MAIN(TestUtilityLog)

@@ -1,3 +1,4 @@
+#include "ScriptedPrompts.h"
 #include "TestDatabase.h"
 #include "Golden.h"
 #include "TestMain.h"
@@ -6,6 +7,7 @@
 #include "core/Platform.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
+#include "core/SqlTransaction.h"
 #include "core/Utility.h"
 #include "documents/DocPrint.h"
 
@@ -42,7 +44,7 @@ Q_DECLARE_METATYPE(LineSpec)
 // The invoice document on each of the three databases: the documents of invoices, quotes, refunds and
 // orders against their golden files, the sequence numbers (previews and reprints take none, a print
 // tried again keeps its number, two stations never take the same one), client texts that need
-// escaping, failures that leave no number taken and no lock held, and the English templates.
+// escaping, failures that leave no number taken, and the English templates.
 class TestInvoiceDoc : public QObject
 {
     Q_OBJECT
@@ -58,8 +60,8 @@ private Q_SLOTS:
     void sequenceNumbers();
     void stationsTakeNumbersAtOnce_data() { TestDatabase::addBackendRows(); }
     void stationsTakeNumbersAtOnce();
-    void secondStationBuildsMeanwhile_data() { TestDatabase::addBackendRows(); }
-    void secondStationBuildsMeanwhile();
+    void noStationWaitsForAnother_data() { TestDatabase::addBackendRows(); }
+    void noStationWaitsForAnother();
     void clientNameAsTyped_data() { TestDatabase::addBackendRows(); }
     void clientNameAsTyped();
     void failuresTakeNoNumber_data();
@@ -472,10 +474,9 @@ void TestInvoiceDoc::documents()
     QVERIFY(qAbs(tax1 - amounts.at(1)) < 1e-9);
     QVERIFY(qAbs(tax2 - amounts.at(2)) < 1e-9);
 
-    // A reprint writes nothing; a first print takes 42 after 41. The lock is not kept either way.
+    // A reprint writes nothing; a first print takes 42 after 41.
     QCOMPARE(sysInfoSequence(d), reprint ? 41 : 42);
     QCOMPARE(invoiceSequence(d, kInvoice), reprint ? 7 : 42);
-    QVERIFY(!Sql::hasTable(d, QStringLiteral("temp")));
 }
 
 // The numbers a bill shows through previews, its first print, a print tried again and a reprint.
@@ -599,9 +600,11 @@ void TestInvoiceDoc::stationsTakeNumbersAtOnce()
     QCOMPARE(sysInfoSequence(d), 100 + 2 * perStation);
 }
 
-// While this station waits for the lock between stations, a second station (its own connection and
-// services) builds an invoice of its own: each invoice shows and keeps a number of its own.
-void TestInvoiceDoc::secondStationBuildsMeanwhile()
+// Two stations build invoices while a scratch table `temp` that an earlier version left behind (a till
+// stopped while building a document) is still there: neither waits nor asks, and each invoice shows
+// and keeps a number of its own. A build inside an open transaction writes nothing that commits it:
+// the transaction's own change is still rolled back.
+void TestInvoiceDoc::noStationWaitsForAnother()
 {
     QFETCH(Backend, backend);
     KELVARIN_OPEN_SCHEMA(db, backend, true);
@@ -619,29 +622,36 @@ void TestInvoiceDoc::secondStationBuildsMeanwhile()
     second.connectionName = QStringLiteral("till2");
     QVERIFY(second.initClass(false));
 
-    // Someone holds the lock; while this station waits, the holder lets go and the second station builds.
-    QSqlQuery holder(d);
-    QVERIFY2(holder.exec(QStringLiteral("CREATE TABLE temp (x INT)")), qPrintable(holder.lastError().text()));
-    QString secondText;
-    const auto sleeper = Platform::setSleeper([&](int) {
-        if (!secondText.isEmpty())
-            return;
-        QSqlQuery release(d);
-        QVERIFY(release.exec(QStringLiteral("DROP TABLE temp")));
-        secondText = second.buildInvoice(kInvoice + 1, false, 0, nullptr, nullptr, nullptr);
-    });
+    QVERIFY(TestSql::ddl(d, QStringLiteral("CREATE TABLE temp (x INT)")));
+    int sleeps = 0;
+    const auto sleeper = Platform::setSleeper([&](int) { ++sleeps; });
+    const auto restore = qScopeGuard([&] { Platform::setSleeper(sleeper); });
+    ScriptedPrompts prompts;
     const QString firstText = utils->buildInvoice(kInvoice, false, 0, nullptr, nullptr, nullptr);
-    Platform::setSleeper(sleeper);
+    const QString secondText = second.buildInvoice(kInvoice + 1, false, 0, nullptr, nullptr, nullptr);
+    QCOMPARE(sleeps, 0);
+    QCOMPARE(prompts.seen().size(), 0);
 
     const auto sequence = [](const QString& text) {
         return parseDocument(text).firstChildElement(QStringLiteral("head")).attribute(QStringLiteral("sequence"));
     };
-    QCOMPARE(sequence(secondText), QStringLiteral("42"));
-    QCOMPARE(sequence(firstText), QStringLiteral("43"));
-    QCOMPARE(invoiceSequence(d, kInvoice + 1), 42);
-    QCOMPARE(invoiceSequence(d, kInvoice), 43);
-    QCOMPARE(sysInfoSequence(d), 43);
-    QVERIFY(!Sql::hasTable(d, QStringLiteral("temp")));
+    QCOMPARE(sequence(firstText), QStringLiteral("42"));
+    QCOMPARE(sequence(secondText), QStringLiteral("43"));
+    QCOMPARE(invoiceSequence(d, kInvoice), 42);
+    QCOMPARE(invoiceSequence(d, kInvoice + 1), 43);
+    QVERIFY(TestSql::readable(d, QStringLiteral("temp")));
+
+    {
+        SqlTransaction posting(second.db());
+        QVERIFY(posting.isActive());
+        QVERIFY(TestSql::exec(second.db(), QStringLiteral("UPDATE Clients SET Name='Changed' WHERE AccountNumber=")
+                                               + QString::number(kAccount)));
+        QVERIFY(second.buildInvoice(kInvoice, true, 0, nullptr, nullptr, nullptr).contains(QStringLiteral("Changed")));
+        posting.rollback();
+    }
+    QCOMPARE(TestSql::rows(d, QStringLiteral("SELECT Name FROM Clients WHERE AccountNumber=") + QString::number(kAccount)),
+             QStringList{QStringLiteral("Acme")});
+    QCOMPARE(prompts.seen().size(), 0);
 }
 
 // A client name with every character that needs escaping and a letter beyond ASCII: the document is
@@ -671,8 +681,8 @@ void TestInvoiceDoc::clientNameAsTyped()
              utils->docPrint->slipBytes.constData());
 }
 
-// A build that stops takes no number and leaves no lock: an invoice that is not there, a client query
-// and a line copy that fail.
+// A build that stops takes no number: an invoice that is not there, a client query and a line read
+// that fail.
 void TestInvoiceDoc::failuresTakeNoNumber_data()
 {
     QTest::addColumn<Backend>("backend");
@@ -682,7 +692,7 @@ void TestInvoiceDoc::failuresTakeNoNumber_data()
         const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
         QTest::newRow((n + "no such invoice").constData()) << b << 999 << QString();
         QTest::newRow((n + "client query fails").constData()) << b << kInvoice << "DROP TABLE Clients";
-        QTest::newRow((n + "line copy fails").constData()) << b << kInvoice << "DROP TABLE InvoiceItem";
+        QTest::newRow((n + "line read fails").constData()) << b << kInvoice << "DROP TABLE InvoiceItem";
     }
 }
 
@@ -713,7 +723,6 @@ void TestInvoiceDoc::failuresTakeNoNumber()
     QCOMPARE(total, -1.0);
     QCOMPARE(sysInfoSequence(d), 41);
     QCOMPARE(invoiceSequence(d, kInvoice), 1);
-    QVERIFY(!Sql::hasTable(d, QStringLiteral("temp")));
 }
 
 // Every template set renders its document as page and as 80- and 40-column slip without the

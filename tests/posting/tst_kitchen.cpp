@@ -42,8 +42,8 @@ private Q_SLOTS:
     void clientNameAsTyped();
     void failuresGiveNoSlip_data();
     void failuresGiveNoSlip();
-    void unroutedPrinterWaitsForNoLock_data();
-    void unroutedPrinterWaitsForNoLock();
+    void slipsWaitForNoLock_data();
+    void slipsWaitForNoLock();
 
 private:
     std::function<QDateTime()> m_clock;
@@ -233,7 +233,6 @@ void TestKitchen::goldenDocuments()
     const QString kitchen = u.buildKitchen(kInvoice, 2, &taken);
     QVERIFY(matchesGolden(kitchenGolden, kitchen));
     QCOMPARE(taken, kitchenLines);
-    QVERIFY(!TestSql::readable(t.db(), QStringLiteral("temp")));
 
     QList<int> expectedPrinted = labelLines + kitchenLines + QList<int>{12};
     std::sort(expectedPrinted.begin(), expectedPrinted.end());
@@ -385,7 +384,7 @@ void TestKitchen::failuresGiveNoSlip_data()
     }
 }
 
-// No slip, no marks left behind and no lock held.
+// No slip and no marks left behind.
 void TestKitchen::failuresGiveNoSlip()
 {
     QFETCH(Backend, backend);
@@ -409,20 +408,19 @@ void TestKitchen::failuresGiveNoSlip()
     QVERIFY(taken.isEmpty());
     QCOMPARE(prompts.pending(), 0);
     QCOMPARE(printedLines(t.db()), (QList<int>{12}));
-    QVERIFY(!TestSql::readable(t.db(), QStringLiteral("temp")));
 }
 
-void TestKitchen::unroutedPrinterWaitsForNoLock_data()
+void TestKitchen::slipsWaitForNoLock_data()
 {
     QTest::addColumn<Backend>("backend");
     for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql})
         QTest::newRow(qPrintable(TestDatabase::backendName(b))) << b;
 }
 
-// While another station holds the scratch table, a slip for a printer that no department sends lines
-// to comes back empty at once instead of waiting for the lock; so does an order in a shop whose
-// departments print nowhere. A printer that does get lines still waits for it.
-void TestKitchen::unroutedPrinterWaitsForNoLock()
+// With a scratch table `temp` left behind by an earlier version of the program, no slip waits: a
+// printer that no department sends lines to gets an empty slip, an order in a shop whose departments
+// print nowhere prints nothing, and a printer that gets lines prints them.
+void TestKitchen::slipsWaitForNoLock()
 {
     QFETCH(Backend, backend);
     KELVARIN_OPEN_SCHEMA(t, backend, false);
@@ -433,13 +431,9 @@ void TestKitchen::unroutedPrinterWaitsForNoLock()
     QVERIFY(u.initClass(false));
     printToFiles(u, m_dir->filePath(QStringLiteral("label.prn")), m_dir->filePath(QStringLiteral("kitchen.prn")));
 
-    // The other station lets go at the first second this one waits.
     QVERIFY(TestSql::ddl(t.db(), QStringLiteral("CREATE TABLE temp (x INT)")));
     int waits = 0;
-    const auto sleeper = Platform::setSleeper([&](int) {
-        if (waits++ == 0)
-            QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE temp")));
-    });
+    const auto sleeper = Platform::setSleeper([&](int) { ++waits; });
     const auto restore = qScopeGuard([&] { Platform::setSleeper(sleeper); });
 
     QCOMPARE(u.buildKitchen(kInvoice, 1), QString());
@@ -453,12 +447,11 @@ void TestKitchen::unroutedPrinterWaitsForNoLock()
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("label.prn"))));
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("kitchen.prn"))));
 
-    // The grill still prints in the kitchen: that slip waits for the lock.
+    // The grill still prints in the kitchen, at once.
     QVERIFY(exec(t.db(), QStringLiteral("UPDATE Departments SET Printer=2 WHERE Department='Grill'")));
     Settings::write(QStringLiteral("/KitchenPrinter/Preview"), QStringLiteral("ON"));
     QVERIFY(u.buildKitchen(kInvoice, 2).contains(QStringLiteral("STEAK")));
-    QCOMPARE(waits, 1);
-    QVERIFY(!TestSql::readable(t.db(), QStringLiteral("temp")));
+    QCOMPARE(waits, 0);
 }
 
 KELVARIN_TEST_MAIN(TestKitchen)

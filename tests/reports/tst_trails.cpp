@@ -14,7 +14,7 @@
 #include "core/Utility.h"
 #include "documents/DocPrint.h"
 #include "mainwindow/Sales.h"
-#include "posting/TempTable.h"
+#include "posting/InvoiceLines.h"
 #include "reports/TrailDocuments.h"
 
 #include <QAction>
@@ -392,44 +392,38 @@ void TestTrails::noClientNoDocument()
     }
 }
 
-// The audit trail reads its lines in one query: another station holding the scratch table does not
-// keep it waiting, and the trail's open preview does not keep another station from printing an
-// invoice.
+// The audit trail reads its lines in one query: a scratch table `temp` left behind by an earlier
+// version does not keep it waiting, and while its preview is open another station reads an invoice's
+// lines as its documents do.
 void TestTrails::auditTrailTakesNoLock()
 {
     QFETCH(Backend, backend);
     PREPARE(t, backend);
     QString error;
     QVERIFY2(t.openAnother(QStringLiteral("station2"), &error), qPrintable(error));
-    Utility station2;
-    station2.connectionName = QStringLiteral("station2");
+    const QSqlDatabase station2 = QSqlDatabase::database(QStringLiteral("station2"));
     utils->setDetails(57);
 
-    auto held = std::make_unique<TempInvoiceItems>(station2, 101, false);
-    QVERIFY(held->isReady());
+    QVERIFY(TestSql::ddl(station2, QStringLiteral("CREATE TABLE temp (x INT)")));
     {
         ScriptedPrompts prompts;
         prompts.expectDialog(QStringLiteral("DocPrintGui"), previewAnswer(kClose));
         utils->processAuditTrail();
     }
     QCOMPARE(m_sleeps, 0);
-    // The other station's table is still there, with its invoice's lines.
-    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM temp")), QStringList({"2"}));
-    held.reset();
 
-    bool printed = false;
+    QStringList lines;
     {
         ScriptedPrompts prompts;
         prompts.expectDialog(QStringLiteral("DocPrintGui"), [&](QDialog* d) {
-            TempInvoiceItems invoice(station2, 101, false);
-            printed = invoice.isReady();
+            lines = rows(station2, InvoiceLines::selectSql(QStringLiteral("MyNumber"), false),
+                         {{QStringLiteral("invoice"), 101}});
             return previewAnswer(kClose)(d);
         });
         utils->processAuditTrail();
     }
-    QVERIFY(printed);
+    QCOMPARE(lines.size(), 2);
     QCOMPARE(m_sleeps, 0);
-    QVERIFY(!TestSql::readable(t.db(), QStringLiteral("temp")));
 }
 
 // Renewals due today and in 20 days are offered, those due in 21 days or yesterday are not. In print

@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include "Schema.h"
+#include "core/SqlQuery.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -146,6 +147,7 @@ TestDatabase::~TestDatabase()
     for (const QString& name : std::as_const(m_opened)) {
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
+            Sql::forgetStatements(db);
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
