@@ -388,9 +388,9 @@ void TestDemo::reportsPrintIntoTheFolder()
     QVERIFY(build());
     const QStringList filesBefore = QDir(printed()).entryList(QDir::Files, QDir::Name);
     Reporter reporter(m_window);
-    auto* list = reporter.findChild<QTreeWidget*>(QStringLiteral("list"));
-    list->setColumnCount(2);
-    new QTreeWidgetItem(list, QStringList{QStringLiteral("ESPRESSO"), QStringLiteral("1.80")});
+    QString report = QStringLiteral("<ondrema><head type=\"report\" title=\"Stock\" columns=\"2\" col0=\"Item\" "
+                                    "col1=\"Price\" export=\"enabled\" /><item col0=\"ESPRESSO\" col1=\"1.80\" /></ondrema>");
+    reporter.parseXml(report);
     {
         ScriptedPrompts prompts;
         reporter.tableViewAction(reinterpret_cast<void*>(quintptr(ZqRichText::PrintAll)));

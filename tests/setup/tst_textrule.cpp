@@ -230,8 +230,18 @@ void TestTextRule::twinsStayTwo()
     QCOMPARE(pairs(ReportData::stockSales(db, kDay), 1, 2), sorted({first + QStringLiteral("|1"), second + QStringLiteral("|2")}));
     QCOMPARE(pairs(ReportData::clientPurchases(db, kDay), 2, 3),
              sorted({first + QStringLiteral("|1"), second + QStringLiteral("|2")}));
+    // The six-month report lists sold descriptions that the catalogue holds, by its upper-cased label:
+    // only the line written exactly as that label is listed, and with its own quantity.
+    const QString label = second.toUpper();
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Inventory (Code, Description, Price, Quantity) VALUES ('C1', :d, 1, 0)"),
+                 {{QStringLiteral("d"), label}}));
+    QStringList listed;
+    if (first == label)
+        listed << first + QStringLiteral("|1");
+    if (second == label)
+        listed << second + QStringLiteral("|2");
     QCOMPARE(pairs(ReportData::monthlySales(db, QStringLiteral("Inventory"), true, ReportData::sixMonths(kDay)), 0, 6),
-             sorted({first + QStringLiteral("|1"), second + QStringLiteral("|2")}));
+             sorted(listed));
 }
 
 KELVARIN_TEST_MAIN(TestTextRule)
