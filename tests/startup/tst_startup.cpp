@@ -7,6 +7,7 @@
 #include "core/SqlDialect.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QSettings>
 #include <QSqlQuery>
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void wrongCodeThenAdmin_data() { TestDatabase::addBackendRows(); }
     void wrongCodeThenAdmin();
     void firstRunOnTheSampleDatabase();
+    void splashHasItsPicture();
 
 private:
     struct Run {
@@ -229,6 +231,15 @@ void TestStartup::firstRunOnTheSampleDatabase()
                       false);
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.prompts.size(), 3);
+}
+
+// The start-up window takes its size and background from its picture in the install folder: without
+// the picture it is an empty window for its whole hold.
+void TestStartup::splashHasItsPicture()
+{
+    const QImage picture(qEnvironmentVariable("KELVARIN_STAGE_DIR") + QStringLiteral("/share/Kelvarin/splash.png"));
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.size(), QSize(400, 240));
 }
 
 KELVARIN_TEST_MAIN(TestStartup)
