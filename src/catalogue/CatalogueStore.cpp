@@ -149,13 +149,11 @@ bool listItems(const QSqlDatabase& db, const QString& department, const std::fun
 // until the transaction ends (SQLite's write transaction holds the whole file already).
 static bool readItemRow(QSqlQuery& q, const QString& code, bool lock, Item* item, bool* found, Failure* failure)
 {
-    const DbFamily fam = DbConnection::family(q.driver());
-    const bool rowLock = lock && (fam == DbFamily::MySql || fam == DbFamily::PostgreSql);
     if (!run(q,
              QStringLiteral("SELECT Code,Department,Description,UnitOfMeasure,Price,MarkUp,Tier1Price,Tier1MarkUp,"
                             "Tier2Price,Tier2MarkUp,Cost,Quantity,ReOrder,ToQuantity,OnOrder,Supplier,Tax1,Tax2,"
                             "Returnable,DTR FROM Inventory WHERE Code=:code")
-                 + (rowLock ? QStringLiteral(" FOR UPDATE") : QString()),
+                 + (lock ? Sql::forUpdate(q.driver()) : QString()),
              {{QStringLiteral("code"), code}}, failure))
         return false;
     *found = q.next();

@@ -165,7 +165,12 @@ void bindDateRange(QSqlQuery& query, const QDate& from, const QDate& next, const
 
 QString forUpdate(const QSqlDatabase& db)
 {
-    switch (DbConnection::family(db)) {
+    return forUpdate(db.driver());
+}
+
+QString forUpdate(const QSqlDriver* driver)
+{
+    switch (DbConnection::family(driver)) {
     case DbFamily::MySql:
     case DbFamily::PostgreSql:
         return QStringLiteral(" FOR UPDATE");

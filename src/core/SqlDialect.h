@@ -66,6 +66,7 @@ void bindDateRange(QSqlQuery& query, const QDate& from, const QDate& next,
 // UPDATE" on MySQL and PostgreSQL. Empty on SQLite, whose write transaction holds the whole file and
 // always reads the latest state.
 QString forUpdate(const QSqlDatabase& db);
+QString forUpdate(const QSqlDriver* driver); // of the connection a query runs on
 
 // Whether a table exists, and its columns. PostgreSQL keeps unquoted names in lower case and its
 // driver does not fold them, so these look the name up without regard to case.
