@@ -219,8 +219,12 @@ QList<Measured> reportWindow(Context& c)
         timer.start();
         if (!bare.exec())
             break;
-        while (bare.next())
-            bare.value(5);
+        // Every column of every row, as the report reads them (a driver may convert a value only when
+        // it is asked for).
+        while (bare.next()) {
+            for (int i = 0; i < 6; ++i)
+                bare.value(i);
+        }
         m.floor << elapsedMs(timer);
     }
     m.remark = QStringLiteral("memory above the program's own: %1 MB with the window up, %2 MB after it closed")

@@ -39,6 +39,23 @@ bool xmlAllows(const QString& text, qsizetype i)
     return true;
 }
 
+// True when escapeXML would give `text` back as it is: printable ASCII other than the five escaped
+// characters, with no space at either end or next to another (most names and codes).
+bool xmlReady(const QString& text)
+{
+    const qsizetype last = text.size() - 1;
+    for (qsizetype i = 0; i <= last; ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u == ' ') {
+            if (i == 0 || i == last || text.at(i - 1) == QLatin1Char(' '))
+                return false;
+        } else if (u < 0x20 || u >= 0x7f || u == '&' || u == '\'' || u == '"' || u == '<' || u == '>') {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void Utility::setLocale(const QString& name)
@@ -83,6 +100,8 @@ QString Utility::escapeSQL(const QString& text, bool upper) const
 
 QString Utility::escapeXML(const QString& text, bool upper) const
 {
+    if (!upper && xmlReady(text))
+        return text;
     QString s = upper ? text.toUpper() : text;
     s.replace(QLatin1Char('&'), QLatin1String("&amp;"));
     s.replace(QLatin1Char('\''), QLatin1String("&apos;"));

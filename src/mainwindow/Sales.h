@@ -15,6 +15,7 @@ class DateDialog;
 namespace ReportData {
 struct Rows;
 }
+class ReportText;
 class Reporter;
 class WaitCursor;
 class VendTable;
@@ -568,7 +569,7 @@ public:
 private:
     // Hands a finished document to the report window, gives the wait cursor back and, unless
     // `keepOpen`, runs the window until it is closed.
-    void showReport(QString text, WaitCursor& wait, bool keepOpen = false);
+    void showReport(ReportText& doc, WaitCursor& wait, bool keepOpen = false);
     // Runs a date dialog with `caption` (the exact-day field shown when `exact`) and gives the date it
     // shows, however it was closed.
     QDate askReportDate(DateDialog& dialog, const QString& caption, bool exact);

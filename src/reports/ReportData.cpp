@@ -11,7 +11,7 @@ QString day(const QDate& date)
     return Sql::dateText(date);
 }
 
-Rows run(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values)
+Rows each(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values, const RowReader& row)
 {
     Rows result;
     result.query = QSqlQuery(db);
@@ -20,14 +20,25 @@ Rows run(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values
         result.ok = false;
         return result;
     }
-    const int columns = result.query.record().count();
-    while (result.query.next()) {
+    while (result.query.next())
+        row(result.query);
+    return result;
+}
+
+Rows run(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values)
+{
+    QList<QVariantList> rows;
+    int columns = -1;
+    Rows result = each(db, sql, values, [&rows, &columns](const QSqlQuery& q) {
+        if (columns < 0)
+            columns = q.record().count();
         QVariantList row;
         row.reserve(columns);
         for (int i = 0; i < columns; ++i)
-            row << result.query.value(i);
-        result.rows << row;
-    }
+            row << q.value(i);
+        rows << row;
+    });
+    result.rows = std::move(rows);
     return result;
 }
 

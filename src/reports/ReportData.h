@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 // The statements of the back-office reports, apart from the windows: each takes the values it
 // needs (dates, limits) and gives back the rows. A failed statement is returned with its query, so
 // the caller can show the database-error box for it.
@@ -17,6 +19,9 @@ struct Rows {
     QSqlQuery query; // the failed statement when !ok
     QList<QVariantList> rows;
 };
+
+// Takes one row of a statement as it is read (a report of many rows keeps only what it shows).
+using RowReader = std::function<void(const QSqlQuery&)>;
 
 // The first day of `date`'s month, and of the month `months` later (negative: earlier).
 QDate monthStart(const QDate& date, int months = 0);
@@ -66,8 +71,9 @@ Rows departmentItems(const QSqlDatabase& db, const QString& department);
 // Quantity, Discount, and the content item's Price, Tier1Price, Tier2Price (null when the item is
 // missing; content columns null for a composition without contents). By composition, then content.
 Rows departmentCompositions(const QSqlDatabase& db, const QString& department);
-// Code, Description, UnitOfMeasure, Quantity, ReOrder, OnOrder of every item by description.
-Rows stockLevels(const QSqlDatabase& db);
+// Code, Description, UnitOfMeasure, Quantity, ReOrder, OnOrder of every item by description, each
+// handed to `row` as it is read.
+Rows stockLevels(const QSqlDatabase& db, const RowReader& row);
 // Code, Description, summed quantity, cost and price of the day's priced lines (live and archived) on
 // invoices and refunds (in either journal), one row per code and description.
 Rows stockSales(const QSqlDatabase& db, const QDate& day);

@@ -6,6 +6,8 @@
 namespace ReportData {
 // Runs `sql` with its bound values and reads every row.
 Rows run(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values = {});
+// The same, handing each row to `row` as it is read and keeping none.
+Rows each(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values, const RowReader& row);
 // A date as bound to a statement.
 QString day(const QDate& date);
 

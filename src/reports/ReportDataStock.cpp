@@ -34,10 +34,12 @@ Rows departmentCompositions(const QSqlDatabase& db, const QString& department)
                {{QStringLiteral("dept"), department}});
 }
 
-Rows stockLevels(const QSqlDatabase& db)
+Rows stockLevels(const QSqlDatabase& db, const RowReader& row)
 {
-    return run(db, QStringLiteral("SELECT Code, Description, UnitOfMeasure, Quantity, ReOrder, OnOrder "
-                                  "FROM Inventory ORDER BY Description"));
+    return each(db,
+                QStringLiteral("SELECT Code, Description, UnitOfMeasure, Quantity, ReOrder, OnOrder "
+                               "FROM Inventory ORDER BY Description"),
+                {}, row);
 }
 
 Rows stockSales(const QSqlDatabase& db, const QDate& date)

@@ -22,21 +22,42 @@ public:
     // The row's visual code (int).
     static constexpr int VisualRole = Qt::UserRole + 0x7a2;
 
-    struct Row {
-        QStringList cells;
-        int visual = 0;
+    // The cells of a report: their texts once, in any order, and for each row (`columns` to a row)
+    // where its cells' texts are; each row's visual code. One block for all the rows, not a list per
+    // row, and a sort moves only the places.
+    struct Rows {
+        int columns = 0;
+        QVector<QString> values;
+        QVector<int> cells; // an index in `values`, or -1 for an empty cell
+        QVector<int> visuals;
+
+        int count() const { return int(visuals.size()); }
+        // Adds a row of empty cells and gives its index.
+        int add()
+        {
+            cells.resize(cells.size() + columns, -1);
+            visuals << 0;
+            return count() - 1;
+        }
+        void set(int row, int column, QString value)
+        {
+            cells[qsizetype(row) * columns + column] = int(values.size());
+            values << std::move(value);
+        }
     };
 
     explicit ReportModel(QObject* parent = nullptr);
 
-    // Puts titles, alignments and rows in place of what the model held.
-    void reset(const QStringList& titles, const QVector<Qt::Alignment>& alignments, QVector<Row> rows);
+    // Puts titles, alignments and rows (of as many columns as titles) in place of what the model held.
+    void reset(const QStringList& titles, const QVector<Qt::Alignment>& alignments, Rows rows);
     // Drops every row and column, giving their memory back.
     void release();
     // The palette whose Light and Mid colours shade plain and grey rows (the list's own).
     void setPalette(const QPalette& palette) { m_palette = palette; }
 
-    const Row& row(int r) const { return m_rows.at(r); }
+    // Cell `column` of row `row`; empty outside the rows.
+    QString cell(int row, int column) const;
+    int visual(int row) const { return m_rows.visuals.value(row); }
     QString title(int column) const { return m_titles.value(column); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -52,6 +73,6 @@ public:
 private:
     QStringList m_titles;
     QVector<Qt::Alignment> m_alignments;
-    QVector<Row> m_rows;
+    Rows m_rows;
     QPalette m_palette;
 };

@@ -1,57 +1,65 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
-// Writes a report document in its text form: the root, a head with its attributes, one item per row
-// with its cells, each attribute on a line of its own. Values are written as given: texts from the
-// database are escaped by the caller (Utility::escapeXML).
+#include <utility>
+
+// A report document as the report commands write it: the root, a head with its attributes, one item
+// per row with its cells. Values are written as they stand in the document: texts from the database
+// are escaped by the caller (Utility::escapeXML). The attributes are kept as written, so the report
+// window takes the rows as they are, without the document being written out as text and read back;
+// text() gives the text form (each attribute on a line of its own) where the text itself is wanted.
 class ReportText
 {
 public:
     // Starts the document and its head, of type "report" with `title` and `columns` columns.
-    ReportText(const QString& title, int columns)
-    {
-        m_text = QStringLiteral("<ondrema>\n  <head\n");
-        attr(QStringLiteral("type"), QStringLiteral("report"));
-        attr(QStringLiteral("title"), title);
-        attr(QStringLiteral("columns"), QString::number(columns));
-    }
+    ReportText(const QString& title, int columns);
 
-    ReportText& attr(const QString& name, const QString& value)
-    {
-        m_text += QStringLiteral("    %1=\"%2\"\n").arg(name, value);
-        return *this;
-    }
+    // Room for `items` items of a cell per column and a visual code, where the count is known.
+    void reserve(int items);
+    ReportText& attr(const QString& name, QString value);
     // Column i's title, and its alignment when one is given.
-    ReportText& column(int i, const QString& title, const QString& align = {})
-    {
-        attr(QStringLiteral("col%1").arg(i), title);
-        if (!align.isEmpty())
-            attr(QStringLiteral("col%1align").arg(i), align);
-        return *this;
-    }
+    ReportText& column(int i, const QString& title, const QString& align = {});
     // Columns 1 to 6 of a six-month report: each month as "yyyy-MM", right-aligned.
-    ReportText& monthColumns(const QList<QDate>& months)
-    {
-        for (int i = 0; i < months.size(); ++i)
-            column(i + 1, months.at(i).toString(QStringLiteral("yyyy-MM")), QStringLiteral("right"));
-        return *this;
-    }
-    ReportText& cell(int i, const QString& value) { return attr(QStringLiteral("col%1").arg(i), value); }
+    ReportText& monthColumns(const QList<QDate>& months);
+    ReportText& cell(int i, QString value);
     // Ends the head or the item being written and starts a new item.
-    ReportText& item()
-    {
-        m_text += QStringLiteral(" />\n  <item\n");
-        ++m_items;
-        return *this;
-    }
-    int items() const { return m_items; }
+    ReportText& item();
+    int items() const { return int(m_itemStarts.size()); }
     // The finished document.
-    QString text() const { return m_text + QStringLiteral(" />\n</ondrema>\n"); }
+    QString text() const;
+
+    // The attribute names used, each once.
+    const QStringList& names() const { return m_names; }
+    // Every attribute as written, the head's, then each item's: its name (in names()) and its value.
+    const QVector<int>& attributeNames() const { return m_attributeNames; }
+    const QVector<QString>& values() const { return m_values; }
+    // The values, taken out: the document is cleared.
+    QVector<QString> takeValues();
+    // The first and one past the last attribute of item `k`, or of the head for -1.
+    std::pair<int, int> range(int k) const;
+    // Drops the head and items, giving their memory back.
+    void clear();
+
+    // `value` as a reader of the text form gets it: the five entities of Utility::escapeXML replaced by
+    // their characters. False, with `value` unchanged, for anything else such a reader would treat
+    // differently from the written characters or refuse (another reference, a bare '&', '<' or '"',
+    // a tab or line break, a character XML does not allow): the text form must be read then.
+    static bool plainValue(QString& value);
 
 private:
-    QString m_text;
-    int m_items = 0;
+    int nameIndex(const QString& name);
+
+    int m_columns = 0;
+    QStringList m_names;
+    QHash<QString, int> m_nameIndex;
+    QVector<int> m_columnNames; // the name index of "col0", "col1", ...
+    QVector<int> m_attributeNames;
+    QVector<QString> m_values;
+    QVector<int> m_itemStarts; // where each item's attributes start
 };

@@ -8,6 +8,7 @@
 #include "core/ZqListItem.h"
 #include "reports/Plot.h"
 #include "reports/ReportModel.h"
+#include "reports/ReportText.h"
 #include "reports/ZqRichText.h"
 
 #include <QApplication>
@@ -34,22 +35,81 @@ int cellColumn(QStringView name)
     return ok ? column : -1;
 }
 
-// One item's cells (line breaks as line breaks) and visual code, of a report of `columns` columns.
-ReportModel::Row readRow(const QXmlStreamAttributes& attributes, int columns)
+// A cell's text with its written line breaks ("\\n") as line breaks.
+QString lineBreaks(QString value)
 {
-    ReportModel::Row row;
-    row.cells.resize(columns);
-    for (const QXmlStreamAttribute& attribute : attributes) {
-        const QStringView name = attribute.name();
-        if (name == QLatin1String("visual")) {
-            row.visual = attribute.value().toInt();
-            continue;
-        }
+    if (value.contains(QLatin1Char('\\')))
+        value.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    return value;
+}
+
+// One attribute of item `row`: a cell or the visual code; other names, and columns beyond the
+// report's, are not shown.
+void readAttribute(ReportModel::Rows& rows, int row, QStringView name, QString value)
+{
+    const int column = cellColumn(name);
+    if (name == QLatin1String("visual"))
+        rows.visuals[row] = QStringView(value).toInt();
+    else if (column >= 0 && column < rows.columns)
+        rows.set(row, column, lineBreaks(std::move(value)));
+}
+
+// One item's cells and visual code, added to `rows`.
+void readRow(const QXmlStreamAttributes& attributes, ReportModel::Rows& rows)
+{
+    const int row = rows.add();
+    for (const QXmlStreamAttribute& attribute : attributes)
+        readAttribute(rows, row, attribute.name(), attribute.value().toString());
+}
+
+// The rows of the items a report command wrote, as a reader of the document's text gets them, taking
+// the document's values; false (the document as it was) when some item must be read from the text: a
+// value the text form would change or refuse, or an attribute written twice.
+bool takeRows(ReportText& doc, ReportModel::Rows* rows)
+{
+    // Each name's bit in an item's mask of names seen: 0 the visual code, i + 1 column i; -1 for others.
+    QVector<int> bits;
+    for (const QString& name : doc.names()) {
         const int column = cellColumn(name);
-        if (column >= 0 && column < columns)
-            row.cells[column] = attribute.value().toString().replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        bits << (name == QLatin1String("visual") ? 0 : (column >= 0 && column < 63 ? column + 1 : -1));
     }
-    return row;
+    const QVector<int>& names = doc.attributeNames();
+    const QVector<QString>& values = doc.values();
+    QVector<std::pair<int, QString>> changed; // values read otherwise than written: entities, line breaks
+    rows->cells.reserve(qsizetype(doc.items()) * rows->columns);
+    rows->visuals.reserve(doc.items());
+    for (int k = 0; k < doc.items(); ++k) {
+        const int row = rows->add();
+        const auto [first, end] = doc.range(k);
+        quint64 seen = 0;
+        for (int i = first; i < end; ++i) {
+            const int name = names.at(i);
+            const int bit = bits.at(name);
+            if (bit >= 0) {
+                if (seen & (quint64(1) << bit))
+                    return false;
+                seen |= quint64(1) << bit;
+            } else if (std::find(names.begin() + first, names.begin() + i, name) != names.begin() + i) {
+                return false;
+            }
+            QString value = values.at(i); // shared, not copied, unless read otherwise
+            if (!ReportText::plainValue(value))
+                return false;
+            const int column = bit - 1;
+            if (bit == 0)
+                rows->visuals[row] = QStringView(value).toInt();
+            if (bit <= 0 || column >= rows->columns)
+                continue; // not a cell shown
+            value = lineBreaks(std::move(value));
+            if (value.constData() != values.at(i).constData())
+                changed.append({i, std::move(value)});
+            rows->cells[qsizetype(row) * rows->columns + column] = i;
+        }
+    }
+    rows->values = doc.takeValues();
+    for (auto& [i, value] : changed)
+        rows->values[i] = std::move(value);
+    return true;
 }
 
 QString pageCell(const QString& text)
@@ -83,17 +143,78 @@ Reporter::Reporter(QWidget* parent, const char* name)
 
 Reporter::~Reporter() = default;
 
-void Reporter::parseXml(QString& text)
+bool Reporter::writeDump(const QString& text)
 {
-    m_viewer->readSettings();
-
     if (Settings::text(QStringLiteral("/Ulmar/Debug"), QString()) == QLatin1String("ON")) {
         if (!writeDebugDump(QStringLiteral("report.xml"), text.toUtf8())) {
             qDebug() << "document parsing failed...";
-            return;
+            return false;
         }
     }
+    return true;
+}
 
+void Reporter::parseXml(QString& text)
+{
+    m_viewer->readSettings();
+    if (writeDump(text))
+        readDocument(text);
+}
+
+void Reporter::parseReport(ReportText& doc)
+{
+    m_viewer->readSettings();
+    if (Settings::text(QStringLiteral("/Ulmar/Debug"), QString()) == QLatin1String("ON") && !writeDump(doc.text()))
+        return;
+
+    // The rows go to the list as the command wrote them; only a document whose text a reader would
+    // get differently is written out and read.
+    QXmlStreamAttributes head;
+    const auto [first, end] = doc.range(-1);
+    for (int i = first; i < end; ++i) {
+        const QString& name = doc.names().at(doc.attributeNames().at(i));
+        QString value = doc.values().at(i);
+        if (!ReportText::plainValue(value) || head.hasAttribute(name))
+            return readDocument(doc.text());
+        head.append(name, value);
+    }
+    m_model->release();
+    m_columns = 0;
+    QStringList titles;
+    QVector<Qt::Alignment> alignments;
+    bool sorting = true;
+    ReportModel::Rows rows;
+    if (!readHead(head, &titles, &alignments, &sorting))
+        return readDocument(doc.text());
+    rows.columns = m_columns;
+    if (!takeRows(doc, &rows))
+        return readDocument(doc.text());
+    showRows(titles, alignments, std::move(rows), sorting);
+}
+
+bool Reporter::readHead(const QXmlStreamAttributes& head, QStringList* titles, QVector<Qt::Alignment>* alignments,
+                        bool* sorting)
+{
+    *sorting = head.value(QLatin1String("sorting")) != QLatin1String("false");
+    pushButton2->setEnabled(head.value(QLatin1String("chart")) == QLatin1String("enabled"));
+    pushButton4->setEnabled(head.value(QLatin1String("export")) == QLatin1String("enabled"));
+    if (head.value(QLatin1String("type")).toString().toLower() != QLatin1String("report"))
+        return false;
+    textLabel1->setText(head.value(QLatin1String("title")).toString());
+    m_columns = qMax(0, head.value(QLatin1String("columns")).toInt());
+    for (int i = 0; i < m_columns; ++i) {
+        const QString col = QStringLiteral("col%1").arg(i);
+        *titles << head.value(col).toString();
+        const QStringView align = head.value(col + QStringLiteral("align"));
+        *alignments << (align == QLatin1String("right")    ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
+                        : align == QLatin1String("center") ? Qt::Alignment(Qt::AlignCenter)
+                                                           : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    }
+    return true;
+}
+
+void Reporter::readDocument(const QString& text)
+{
     m_model->release();
     m_columns = 0;
 
@@ -103,7 +224,7 @@ void Reporter::parseXml(QString& text)
     bool rootSeen = false, headSeen = false, isReport = false, sorting = true;
     QStringList titles;
     QVector<Qt::Alignment> alignments;
-    QVector<ReportModel::Row> rows;
+    ReportModel::Rows rows;
     QList<QXmlStreamAttributes> early; // items before the head, read once the columns are known
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
@@ -119,31 +240,18 @@ void Reporter::parseXml(QString& text)
             if (!headSeen)
                 early << reader.attributes();
             else if (isReport)
-                rows << readRow(reader.attributes(), m_columns);
+                readRow(reader.attributes(), rows);
             continue;
         }
         if (name != QLatin1String("head") || headSeen)
             continue;
         headSeen = true;
-        const QXmlStreamAttributes head = reader.attributes();
-        sorting = head.value(QLatin1String("sorting")) != QLatin1String("false");
-        pushButton2->setEnabled(head.value(QLatin1String("chart")) == QLatin1String("enabled"));
-        pushButton4->setEnabled(head.value(QLatin1String("export")) == QLatin1String("enabled"));
-        isReport = head.value(QLatin1String("type")).toString().toLower() == QLatin1String("report");
+        isReport = readHead(reader.attributes(), &titles, &alignments, &sorting);
         if (!isReport)
             continue;
-        textLabel1->setText(head.value(QLatin1String("title")).toString());
-        m_columns = qMax(0, head.value(QLatin1String("columns")).toInt());
-        for (int i = 0; i < m_columns; ++i) {
-            const QString col = QStringLiteral("col%1").arg(i);
-            titles << head.value(col).toString();
-            const QStringView align = head.value(col + QStringLiteral("align"));
-            alignments << (align == QLatin1String("right")    ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
-                           : align == QLatin1String("center") ? Qt::Alignment(Qt::AlignCenter)
-                                                              : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-        }
+        rows.columns = m_columns;
         for (const QXmlStreamAttributes& item : std::as_const(early))
-            rows << readRow(item, m_columns);
+            readRow(item, rows);
         early.clear();
     }
     // A document that does not parse whole (a character XML does not allow, say) would show only the
@@ -169,12 +277,18 @@ void Reporter::parseXml(QString& text)
         m_columns = 0;
         return;
     }
+    showRows(titles, alignments, std::move(rows), sorting);
+}
 
+void Reporter::showRows(const QStringList& titles, const QVector<Qt::Alignment>& alignments,
+                        ReportModel::Rows rows, bool sorting)
+{
     list->setSortingEnabled(false);
     m_model->reset(titles, alignments, std::move(rows));
     if (sorting) {
+        // Sorted once, by the first column: enabling sorting sorts by the indicator.
+        list->header()->setSortIndicator(0, Qt::AscendingOrder);
         list->setSortingEnabled(true);
-        list->sortByColumn(0, Qt::AscendingOrder);
     }
     show();
 }
@@ -197,8 +311,7 @@ QString Reporter::tableViewLoad()
     const int first = m_page * lines;
     const int end = qMin(m_model->rowCount(), first + lines);
     for (int k = first; k < end; ++k) {
-        const ReportModel::Row& row = m_model->row(k);
-        const int visual = row.visual;
+        const int visual = m_model->visual(k);
         switch (visual & 15) {
         case 1: page += QStringLiteral("<tr BGCOLOR=\"#CCCCCC\">"); break;
         case 2: page += QStringLiteral("<tr BGCOLOR=\"#FFCCCC\">"); break;
@@ -208,7 +321,7 @@ QString Reporter::tableViewLoad()
         const QString size = (visual & 240) ? QStringLiteral("+2") : QStringLiteral("-1");
         for (int i = 0; i < m_columns; ++i) {
             page += i == 0 ? QStringLiteral("<td><font size=") : QStringLiteral("<td align=center><font size=");
-            page += size + QLatin1Char('>') + pageCell(row.cells.value(i)) + QStringLiteral("</font></td>");
+            page += size + QLatin1Char('>') + pageCell(m_model->cell(k, i)) + QStringLiteral("</font></td>");
         }
         page += QStringLiteral("</tr>");
     }
@@ -283,11 +396,10 @@ QByteArray Reporter::csvText() const
     QByteArray out;
     const int columns = m_model->columnCount();
     for (int r = 0; r < m_model->rowCount(); ++r) {
-        const ReportModel::Row& row = m_model->row(r);
         for (int i = 0; i < columns; ++i) {
             if (i)
                 out += ',';
-            QString cell = row.cells.value(i);
+            QString cell = m_model->cell(r, i);
             cell.replace(QLatin1Char('"'), QStringLiteral("\"\""));
             out += '"' + cell.toUtf8() + '"';
         }
@@ -340,12 +452,11 @@ void Reporter::chartPage()
     for (int r = 0; r < m_model->rowCount(); ++r) {
         if (!selection->isRowSelected(r, QModelIndex()))
             continue;
-        const ReportModel::Row& row = m_model->row(r);
-        legends << row.cells.value(0);
+        legends << m_model->cell(r, 0);
         for (int j = 0; j < 6; ++j) {
             const int column = j + 1;
             double value = 0;
-            if (column >= m_columns || !ReportModel::readNumber(row.cells.value(column), held, &value))
+            if (column >= m_columns || !ReportModel::readNumber(m_model->cell(r, column), held, &value))
                 value = 0;
             values << value;
         }

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "reports/ReportModel.h"
 #include "reports/ReporterGui.h"
 
 #include <QString>
 
-class ReportModel;
+class QXmlStreamAttributes;
+class ReportText;
 class ZqRichText;
 
 // The report window: one for the main window, kept for its whole life; each report command hands
-// it the report document it built (parseXml) and waits in exec() until the window is closed. The
+// it the report document it built (parseReport) and waits in exec() until the window is closed. The
 // list can be printed as pages of a rich-text table, exported as CSV and charted.
 class Reporter : public ReporterGui
 {
@@ -22,6 +24,9 @@ public:
     // leaves the list empty (or, when the debug dump cannot be written, unchanged) and the window
     // hidden.
     void parseXml(QString& text);
+    // The same for a document a report command wrote: its rows are taken from `doc`, which is left
+    // without items.
+    void parseReport(ReportText& doc);
 
     // The page text of the current page index: a heading and the rows of that page as an HTML table.
     QString tableViewLoad();
@@ -45,6 +50,14 @@ public Q_SLOTS:
     void reject() override;
 
 private:
+    // The document's text as the debug dump, when debugging is on; false when it cannot be written.
+    bool writeDump(const QString& text);
+    void readDocument(const QString& text);
+    // Takes the head's flags, title and columns; false when the document is not a report.
+    bool readHead(const QXmlStreamAttributes& head, QStringList* titles, QVector<Qt::Alignment>* alignments,
+                  bool* sorting);
+    void showRows(const QStringList& titles, const QVector<Qt::Alignment>& alignments,
+                  ReportModel::Rows rows, bool sorting);
     int linesPerPage() const;
     void showPage();
 

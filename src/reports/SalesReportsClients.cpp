@@ -76,7 +76,7 @@ void Sales::clientDebtReport()
             .cell(8, fixed2(current))
             .cell(9, fixed2(r + i));
     }
-    showReport(doc.text(), wait);
+    showReport(doc, wait);
 }
 
 void Sales::outstandingInvoices()
@@ -121,7 +121,7 @@ void Sales::outstandingInvoices()
         Prompt::warning(this, QStringLiteral("Kelvarin"), tr("There are no Outstanding Invoices"));
         return;
     }
-    showReport(doc.text(), wait);
+    showReport(doc, wait);
 }
 
 void Sales::returnablesReport()
@@ -165,7 +165,7 @@ void Sales::returnablesReport()
             doc.cell(6, fixed2(row.at(found).toDouble()) + QLatin1Char(' ') +
                             utils->escapeXML(row.at(found + 1).toString(), false));
     }
-    showReport(doc.text(), wait);
+    showReport(doc, wait);
 }
 
 void Sales::allClientsReport()
@@ -193,7 +193,7 @@ void Sales::allClientsReport()
             doc.cell(i, utils->escapeXML(text, false));
         }
     }
-    showReport(doc.text(), wait);
+    showReport(doc, wait);
 }
 
 void Sales::newClientsReport()
@@ -211,7 +211,7 @@ void Sales::newClientsReport()
     doc.item().cell(0, tr("New Clients"));
     for (int i = 0; i < months.size(); ++i)
         doc.cell(i + 1, QString::number(counts.rows.first().at(i).toLongLong()));
-    showReport(doc.text(), wait);
+    showReport(doc, wait);
 }
 
 void Sales::clientPurchasesReport()
@@ -237,7 +237,7 @@ void Sales::clientPurchasesReport()
         // The summed quantity with its three decimals: the same text on every database.
         doc.cell(3, utils->numStr(row.at(3).toDouble(), 3));
     }
-    showReport(doc.text(), wait);
+    showReport(doc, wait);
 }
 
 void Sales::clientExpenditureReport()
@@ -263,5 +263,5 @@ void Sales::clientExpenditureReport()
             .cell(1, utils->escapeXML(row.at(1).toString(), false))
             .cell(2, fixed2(row.at(2).toDouble()));
     }
-    showReport(doc.text(), wait);
+    showReport(doc, wait);
 }

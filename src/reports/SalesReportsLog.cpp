@@ -12,9 +12,9 @@
 
 #include <QStatusBar>
 
-void Sales::showReport(QString text, WaitCursor& wait, bool keepOpen)
+void Sales::showReport(ReportText& doc, WaitCursor& wait, bool keepOpen)
 {
-    reporter->parseXml(text);
+    reporter->parseReport(doc);
     wait.release();
     if (!keepOpen)
         Prompt::exec(reporter);
@@ -60,7 +60,7 @@ void Sales::actionReport()
     }
     // Only what the user saw may be cleared: rows other stations write meanwhile stay.
     const qint64 lastShown = log.rows.first().at(5).toLongLong();
-    showReport(doc.text(), wait);
+    showReport(doc, wait);
 
     if (Prompt::question(this, QStringLiteral("Kelvarin"), tr("Do you wish to clear the Action log ?"),
                          {tr("&Yes"), tr("&No")}, 1, -1) != 0)
@@ -99,7 +99,7 @@ void Sales::voidsReport()
             .cell(2, type + QStringLiteral(" # ") + QString::number(row.at(4).toInt()))
             .cell(3, utils->escapeXML(row.at(3).toString(), false));
     }
-    showReport(doc.text(), wait);
+    showReport(doc, wait);
 }
 
 void Sales::pendingOrders()
@@ -127,5 +127,5 @@ void Sales::pendingOrders()
             .cell(2, row.at(2).toDateTime().toString(QStringLiteral("hh:mm")))
             .cell(3, utils->escapeXML(row.at(3).toString(), false));
     }
-    showReport(doc.text(), wait);
+    showReport(doc, wait);
 }

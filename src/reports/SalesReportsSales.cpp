@@ -69,7 +69,7 @@ void Sales::vendReport(const QString& category, bool sum)
                                             : QString::number(row.at(i + 1).toLongLong());
     }
     writeItems(doc, *utils, rows);
-    showReport(doc.text(), wait);
+    showReport(doc, wait);
 }
 
 void Sales::SpPerformanceReport()
@@ -136,7 +136,7 @@ void Sales::SpPerformanceReport()
         bands << band;
     }
     writeItems(doc, *utils, rows, bands);
-    showReport(doc.text(), wait);
+    showReport(doc, wait);
 }
 
 void Sales::commissionReport()
@@ -162,5 +162,5 @@ void Sales::commissionReport()
                 .cell(1, utils->numStr(row.at(1).toDouble(), 2))
                 .cell(2, utils->numStr(row.at(2).toDouble(), 2));
     }
-    showReport(doc.text(), wait);
+    showReport(doc, wait);
 }

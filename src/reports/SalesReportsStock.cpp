@@ -63,7 +63,7 @@ void Sales::priceList()
             doc.attr(QStringLiteral("visual"), QStringLiteral("0"));
         }
     }
-    showReport(doc.text(), wait, true);
+    showReport(doc, wait, true);
 }
 
 void Sales::stockLevelReport()
@@ -79,15 +79,14 @@ void Sales::stockLevelReport()
         .column(3, tr("Quantity"), right)
         .column(4, tr("On Order"), right)
         .column(5, tr("Hand Count"), right);
-    const ReportData::Rows items = ReportData::stockLevels(utils->db());
-    if (reportFailed(wait, items))
-        return;
-    for (const QVariantList& row : items.rows) {
-        const double quantity = row.at(3).toDouble(), reOrder = row.at(4).toDouble(), onOrder = row.at(5).toDouble();
+    // A catalogue can hold 100,000 items: each row goes into the report as it is read.
+    const ReportData::Rows items = ReportData::stockLevels(utils->db(), [this, &doc](const QSqlQuery& row) {
+        const double quantity = row.value(3).toDouble(), reOrder = row.value(4).toDouble(),
+                     onOrder = row.value(5).toDouble();
         doc.item()
-            .cell(0, utils->escapeXML(row.at(0).toString(), false))
-            .cell(1, utils->escapeXML(row.at(1).toString(), false))
-            .cell(2, utils->escapeXML(row.at(2).toString(), false))
+            .cell(0, utils->escapeXML(row.value(0).toString(), false))
+            .cell(1, utils->escapeXML(row.value(1).toString(), false))
+            .cell(2, utils->escapeXML(row.value(2).toString(), false))
             .cell(3, utils->numStr(quantity, 2))
             .cell(4, utils->numStr(onOrder, 2))
             .cell(5, QString());
@@ -96,8 +95,10 @@ void Sales::stockLevelReport()
             doc.attr(QStringLiteral("visual"), QStringLiteral("2"));
         else if (reOrder >= quantity)
             doc.attr(QStringLiteral("visual"), QStringLiteral("1"));
-    }
-    showReport(doc.text(), wait);
+    });
+    if (reportFailed(wait, items))
+        return;
+    showReport(doc, wait);
 }
 
 void Sales::dailySalesReport()
@@ -131,5 +132,5 @@ void Sales::dailySalesReport()
             .cell(3, utils->numStr(row.at(3).toDouble(), 2))
             .cell(4, utils->numStr(row.at(4).toDouble(), 2));
     }
-    showReport(doc.text(), wait);
+    showReport(doc, wait);
 }
