@@ -7,6 +7,7 @@
 #include "core/Utility.h"
 #include "reports/Plot.h"
 #include "reports/ReportModel.h"
+#include "reports/ReportText.h"
 #include "reports/Reporter.h"
 #include "reports/ZqRichText.h"
 
@@ -18,6 +19,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSettings>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -109,6 +111,9 @@ private Q_SLOTS:
     void documents();
     void rowsKeepCellsAndCodes();
     void nextReportDropsColumns();
+    void commandRowsReadAsTheirText_data();
+    void commandRowsReadAsTheirText();
+    void opensSortedOnce();
     void unreadableDocumentShowsNoRows_data();
     void unreadableDocumentShowsNoRows();
     void debugDumpStaysInTheUsersFolder();
@@ -143,6 +148,8 @@ private:
     }
     QPushButton* button(const char* name) { return m_reporter->findChild<QPushButton*>(QLatin1String(name)); }
     void load(QString text) { m_reporter->parseXml(text); }
+    // What `reporter` shows: title, column titles, then each row's cells and visual code.
+    static QStringList shown(Reporter& reporter);
 
     std::unique_ptr<Utility> m_utils;
     std::unique_ptr<Reporter> m_reporter;
@@ -244,6 +251,95 @@ void TestReporter::nextReportDropsColumns()
     QCOMPARE(model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("X"));
     QCOMPARE(model()->rowCount(), 2);
     QCOMPARE(m_reporter->columnCount(), 2);
+}
+
+QStringList TestReporter::shown(Reporter& reporter)
+{
+    const QAbstractItemModel* m = reporter.findChild<QTreeView*>(QStringLiteral("list"))->model();
+    QStringList lines{reporter.findChild<QLabel*>(QStringLiteral("textLabel1"))->text()};
+    for (int c = 0; c < m->columnCount(); ++c)
+        lines << m->headerData(c, Qt::Horizontal).toString();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->index(r, c).data().toString();
+        lines << cells.join(QLatin1Char('|')) + QStringLiteral(" #") + m->index(r, 0).data(ReportModel::VisualRole).toString();
+    }
+    lines << QStringLiteral("chart %1 export %2 shown %3")
+                 .arg(reporter.findChild<QPushButton*>(QStringLiteral("pushButton2"))->isEnabled())
+                 .arg(reporter.findChild<QPushButton*>(QStringLiteral("pushButton4"))->isEnabled())
+                 .arg(reporter.isVisible());
+    return lines;
+}
+
+// A report command's rows reach the list without its document being written out and read, and the
+// list shows what a reader of that document's text shows: entities and written line breaks read,
+// and a document the text form would read otherwise or refuse read from its text.
+void TestReporter::commandRowsReadAsTheirText_data()
+{
+    QTest::addColumn<QString>("written"); // a cell as the command writes it (escaped)
+    QTest::addColumn<bool>("twice");      // the cell written twice in its item
+    QTest::addColumn<bool>("unreadable");
+    QTest::newRow("plain") << QStringLiteral("Able 12") << false << false;
+    QTest::newRow("the five entities") << QStringLiteral("Smith &amp; Sons &lt;b&gt; &quot;x&quot; &apos;y&apos;")
+                                       << false << false;
+    QTest::newRow("written line break") << QStringLiteral("12 High St\\nTown") << false << false;
+    QTest::newRow("character reference") << QStringLiteral("&#65;BC") << false << false;
+    QTest::newRow("tab and line feed folded") << QStringLiteral("a\tb\nc") << false << false;
+    QTest::newRow("bare ampersand") << QStringLiteral("A & B") << false << true;
+    QTest::newRow("bare quote") << QStringLiteral("say \"hi") << false << true;
+    QTest::newRow("unknown entity") << QStringLiteral("&nbsp;") << false << true;
+    QTest::newRow("cell written twice") << QStringLiteral("Able") << true << true;
+}
+
+void TestReporter::commandRowsReadAsTheirText()
+{
+    QFETCH(QString, written);
+    QFETCH(bool, twice);
+    QFETCH(bool, unreadable);
+    ReportText doc(QStringLiteral("Owing &amp; paid"), 3);
+    doc.attr(QStringLiteral("export"), QStringLiteral("enabled"))
+        .column(0, QStringLiteral("Name"))
+        .column(1, QStringLiteral("Note &lt;1&gt;"))
+        .column(2, QStringLiteral("Amount"), QStringLiteral("right"));
+    doc.item().cell(0, QStringLiteral("Baker")).cell(1, QString()).cell(2, QStringLiteral("2.00"));
+    doc.item().cell(0, QStringLiteral("Cole")).cell(1, written).cell(2, QStringLiteral("1.00"));
+    if (twice)
+        doc.cell(1, QStringLiteral("again"));
+    doc.attr(QStringLiteral("visual"), QStringLiteral("2"));
+    doc.item().cell(0, QStringLiteral("Dale")).attr(QStringLiteral("visual"), QStringLiteral("129"));
+    QString text = doc.text();
+
+    Reporter fromText(nullptr, nullptr);
+    {
+        ScriptedPrompts prompts;
+        for (int shownBy = 0; unreadable && shownBy < 2; ++shownBy) // each window tells its user
+            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin"))
+                .textContains(QStringLiteral("This report could not be read"));
+        fromText.parseXml(text);
+        m_reporter->parseReport(doc);
+    }
+    QCOMPARE(shown(*m_reporter), shown(fromText));
+    QCOMPARE(model()->rowCount(), unreadable ? 0 : 3);
+}
+
+// Opening a report sorts its rows once, by the first column ascending, whatever the list was sorted
+// by before.
+void TestReporter::opensSortedOnce()
+{
+    QSignalSpy sorts(model(), &QAbstractItemModel::layoutChanged);
+    load(reportDoc({"Name", "Count"}, {Row{{"b", "1"}}, Row{{"a", "3"}}, Row{{"c", "2"}}}));
+    QCOMPARE(sorts.count(), 1);
+    QCOMPARE(cell(0, 0), QStringLiteral("a"));
+
+    list()->sortByColumn(1, Qt::DescendingOrder);
+    QCOMPARE(cell(0, 1), QStringLiteral("3"));
+    sorts.clear();
+    load(reportDoc({"Name", "Count"}, {Row{{"y", "1"}}, Row{{"x", "2"}}}));
+    QCOMPARE(sorts.count(), 1);
+    QCOMPARE(cell(0, 0), QStringLiteral("x"));
+    QCOMPARE(list()->header()->sortIndicatorSection(), 0);
+    QCOMPARE(list()->header()->sortIndicatorOrder(), Qt::AscendingOrder);
 }
 
 // A document that does not parse whole shows none of its rows (not the ones before the fault) and none
