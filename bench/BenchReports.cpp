@@ -8,6 +8,7 @@
 #include "core/SqlDialect.h"
 #include "core/Utility.h"
 #include "mainwindow/Sales.h"
+#include "reports/ReportData.h"
 
 #include <QDialog>
 #include <QFile>
@@ -131,24 +132,43 @@ QList<Measured> sixMonthReport(Context& c)
                                 << itemDescription(item);
                           });
     };
-    // The same six monthly sums, one bare statement per month and table.
-    const auto bare = [&db, &thisMonth]() {
-        double total = 0;
-        for (int m = -5; m <= 0; ++m) {
-            for (const char* table : {"InvoiceItem", "InvoiceItemArchive"}) {
-                const double ms = bareStatement(
-                    db,
-                    QStringLiteral("SELECT Description, SUM(Quantity) FROM %1 WHERE Category = 'Inventory' AND ")
-                            .arg(QLatin1String(table)) +
-                        Sql::dateRange(QStringLiteral("MyDate")) + QStringLiteral(" GROUP BY Description"),
-                    {{QStringLiteral("from"), Sql::dateText(thisMonth.addMonths(m))},
-                     {QStringLiteral("next"), Sql::dateText(thisMonth.addMonths(m + 1))}});
-                if (ms < 0)
-                    return -1.0;
-                total += ms;
-            }
-        }
-        return total;
+    // The floor: the same six monthly sums of the same lines, live and archived, in one bare statement
+    // prepared once, without the report's exclusion of voided invoices and quotes or its catalogue match.
+    QString floorSql = QStringLiteral("SELECT SaleLines.Description");
+    Sql::Bindings floorValues;
+    for (int m = 0; m < 6; ++m) {
+        floorSql += QStringLiteral(", SUM(CASE WHEN SaleLines.MyDate >= :m%1 AND SaleLines.MyDate < :m%2 "
+                                   "THEN SaleLines.Quantity END)")
+                        .arg(m)
+                        .arg(m + 1);
+        floorValues << qMakePair(QStringLiteral("m%1").arg(m), QVariant(Sql::dateText(thisMonth.addMonths(m - 5))));
+    }
+    floorValues << qMakePair(QStringLiteral("m6"), QVariant(Sql::dateText(thisMonth.addMonths(1))));
+    QStringList halves;
+    for (const char* table : {"InvoiceItem", "InvoiceItemArchive"})
+        halves << QStringLiteral("SELECT Description, Quantity, MyDate FROM %1 WHERE Category = 'Inventory' AND "
+                                 "MyDate >= :first%2 AND MyDate < :next%2")
+                      .arg(QLatin1String(table))
+                      .arg(halves.size());
+    for (int h = 0; h < 2; ++h)
+        floorValues << qMakePair(QStringLiteral("first%1").arg(h), QVariant(Sql::dateText(thisMonth.addMonths(-5))))
+                    << qMakePair(QStringLiteral("next%1").arg(h), QVariant(Sql::dateText(thisMonth.addMonths(1))));
+    floorSql += QStringLiteral(" FROM (") + halves.join(QStringLiteral(" UNION ALL ")) +
+                QStringLiteral(") SaleLines GROUP BY SaleLines.Description");
+    QSqlQuery floorQuery(db);
+    floorQuery.setForwardOnly(true);
+    if (!floorQuery.prepare(floorSql))
+        return {};
+    const auto bare = [&floorQuery, &floorValues]() {
+        QElapsedTimer timer;
+        timer.start();
+        for (const auto& [name, value] : floorValues)
+            floorQuery.bindValue(QLatin1Char(':') + name, value);
+        if (!floorQuery.exec())
+            return -1.0;
+        while (floorQuery.next())
+            floorQuery.value(6);
+        return elapsedMs(timer);
     };
 
     QList<Measured> rows;
@@ -160,7 +180,7 @@ QList<Measured> sixMonthReport(Context& c)
         analyze(db, QStringLiteral("InvoiceItemArchive, Clients, Journal"));
         Measured m{QStringLiteral("six-month report, %1 archived lines").arg(size),
                    {},
-                   QStringLiteral("bare monthly sums of the same lines"),
+                   QStringLiteral("one bare statement of the monthly sums, prepared once"),
                    {},
                    {}};
         ReportRun run;
@@ -169,17 +189,24 @@ QList<Measured> sixMonthReport(Context& c)
             rows << m;
             return rows;
         }
+        // The report's rows alone, without its document and window, against the same floor.
+        Measured rowsOnly{QStringLiteral("  its rows alone (statements, catalogue match)"), {}, m.floorName, {}, {}};
         for (int r = 0; r < c.options.reports; ++r) {
             const double shown = run.time(&Sales::merchandiseReport);
             if (shown >= 0)
                 m.samples << shown;
+            QElapsedTimer timer;
+            timer.start();
+            if (ReportData::monthlySales(db, QStringLiteral("Inventory"), true, ReportData::sixMonths(QDate::currentDate())).ok)
+                rowsOnly.samples << elapsedMs(timer);
             const double floor = bare();
             if (floor >= 0)
                 m.floor << floor;
         }
+        rowsOnly.floor = m.floor;
         if (!run.unexpected.isEmpty())
             m.remark = run.unexpected.join(QStringLiteral("; "));
-        rows << m;
+        rows << m << rowsOnly;
     }
     return rows;
 }

@@ -343,6 +343,12 @@ const std::vector<Index>& indexes()
         {"invoiceitem_date", "InvoiceItem", "MyDate", OnEvery},
         {"invoiceitemarchive_invoice", "InvoiceItemArchive", "InvoiceNumber", OnEvery},
         {"invoiceitemarchive_date", "InvoiceItemArchive", "MyDate", OnEvery},
+        // The sales of a description (the six-month report), read from the index alone in description
+        // order. MySQL cannot index a whole TEXT column: there the report reads the lines themselves.
+        {"invoiceitem_description", "InvoiceItem", "Description, MyDate, Category, Quantity, InvoiceNumber",
+         OnSqlite | OnPostgreSql},
+        {"invoiceitemarchive_description", "InvoiceItemArchive",
+         "Description, MyDate, Category, Quantity, InvoiceNumber", OnSqlite | OnPostgreSql},
         // The archived lines the day-end cash-up has not counted yet: a handful among millions.
         {"invoiceitemarchive_cashup", "InvoiceItemArchive", "CashUp", OnEvery},
         // An item's sales, deliveries and opening stock, which the stock recount adds up by code.

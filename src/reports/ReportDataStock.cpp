@@ -2,7 +2,12 @@
 #include "reports/ReportData.h"
 #include "reports/ReportDataRun.h"
 
+#include "core/DbConnection.h"
 #include "core/SqlDialect.h"
+
+#include <QSet>
+
+#include <algorithm>
 
 namespace ReportData {
 
@@ -63,16 +68,17 @@ namespace {
 
 // ", SUM(CASE WHEN SaleLines.MyDate >= :<p>0 AND SaleLines.MyDate < :<p>1 THEN SaleLines.Quantity END) AS m1, ..."
 // for the six months: one pass over the lines gives every month, in place of a statement per month.
+// `lines` qualifies the line columns ("SaleLines." or empty).
 QString monthColumns(const QString& aggregate, const QString& prefix, const QList<QDate>& months,
-                     Sql::Bindings& values)
+                     Sql::Bindings& values, const QString& lines = QStringLiteral("SaleLines."))
 {
     QString sql;
     for (int i = 0; i < months.size(); ++i) {
-        sql += QStringLiteral(", %1(CASE WHEN SaleLines.MyDate >= :%2%3 AND SaleLines.MyDate < :%2%4 THEN SaleLines.Quantity END) "
-                              "AS m%4")
+        sql += QStringLiteral(", %1(CASE WHEN %5MyDate >= :%2%3 AND %5MyDate < :%2%4 THEN %5Quantity END) AS m%4")
                    .arg(aggregate, prefix)
                    .arg(i)
-                   .arg(i + 1);
+                   .arg(i + 1)
+                   .arg(lines);
         values << qMakePair(prefix + QString::number(i), QVariant(day(months.at(i))));
     }
     values << qMakePair(prefix + QString::number(months.size()), QVariant(day(months.last().addMonths(1))));
@@ -91,24 +97,65 @@ Rows monthlySales(const QSqlDatabase& db, const QString& category, bool sum, con
         none.query = QSqlQuery(db);
         return none;
     }
+    // The labels the catalogue holds. They are matched here, exactly, rather than joined in the
+    // statement: MariaDB can only match an upper-cased description by comparing every sold label with
+    // every item, which at 100,000 items never ends.
+    Rows catalogue = run(db, QStringLiteral("SELECT UPPER(Description) FROM Inventory"));
+    if (!catalogue.ok)
+        return catalogue;
+    QSet<QString> held;
+    held.reserve(catalogue.rows.size());
+    for (const QVariantList& row : catalogue.rows)
+        held.insert(row.at(0).toString());
+
     const QString aggregate = sum ? QStringLiteral("SUM") : QStringLiteral("COUNT");
-    Sql::Bindings values = {{QStringLiteral("category"), category}};
-    const QString lines = periodLines({QStringLiteral("Description"), QStringLiteral("Quantity"), QStringLiteral("MyDate"),
-                                       QStringLiteral("InvoiceNumber")},
-                                      QStringLiteral("Category = :category"), months.first(),
-                                      months.last().addMonths(1), QStringLiteral("w"), values);
-    // Grouping on a bounded text (longer descriptions can match no catalogue row anyway) keeps
-    // MariaDB's grouping in memory. Only descriptions sold in the six months are listed, each once,
-    // when the catalogue holds it (upper-cased, as the labels are).
-    Rows result = run(db,
-                      QStringLiteral("SELECT Sold.Label, Sold.m1, Sold.m2, Sold.m3, Sold.m4, Sold.m5, Sold.m6 FROM "
-                                     "(SELECT SUBSTR(SaleLines.Description, 1, 255) AS Label") +
-                          monthColumns(aggregate, QStringLiteral("m"), months, values) + QStringLiteral(" FROM ") +
-                          lines + QStringLiteral(" WHERE ") + notVoidedOrQuoted(QStringLiteral("SaleLines.InvoiceNumber")) +
-                          QStringLiteral(" GROUP BY SUBSTR(SaleLines.Description, 1, 255)) Sold "
-                                         "WHERE Sold.Label IN (SELECT UPPER(Description) FROM Inventory) "
-                                         "ORDER BY Sold.Label"),
-                      values);
+    const QDate from = months.first(), next = months.last().addMonths(1);
+    const DbFamily family = DbConnection::family(db);
+    Sql::Bindings values;
+    QString sql;
+    if (family == DbFamily::MySql) {
+        // MySQL cannot index the whole description: the period's lines are read once and grouped.
+        values << qMakePair(QStringLiteral("category"), QVariant(category));
+        const QString lines = periodLines({QStringLiteral("Description"), QStringLiteral("Quantity"),
+                                           QStringLiteral("MyDate"), QStringLiteral("InvoiceNumber")},
+                                          QStringLiteral("Category = :category"), from, next, QStringLiteral("w"),
+                                          values);
+        sql = QStringLiteral("SELECT SaleLines.Description") + monthColumns(aggregate, QStringLiteral("m"), months, values) +
+              QStringLiteral(" FROM ") + lines + QStringLiteral(" WHERE ") +
+              notVoidedOrQuoted(QStringLiteral("SaleLines.InvoiceNumber")) +
+              QStringLiteral(" GROUP BY SaleLines.Description ORDER BY 1");
+    } else {
+        // Each table is grouped on its own, so its description index gives the lines in order and no
+        // sort or hash of the whole period is made; SQLite walks the catalogue's labels into it.
+        QStringList halves;
+        for (const QString& table : {QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceItemArchive")}) {
+            const QString p = QStringLiteral("h%1_").arg(halves.size());
+            QString half = QStringLiteral("SELECT %1.Description AS Label").arg(table) +
+                           monthColumns(aggregate, p + QLatin1Char('m'), months, values, table + QLatin1Char('.')) +
+                           QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") +
+                           Sql::dateRange(table + QStringLiteral(".MyDate"), p + QStringLiteral("from"),
+                                          p + QStringLiteral("next")) +
+                           QStringLiteral(" AND %1.Category = :%2category AND ").arg(table, p) +
+                           notVoidedOrQuoted(table + QStringLiteral(".InvoiceNumber"));
+            if (family == DbFamily::Sqlite)
+                half += QStringLiteral(" AND %1.Description IN (SELECT UPPER(Description) FROM Inventory)").arg(table);
+            halves << half + QStringLiteral(" GROUP BY %1.Description").arg(table);
+            values << qMakePair(p + QStringLiteral("from"), QVariant(day(from)))
+                   << qMakePair(p + QStringLiteral("next"), QVariant(day(next)))
+                   << qMakePair(p + QStringLiteral("category"), QVariant(category));
+        }
+        sql = QStringLiteral("SELECT Sold.Label, SUM(Sold.m1), SUM(Sold.m2), SUM(Sold.m3), SUM(Sold.m4), SUM(Sold.m5), "
+                             "SUM(Sold.m6) FROM (") +
+              halves.join(QStringLiteral(" UNION ALL ")) +
+              QStringLiteral(") Sold GROUP BY Sold.Label ORDER BY Sold.Label");
+    }
+    Rows result = run(db, sql, values);
+    if (!result.ok)
+        return result;
+    // Only descriptions the catalogue holds (upper-cased, as the labels are) are listed.
+    result.rows.erase(std::remove_if(result.rows.begin(), result.rows.end(),
+                                     [&held](const QVariantList& row) { return !held.contains(row.at(0).toString()); }),
+                      result.rows.end());
     // A count of nothing is no sale.
     if (!sum)
         for (QVariantList& row : result.rows)
