@@ -40,15 +40,15 @@ QList<BalanceTrigger> mySqlTriggers()
                                              "OLD.Description AND NEW.Amount <=> OLD.Amount AND NEW.Rounding <=> "
                                              "OLD.Rounding");
     return {
-        {QStringLiteral("journalbalance_insert"),
-         {head.arg(QStringLiteral("journalbalance_insert"), QStringLiteral("INSERT"))
+        {QLatin1String(JournalBalance::kInsertTrigger),
+         {head.arg(QLatin1String(JournalBalance::kInsertTrigger), QStringLiteral("INSERT"))
           + mySqlAdd(QStringLiteral("NEW."), QString()) + QStringLiteral(" END")}},
-        {QStringLiteral("journalbalance_update"),
-         {head.arg(QStringLiteral("journalbalance_update"), QStringLiteral("UPDATE")) + QStringLiteral("IF NOT (")
+        {QLatin1String(JournalBalance::kUpdateTrigger),
+         {head.arg(QLatin1String(JournalBalance::kUpdateTrigger), QStringLiteral("UPDATE")) + QStringLiteral("IF NOT (")
           + unchanged + QStringLiteral(") THEN ") + mySqlAdd(QStringLiteral("OLD."), QStringLiteral("-"))
           + QLatin1Char(' ') + mySqlAdd(QStringLiteral("NEW."), QString()) + QStringLiteral(" END IF; END")}},
-        {QStringLiteral("journalbalance_delete"),
-         {head.arg(QStringLiteral("journalbalance_delete"), QStringLiteral("DELETE"))
+        {QLatin1String(JournalBalance::kDeleteTrigger),
+         {head.arg(QLatin1String(JournalBalance::kDeleteTrigger), QStringLiteral("DELETE"))
           + mySqlAdd(QStringLiteral("OLD."), QStringLiteral("-")) + QStringLiteral(" END")}},
     };
 }
@@ -67,17 +67,20 @@ QList<BalanceTrigger> sqliteTriggers()
     const QString added = QStringLiteral(
         "INSERT OR IGNORE INTO JournalBalance (AccountNumber) SELECT NEW.AccountNumber WHERE NEW.AccountNumber IS NOT NULL; ");
     return {
-        {QStringLiteral("journalbalance_insert"),
-         {QStringLiteral("CREATE TRIGGER journalbalance_insert AFTER INSERT ON Journal FOR EACH ROW WHEN (")
+        {QLatin1String(JournalBalance::kInsertTrigger),
+         {QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON Journal FOR EACH ROW WHEN (")
+              .arg(QLatin1String(JournalBalance::kInsertTrigger))
           + countedSql(QStringLiteral("NEW.")) + QStringLiteral(") <> 0 BEGIN ") + added
           + sqliteAdd(QStringLiteral("NEW."), QStringLiteral("+")) + QStringLiteral(" END")}},
-        {QStringLiteral("journalbalance_update"),
-         {QStringLiteral("CREATE TRIGGER journalbalance_update AFTER UPDATE OF AccountNumber, Description, Amount, "
+        {QLatin1String(JournalBalance::kUpdateTrigger),
+         {QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF AccountNumber, Description, Amount, "
                          "Rounding ON Journal FOR EACH ROW BEGIN ")
+              .arg(QLatin1String(JournalBalance::kUpdateTrigger))
           + added + sqliteAdd(QStringLiteral("OLD."), QStringLiteral("-")) + QLatin1Char(' ')
           + sqliteAdd(QStringLiteral("NEW."), QStringLiteral("+")) + QStringLiteral(" END")}},
-        {QStringLiteral("journalbalance_delete"),
-         {QStringLiteral("CREATE TRIGGER journalbalance_delete AFTER DELETE ON Journal FOR EACH ROW WHEN (")
+        {QLatin1String(JournalBalance::kDeleteTrigger),
+         {QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON Journal FOR EACH ROW WHEN (")
+              .arg(QLatin1String(JournalBalance::kDeleteTrigger))
           + countedSql(QStringLiteral("OLD.")) + QStringLiteral(") <> 0 BEGIN ")
           + sqliteAdd(QStringLiteral("OLD."), QStringLiteral("-")) + QStringLiteral(" END")}},
     };
@@ -121,12 +124,12 @@ QList<BalanceTrigger> postgresTriggers()
     const QString added = QStringLiteral("journal_added");
     const QString removed = QStringLiteral("journal_removed");
     return {
-        postgresTrigger(QStringLiteral("journalbalance_insert"), QStringLiteral("INSERT"),
+        postgresTrigger(QLatin1String(JournalBalance::kInsertTrigger), QStringLiteral("INSERT"),
                         QStringLiteral("NEW TABLE AS journal_added"), postgresAdded(added)),
-        postgresTrigger(QStringLiteral("journalbalance_update"), QStringLiteral("UPDATE"),
+        postgresTrigger(QLatin1String(JournalBalance::kUpdateTrigger), QStringLiteral("UPDATE"),
                         QStringLiteral("OLD TABLE AS journal_removed NEW TABLE AS journal_added"),
                         postgresAdded(added) + QStringLiteral(" UNION ALL ") + postgresRemoved(removed)),
-        postgresTrigger(QStringLiteral("journalbalance_delete"), QStringLiteral("DELETE"),
+        postgresTrigger(QLatin1String(JournalBalance::kDeleteTrigger), QStringLiteral("DELETE"),
                         QStringLiteral("OLD TABLE AS journal_removed"), postgresRemoved(removed)),
     };
 }

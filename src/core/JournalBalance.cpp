@@ -1,5 +1,9 @@
 #include "JournalBalance.h"
 
+#include "core/DbConnection.h"
+
+#include <QSqlQuery>
+
 namespace JournalBalance {
 
 namespace {
@@ -11,6 +15,36 @@ QString amount(const QString& row)
 }
 
 } // namespace
+
+bool kept(const QSqlDatabase& db)
+{
+    if (!db.tables().contains(QLatin1String(kTable), Qt::CaseInsensitive))
+        return false;
+    QString sql;
+    switch (DbConnection::family(db)) {
+    case DbFamily::MySql:
+        sql = QStringLiteral("SELECT COUNT(DISTINCT TRIGGER_NAME) FROM information_schema.TRIGGERS WHERE "
+                             "TRIGGER_SCHEMA = DATABASE() AND LOWER(EVENT_OBJECT_TABLE) = 'journal' AND "
+                             "LOWER(TRIGGER_NAME) IN (%1)");
+        break;
+    case DbFamily::Sqlite:
+        sql = QStringLiteral("SELECT COUNT(DISTINCT name) FROM sqlite_master WHERE type = 'trigger' AND "
+                             "LOWER(tbl_name) = 'journal' AND LOWER(name) IN (%1)");
+        break;
+    case DbFamily::PostgreSql:
+        sql = QStringLiteral("SELECT COUNT(DISTINCT trigger_name) FROM information_schema.triggers WHERE "
+                             "trigger_schema = current_schema() AND LOWER(event_object_table) = 'journal' AND "
+                             "LOWER(trigger_name) IN (%1)");
+        break;
+    default:
+        return false;
+    }
+    QSqlQuery q(db);
+    const QString names = QStringLiteral("'%1','%2','%3'").arg(QLatin1String(kInsertTrigger),
+                                                               QLatin1String(kUpdateTrigger),
+                                                               QLatin1String(kDeleteTrigger));
+    return q.exec(sql.arg(names)) && q.next() && q.value(0).toInt() == 3;
+}
 
 QString countedSql(const QString& row)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // What an account's balance is made of, and where the database keeps it.
 //
@@ -13,6 +15,16 @@
 namespace JournalBalance {
 
 inline constexpr const char* kTable = "JournalBalance";
+
+// The triggers on Journal that keep the table, one per kind of change; the same names on every database.
+inline constexpr const char* kInsertTrigger = "journalbalance_insert";
+inline constexpr const char* kUpdateTrigger = "journalbalance_update";
+inline constexpr const char* kDeleteTrigger = "journalbalance_delete";
+
+// Whether `db` keeps the balances: the table and its three triggers are there (an upgrade the server
+// refused part of leaves them incomplete, and its balances are then read from Journal). False on
+// ODBC and when the catalogue cannot be read.
+bool kept(const QSqlDatabase& db);
 
 // The part a Journal row adds to its account's balance with interest, and the interest part of it, as
 // SQL expressions over the row's columns; `row` is the qualifier ("NEW." in a trigger, empty in a

@@ -46,8 +46,8 @@ bool Utility::showDBError(const QSqlQuery& query) const
 namespace {
 
 // Whether a database keeps its balances (JournalBalance and its triggers, made by the set-up), by
-// connection and database; a database the set-up has not upgraded yet gives its balances from Journal
-// itself. Asked once, and again after a read of the kept balances failed.
+// connection and database; a database the set-up has not upgraded (in full) gives its balances from
+// Journal itself. Asked once, and again after a read of the kept balances failed.
 QHash<QString, bool>& balanceKeptBy()
 {
     static QHash<QString, bool> kept;
@@ -64,7 +64,7 @@ bool balanceKept(const QSqlDatabase& db)
     const QString key = databaseKey(db);
     auto it = balanceKeptBy().find(key);
     if (it == balanceKeptBy().end())
-        it = balanceKeptBy().insert(key, db.tables().contains(QLatin1String(JournalBalance::kTable), Qt::CaseInsensitive));
+        it = balanceKeptBy().insert(key, JournalBalance::kept(db));
     return it.value();
 }
 

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void balances();
     void balanceReadDoesNotGrowWithHistory_data() { TestDatabase::addBackendRows(); }
     void balanceReadDoesNotGrowWithHistory();
+    void balanceWithoutItsTriggersComesFromJournal_data() { TestDatabase::addBackendRows(); }
+    void balanceWithoutItsTriggersComesFromJournal();
     void balanceOfAFailedQueryIsZero_data() { TestDatabase::addBackendRows(); }
     void balanceOfAFailedQueryIsZero();
     void accountFromTheUsersCashAccount_data() { TestDatabase::addBackendRows(); }
@@ -382,6 +384,21 @@ void TestUtilityLog::balanceReadDoesNotGrowWithHistory()
     // the account's balance row that its clean-up has not yet removed; the others do the same work.
     QVERIFY2(large >= small && large - small < 100,
              qPrintable(QStringLiteral("work %1 with 20 past sales, %2 with 2020").arg(small).arg(large)));
+}
+
+// A database whose upgrade the server refused in part (MariaDB with its binary log on refuses a
+// trigger to an account without the right) has balances that nothing keeps: they come from Journal.
+void TestUtilityLog::balanceWithoutItsTriggersComesFromJournal()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, false);
+    const QSqlDatabase db = t.db();
+    QVERIFY(addJournal(db, 12, "I", 100));
+    QVERIFY(TestSql::ddl(db, QStringLiteral("DROP TRIGGER journalbalance_update")
+                                 + (backend == Backend::PostgreSql ? QStringLiteral(" ON Journal") : QString())));
+    QVERIFY(TestSql::exec(db, QStringLiteral("UPDATE Journal SET Amount = 80 WHERE AccountNumber = 12")));
+    Utility u;
+    COMPARE_MONEY(u.getBalBF(12, true), 80.0, QStringLiteral("account 12"));
 }
 
 // A failed read gives zero after its box: of the balances the database keeps, and of a database that
