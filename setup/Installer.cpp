@@ -5,6 +5,7 @@
 
 #include "core/BackupMark.h"
 #include "core/DbConnection.h"
+#include "core/JournalBalance.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
@@ -338,6 +339,11 @@ bool Installer::createPostgreSql(QSqlDatabase& db)
             exec(db, QStringLiteral("ALTER SEQUENCE IF EXISTS %1 OWNER TO %2").arg(sequence, user));
         exec(db, QStringLiteral("ALTER TABLE IF EXISTS %1 OWNER TO %2").arg(name, user));
     }
+    // The kept balances, which the account's writes bring up to date, and the triggers' functions, which
+    // a later upgrade may make again.
+    exec(db, QStringLiteral("ALTER TABLE IF EXISTS %1 OWNER TO %2").arg(QLatin1String(JournalBalance::kTable), user));
+    for (const Schema::BalanceTrigger& t : Schema::balanceTriggers(DbFamily::PostgreSql))
+        exec(db, QStringLiteral("ALTER FUNCTION %1() OWNER TO %2").arg(t.name, user));
     db.close();
     return true;
 }

@@ -196,6 +196,19 @@ Dialect dialectOf(DbFamily family)
     }
 }
 
+DbFamily familyOf(Dialect dialect)
+{
+    switch (dialect) {
+    case Dialect::MySql:
+        return DbFamily::MySql;
+    case Dialect::Sqlite:
+        return DbFamily::Sqlite;
+    case Dialect::PostgreSql:
+        break;
+    }
+    return DbFamily::PostgreSql;
+}
+
 QStringList buildList(Dialect dialect)
 {
     QStringList list;
@@ -207,6 +220,7 @@ QStringList buildList(Dialect dialect)
             list << QStringLiteral("CREATE SEQUENCE ") + seq;
         list << createTableSql(t, dialect);
     }
+    list << balanceStatements(familyOf(dialect));
     for (const Index& index : indexes()) {
         if (index.dialects & indexDialect(dialect))
             list << createIndexSql(index);

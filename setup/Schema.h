@@ -88,10 +88,25 @@ const Table* table(const QString& name);
 // The PostgreSQL sequence that numbers a table's automatic key; empty for tables without one.
 QString sequenceName(const QString& table);
 
+// Each account's balance as the database keeps it (core/JournalBalance.h): the table JournalBalance,
+// derived from Journal and not one of the tables above, and the triggers on Journal that keep it,
+// each with the statements that make it (on PostgreSQL its function, then the trigger).
+struct BalanceTrigger {
+    QString name;
+    QStringList statements;
+};
+QString balanceTableSql(DbFamily family);
+QList<BalanceTrigger> balanceTriggers(DbFamily family);
+// The table, then its triggers.
+QStringList balanceStatements(DbFamily family);
+// Fills the empty table from Journal.
+QString balanceFillSql(DbFamily family);
+
 // The statement lists, one statement per entry, run in order.
-const QStringList& MySqlCmds();  // 23 CREATE TABLE, then the CREATE INDEX of the dialect
-const QStringList& SqLiteCmds(); // 23 CREATE TABLE, then the CREATE INDEX of the dialect
-const QStringList& PgSqlCmds();  // BEGIN, 13 CREATE SEQUENCE, 23 CREATE TABLE, the CREATE INDEX, COMMIT
+const QStringList& MySqlCmds();  // 23 CREATE TABLE, the kept balances, then the CREATE INDEX of the dialect
+const QStringList& SqLiteCmds(); // 23 CREATE TABLE, the kept balances, then the CREATE INDEX of the dialect
+// BEGIN, 13 CREATE SEQUENCE, 23 CREATE TABLE, the kept balances, the CREATE INDEX, COMMIT
+const QStringList& PgSqlCmds();
 
 // The list for a driver name as stored in the settings: MySQL's for the MySQL family, SQLite's for
 // SQLite, and the PostgreSQL list for every other driver.
@@ -103,7 +118,9 @@ QString columnDefinition(const Column& column, DbFamily family, const QString& t
 // The MySQL collation of a text column (kExactCollation or kCaseBlindCollation); empty for other types.
 QString mySqlCollation(const Column& column);
 
-// What brings a database made by an earlier set-up up to this schema: the indexes it lacks, the
+// What brings a database made by an earlier set-up up to this schema: the kept balances (the table,
+// the triggers it lacks, and the table filled again from Journal when anything was missing), the
+// indexes it lacks, the
 // DECIMAL columns whose scale it keeps smaller than the schema's (widened, never narrowed) and, on
 // MySQL, the text columns in another collation than the schema's (its rule of text equality). Only
 // tables that exist are touched; an up-to-date database gives an empty list. SQLite keeps any number

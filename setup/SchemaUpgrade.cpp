@@ -1,7 +1,9 @@
-// Bringing a database made by an earlier set-up up to the schema: the indexes it lacks, the DECIMAL
-// columns it keeps with fewer decimals than the schema declares, and on MySQL the text columns that
-// compare in another collation than the schema's.
+// Bringing a database made by an earlier set-up up to the schema: the kept balances, the indexes it
+// lacks, the DECIMAL columns it keeps with fewer decimals than the schema declares, and on MySQL the
+// text columns that compare in another collation than the schema's.
 #include "Schema.h"
+
+#include "core/JournalBalance.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -54,6 +56,55 @@ bool presentIndexes(const QSqlDatabase& db, DbFamily family, Catalogue* present,
             db, QStringLiteral("SELECT tablename, indexname FROM pg_indexes WHERE schemaname = current_schema()"),
             present, error);
     }
+}
+
+// The triggers present, as "table.trigger".
+bool presentTriggers(const QSqlDatabase& db, DbFamily family, Catalogue* present, QString* error)
+{
+    switch (family) {
+    case DbFamily::MySql:
+        return readCatalogue(db,
+                             QStringLiteral("SELECT EVENT_OBJECT_TABLE, TRIGGER_NAME FROM information_schema.TRIGGERS "
+                                            "WHERE TRIGGER_SCHEMA = DATABASE()"),
+                             present, error);
+    case DbFamily::Sqlite:
+        return readCatalogue(db, QStringLiteral("SELECT tbl_name, name FROM sqlite_master WHERE type = 'trigger'"),
+                             present, error);
+    default:
+        return readCatalogue(db,
+                             QStringLiteral("SELECT event_object_table, trigger_name FROM information_schema.triggers "
+                                            "WHERE trigger_schema = current_schema()"),
+                             present, error);
+    }
+}
+
+// The kept balances: the table and the triggers a database lacks. When anything was missing the
+// balances are made again from Journal, after the triggers are in place.
+bool balanceUpgrade(const QSqlDatabase& db, DbFamily family, const QSet<QString>& tablesPresent,
+                    QStringList* statements, QString* error)
+{
+    const QString journal = QStringLiteral("Journal");
+    if (!tablesPresent.contains(key(journal)))
+        return true;
+    Catalogue triggers;
+    if (!presentTriggers(db, family, &triggers, error))
+        return false;
+    const bool tableMissing = !tablesPresent.contains(key(QLatin1String(JournalBalance::kTable)));
+    bool missing = tableMissing;
+    if (tableMissing)
+        *statements << balanceTableSql(family);
+    for (const BalanceTrigger& t : balanceTriggers(family)) {
+        if (!triggers.contains(key(journal, t.name))) {
+            *statements << t.statements;
+            missing = true;
+        }
+    }
+    if (missing) {
+        if (!tableMissing)
+            *statements << QStringLiteral("DELETE FROM JournalBalance");
+        *statements << balanceFillSql(family);
+    }
+    return true;
 }
 
 // The scale of each DECIMAL column, by "table.column".
@@ -143,6 +194,9 @@ bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString*
                 *statements << redeclareSql(family, t, changed);
         }
     }
+
+    if (!balanceUpgrade(db, family, tablesPresent, statements, error))
+        return false;
 
     Catalogue present;
     if (!presentIndexes(db, family, &present, error))

@@ -1,12 +1,14 @@
 // The action log, the database-error box, account balances and the current account.
 #include "core/Utility.h"
 
+#include "core/JournalBalance.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
 #include "core/SqlQuery.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QSqlError>
 
 void Utility::logAction(const QString& action, const QString& info, const QString& who, char status)
@@ -41,20 +43,50 @@ bool Utility::showDBError(const QSqlQuery& query) const
     return true;
 }
 
+namespace {
+
+// Whether a database keeps its balances (JournalBalance and its triggers, made by the set-up), by
+// connection and database; a database the set-up has not upgraded (in full) gives its balances from
+// Journal itself. Asked once, and again after a read of the kept balances failed.
+QHash<QString, bool>& balanceKeptBy()
+{
+    static QHash<QString, bool> kept;
+    return kept;
+}
+
+QString databaseKey(const QSqlDatabase& db)
+{
+    return db.connectionName() + QLatin1Char('\n') + db.databaseName();
+}
+
+bool balanceKept(const QSqlDatabase& db)
+{
+    const QString key = databaseKey(db);
+    auto it = balanceKeptBy().find(key);
+    if (it == balanceKeptBy().end())
+        it = balanceKeptBy().insert(key, JournalBalance::kept(db));
+    return it.value();
+}
+
+} // namespace
+
 double Utility::getBalBF(int account, bool withInterest)
 {
-    // Description is CHAR(2): PostgreSQL pads "Q" to "Q " and LIKE there sees the blank, so the code is
-    // trimmed before it is compared. Sales and receipts ("I", "R"), most of an account's rows, always
-    // count: they are let through before the pattern tests, which then run on the few other rows only.
-    QString leftOut = QStringLiteral("TRIM(Description) NOT LIKE 'VR' AND TRIM(Description) NOT LIKE 'VI'"
-                                     " AND TRIM(Description) NOT LIKE 'Q'");
-    if (!withInterest)
-        leftOut.prepend(QStringLiteral("TRIM(Description) NOT LIKE 'IA' AND "));
-    const QString sql = QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=:account "
-                                       "AND (Description IN ('I','R') OR (")
-                        + leftOut + QStringLiteral("))");
+    QString sql;
+    const bool kept = balanceKept(db());
+    if (kept) {
+        sql = withInterest ? QStringLiteral("SELECT Counted FROM JournalBalance WHERE AccountNumber=:account")
+                           : QStringLiteral("SELECT Counted-Interest FROM JournalBalance WHERE AccountNumber=:account");
+    } else {
+        QString sum = QStringLiteral("SUM(") + JournalBalance::countedSql() + QLatin1Char(')');
+        if (!withInterest)
+            sum += QStringLiteral("-SUM(") + JournalBalance::interestSql() + QLatin1Char(')');
+        sql = QStringLiteral("SELECT ") + sum + QStringLiteral(" FROM Journal WHERE AccountNumber=:account");
+    }
     Sql::Query q(db());
     if (!Sql::exec(q, sql, {{QStringLiteral("account"), account}})) {
+        if (kept)
+            balanceKeptBy().remove(databaseKey(db()));
         showDBError(q);
         return 0;
     }

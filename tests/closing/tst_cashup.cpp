@@ -218,6 +218,8 @@ private Q_SLOTS:
     void reprintRepeatsTheDay();
     void manyLinesMoveInBatches_data() { TestDatabase::addBackendRows(); }
     void manyLinesMoveInBatches();
+    void keptBalancesFollowEveryWriter_data() { TestDatabase::addBackendRows(); }
+    void keptBalancesFollowEveryWriter();
     void menuRunsAndPrints_data() { TestDatabase::addBackendRows(); }
     void menuRunsAndPrints();
 
@@ -588,6 +590,90 @@ void TestCashUp::manyLinesMoveInBatches()
     QCOMPARE(TestSql::count(db, QStringLiteral("InvoiceItem")), 0);
     QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT MyNumber), SUM(CashUp) FROM InvoiceItemArchive")),
              QStringList({"2500|2500|2500"}));
+}
+
+// The balance the database keeps for each account is the sum of its Journal rows as the till has
+// always counted them, whichever station or writer changed the rows: sales and a partial payment from
+// two stations, a void, a retraction, interest charged again, an account merged into another, and the
+// day-end's archive. Both stations read the same balances.
+void TestCashUp::keptBalancesFollowEveryWriter()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend);
+    QVERIFY(t.openAnother(QStringLiteral("station2")));
+    const QSqlDatabase one = t.db();
+    const QSqlDatabase two = QSqlDatabase::database(QStringLiteral("station2"));
+    const auto plainSum = [&two](int account, bool withInterest) {
+        const QString leftOut = QStringLiteral("TRIM(Description) NOT LIKE 'VR' AND TRIM(Description) NOT LIKE 'VI' "
+                                               "AND TRIM(Description) NOT LIKE 'Q'")
+                                + (withInterest ? QString() : QStringLiteral(" AND TRIM(Description) NOT LIKE 'IA'"));
+        const QStringList sum = rows(two,
+                                     QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=%1 "
+                                                    "AND (Description IN ('I','R') OR (%2))")
+                                         .arg(account)
+                                         .arg(leftOut));
+        return sum.value(0).toDouble();
+    };
+    const auto kept = [&two](int account, bool withInterest) {
+        const QStringList balance =
+            rows(two, QStringLiteral("SELECT %1 FROM JournalBalance WHERE AccountNumber=%2")
+                          .arg(withInterest ? QStringLiteral("Counted") : QStringLiteral("Counted-Interest"))
+                          .arg(account));
+        return balance.value(0).toDouble();
+    };
+    const auto sameBalances = [&](const QString& step) {
+        for (int account : {1, 2, 57, 58, 59, 60, 61}) {
+            for (bool withInterest : {true, false}) {
+                const double expected = plainSum(account, withInterest);
+                const QString what = QStringLiteral("%1: account %2 %3 interest")
+                                         .arg(step)
+                                         .arg(account)
+                                         .arg(withInterest ? QStringLiteral("with") : QStringLiteral("without"));
+                QVERIFY2(qAbs(kept(account, withInterest) - expected) < 0.001,
+                         qPrintable(what + QStringLiteral(": kept %1, summed %2").arg(kept(account, withInterest)).arg(expected)));
+                QVERIFY2(qAbs(utils->getBalBF(account, withInterest) - expected) < 0.001, qPrintable(what));
+            }
+        }
+    };
+    sameBalances(QStringLiteral("the fixture day"));
+
+    // Cash sales on the shared cash account from both stations, one with cash rounding, and a part of
+    // the interest paid.
+    QVERIFY(exec(one, QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Rounding, "
+                                     "MyNumber) VALUES (1, 'I', '2024-05-15', '23.47', '0.02', 110)")));
+    QVERIFY(exec(one, QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, MyNumber) "
+                                     "VALUES (1, 'R', '2024-05-15', '-23.45', 310)")));
+    QVERIFY(exec(two, QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, MyNumber) "
+                                     "VALUES (1, 'I', '2024-05-15', '12.10', 111)")));
+    QVERIFY(exec(two, QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, MyNumber) "
+                                     "VALUES (60, 'R', '2024-05-15', '-2.50', 311)")));
+    sameBalances(QStringLiteral("sales and a partial payment"));
+
+    // The void of an invoice and of its receipt, as the void marks them.
+    QVERIFY(exec(one, QStringLiteral("UPDATE Journal SET Description='VI' WHERE MyNumber=107 AND Description='I'")));
+    QVERIFY(exec(two, QStringLiteral("UPDATE Journal SET Description='VR' WHERE MyNumber=305 AND Description='R'")));
+    sameBalances(QStringLiteral("a void"));
+
+    // A retracted sale, and interest charged again at another amount.
+    QVERIFY(exec(two, QStringLiteral("DELETE FROM Journal WHERE Description='I' AND MyNumber=111")));
+    QVERIFY(exec(one, QStringLiteral("DELETE FROM Journal WHERE AccountNumber=60 AND Description='IA'")));
+    QVERIFY(exec(one, QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, MyNumber) "
+                                     "VALUES (60, 'IA', '2024-05-15', '7.25', 0)")));
+    sameBalances(QStringLiteral("a retraction and interest"));
+
+    // An account merged into another, and a status marked that changes no amount.
+    QVERIFY(exec(two, QStringLiteral("UPDATE Journal SET AccountNumber=61 WHERE AccountNumber=58")));
+    QVERIFY(exec(two, QStringLiteral("UPDATE Journal SET Status='P' WHERE AccountNumber=1")));
+    sameBalances(QStringLiteral("a merge"));
+
+    {
+        ScriptedPrompts prompts;
+        expectProcess(prompts);
+        expectPreviews(prompts, 5);
+        utils->cashUp();
+    }
+    QVERIFY(TestSql::count(one, QStringLiteral("JournalArchive")) > 0);
+    sameBalances(QStringLiteral("the day-end"));
 }
 
 // "&Cash Up" in the main window's menu processes the fixture day, with each document printed on the

@@ -7,8 +7,11 @@
 #include "core/SqlDialect.h"
 #include "core/Utility.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 // The action log, the database-error box, account balances and the choice of the current account,
 // on each of the three databases.
@@ -30,6 +33,10 @@ private Q_SLOTS:
     void showDBError();
     void balances_data() { TestDatabase::addBackendRows(); }
     void balances();
+    void balanceReadDoesNotGrowWithHistory_data() { TestDatabase::addBackendRows(); }
+    void balanceReadDoesNotGrowWithHistory();
+    void balanceWithoutItsTriggersComesFromJournal_data() { TestDatabase::addBackendRows(); }
+    void balanceWithoutItsTriggersComesFromJournal();
     void balanceOfAFailedQueryIsZero_data() { TestDatabase::addBackendRows(); }
     void balanceOfAFailedQueryIsZero();
     void accountFromTheUsersCashAccount_data() { TestDatabase::addBackendRows(); }
@@ -92,6 +99,64 @@ bool addPerson(const QSqlDatabase& db, const QString& name, const QString& code,
     return Sql::exec(q, QStringLiteral("INSERT INTO Personel (Name, Code, CashAcc) VALUES (:name, :code, :cash)"),
                      {{QStringLiteral("name"), name}, {QStringLiteral("code"), code}, {QStringLiteral("cash"), cashAccount}});
 }
+
+// The work the statements run on a connection do, as the database counts it: the rows MariaDB's
+// handlers read, the rows PostgreSQL's scans return in the open transaction, the steps of SQLite's
+// virtual machine. Comparable between two runs of the same statements on one connection.
+class WorkCounter
+{
+public:
+    explicit WorkCounter(const QSqlDatabase& db)
+        : m_db(db)
+    {
+        if (DbConnection::family(db) == DbFamily::Sqlite)
+            sqlite3_progress_handler(handle(), 1, &WorkCounter::step, &m_steps);
+    }
+    ~WorkCounter()
+    {
+        if (DbConnection::family(m_db) == DbFamily::Sqlite)
+            sqlite3_progress_handler(handle(), 0, nullptr, nullptr);
+    }
+    WorkCounter(const WorkCounter&) = delete;
+    WorkCounter& operator=(const WorkCounter&) = delete;
+
+    // The work done so far.
+    qint64 total()
+    {
+        QSqlQuery q(m_db);
+        switch (DbConnection::family(m_db)) {
+        case DbFamily::MySql:
+            if (!q.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Handler_read%'")))
+                return -1;
+            {
+                qint64 sum = 0;
+                while (q.next())
+                    sum += q.value(1).toLongLong();
+                return sum;
+            }
+        case DbFamily::PostgreSql:
+            // Rows returned by the scans of each table and index, this transaction's so far.
+            if (!q.exec(QStringLiteral("SELECT COALESCE(SUM(pg_stat_get_xact_tuples_returned(c.oid)), 0) FROM pg_class c "
+                                       "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema()"))
+                || !q.next())
+                return -1;
+            return q.value(0).toLongLong();
+        default:
+            return m_steps;
+        }
+    }
+
+private:
+    sqlite3* handle() const { return *static_cast<sqlite3* const*>(m_db.driver()->handle().constData()); }
+    static int step(void* steps)
+    {
+        ++*static_cast<qint64*>(steps);
+        return 0;
+    }
+
+    QSqlDatabase m_db;
+    qint64 m_steps = 0;
+};
 
 } // namespace
 
@@ -279,17 +344,86 @@ void TestUtilityLog::balances()
     COMPARE_MONEY(u.getBalBF(14, 501), 0.0, QStringLiteral("account 14 less another account's invoice"));
 }
 
+// A till reads the shared cash account's balance twice per sale: the read does the same work with a
+// hundred times the history, whichever way the balance is asked for.
+void TestUtilityLog::balanceReadDoesNotGrowWithHistory()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, false);
+    QSqlDatabase db = t.db();
+    const auto addSales = [&db](int count) {
+        QVERIFY(db.transaction());
+        for (int i = 0; i < count; ++i)
+            QVERIFY(addJournal(db, 1, i % 2 ? "R" : "I", i % 2 ? -10.5 : 10.5, 0, 1000 + i));
+        QVERIFY(db.commit());
+    };
+    QVERIFY(addJournal(db, 2, "I", 7));
+    QVERIFY(addJournal(db, 1, "IA", 2.5));
+    addSales(20);
+
+    Utility u;
+    // The work of reading both balances; -1 when a read gives the wrong amount. PostgreSQL counts
+    // the work of the open transaction.
+    const auto work = [&]() -> qint64 {
+        if (!db.transaction())
+            return -1;
+        WorkCounter counter(db);
+        const qint64 before = counter.total();
+        const bool right = qAbs(u.getBalBF(1, true) - 2.5) < 0.001 && qAbs(u.getBalBF(1, false)) < 0.001;
+        const qint64 after = counter.total();
+        db.rollback();
+        return right && before >= 0 ? after - before : -1;
+    };
+    // The first reads find out what the database keeps and prepare the statements.
+    QVERIFY(work() >= 0);
+    const qint64 small = work();
+    addSales(2000);
+    const qint64 large = work();
+    QVERIFY(small >= 0);
+    // A read of every row of the account would add 2,000. PostgreSQL may find a few old versions of
+    // the account's balance row that its clean-up has not yet removed; the others do the same work.
+    QVERIFY2(large >= small && large - small < 100,
+             qPrintable(QStringLiteral("work %1 with 20 past sales, %2 with 2020").arg(small).arg(large)));
+}
+
+// A database whose upgrade the server refused in part (MariaDB with its binary log on refuses a
+// trigger to an account without the right) has balances that nothing keeps: they come from Journal.
+void TestUtilityLog::balanceWithoutItsTriggersComesFromJournal()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, false);
+    const QSqlDatabase db = t.db();
+    QVERIFY(addJournal(db, 12, "I", 100));
+    QVERIFY(TestSql::ddl(db, QStringLiteral("DROP TRIGGER journalbalance_update")
+                                 + (backend == Backend::PostgreSql ? QStringLiteral(" ON Journal") : QString())));
+    QVERIFY(TestSql::exec(db, QStringLiteral("UPDATE Journal SET Amount = 80 WHERE AccountNumber = 12")));
+    Utility u;
+    COMPARE_MONEY(u.getBalBF(12, true), 80.0, QStringLiteral("account 12"));
+}
+
+// A failed read gives zero after its box: of the balances the database keeps, and of a database that
+// keeps none (not upgraded yet), whose balances come from Journal.
 void TestUtilityLog::balanceOfAFailedQueryIsZero()
 {
     QFETCH(Backend, backend);
     KELVARIN_OPEN_SCHEMA(t, backend, false);
+    QVERIFY(addJournal(t.db(), 12, "I", 100, 0, 501));
+    {
+        Utility u;
+        QCOMPARE(u.getBalBF(12, true), 100.0);
+        QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE JournalBalance")));
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("FROM JournalBalance WHERE AccountNumber"));
+        QCOMPARE(u.getBalBF(12, true), 0.0);
+        QCOMPARE(prompts.pending(), 0);
+    }
     QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE Journal")));
     Utility u;
     ScriptedPrompts prompts;
-    prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE"));
+    prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("FROM Journal WHERE AccountNumber"));
     QCOMPARE(u.getBalBF(12, true), 0.0);
     // By invoice: both statements fail, each with its box.
-    prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE"));
+    prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("FROM Journal WHERE AccountNumber"));
     prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("SELECT Amount,Rounding FROM Journal"));
     QCOMPARE(u.getBalBF(12, 501), 0.0);
     QCOMPARE(prompts.pending(), 0);

@@ -296,6 +296,8 @@ void TestSalesBackup::roundTrip()
         QVERIFY2(!line.contains(QLatin1String("Login"), Qt::CaseInsensitive), qPrintable(line));
         QVERIFY2(!line.startsWith(QLatin1String("REPLACE INTO temp "), Qt::CaseInsensitive), qPrintable(line));
         QVERIFY2(!line.startsWith(QLatin1String("REPLACE INTO Old ")), qPrintable(line));
+        // The balances kept from Journal are made again from its restored rows.
+        QVERIFY2(!line.contains(QLatin1String("JournalBalance"), Qt::CaseInsensitive), qPrintable(line));
     }
 
     TestDatabase restored(backend, QStringLiteral("restored"));
@@ -323,6 +325,9 @@ void TestSalesBackup::roundTrip()
         QCOMPARE(after.value(it.key()), it.value());
     QCOMPARE(rowCount(t.db(), QStringLiteral("Login")), 1);
     QCOMPARE(rowCount(copy, QStringLiteral("Login")), 0);
+    // The restored account's balance is its Journal's, counted once.
+    QCOMPARE(TestSql::rows(copy, QStringLiteral("SELECT Counted FROM JournalBalance WHERE AccountNumber=50")).value(0).toDouble(),
+             -3.5);
 }
 
 // The exact lines: quotes doubled, line feeds and backslashes escaped, numbers in plain form whatever

@@ -522,10 +522,13 @@ void TestInstaller::upgradesAnOldDatabase()
     QVERIFY(Schema::upgradeStatements(db, &statements, &error));
     QVERIFY(!statements.isEmpty());
 
-    // MySQL and SQLite create the indexes from the list itself; PostgreSQL refuses the rest of the list
-    // after its first failure, and the upgrade makes them.
+    // MySQL and SQLite refuse each table and trigger that is there and create the indexes from the
+    // list itself; PostgreSQL refuses the rest of the list after its first failure, and the upgrade
+    // makes them.
     const QStringList& list = Schema::commandsFor(request.driver);
-    const int expected = backend == Backend::PostgreSql ? int(list.size()) : int(Schema::tables().size());
+    const int expected = backend == Backend::PostgreSql
+                             ? int(list.size())
+                             : int(Schema::tables().size() + Schema::balanceStatements(family).size());
     {
         Installer second(request, nullptr, t.installConnection());
         ScriptedPrompts prompts;

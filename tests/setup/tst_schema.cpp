@@ -61,7 +61,8 @@ const QList<QPair<QString, QString>> kQuantityColumns = {
     {QStringLiteral("CompositionContents"), QStringLiteral("Quantity")},
 };
 
-// The statement list of a database made before the indexes, the three-decimal quantities and, on
+// The statement list of a database made before the kept balances, the indexes, the three-decimal
+// quantities and, on
 // MySQL, the declared text rule (its text columns then compare in the database's default collation,
 // which ignores case and trailing blanks).
 QStringList oldShapeList(DbFamily family)
@@ -72,7 +73,8 @@ QStringList oldShapeList(DbFamily family)
                                  : family == DbFamily::Sqlite ? Schema::SqLiteCmds()
                                                               : Schema::PgSqlCmds();
     for (QString sql : current) {
-        if (sql.startsWith(QLatin1String("CREATE INDEX")))
+        if (sql.startsWith(QLatin1String("CREATE INDEX")) || sql.contains(QLatin1String("JournalBalance"))
+            || sql.contains(QLatin1String("journalbalance")))
             continue;
         sql.remove(kCollation);
         for (const auto& [table, column] : kQuantityColumns) {
@@ -142,11 +144,13 @@ void TestSchema::postgresListIsOneTransactionWithSequences()
         return int(std::count_if(Schema::indexes().begin(), Schema::indexes().end(),
                                  [family](const Schema::Index& i) { return Schema::indexMadeFor(i, family); }));
     };
-    QCOMPARE(pg.size(), 38 + indexesOn(DbFamily::PostgreSql));
+    const auto balancesOn = [](DbFamily family) { return int(Schema::balanceStatements(family).size()); };
+    QCOMPARE(pg.size(), 38 + balancesOn(DbFamily::PostgreSql) + indexesOn(DbFamily::PostgreSql));
     QCOMPARE(pg.first(), QStringLiteral("BEGIN"));
     QCOMPARE(pg.last(), QStringLiteral("COMMIT"));
     QCOMPARE(pg.filter(QStringLiteral("CREATE SEQUENCE")).size(), 13);
-    QCOMPARE(pg.filter(QStringLiteral("CREATE TABLE")).size(), 23);
+    // The tables of the system, and the balances kept from Journal.
+    QCOMPARE(pg.filter(QStringLiteral("CREATE TABLE")).size(), 24);
     // Each sequence comes right before the table it numbers.
     const int invoiceSeq = pg.indexOf(QStringLiteral("CREATE SEQUENCE invoice_seq"));
     QVERIFY(pg.at(invoiceSeq + 1).startsWith(QStringLiteral("CREATE TABLE Invoice (")));
@@ -154,8 +158,8 @@ void TestSchema::postgresListIsOneTransactionWithSequences()
     // The indexes come after every table, inside the transaction.
     QVERIFY(pg.at(pg.size() - 2).startsWith(QLatin1String("CREATE INDEX")));
     QCOMPARE(pg.filter(QStringLiteral("CREATE INDEX")).size(), indexesOn(DbFamily::PostgreSql));
-    QCOMPARE(Schema::MySqlCmds().size(), 23 + indexesOn(DbFamily::MySql));
-    QCOMPARE(Schema::SqLiteCmds().size(), 23 + indexesOn(DbFamily::Sqlite));
+    QCOMPARE(Schema::MySqlCmds().size(), 23 + balancesOn(DbFamily::MySql) + indexesOn(DbFamily::MySql));
+    QCOMPARE(Schema::SqLiteCmds().size(), 23 + balancesOn(DbFamily::Sqlite) + indexesOn(DbFamily::Sqlite));
 }
 
 void TestSchema::createsEveryTable()
@@ -173,7 +177,9 @@ void TestSchema::createsEveryTable()
         for (const Schema::Column& c : table.columns)
             QVERIFY2(record.contains(QLatin1String(c.name)), qPrintable(name + QLatin1Char('.') + QLatin1String(c.name)));
     }
-    QCOMPARE(present.size(), 23);
+    // And the balances kept from Journal.
+    QVERIFY(present.contains(QStringLiteral("JournalBalance"), Qt::CaseInsensitive));
+    QCOMPARE(present.size(), 24);
 
     // MySQL tables are transactional whatever the server's default engine.
     if (backend == Backend::MariaDb) {
@@ -181,7 +187,7 @@ void TestSchema::createsEveryTable()
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES "
                                       "WHERE TABLE_SCHEMA = DATABASE() AND ENGINE = 'InnoDB'")));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 23);
+        QCOMPARE(q.value(0).toInt(), 24);
     }
 }
 
@@ -403,6 +409,23 @@ void TestSchema::upgradeOfAnOldDatabase()
         QVERIFY2(TestSql::ddl(t.db(), sql), qPrintable(sql));
     QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Inventory (Code, Description, Quantity) "
                                                  "VALUES ('A1', 'Apples', 2.5)")));
+    // An account's history from before the balances were kept.
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Journal (AccountNumber, Description, Amount, Rounding) "
+                                                 "VALUES (1, 'I', 10.25, 0.05), (1, 'R', -4, 0), (1, 'IA', 2, 0), "
+                                                 "(1, 'Q', 9, 0), (7, 'VI', 3, 0)")));
+    const QStringList balances = {QStringLiteral("1|8.20|6.20"), QStringLiteral("7|0.00|0.00")};
+    const QString balanceRows = QStringLiteral("SELECT AccountNumber, Counted, Counted-Interest FROM JournalBalance "
+                                               "ORDER BY AccountNumber");
+    const auto money = [&t](const QString& sql) {
+        QStringList out;
+        for (const QString& row : TestSql::rows(t.db(), sql)) {
+            QStringList cells = row.split(QLatin1Char('|'));
+            for (int i = 1; i < cells.size(); ++i)
+                cells[i] = Sql::money(cells.at(i).toDouble());
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
 
     const QStringList statements = upgradeList(t.db());
     QVERIFY2(!statements.isEmpty() && !statements.first().startsWith(QLatin1String("failed")),
@@ -429,6 +452,26 @@ void TestSchema::upgradeOfAnOldDatabase()
     }
 
     QCOMPARE(upgradeList(t.db()), QStringList());
+    QCOMPARE(money(balanceRows), balances);
+    // A trigger lost (an upgrade cut short where each statement stands alone) is made again, and the
+    // balances with it.
+    const Schema::BalanceTrigger lost = Schema::balanceTriggers(t.family()).at(1);
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TRIGGER %1%2").arg(lost.name,
+                                                                         backend == Backend::PostgreSql ? QStringLiteral(" ON Journal") : QString())));
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("UPDATE Journal SET Amount = 12.25 WHERE Description = 'I'")));
+    const QStringList again = upgradeList(t.db());
+    const QStringList remade = lost.statements + QStringList{QStringLiteral("DELETE FROM JournalBalance"),
+                                                             Schema::balanceFillSql(t.family())};
+    QCOMPARE(again, remade);
+    {
+        SqlTransaction transaction(t.db());
+        for (const QString& sql : again)
+            QVERIFY2(TestSql::ddl(t.db(), sql), qPrintable(sql));
+        QVERIFY(transaction.commit());
+    }
+    QCOMPARE(money(balanceRows), QStringList({QStringLiteral("1|10.20|8.20"), QStringLiteral("7|0.00|0.00")}));
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("UPDATE Journal SET Amount = 10.25 WHERE Description = 'I'")));
+    QCOMPARE(money(balanceRows), balances);
     QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Code, Description FROM Inventory")),
              QStringList{QStringLiteral("A1|Apples")});
     QCOMPARE(quantities(t.db(), QStringLiteral("SELECT Quantity FROM Inventory")), QStringList{QStringLiteral("2.500")});

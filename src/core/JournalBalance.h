@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// What an account's balance is made of, and where the database keeps it.
+//
+// An account's balance is the sum of Amount less Rounding over its Journal rows, leaving out quotes
+// (Q) and voided documents (VI, VR); interest on arrears (IA) counts unless asked otherwise. The
+// database keeps that sum per account in the table JournalBalance, which its triggers on Journal bring
+// up to date with every row written, changed or removed (by any writer: posting, voids, interest,
+// the day-end's archive, a restore), so a balance is one row to read however long the account's
+// history. The table is derived from Journal and never backed up: a restore rebuilds it.
+namespace JournalBalance {
+
+inline constexpr const char* kTable = "JournalBalance";
+
+// The triggers on Journal that keep the table, one per kind of change; the same names on every database.
+inline constexpr const char* kInsertTrigger = "journalbalance_insert";
+inline constexpr const char* kUpdateTrigger = "journalbalance_update";
+inline constexpr const char* kDeleteTrigger = "journalbalance_delete";
+
+// Whether `db` keeps the balances: the table and its three triggers are there (an upgrade the server
+// refused part of leaves them incomplete, and its balances are then read from Journal). False on
+// ODBC and when the catalogue cannot be read.
+bool kept(const QSqlDatabase& db);
+
+// The part a Journal row adds to its account's balance with interest, and the interest part of it, as
+// SQL expressions over the row's columns; `row` is the qualifier ("NEW." in a trigger, empty in a
+// query). Description is CHAR(2) and PostgreSQL pads it, so the code is trimmed before it is compared.
+QString countedSql(const QString& row = QString());
+QString interestSql(const QString& row = QString());
+
+} // namespace JournalBalance
