@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QStringList>
+#include <QTreeWidgetItem>
+
 // The text columns of a sale line, a row of the till's sale list `VendListView`. Only the first four
 // are visible; the rest carry what the invoice line needs when the sale is posted.
 namespace SaleLine {
@@ -23,4 +26,33 @@ enum Column {
     Printed = 16,
     ColumnCount = 17
 };
+
+// A line that holds a bill's InvoiceItem row carries the row's number and its texts as the row holds
+// them, so that posting the list again can leave the row alone while the line is unchanged.
+constexpr int RowRole = Qt::UserRole + 1;
+constexpr int RowTextsRole = Qt::UserRole + 2;
+
+inline QStringList texts(const QTreeWidgetItem* line)
+{
+    QStringList out;
+    for (int c = 0; c < ColumnCount; ++c)
+        out << line->text(c);
+    return out;
+}
+
+// Marks `line` as holding row `row`, written from its texts as they are now.
+inline void markRow(QTreeWidgetItem* line, qint64 row)
+{
+    line->setData(Quantity, RowRole, row);
+    line->setData(Quantity, RowTextsRole, texts(line));
+}
+
+// The InvoiceItem row that `line` holds unchanged, or 0 when it holds none or was changed since.
+inline qint64 unchangedRow(const QTreeWidgetItem* line)
+{
+    const QVariant row = line->data(Quantity, RowRole);
+    if (!row.isValid() || line->data(Quantity, RowTextsRole).toStringList() != texts(line))
+        return 0;
+    return row.toLongLong();
+}
 } // namespace SaleLine

@@ -246,11 +246,13 @@ bool Sales::takeBackBill(int invoice, bool replaceList)
     editedBillLines = numbers;
 
     // Newest first from the query, each put at the top: the list shows them in the order they were rung up.
-    for (const QStringList& texts : std::as_const(lines)) {
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList& texts = lines.at(i);
         auto* line = new ZqListItem(VendListView);
         line->setMultiLinesEnabled(true);
         for (int c = 0; c < texts.size(); ++c)
             line->setText(c, texts.at(c));
+        SaleLine::markRow(line, numbers.at(numbers.size() - 1 - i));
     }
 
     // The bill is in the sale list now, no longer pending beside it.

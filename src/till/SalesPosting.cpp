@@ -15,12 +15,14 @@
 #include "till/SaleLine.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QVector>
 
 namespace {
 
@@ -101,9 +103,9 @@ void Sales::normaliseSigns(bool negative)
 // One attempt at writing the sale list into its bill, in one transaction: the bill, its lines, their
 // returns and the stock are written together or not at all.
 //
-// Which bill: the one being edited (its old lines are replaced, their stock given back); else, on an
-// account other than the user's cash account, the account's pending bill (a table's bill is shared by
-// the stations); else a new one. The shared cash account never looks for a pending bill: that would
+// Which bill: the one being edited (the rows of lines that changed are replaced, their stock given
+// back; the rest stay as they are); else, on an account other than the user's cash account, the
+// account's pending bill (a table's bill is shared by the stations); else a new one. The shared cash account never looks for a pending bill: that would
 // be a sale that another station is building.
 //
 // Between stations: a posting to an account first locks the client's row, so two stations cannot both
@@ -164,6 +166,10 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
     // Stock changes by item code: lines given back count up, lines sold count down.
     QMap<QString, double> stock;
     const int edited = reservedInvoiceNumber;
+    const int count = VendListView->topLevelItemCount();
+    // The sale lines that still hold their row of the edited bill unchanged: those rows stay as they
+    // are, the rest of the bill's rows go and the other lines are written.
+    QVector<qint64> keptRow(count, 0);
     int target = 0;
     if (edited != -1) {
         const QString changed = tr("Bill # %1 was changed at another station while it was being edited here. "
@@ -178,21 +184,30 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
             return refuse(tr("Edit"), changed);
         const int billAccount = q.value(0).toInt();
         q.finish();
-        if (VendListView->topLevelItemCount() == 0)
+        if (count == 0)
             return refuse(tr("Process"), tr("There are no Items to process"));
         if (!Sql::exec(q,
                        QStringLiteral("SELECT MyNumber, Code, Quantity, Category FROM InvoiceItem "
                                       "WHERE InvoiceNumber=:invoice ORDER BY MyNumber"),
                        number))
             return fail();
+        struct Row {
+            QString code;
+            double quantity;
+            bool stocked;
+        };
         QList<qint64> present;
+        QHash<qint64, Row> rows;
         while (q.next()) {
-            present << q.value(0).toLongLong();
+            const qint64 row = q.value(0).toLongLong();
+            present << row;
             const QString code = q.value(1).toString();
-            if (Sql::code(q.value(3)) == QLatin1String("Inventory") && !code.isEmpty())
-                stock[code] += q.value(2).toDouble();
+            rows.insert(row, {code, q.value(2).toDouble(),
+                              Sql::code(q.value(3)) == QLatin1String("Inventory") && !code.isEmpty()});
         }
         q.finish();
+        // A posted edit writes each changed line as a new row, so any change another station made since
+        // the bill was taken back shows in its row numbers: that edit wins, this one is refused.
         if (present != editedBillLines)
             return refuse(tr("Edit"), changed);
 
@@ -213,20 +228,39 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
             }
         }
 
-        if (!Sql::exec(q, QStringLiteral("DELETE FROM Returns WHERE InvoiceNumber=:invoice"), number))
-            return fail();
-        // Only the lines it held when it was taken back, so only one station can remove them.
+        // A row is kept while the lines before it in the list were kept too, so that the bill's rows
+        // stay in the order of the list: from the first line written anew on, every line is.
+        if (!dropEdited) {
+            qint64 last = 0;
+            for (int i = 0; i < count; ++i) {
+                const qint64 row = SaleLine::unchangedRow(VendListView->topLevelItem(i));
+                if (row <= last || !rows.contains(row))
+                    break;
+                keptRow[i] = last = row;
+            }
+        }
+        QList<qint64> removed = present;
+        for (const qint64 row : std::as_const(keptRow))
+            removed.removeOne(row);
+
+        // Only the rows it held when it was taken back, so only one station can remove them.
         QStringList marks;
         Sql::Bindings lineNumbers;
-        for (int i = 0; i < present.size(); ++i) {
+        for (int i = 0; i < removed.size(); ++i) {
             marks << QStringLiteral(":l%1").arg(i);
-            lineNumbers.append({QStringLiteral("l%1").arg(i), present.at(i)});
+            lineNumbers.append({QStringLiteral("l%1").arg(i), removed.at(i)});
+            const Row& row = rows.value(removed.at(i));
+            if (row.stocked)
+                stock[row.code] += row.quantity;
         }
-        if (!present.isEmpty()) {
-            if (!Sql::exec(q, QStringLiteral("DELETE FROM InvoiceItem WHERE MyNumber IN (%1)").arg(marks.join(QLatin1Char(','))),
-                           lineNumbers))
+        const QString among = marks.join(QLatin1Char(','));
+        if (!removed.isEmpty()) {
+            if (!Sql::exec(q, QStringLiteral("DELETE FROM Returns WHERE InvoiceItemNumber IN (%1)").arg(among),
+                           lineNumbers)
+                || !Sql::exec(q, QStringLiteral("DELETE FROM InvoiceItem WHERE MyNumber IN (%1)").arg(among),
+                              lineNumbers))
                 return fail();
-            if (q.numRowsAffected() != present.size())
+            if (q.numRowsAffected() != removed.size())
                 return refuse(tr("Edit"), changed);
         }
         if (dropEdited && !Sql::exec(q, QStringLiteral("DELETE FROM Invoice WHERE MyNumber=:invoice"), number))
@@ -241,7 +275,7 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
     }
 
     if (target == 0) {
-        if (VendListView->topLevelItemCount() == 0)
+        if (count == 0)
             return refuse(tr("Process"), tr("There are no Items to process"));
         qint64 key = 0;
         if (!Sql::insertReturningKey(q,
@@ -258,8 +292,13 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
         target = int(key);
     }
 
-    for (int i = 0; i < VendListView->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* line = VendListView->topLevelItem(i);
+    QList<QPair<QTreeWidgetItem*, qint64>> written;
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem* line = VendListView->topLevelItem(i);
+        if (keptRow.at(i) != 0) {
+            lines->append(keptRow.at(i));
+            continue;
+        }
         const double quantity = utils->strNum(column(line, SaleLine::Quantity));
         const QString added = column(line, SaleLine::TimeAdded);
         qint64 item = 0;
@@ -292,6 +331,7 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
                 &item))
             return q.lastError().type() == QSqlError::NoError ? noNumber() : fail();
         lines->append(item);
+        written.append({line, item});
 
         if (column(line, SaleLine::Returnable) == QLatin1String("Y")
             && !Sql::exec(q,
@@ -325,6 +365,9 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
         Prompt::warning(this, tr("Database error"), transaction.errorText());
         return BillWrite::Stopped;
     }
+    // The list now holds these rows as written: posting it again leaves them alone.
+    for (const auto& [line, row] : std::as_const(written))
+        SaleLine::markRow(line, row);
     *invoice = target;
     return BillWrite::Written;
 }

@@ -48,10 +48,12 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void saleOnAccount_data() { TestDatabase::addBackendRows(); }
+    void saleOnAccount_data();
     void saleOnAccount();
     void cashSaleComesBackUnderItsNumber_data() { TestDatabase::addBackendRows(); }
     void cashSaleComesBackUnderItsNumber();
+    void editedBillKeepsItsUnchangedRows_data();
+    void editedBillKeepsItsUnchangedRows();
     void quoteAndRefund_data();
     void quoteAndRefund();
     void ordersCollectInOnePendingBill_data() { TestDatabase::addBackendRows(); }
@@ -119,9 +121,10 @@ struct Line {
     QString quantity, description, amount, category, code, department, cost, returnable;
 };
 
-void addLine(QTreeWidget* list, const Line& l)
+// After the line `after`, by default the last one.
+void addLine(QTreeWidget* list, const Line& l, QTreeWidgetItem* after = nullptr)
 {
-    auto* item = new ZqListItem(list, list->topLevelItem(list->topLevelItemCount() - 1));
+    auto* item = new ZqListItem(list, after ? after : list->topLevelItem(list->topLevelItemCount() - 1));
     const QStringList texts = {l.quantity, l.description, QStringLiteral("0.00"), l.amount, l.category, l.code,
                                QStringLiteral("each"), QStringLiteral("2024-01-15 12:10:00"), QStringLiteral("Y"),
                                QStringLiteral("N"), QString(), QStringLiteral("sp1"), l.department, l.cost,
@@ -202,6 +205,32 @@ QStringList saleList(QTreeWidget* list)
     return out;
 }
 
+// The number the table's next row gets, drawn by a probe row that is removed again. Numbers are never
+// given twice, so two probes tell how many rows were inserted between them.
+qint64 nextNumber(const QSqlDatabase& db, const QString& table, const QString& key)
+{
+    QSqlQuery q(db);
+    qint64 number = -1;
+    const QString columns = table == QLatin1String("InvoiceItem") ? QStringLiteral("InvoiceNumber, Description")
+                                                                   : QStringLiteral("InvoiceNumber, Status");
+    if (!Sql::insertReturningKey(q, QStringLiteral("INSERT INTO %1 (%2) VALUES (0, 'X')").arg(table, columns), key, {},
+                                 &number)
+        || !exec(db, QStringLiteral("DELETE FROM %1 WHERE %2=:n").arg(table, key), {{QStringLiteral("n"), number}}))
+        return -1;
+    return number;
+}
+
+// The InvoiceItem numbers of an invoice, in their order.
+QList<qint64> lineNumbers(const QSqlDatabase& db, int invoice)
+{
+    QList<qint64> out;
+    for (const QString& n : rows(db, QStringLiteral("SELECT MyNumber FROM InvoiceItem WHERE InvoiceNumber=:n ORDER BY "
+                                                    "MyNumber"),
+                                 {{QStringLiteral("n"), invoice}}))
+        out << n.toLongLong();
+    return out;
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile f(path);
@@ -277,14 +306,31 @@ bool TestSalesPosting::build(const QSqlDatabase& db)
     KELVARIN_OPEN_SCHEMA(var, backend, true);                                                                          \
     QVERIFY(build(var.db()))
 
-// "F8 Print Bill" on a client's account: the order pass writes the bill and sends the slips, the sale pass
-// finds the same bill, prints it and closes it; the till moves to the receipt page.
+void TestSalesPosting::saleOnAccount_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<int>("account");
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "a client").constData()) << b << kClient;
+        QTest::newRow((n + "cash").constData()) << b << 1;
+    }
+}
+
+// "F8 Print Bill" on a client's account or on cash: the order pass writes the bill and sends the slips,
+// the sale pass finds the same bill, prints it and closes it; the till moves to the receipt page. The
+// bill's lines and their returns are written once: the sale pass posts the rows the order pass wrote
+// (on cash, where the bill came back into the sale list in between, too).
 void TestSalesPosting::saleOnAccount()
 {
     QFETCH(Backend, backend);
+    QFETCH(int, account);
     BUILD(t, backend);
-    utils->setDetails(kClient);
+    utils->setDetails(account);
     ringUpSale(m_window->VendListView);
+    const qint64 firstLine = nextNumber(t.db(), QStringLiteral("InvoiceItem"), QStringLiteral("MyNumber"));
+    const qint64 firstReturn = nextNumber(t.db(), QStringLiteral("Returns"), QStringLiteral("id"));
+    QVERIFY(firstLine > 0 && firstReturn > 0);
 
     ScriptedPrompts prompts;
     prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
@@ -294,17 +340,20 @@ void TestSalesPosting::saleOnAccount()
     const QStringList bills = invoices(t.db());
     QCOMPARE(bills.size(), 1);
     const int invoice = bills.first().section(QLatin1Char('|'), 0, 0).toInt();
-    QCOMPARE(bills.first(), QStringLiteral("%1|%2|C|Mia").arg(invoice).arg(kClient));
+    QCOMPARE(bills.first(), QStringLiteral("%1|%2|C|Mia").arg(invoice).arg(account));
     QCOMPARE(lines(t.db(), invoice),
              (QStringList{"BEER|2.00|20.00|12.00|Inventory|BEER CRATE|SP1|Y|1",
                           "STEAK|1.00|90.00|40.00|Inventory|STEAK|SP1|N|1",
                           "|0.00|0.00|0.00|Remarks|NO ONIONS|SP1||1"}));
+    QCOMPARE(lineNumbers(t.db(), invoice), (QList<qint64>{firstLine + 1, firstLine + 2, firstLine + 3}));
+    QCOMPARE(nextNumber(t.db(), QStringLiteral("InvoiceItem"), QStringLiteral("MyNumber")), firstLine + 4);
+    QCOMPARE(nextNumber(t.db(), QStringLiteral("Returns"), QStringLiteral("id")), firstReturn + 2);
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT r.InvoiceNumber, i.Code, r.DateDone, r.Status FROM Returns r, "
                                          "InvoiceItem i WHERE r.InvoiceItemNumber=i.MyNumber")),
              QStringList{QStringLiteral("%1|BEER|2024-01-15|O").arg(invoice)});
     QCOMPARE(stock(t.db(), "BEER").toDouble(), 8.0);
     QCOMPARE(stock(t.db(), "STEAK").toDouble(), 5.0); // keeps no stock
-    QCOMPARE(journal(t.db()), QStringList{QStringLiteral("I|110.00|%1|%2").arg(kClient).arg(invoice)});
+    QCOMPARE(journal(t.db()), QStringList{QStringLiteral("I|110.00|%1|%2").arg(account).arg(invoice)});
     QVERIFY(readFile(m_dir->filePath(QStringLiteral("kitchen.prn"))).contains("STEAK"));
     QVERIFY(readFile(m_dir->filePath(QStringLiteral("label.prn"))).contains("BEER"));
 
@@ -378,6 +427,91 @@ void TestSalesPosting::cashSaleComesBackUnderItsNumber()
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("kitchen.prn"))));
     QCOMPARE(m_window->reservedInvoiceNumber, -1);
     QCOMPARE(m_window->VendListView->topLevelItemCount(), 0);
+}
+
+void TestSalesPosting::editedBillKeepsItsUnchangedRows_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QList<int>>("kept");     // which of the bill's three rows stay, in the bill's order
+    QTest::addColumn<QStringList>("bill");    // code|quantity of the bill's lines afterwards
+    QTest::addColumn<double>("beer");         // stock of BEER afterwards (10 before the bill)
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "unchanged").constData())
+            << b << "none" << QList<int>{0, 1, 2} << QStringList{"BEER|2.00", "STEAK|1.00", "|0.00"} << 8.0;
+        QTest::newRow((n + "a line added").constData())
+            << b << "add" << QList<int>{0, 1, 2} << QStringList{"BEER|2.00", "STEAK|1.00", "|0.00", "BEER|1.00"}
+            << 7.0;
+        QTest::newRow((n + "a line put after the first").constData())
+            << b << "insert" << QList<int>{0}
+            << QStringList{"BEER|2.00", "BEER|1.00", "STEAK|1.00", "|0.00"} << 7.0;
+        QTest::newRow((n + "the middle line removed").constData())
+            << b << "remove" << QList<int>{0, 2} << QStringList{"BEER|2.00", "|0.00"} << 8.0;
+        // The lines after a changed one are written after it, so the bill keeps the list's order.
+        QTest::newRow((n + "the middle line changed").constData())
+            << b << "steak" << QList<int>{0} << QStringList{"BEER|2.00", "STEAK|3.00", "|0.00"} << 8.0;
+        QTest::newRow((n + "the first line changed").constData())
+            << b << "beer" << QList<int>{} << QStringList{"BEER|5.00", "STEAK|1.00", "|0.00"} << 5.0;
+    }
+}
+
+// A table's bill taken back with Edit and ordered again: the rows of the lines left as they were stay,
+// the others are replaced, with the stock and the returns following.
+void TestSalesPosting::editedBillKeepsItsUnchangedRows()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, edit);
+    QFETCH(QList<int>, kept);
+    QFETCH(QStringList, bill);
+    QFETCH(double, beer);
+    BUILD(t, backend);
+    const int table = 2;
+    utils->setDetails(table);
+    ringUpSale(m_window->VendListView);
+    m_window->orderInvoice(false);
+    const QStringList bills = invoices(t.db());
+    QCOMPARE(bills.size(), 1);
+    const int invoice = bills.first().section(QLatin1Char('|'), 0, 0).toInt();
+    const QList<qint64> before = lineNumbers(t.db(), invoice);
+    QCOMPARE(before.size(), 3);
+
+    m_window->editInvoice();
+    QTreeWidget* list = m_window->VendListView;
+    QCOMPARE(list->topLevelItemCount(), 3);
+    const Line oneBeer = {"1", "Beer crate", "10.00", "Inventory", "BEER", "Bar", "6.00", "Y"};
+    if (edit == QLatin1String("add")) {
+        addLine(list, oneBeer);
+    } else if (edit == QLatin1String("insert")) {
+        addLine(list, oneBeer, list->topLevelItem(0));
+    } else if (edit == QLatin1String("remove")) {
+        delete list->topLevelItem(1);
+    } else if (edit == QLatin1String("steak")) {
+        list->topLevelItem(1)->setText(SaleLine::Quantity, QStringLiteral("3.000"));
+        list->topLevelItem(1)->setText(SaleLine::Amount, QStringLiteral("270.00"));
+    } else if (edit == QLatin1String("beer")) {
+        list->topLevelItem(0)->setText(SaleLine::Quantity, QStringLiteral("5.000"));
+        list->topLevelItem(0)->setText(SaleLine::Amount, QStringLiteral("50.00"));
+    }
+    m_window->orderInvoice(false);
+    QCOMPARE(m_window->reservedInvoiceNumber, -1);
+
+    QCOMPARE(invoices(t.db()), bills);
+    QStringList codes;
+    for (const QString& l : lines(t.db(), invoice))
+        codes << l.section(QLatin1Char('|'), 0, 1);
+    QCOMPARE(codes, bill);
+    const QList<qint64> after = lineNumbers(t.db(), invoice);
+    for (int i = 0; i < kept.size(); ++i)
+        QCOMPARE(after.at(i), before.at(kept.at(i)));
+    for (int i = kept.size(); i < after.size(); ++i)
+        QVERIFY(after.at(i) > before.last());
+    QCOMPARE(stock(t.db(), "BEER").toDouble(), beer);
+    // One return for each returnable line, none for a line that is gone.
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT i.Code FROM Returns r, InvoiceItem i WHERE "
+                                         "r.InvoiceItemNumber=i.MyNumber AND i.InvoiceNumber=r.InvoiceNumber")),
+             QStringList(bill.filter(QStringLiteral("BEER")).size(), QStringLiteral("BEER")));
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("Returns")), bill.filter(QStringLiteral("BEER")).size());
 }
 
 void TestSalesPosting::quoteAndRefund_data()
