@@ -253,6 +253,8 @@ QList<Measured> reportWindow(Context& c)
                 bare.value(i);
         }
         m.floor << elapsedMs(timer);
+        bare.finish(); // its rows are the floor's, not the window's, when the memory is read next
+
     }
     m.remark = QStringLiteral("memory above the program's own: %1 MB with the window up, %2 MB after it closed")
                    .arg(shownMb, 0, 'f', 0)

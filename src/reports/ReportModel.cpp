@@ -38,7 +38,7 @@ QString ReportModel::cell(int row, int column) const
     if (row < 0 || row >= m_rows.count() || column < 0 || column >= m_rows.columns)
         return {};
     const int value = m_rows.cells.at(qsizetype(row) * m_rows.columns + column);
-    return value < 0 ? QString() : m_rows.values.at(value);
+    return value < 0 ? QString() : m_rows.values.at(value).toString();
 }
 
 int ReportModel::rowCount(const QModelIndex& parent) const
@@ -96,7 +96,7 @@ public:
         m_minus = held.negativeSign() == QLatin1String("-");
     }
 
-    bool read(const QString& text, double* value) const
+    bool read(QStringView text, double* value) const
     {
         const qsizetype size = text.size();
         char buffer[32];
@@ -129,7 +129,7 @@ private:
     bool m_minus = false;
 };
 
-bool readNumberIn(const QString& text, const QLocale& held, const PlainNumbers& plain, double* value)
+bool readNumberIn(QStringView text, const QLocale& held, const PlainNumbers& plain, double* value)
 {
     if (plain.read(text, value))
         return true;
@@ -142,7 +142,7 @@ bool readNumberIn(const QString& text, const QLocale& held, const PlainNumbers& 
 
 } // namespace
 
-bool ReportModel::readNumber(const QString& text, const QLocale& held, double* value)
+bool ReportModel::readNumber(QStringView text, const QLocale& held, double* value)
 {
     return readNumberIn(text, held, PlainNumbers(held), value);
 }
@@ -166,11 +166,12 @@ void ReportModel::sort(int column, Qt::SortOrder order)
     const int count = m_rows.count();
     keys.reserve(size_t(count));
     for (int r = 0; r < count; ++r) {
-        const QString text = cell(r, column);
+        const int index = m_rows.cells.at(qsizetype(r) * m_rows.columns + column);
+        const QStringView text = index < 0 ? QStringView() : m_rows.values.at(index);
         double value = 0;
         const bool number = readNumberIn(text, held, plain, &value);
         if (!number)
-            texts.push_back(collator.sortKey(text));
+            texts.push_back(collator.sortKey(text.toString()));
         keys.push_back(Key{number, value, number ? -1 : int(texts.size()) - 1, r});
     }
     const bool ascending = order == Qt::AscendingOrder;

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "reports/TextBlock.h"
+
 class QLocale;
 
 // The rows of a report as the report window lists them: the cells of each row (line breaks as line
@@ -22,12 +24,12 @@ public:
     // The row's visual code (int).
     static constexpr int VisualRole = Qt::UserRole + 0x7a2;
 
-    // The cells of a report: their texts once, in any order, and for each row (`columns` to a row)
-    // where its cells' texts are; each row's visual code. One block for all the rows, not a list per
-    // row, and a sort moves only the places.
+    // The cells of a report: their texts once, end to end in any order, and for each row (`columns`
+    // to a row) which texts its cells are; each row's visual code. A few blocks for all the rows, not
+    // a list per row, and a sort moves only the indexes.
     struct Rows {
         int columns = 0;
-        QVector<QString> values;
+        TextBlock values;
         QVector<int> cells; // an index in `values`, or -1 for an empty cell
         QVector<int> visuals;
 
@@ -39,11 +41,7 @@ public:
             visuals << 0;
             return count() - 1;
         }
-        void set(int row, int column, QString value)
-        {
-            cells[qsizetype(row) * columns + column] = int(values.size());
-            values << std::move(value);
-        }
+        void set(int row, int column, QStringView value) { cells[qsizetype(row) * columns + column] = values.add(value); }
     };
 
     explicit ReportModel(QObject* parent = nullptr);
@@ -68,7 +66,7 @@ public:
 
     // A cell as a number: in `held` (the till's number locale), else in the fixed form with a point.
     // False for a text, an empty cell, "nan" or "inf".
-    static bool readNumber(const QString& text, const QLocale& held, double* value);
+    static bool readNumber(QStringView text, const QLocale& held, double* value);
 
 private:
     QStringList m_titles;

@@ -23,7 +23,6 @@ bool plainCharacter(char16_t u)
 } // namespace
 
 ReportText::ReportText(const QString& title, int columns)
-    : m_columns(qMax(0, columns))
 {
     attr(QStringLiteral("type"), QStringLiteral("report"));
     attr(QStringLiteral("title"), title);
@@ -40,18 +39,10 @@ int ReportText::nameIndex(const QString& name)
     return int(m_names.size()) - 1;
 }
 
-void ReportText::reserve(int items)
-{
-    const qsizetype more = qsizetype(items) * (m_columns + 1);
-    m_attributeNames.reserve(m_attributeNames.size() + more);
-    m_values.reserve(m_values.size() + more);
-    m_itemStarts.reserve(m_itemStarts.size() + items);
-}
-
-ReportText& ReportText::attr(const QString& name, QString value)
+ReportText& ReportText::attr(const QString& name, QStringView value)
 {
     m_attributeNames << nameIndex(name);
-    m_values << std::move(value);
+    m_values.add(value);
     return *this;
 }
 
@@ -70,26 +61,26 @@ ReportText& ReportText::monthColumns(const QList<QDate>& months)
     return *this;
 }
 
-ReportText& ReportText::cell(int i, QString value)
+ReportText& ReportText::cell(int i, QStringView value)
 {
     if (i < 0)
-        return attr(QStringLiteral("col%1").arg(i), std::move(value));
+        return attr(QStringLiteral("col%1").arg(i), value);
     while (m_columnNames.size() <= i)
         m_columnNames << nameIndex(QStringLiteral("col%1").arg(m_columnNames.size()));
     m_attributeNames << m_columnNames.at(i);
-    m_values << std::move(value);
+    m_values.add(value);
     return *this;
 }
 
 ReportText& ReportText::item()
 {
-    m_itemStarts << int(m_values.size());
+    m_itemStarts << m_values.count();
     return *this;
 }
 
 std::pair<int, int> ReportText::range(int k) const
 {
-    const int end = k + 1 < m_itemStarts.size() ? m_itemStarts.at(k + 1) : int(m_values.size());
+    const int end = k + 1 < m_itemStarts.size() ? m_itemStarts.at(k + 1) : m_values.count();
     return {k < 0 ? 0 : m_itemStarts.at(k), end};
 }
 
@@ -99,13 +90,13 @@ void ReportText::clear()
     m_nameIndex = QHash<QString, int>();
     m_columnNames = QVector<int>();
     m_attributeNames = QVector<int>();
-    m_values = QVector<QString>();
+    m_values = TextBlock();
     m_itemStarts = QVector<int>();
 }
 
-QVector<QString> ReportText::takeValues()
+TextBlock ReportText::takeValues()
 {
-    QVector<QString> values = std::move(m_values);
+    TextBlock values = std::move(m_values);
     clear();
     return values;
 }
@@ -122,15 +113,16 @@ QString ReportText::text() const
     return text;
 }
 
-bool ReportText::plainValue(QString& value)
+bool ReportText::readValue(QStringView written, QString* read)
 {
-    const QChar* begin = value.constData();
-    const qsizetype size = value.size();
+    const QChar* begin = written.data();
+    const qsizetype size = written.size();
     qsizetype i = 0;
     while (i < size && plainCharacter(begin[i].unicode()))
         ++i;
+    *read = QString();
     if (i == size)
-        return true; // as written: no copy
+        return true; // as written
 
     static const struct {
         QLatin1String entity;
@@ -158,7 +150,7 @@ bool ReportText::plainValue(QString& value)
         }
         if (u != '&')
             return false;
-        const QStringView rest(begin + i, size - i);
+        const QStringView rest = written.mid(i);
         bool known = false;
         for (const auto& e : entities) {
             if (rest.startsWith(e.entity)) {
@@ -171,6 +163,6 @@ bool ReportText::plainValue(QString& value)
         if (!known)
             return false;
     }
-    value = plain;
+    *read = plain;
     return true;
 }

@@ -35,23 +35,25 @@ int cellColumn(QStringView name)
     return ok ? column : -1;
 }
 
-// A cell's text with its written line breaks ("\\n") as line breaks.
-QString lineBreaks(QString value)
+// `value` with its written line breaks ("\\n") as line breaks; null when it has none.
+QString lineBreaks(QStringView value)
 {
-    if (value.contains(QLatin1Char('\\')))
-        value.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-    return value;
+    if (!value.contains(QLatin1Char('\\')) || !value.contains(QLatin1String("\\n")))
+        return {};
+    return value.toString().replace(QStringLiteral("\\n"), QStringLiteral("\n"));
 }
 
 // One attribute of item `row`: a cell or the visual code; other names, and columns beyond the
 // report's, are not shown.
-void readAttribute(ReportModel::Rows& rows, int row, QStringView name, QString value)
+void readAttribute(ReportModel::Rows& rows, int row, QStringView name, QStringView value)
 {
     const int column = cellColumn(name);
-    if (name == QLatin1String("visual"))
-        rows.visuals[row] = QStringView(value).toInt();
-    else if (column >= 0 && column < rows.columns)
-        rows.set(row, column, lineBreaks(std::move(value)));
+    if (name == QLatin1String("visual")) {
+        rows.visuals[row] = value.toInt();
+    } else if (column >= 0 && column < rows.columns) {
+        const QString broken = lineBreaks(value);
+        rows.set(row, column, broken.isNull() ? value : QStringView(broken));
+    }
 }
 
 // One item's cells and visual code, added to `rows`.
@@ -59,7 +61,7 @@ void readRow(const QXmlStreamAttributes& attributes, ReportModel::Rows& rows)
 {
     const int row = rows.add();
     for (const QXmlStreamAttribute& attribute : attributes)
-        readAttribute(rows, row, attribute.name(), attribute.value().toString());
+        readAttribute(rows, row, attribute.name(), attribute.value());
 }
 
 // The rows of the items a report command wrote, as a reader of the document's text gets them, taking
@@ -74,8 +76,8 @@ bool takeRows(ReportText& doc, ReportModel::Rows* rows)
         bits << (name == QLatin1String("visual") ? 0 : (column >= 0 && column < 63 ? column + 1 : -1));
     }
     const QVector<int>& names = doc.attributeNames();
-    const QVector<QString>& values = doc.values();
-    QVector<std::pair<int, QString>> changed; // values read otherwise than written: entities, line breaks
+    const TextBlock& values = doc.values();
+    QVector<std::pair<qsizetype, QString>> changed; // cells read otherwise than written: entities, line breaks
     rows->cells.reserve(qsizetype(doc.items()) * rows->columns);
     rows->visuals.reserve(doc.items());
     for (int k = 0; k < doc.items(); ++k) {
@@ -92,23 +94,28 @@ bool takeRows(ReportText& doc, ReportModel::Rows* rows)
             } else if (std::find(names.begin() + first, names.begin() + i, name) != names.begin() + i) {
                 return false;
             }
-            QString value = values.at(i); // shared, not copied, unless read otherwise
-            if (!ReportText::plainValue(value))
+            QString read;
+            if (!ReportText::readValue(values.at(i), &read))
                 return false;
+            const QStringView value = read.isNull() ? values.at(i) : QStringView(read);
             const int column = bit - 1;
             if (bit == 0)
-                rows->visuals[row] = QStringView(value).toInt();
+                rows->visuals[row] = value.toInt();
             if (bit <= 0 || column >= rows->columns)
                 continue; // not a cell shown
-            value = lineBreaks(std::move(value));
-            if (value.constData() != values.at(i).constData())
-                changed.append({i, std::move(value)});
-            rows->cells[qsizetype(row) * rows->columns + column] = i;
+            const qsizetype cell = qsizetype(row) * rows->columns + column;
+            const QString broken = lineBreaks(value);
+            if (!broken.isNull())
+                changed.append({cell, broken});
+            else if (!read.isNull())
+                changed.append({cell, read});
+            else
+                rows->cells[cell] = i;
         }
     }
     rows->values = doc.takeValues();
-    for (auto& [i, value] : changed)
-        rows->values[i] = std::move(value);
+    for (const auto& [cell, value] : std::as_const(changed))
+        rows->cells[cell] = rows->values.add(value);
     return true;
 }
 
@@ -173,10 +180,10 @@ void Reporter::parseReport(ReportText& doc)
     const auto [first, end] = doc.range(-1);
     for (int i = first; i < end; ++i) {
         const QString& name = doc.names().at(doc.attributeNames().at(i));
-        QString value = doc.values().at(i);
-        if (!ReportText::plainValue(value) || head.hasAttribute(name))
+        QString value;
+        if (!ReportText::readValue(doc.values().at(i), &value) || head.hasAttribute(name))
             return readDocument(doc.text());
-        head.append(name, value);
+        head.append(name, value.isNull() ? doc.values().at(i).toString() : value);
     }
     m_model->release();
     m_columns = 0;
