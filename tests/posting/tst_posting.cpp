@@ -668,8 +668,9 @@ void TestPosting::interruptedPosting()
     const int invoice = addSale(t.db(), kClient, 0.14, 0, kSale);
     QVERIFY(ddl(t.db(), QStringLiteral("DROP TABLE ") + table));
 
-    // The balance on the document is still read: the database keeps it apart from Journal.
     ScriptedPrompts prompts;
+    if (table == QLatin1String("Journal")) // the balance on the document cannot be read either
+        prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("FROM Journal"));
     prompts.expectDialog(QStringLiteral("DocPrintGui"), ::press(QStringLiteral("pushButton2")));
     prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("INSERT INTO ") + table);
     QCOMPARE(utils->processInvoice(invoice, false, nullptr, nullptr, nullptr, false), 0);
