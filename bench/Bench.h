@@ -72,10 +72,14 @@ QList<Measured> sixMonthReport(Context& context);
 QList<Measured> debtAgeingReport(Context& context);
 QList<Measured> stockRecount(Context& context);
 QList<Measured> reportWindow(Context& context);
+QList<Measured> catalogueEditor(Context& context);
 
 // The floor of the start-up case: one window of plain Qt, shown, then the program ends. Writes
 // "shown" to `logFile` once the window is up.
 int oneWindowProgram(int argc, char* argv[], const QString& logFile);
+
+// Resident memory of the process, in megabytes, after the allocator handed back what it could.
+double residentMb();
 
 // Milliseconds since `timer` started, with sub-millisecond resolution.
 inline double elapsedMs(const QElapsedTimer& timer)

@@ -15,8 +15,6 @@
 #include <QPushButton>
 #include <QSqlQuery>
 
-#include <malloc.h>
-
 namespace Bench {
 
 namespace {
@@ -71,17 +69,6 @@ public:
     {
         if (auto* close = window->findChild<QPushButton*>(QStringLiteral("pushButton3")))
             close->click();
-    }
-
-    // Resident memory of the process, in megabytes, after the allocator handed back what it could.
-    static double residentMb()
-    {
-        malloc_trim(0);
-        QFile statm(QStringLiteral("/proc/self/statm"));
-        if (!statm.open(QIODevice::ReadOnly))
-            return -1;
-        const QList<QByteArray> fields = statm.readAll().split(' ');
-        return fields.value(1).toDouble() * 4096.0 / (1024.0 * 1024.0);
     }
 
     double shownMb = -1;
@@ -232,7 +219,7 @@ QList<Measured> reportWindow(Context& c)
         m.remark = QStringLiteral("the business services did not load");
         return {m};
     }
-    const double before = ReportRun::residentMb();
+    const double before = residentMb();
     double shownMb = 0, closedMb = 0;
     for (int r = 0; r < c.options.reports; ++r) {
         const double shown = run.time(&Sales::stockLevelReport, true);
@@ -240,7 +227,7 @@ QList<Measured> reportWindow(Context& c)
             m.samples << shown;
         shownMb = qMax(shownMb, run.shownMb - before);
         run.closeReport();
-        closedMb = qMax(closedMb, ReportRun::residentMb() - before);
+        closedMb = qMax(closedMb, residentMb() - before);
 
         QElapsedTimer timer;
         timer.start();

@@ -34,6 +34,7 @@ const Case kCases[] = {
     {"ageing", "the client debt-ageing report over many accounts", debtAgeingReport},
     {"recount", "the catalogue's stock recount of a much-sold item over a large archive", stockRecount},
     {"reportwindow", "the report window with a report of every catalogue item", reportWindow},
+    {"catalogue", "the catalogue editor on every item, a tenth pictured: opening, New, Delete, a rank move", catalogueEditor},
 };
 
 struct Stats {
