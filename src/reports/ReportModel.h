@@ -1,11 +1,11 @@
 #pragma once
 
+#include "reports/TextBlock.h"
+
 #include <QAbstractTableModel>
 #include <QPalette>
 #include <QStringList>
 #include <QVector>
-
-#include "reports/TextBlock.h"
 
 class QLocale;
 

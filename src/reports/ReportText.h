@@ -1,13 +1,13 @@
 #pragma once
 
+#include "reports/TextBlock.h"
+
 #include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
-
-#include "reports/TextBlock.h"
 
 #include <utility>
 
@@ -43,8 +43,6 @@ public:
     TextBlock takeValues();
     // The first and one past the last attribute of item `k`, or of the head for -1.
     std::pair<int, int> range(int k) const;
-    // Drops the head and items, giving their memory back.
-    void clear();
 
     // `written` as a reader of the text form gets it: `read` null when that is the value as written,
     // else the value with the five entities of Utility::escapeXML replaced by their characters. False
@@ -55,6 +53,8 @@ public:
 
 private:
     int nameIndex(const QString& name);
+    // Drops the head and items, giving their memory back.
+    void clear();
 
     QStringList m_names;
     QHash<QString, int> m_nameIndex;

@@ -24,8 +24,8 @@ public:
     // leaves the list empty (or, when the debug dump cannot be written, unchanged) and the window
     // hidden.
     void parseXml(QString& text);
-    // The same for a document a report command wrote: its rows are taken from `doc`, which is left
-    // without items.
+    // The same for a document a report command wrote, without writing it out as text: its values are
+    // taken from `doc` (left empty), unless a value must be read from the text (then it is).
     void parseReport(ReportText& doc);
 
     // The page text of the current page index: a heading and the rows of that page as an HTML table.
