@@ -4,6 +4,7 @@
 #include "Bench.h"
 #include "BenchData.h"
 
+#include "core/DbConnection.h"
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
 #include "core/Utility.h"
@@ -13,6 +14,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace Bench {
@@ -119,29 +121,11 @@ QList<Measured> sixMonthReport(Context& c)
                                 << itemDescription(item);
                           });
     };
-    // The floor: the same six monthly sums of the same lines, live and archived, in one bare statement
-    // prepared once, without the report's exclusion of voided invoices and quotes or its catalogue match.
-    QString floorSql = QStringLiteral("SELECT SaleLines.Description");
+    // The floor: the same six monthly sums of the same lines, live and archived, in the report's own
+    // statement prepared once, without its exclusion of voided invoices and quotes or its catalogue match.
     Sql::Bindings floorValues;
-    for (int m = 0; m < 6; ++m) {
-        floorSql += QStringLiteral(", SUM(CASE WHEN SaleLines.MyDate >= :m%1 AND SaleLines.MyDate < :m%2 "
-                                   "THEN SaleLines.Quantity END)")
-                        .arg(m)
-                        .arg(m + 1);
-        floorValues << qMakePair(QStringLiteral("m%1").arg(m), QVariant(Sql::dateText(thisMonth.addMonths(m - 5))));
-    }
-    floorValues << qMakePair(QStringLiteral("m6"), QVariant(Sql::dateText(thisMonth.addMonths(1))));
-    QStringList halves;
-    for (const char* table : {"InvoiceItem", "InvoiceItemArchive"})
-        halves << QStringLiteral("SELECT Description, Quantity, MyDate FROM %1 WHERE Category = 'Inventory' AND "
-                                 "MyDate >= :first%2 AND MyDate < :next%2")
-                      .arg(QLatin1String(table))
-                      .arg(halves.size());
-    for (int h = 0; h < 2; ++h)
-        floorValues << qMakePair(QStringLiteral("first%1").arg(h), QVariant(Sql::dateText(thisMonth.addMonths(-5))))
-                    << qMakePair(QStringLiteral("next%1").arg(h), QVariant(Sql::dateText(thisMonth.addMonths(1))));
-    floorSql += QStringLiteral(" FROM (") + halves.join(QStringLiteral(" UNION ALL ")) +
-                QStringLiteral(") SaleLines GROUP BY SaleLines.Description");
+    const QString floorSql =
+        ReportData::monthlySalesSql(db, true, ReportData::sixMonths(QDate::currentDate()), floorValues, true);
     QSqlQuery floorQuery(db);
     floorQuery.setForwardOnly(true);
     if (!floorQuery.prepare(floorSql))
@@ -165,9 +149,13 @@ QList<Measured> sixMonthReport(Context& c)
             return rows;
         written = size;
         analyze(db, QStringLiteral("InvoiceItemArchive, Clients, Journal"));
+        // An archive that only the day-end appends to is vacuumed by PostgreSQL's autovacuum within a
+        // minute of it; the bench does not wait for that.
+        if (DbConnection::family(db) == DbFamily::PostgreSql)
+            QSqlQuery(db).exec(QStringLiteral("VACUUM InvoiceItemArchive"));
         Measured m{QStringLiteral("six-month report, %1 archived lines").arg(size),
                    {},
-                   QStringLiteral("one bare statement of the monthly sums, prepared once"),
+                   QStringLiteral("the same sums, voids and catalogue left out, prepared once"),
                    {},
                    {}};
         ReportRun run;
@@ -184,11 +172,17 @@ QList<Measured> sixMonthReport(Context& c)
                 m.samples << shown;
             QElapsedTimer timer;
             timer.start();
-            if (ReportData::monthlySales(db, QStringLiteral("Inventory"), true, ReportData::sixMonths(QDate::currentDate())).ok)
+            const ReportData::Rows sold =
+                ReportData::monthlySales(db, QStringLiteral("Inventory"), true, ReportData::sixMonths(QDate::currentDate()));
+            if (sold.ok)
                 rowsOnly.samples << elapsedMs(timer);
+            else
+                run.unexpected << QStringLiteral("the rows failed: ") + sold.query.lastError().text();
             const double floor = bare();
             if (floor >= 0)
                 m.floor << floor;
+            else
+                run.unexpected << QStringLiteral("the floor failed: ") + floorQuery.lastError().text();
         }
         rowsOnly.floor = m.floor;
         if (!run.unexpected.isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SqlDialect.h"
+
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
@@ -83,6 +85,11 @@ Rows stockSales(const QSqlDatabase& db, const QDate& day);
 // (upper-cased), by description: Description, then the six monthly sums (or counts when !sum) of its
 // live and archived lines, voided invoices and quotes left out; null where the month had none.
 Rows monthlySales(const QSqlDatabase& db, const QString& category, bool sum, const QList<QDate>& months);
+// The statement of those sums for `db`'s database, its values added to `values`: Description and the six
+// sums by description, the catalogue not yet matched (SQLite's statement leaves out what it cannot hold).
+// `allLines` keeps the lines of voided invoices and quotes: the least work for the same lines, a floor.
+QString monthlySalesSql(const QSqlDatabase& db, bool sum, const QList<QDate>& months, Sql::Bindings& values,
+                        bool allLines = false);
 // SP, Description of the lines, live and archived (not notes or remarks, voided invoices or quotes),
 // from `first` to `last`, both included.
 Rows salesPersonLabels(const QSqlDatabase& db, const QDate& first, const QDate& last);

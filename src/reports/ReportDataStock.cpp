@@ -89,6 +89,53 @@ const QString kNotNotes = QStringLiteral("Category <> 'Notes' AND Category <> 'R
 
 } // namespace
 
+QString monthlySalesSql(const QSqlDatabase& db, bool sum, const QList<QDate>& months, Sql::Bindings& values,
+                        bool allLines)
+{
+    const QString aggregate = sum ? QStringLiteral("SUM") : QStringLiteral("COUNT");
+    const QDate from = months.first(), next = months.last().addMonths(1);
+    const DbFamily family = DbConnection::family(db);
+    QString sql;
+    if (family == DbFamily::MySql) {
+        // MySQL cannot index the whole description: the period's lines are read once and grouped.
+        values << qMakePair(QStringLiteral("category"), QVariant(QStringLiteral("Inventory")));
+        const QString lines = periodLines({QStringLiteral("Description"), QStringLiteral("Quantity"),
+                                           QStringLiteral("MyDate"), QStringLiteral("InvoiceNumber")},
+                                          QStringLiteral("Category = :category"), from, next, QStringLiteral("w"),
+                                          values);
+        sql = QStringLiteral("SELECT SaleLines.Description") + monthColumns(aggregate, QStringLiteral("m"), months, values) +
+              QStringLiteral(" FROM ") + lines +
+              (allLines ? QString() : QStringLiteral(" WHERE ") + notVoidedOrQuoted(QStringLiteral("SaleLines.InvoiceNumber"))) +
+              QStringLiteral(" GROUP BY SaleLines.Description ORDER BY 1");
+    } else {
+        // Each table is grouped on its own, so its description index gives the lines in order and no
+        // sort or hash of the whole period is made; SQLite walks the catalogue's labels into it.
+        QStringList halves;
+        for (const QString& table : {QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceItemArchive")}) {
+            const QString p = QStringLiteral("h%1_").arg(halves.size());
+            QString half = QStringLiteral("SELECT %1.Description AS Label").arg(table) +
+                           monthColumns(aggregate, p + QLatin1Char('m'), months, values, table + QLatin1Char('.')) +
+                           QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") +
+                           Sql::dateRange(table + QStringLiteral(".MyDate"), p + QStringLiteral("from"),
+                                          p + QStringLiteral("next")) +
+                           QStringLiteral(" AND %1.Category = :%2category").arg(table, p);
+            if (!allLines)
+                half += QStringLiteral(" AND ") + notVoidedOrQuoted(table + QStringLiteral(".InvoiceNumber"));
+            if (family == DbFamily::Sqlite)
+                half += QStringLiteral(" AND %1.Description IN (SELECT UPPER(Description) FROM Inventory)").arg(table);
+            halves << half + QStringLiteral(" GROUP BY %1.Description").arg(table);
+            values << qMakePair(p + QStringLiteral("from"), QVariant(day(from)))
+                   << qMakePair(p + QStringLiteral("next"), QVariant(day(next)))
+                   << qMakePair(p + QStringLiteral("category"), QVariant(QStringLiteral("Inventory")));
+        }
+        sql = QStringLiteral("SELECT Sold.Label, SUM(Sold.m1), SUM(Sold.m2), SUM(Sold.m3), SUM(Sold.m4), SUM(Sold.m5), "
+                             "SUM(Sold.m6) FROM (") +
+              halves.join(QStringLiteral(" UNION ALL ")) +
+              QStringLiteral(") Sold GROUP BY Sold.Label ORDER BY Sold.Label");
+    }
+    return sql;
+}
+
 Rows monthlySales(const QSqlDatabase& db, const QString& category, bool sum, const QList<QDate>& months)
 {
     // The category names a table: only the catalogue is known.
@@ -108,48 +155,8 @@ Rows monthlySales(const QSqlDatabase& db, const QString& category, bool sum, con
     for (const QVariantList& row : catalogue.rows)
         held.insert(row.at(0).toString());
 
-    const QString aggregate = sum ? QStringLiteral("SUM") : QStringLiteral("COUNT");
-    const QDate from = months.first(), next = months.last().addMonths(1);
-    const DbFamily family = DbConnection::family(db);
     Sql::Bindings values;
-    QString sql;
-    if (family == DbFamily::MySql) {
-        // MySQL cannot index the whole description: the period's lines are read once and grouped.
-        values << qMakePair(QStringLiteral("category"), QVariant(category));
-        const QString lines = periodLines({QStringLiteral("Description"), QStringLiteral("Quantity"),
-                                           QStringLiteral("MyDate"), QStringLiteral("InvoiceNumber")},
-                                          QStringLiteral("Category = :category"), from, next, QStringLiteral("w"),
-                                          values);
-        sql = QStringLiteral("SELECT SaleLines.Description") + monthColumns(aggregate, QStringLiteral("m"), months, values) +
-              QStringLiteral(" FROM ") + lines + QStringLiteral(" WHERE ") +
-              notVoidedOrQuoted(QStringLiteral("SaleLines.InvoiceNumber")) +
-              QStringLiteral(" GROUP BY SaleLines.Description ORDER BY 1");
-    } else {
-        // Each table is grouped on its own, so its description index gives the lines in order and no
-        // sort or hash of the whole period is made; SQLite walks the catalogue's labels into it.
-        QStringList halves;
-        for (const QString& table : {QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceItemArchive")}) {
-            const QString p = QStringLiteral("h%1_").arg(halves.size());
-            QString half = QStringLiteral("SELECT %1.Description AS Label").arg(table) +
-                           monthColumns(aggregate, p + QLatin1Char('m'), months, values, table + QLatin1Char('.')) +
-                           QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") +
-                           Sql::dateRange(table + QStringLiteral(".MyDate"), p + QStringLiteral("from"),
-                                          p + QStringLiteral("next")) +
-                           QStringLiteral(" AND %1.Category = :%2category AND ").arg(table, p) +
-                           notVoidedOrQuoted(table + QStringLiteral(".InvoiceNumber"));
-            if (family == DbFamily::Sqlite)
-                half += QStringLiteral(" AND %1.Description IN (SELECT UPPER(Description) FROM Inventory)").arg(table);
-            halves << half + QStringLiteral(" GROUP BY %1.Description").arg(table);
-            values << qMakePair(p + QStringLiteral("from"), QVariant(day(from)))
-                   << qMakePair(p + QStringLiteral("next"), QVariant(day(next)))
-                   << qMakePair(p + QStringLiteral("category"), QVariant(category));
-        }
-        sql = QStringLiteral("SELECT Sold.Label, SUM(Sold.m1), SUM(Sold.m2), SUM(Sold.m3), SUM(Sold.m4), SUM(Sold.m5), "
-                             "SUM(Sold.m6) FROM (") +
-              halves.join(QStringLiteral(" UNION ALL ")) +
-              QStringLiteral(") Sold GROUP BY Sold.Label ORDER BY Sold.Label");
-    }
-    Rows result = run(db, sql, values);
+    Rows result = run(db, monthlySalesSql(db, sum, months, values), values);
     if (!result.ok)
         return result;
     // Only descriptions the catalogue holds (upper-cased, as the labels are) are listed.
