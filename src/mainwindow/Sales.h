@@ -203,6 +203,8 @@ protected:
     bool takeBackBill(int invoice, bool replaceList = false);
     // The sale list no longer edits a bill: the bill stays as it is in the database.
     void endBillEdit();
+    // True during the order pass of "F8 Print Bill", which its sale pass follows at once.
+    bool saleFollowsOrder = false;
     // True when the logged-in user holds the right that guards voiding invoices; otherwise says so
     // under `caption` and logs the refusal.
     bool holdsVoidRight(const QString& caption);

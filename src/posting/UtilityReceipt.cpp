@@ -336,7 +336,7 @@ bool Utility::printReceipt(int receipt, double tendered, double change, double t
     if (printComposed(*this, doc, true, semperPaid, &storeEmail, &email) != 1)
         return false;
     // The receipt is posted and printed: an address that cannot be kept is shown, and the print stands.
-    QSqlQuery q(db());
+    Sql::Query q(db());
     if (storeEmail && !Sql::exec(q, QStringLiteral("UPDATE Receipt SET Email=:email WHERE MyNumber=:receipt"),
                                  {{QStringLiteral("email"), email}, {QStringLiteral("receipt"), receipt}}))
         showDBError(q);

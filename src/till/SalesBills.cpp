@@ -245,15 +245,20 @@ bool Sales::takeBackBill(int invoice, bool replaceList)
     reservedInvoiceNumber = invoice;
     editedBillLines = numbers;
 
-    // Newest first from the query, each put at the top: the list shows them in the order they were rung up.
-    for (int i = 0; i < lines.size(); ++i) {
+    // Filled before they go into the list, and put in together at its top, in the order they were rung
+    // up (the query gives the newest first): the list lays them out once, not once for each text.
+    QList<QTreeWidgetItem*> items;
+    for (int i = lines.size() - 1; i >= 0; --i) {
         const QStringList& texts = lines.at(i);
-        auto* line = new ZqListItem(VendListView);
+        auto* line = new ZqListItem(nullptr);
         line->setMultiLinesEnabled(true);
         for (int c = 0; c < texts.size(); ++c)
             line->setText(c, texts.at(c));
-        SaleLine::markRow(line, numbers.at(numbers.size() - 1 - i));
+        SaleLine::markRow(line, numbers.at(items.size()));
+        items << line;
     }
+    VendListView->insertTopLevelItems(0, items);
+    ZqListItem::installDelegate(VendListView);
 
     // The bill is in the sale list now, no longer pending beside it.
     checkPending(nullptr, nullptr);

@@ -6,6 +6,7 @@
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
+#include "core/SqlQuery.h"
 #include "core/Utility.h"
 #include "core/ZqListItem.h"
 #include "posting/WaitCursor.h"
@@ -130,7 +131,7 @@ void Sales::historyPeriod(int)
     }
     sql += QStringLiteral(" ORDER BY MyDate, MyNumber");
 
-    QSqlQuery q(utils->db());
+    Sql::Query q(utils->db());
     if (!Sql::exec(q, sql, values)) {
         cursor.dbError(*utils, q);
         return;

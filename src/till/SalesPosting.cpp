@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QMap>
+#include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -47,7 +48,9 @@ void Sales::processInvoice()
     if (utils->getWaiter().isEmpty() && VendListView->topLevelItemCount() > 0
         && !waiterChosen(tr("Kelvarin - Print Bill")))
         return;
+    saleFollowsOrder = true;
     orderInvoice(false);
+    saleFollowsOrder = false;
     utils->setQuoteMode(false);
     doInvoice(true);
 }
@@ -365,7 +368,9 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
         Prompt::warning(this, tr("Database error"), transaction.errorText());
         return BillWrite::Stopped;
     }
-    // The list now holds these rows as written: posting it again leaves them alone.
+    // The list now holds these rows as written: posting it again leaves them alone. The marks are not
+    // shown, so the list is not told of them (it would lay each line out again).
+    const QSignalBlocker quiet(VendListView->model());
     for (const auto& [line, row] : std::as_const(written))
         SaleLine::markRow(line, row);
     *invoice = target;
@@ -417,7 +422,9 @@ void Sales::doInvoice(bool)
         // in the database until the sale is posted again. The list keeps the sale until the bill's
         // lines are back in it: when they cannot be read, the list still holds this very bill (the
         // lines just written), so that the next posting replaces it instead of opening a second one.
-        if (!takeBackBill(invoice, true)) {
+        // The order pass of "F8 Print Bill" keeps the list as written: the sale pass that follows
+        // posts it, and a sale that then does not go through is read back after it.
+        if ((saleFollowsOrder && utils->mode == 3) || !takeBackBill(invoice, true)) {
             reservedInvoiceNumber = invoice;
             editedBillLines = lines;
         }

@@ -186,7 +186,7 @@ void Sales::processReceipt()
             Sql::backOff(attempt);
         const bool lastTry = attempt + 1 >= Sql::kWriteAttempts;
         SqlTransaction transaction(database);
-        QSqlQuery q(database);
+        Sql::Query q(database);
         if (!transaction.isActive()) {
             if (Sql::isTransient(transaction.sqlError()) && !lastTry)
                 continue;

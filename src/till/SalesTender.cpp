@@ -125,7 +125,7 @@ double Sales::balanceToCollect(int account)
         // The shared cash account: what this till's own sales still owe. Those paid meanwhile are
         // forgotten.
         QList<int> unpaid;
-        QSqlQuery q(utils->db());
+        Sql::Query q(utils->db());
         if (!ownCashInvoices.isEmpty()
             && Sql::exec(q,
                          QStringLiteral("SELECT MyNumber, (Amount-Rounding) FROM Journal "

@@ -7,6 +7,7 @@
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
+#include "core/SqlQuery.h"
 #include "core/Utility.h"
 #include "till/PadEntry.h"
 
@@ -200,7 +201,7 @@ void Sales::touchDepartmentPage()
     const int height = toolButton5->height() - 20;
 
     // A failing query draws an empty page.
-    QSqlQuery q(utils->db());
+    Sql::Query q(utils->db());
     Sql::exec(q, QStringLiteral("SELECT Department,Image FROM Departments ORDER BY Rank"));
     int next = kFirstGridButton;
     int row = 0;

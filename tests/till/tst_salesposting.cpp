@@ -331,11 +331,27 @@ void TestSalesPosting::saleOnAccount()
     const qint64 firstLine = nextNumber(t.db(), QStringLiteral("InvoiceItem"), QStringLiteral("MyNumber"));
     const qint64 firstReturn = nextNumber(t.db(), QStringLiteral("Returns"), QStringLiteral("id"));
     QVERIFY(firstLine > 0 && firstReturn > 0);
+    // A mark on the lines rung up, to tell them from lines read back from the bill.
+    constexpr int kRungUp = Qt::UserRole + 50;
+    QTreeWidget* list = m_window->VendListView;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        list->topLevelItem(i)->setData(0, kRungUp, true);
 
+    QStringList posted;
     ScriptedPrompts prompts;
-    prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
+    prompts.expectDialog(QStringLiteral("DocPrintGui"), [&](QDialog* d) {
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            posted << list->topLevelItem(i)->text(SaleLine::Code) + (list->topLevelItem(i)->data(0, kRungUp).toBool()
+                                                                         ? QStringLiteral(" as rung up")
+                                                                         : QStringLiteral(" read back"));
+        return press(kProcess)(d);
+    });
     m_window->processInvoice();
     QCOMPARE(prompts.pending(), 0);
+    // On cash the sale pass posts the lines as they were rung up, without reading them back between the
+    // passes; on an account the list gives way to the pending bill after the order pass.
+    const QStringList asRungUp = {"BEER as rung up", "STEAK as rung up", " as rung up"};
+    QCOMPARE(posted, account == kClient ? QStringList() : asRungUp);
 
     const QStringList bills = invoices(t.db());
     QCOMPARE(bills.size(), 1);
