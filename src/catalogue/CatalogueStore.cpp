@@ -101,11 +101,11 @@ bool committed(SqlTransaction& transaction, Failure* failure)
 
 namespace {
 
-// The list's columns; P.Code tells whether the item has an Images row, and the comparison whether
-// that row holds a picture, without reading it.
+// The list's columns; P.Code tells whether the item has an Images row. The picture column is not
+// touched: even a test of it makes MariaDB read every picture.
 const QString kListSelect = QStringLiteral(
     "SELECT I.Code,I.Department,I.Description,I.UnitOfMeasure,I.Cost,I.Price,I.Tier1Price,I.Tier2Price,"
-    "I.Quantity,P.Code,P.Label,CASE WHEN P.Image<>'' THEN 1 ELSE 0 END,I.Rank,I.Tax1,I.Tax2,I.Returnable,I.DTR "
+    "I.Quantity,P.Code,P.Label,I.Rank,I.Tax1,I.Tax2,I.Returnable,I.DTR "
     "FROM Inventory I LEFT JOIN Images P ON P.Code=I.Code");
 
 void readListRow(const QSqlQuery& q, ListRow* row)
@@ -119,14 +119,13 @@ void readListRow(const QSqlQuery& q, ListRow* row)
     row->tier1Price = q.value(6).toDouble();
     row->tier2Price = q.value(7).toDouble();
     row->quantity = q.value(8).toDouble();
-    const bool hasImagesRow = !q.value(9).isNull();
-    row->label = hasImagesRow ? q.value(10).toString() : QString();
-    row->pictured = hasImagesRow && q.value(11).toInt() != 0;
-    row->rank = q.value(12).toString();
-    row->tax1 = Sql::code(q.value(13));
-    row->tax2 = Sql::code(q.value(14));
-    row->returnable = Sql::code(q.value(15));
-    row->dtr = q.value(16).toString();
+    row->hasImagesRow = !q.value(9).isNull();
+    row->label = row->hasImagesRow ? q.value(10).toString() : QString();
+    row->rank = q.value(11).toString();
+    row->tax1 = Sql::code(q.value(12));
+    row->tax2 = Sql::code(q.value(13));
+    row->returnable = Sql::code(q.value(14));
+    row->dtr = q.value(15).toString();
 }
 
 // The query's error, when it has one, for the error box.

@@ -37,13 +37,13 @@ inline constexpr double kMaxMoney = 99999999.99;
 inline constexpr double kMaxMarkup = 999999.9999;
 inline constexpr double kMaxQuantity = 9999999.999;
 
-// One row of the editor's list, with the item's touch label when it has an Images row, and whether
-// that row holds a picture. The picture itself is read only for the rows on screen (PictureReader).
+// One row of the editor's list, with the item's touch label when it has an Images row (the row that
+// may hold its picture). The picture itself is read only for the rows on screen (PictureReader).
 struct ListRow {
     QString code, department, description, unit;
     double cost = 0, price = 0, tier1Price = 0, tier2Price = 0, quantity = 0;
     QString label;
-    bool pictured = false;
+    bool hasImagesRow = false;
     QString rank;
     QString tax1, tax2, returnable;
     QString dtr;

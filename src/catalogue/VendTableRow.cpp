@@ -51,7 +51,7 @@ void VendTableRow::assign(const CatalogueStore::ListRow& row)
 
 void VendTableRow::setPicture(const QImage& picture)
 {
-    m_row.pictured = !picture.isNull();
+    m_row.hasImagesRow = !picture.isNull();
     if (m_pictures)
         m_pictures->put(cell(VendTable::CodeColumn), picture);
     emitDataChanged();
@@ -104,7 +104,7 @@ QVariant VendTableRow::data(int column, int role) const
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return cell(column);
     if (column == VendTable::IconColumn && role == Qt::DecorationRole)
-        return m_row.pictured && m_pictures ? QVariant(m_pictures->icon(cell(VendTable::CodeColumn))) : QVariant();
+        return m_row.hasImagesRow && m_pictures ? QVariant(m_pictures->icon(cell(VendTable::CodeColumn))) : QVariant();
     return ZqListItem::data(column, role);
 }
 

@@ -58,8 +58,8 @@ void TestCatalogueStore::nextCode()
 }
 
 // The rows of one department or of all, in rank order, code within a rank, each with its label when
-// it has an Images row and whether that row holds a picture (a label alone is no picture); the
-// numbers as stored. One row read by its code is the same row.
+// it has an Images row (which may hold no picture); the numbers as stored. One row read by its code
+// is the same row; the picture reader gives the picture, or nothing for a label alone.
 void TestCatalogueStore::listItems()
 {
     QFETCH(Backend, backend);
@@ -77,12 +77,12 @@ void TestCatalogueStore::listItems()
     QStringList rows;
     auto text = [](const CatalogueStore::ListRow& r) {
         return QStringLiteral("%1|%2|%3|%4|%5")
-            .arg(r.code, r.description, QString::number(r.cost, 'f', 2), r.label, r.pictured ? "pictured" : "");
+            .arg(r.code, r.description, QString::number(r.cost, 'f', 2), r.label, r.hasImagesRow ? "imaged" : "");
     };
     auto collect = [&](const CatalogueStore::ListRow& r) { rows << text(r); };
     CatalogueStore::Failure failure;
     QVERIFY(CatalogueStore::listItems(db, QString(), collect, &failure));
-    QCOMPARE(rows, (QStringList{"C|PIE|1.00||", "A|COLA|1.00|FIZZ|", "B|WATER|12345.67|AQUA|pictured"}));
+    QCOMPARE(rows, (QStringList{"C|PIE|1.00||", "A|COLA|1.00|FIZZ|imaged", "B|WATER|12345.67|AQUA|imaged"}));
 
     CatalogueStore::ListRow one;
     bool found = false;
@@ -100,7 +100,7 @@ void TestCatalogueStore::listItems()
 
     rows.clear();
     QVERIFY(CatalogueStore::listItems(db, QStringLiteral("DRINKS"), collect, &failure));
-    QCOMPARE(rows, (QStringList{"A|COLA|1.00|FIZZ|", "B|WATER|12345.67|AQUA|pictured"}));
+    QCOMPARE(rows, (QStringList{"A|COLA|1.00|FIZZ|imaged", "B|WATER|12345.67|AQUA|imaged"}));
     rows.clear();
     QVERIFY(CatalogueStore::listItems(db, QStringLiteral("NONE' OR '1'='1"), collect, &failure));
     QVERIFY(rows.isEmpty());
