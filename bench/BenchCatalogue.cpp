@@ -251,11 +251,11 @@ QList<Measured> catalogueEditor(Context& c)
             timer.restart();
             {
                 SqlTransaction transaction(db);
-                ok = runPrepared(newItem, {floorCode, QStringLiteral("GROCERY"), QStringLiteral("FLOOR ITEM"),
-                                           QString(), 1.5, 1.5, 1.4, 1.4, 1.3, 1.3, 1.0, 0.0, 0.0, 0.0, 0.0,
-                                           QString(), QStringLiteral("Y"), QStringLiteral("N"),
-                                           QStringLiteral("N"), 3, 0})
-                     && runPrepared(newPicture, {floorCode, QString(), image}) && transaction.commit()
+                const QString none = QStringLiteral(""); // empty, not NULL
+                ok = runPrepared(newItem, {floorCode, QStringLiteral("GROCERY"), QStringLiteral("FLOOR ITEM"), none,
+                                           1.5, 1.5, 1.4, 1.4, 1.3, 1.3, 1.0, 0.0, 0.0, 0.0, 0.0, none,
+                                           QStringLiteral("Y"), QStringLiteral("N"), QStringLiteral("N"), 3, 0})
+                     && runPrepared(newPicture, {floorCode, none, image}) && transaction.commit()
                      && runPrepared(readRow, {floorCode});
             }
             if (ok)

@@ -99,13 +99,51 @@ bool committed(SqlTransaction& transaction, Failure* failure)
 
 } // namespace
 
+namespace {
+
+// The list's columns; P.Code tells whether the item has an Images row. The picture column is not
+// touched: even a test of it makes MariaDB read every picture.
+const QString kListSelect = QStringLiteral(
+    "SELECT I.Code,I.Department,I.Description,I.UnitOfMeasure,I.Cost,I.Price,I.Tier1Price,I.Tier2Price,"
+    "I.Quantity,P.Code,P.Label,I.Rank,I.Tax1,I.Tax2,I.Returnable,I.DTR "
+    "FROM Inventory I LEFT JOIN Images P ON P.Code=I.Code");
+
+void readListRow(const QSqlQuery& q, ListRow* row)
+{
+    row->code = q.value(0).toString();
+    row->department = q.value(1).toString();
+    row->description = q.value(2).toString();
+    row->unit = q.value(3).toString();
+    row->cost = q.value(4).toDouble();
+    row->price = q.value(5).toDouble();
+    row->tier1Price = q.value(6).toDouble();
+    row->tier2Price = q.value(7).toDouble();
+    row->quantity = q.value(8).toDouble();
+    row->hasImagesRow = !q.value(9).isNull();
+    row->label = row->hasImagesRow ? q.value(10).toString() : QString();
+    row->rank = q.value(11).toString();
+    row->tax1 = Sql::code(q.value(12));
+    row->tax2 = Sql::code(q.value(13));
+    row->returnable = Sql::code(q.value(14));
+    row->dtr = q.value(15).toString();
+}
+
+// The query's error, when it has one, for the error box.
+bool noError(QSqlQuery& q, Failure* failure)
+{
+    if (q.lastError().type() == QSqlError::NoError)
+        return true;
+    if (failure)
+        failure->query = std::move(q);
+    return false;
+}
+
+} // namespace
+
 bool listItems(const QSqlDatabase& db, const QString& department, const std::function<void(const ListRow&)>& each,
                Failure* failure)
 {
-    QString sql = QStringLiteral(
-        "SELECT I.Code,I.Department,I.Description,I.UnitOfMeasure,I.Cost,I.Price,I.Tier1Price,I.Tier2Price,"
-        "I.Quantity,P.Code,P.Label,P.Image,I.Rank,I.Tax1,I.Tax2,I.Returnable,I.DTR "
-        "FROM Inventory I LEFT JOIN Images P ON P.Code=I.Code");
+    QString sql = kListSelect;
     Sql::Bindings values;
     if (!department.isNull()) {
         sql += QStringLiteral(" WHERE I.Department=:department");
@@ -118,30 +156,43 @@ bool listItems(const QSqlDatabase& db, const QString& department, const std::fun
         return false;
     ListRow row;
     while (q.next()) {
-        row.code = q.value(0).toString();
-        row.department = q.value(1).toString();
-        row.description = q.value(2).toString();
-        row.unit = q.value(3).toString();
-        row.cost = q.value(4).toDouble();
-        row.price = q.value(5).toDouble();
-        row.tier1Price = q.value(6).toDouble();
-        row.tier2Price = q.value(7).toDouble();
-        row.quantity = q.value(8).toDouble();
-        const bool hasPicture = !q.value(9).isNull();
-        row.label = hasPicture ? q.value(10).toString() : QString();
-        row.image = hasPicture ? q.value(11).toByteArray() : QByteArray();
-        row.rank = q.value(12).toString();
-        row.tax1 = Sql::code(q.value(13));
-        row.tax2 = Sql::code(q.value(14));
-        row.returnable = Sql::code(q.value(15));
-        row.dtr = q.value(16).toString();
+        readListRow(q, &row);
         each(row);
     }
-    if (q.lastError().type() != QSqlError::NoError) {
-        if (failure)
-            failure->query = std::move(q);
+    return noError(q, failure);
+}
+
+bool listItem(const QSqlDatabase& db, const QString& code, ListRow* row, bool* found, Failure* failure)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!run(q, kListSelect + QStringLiteral(" WHERE I.Code=:code"), {{QStringLiteral("code"), code}}, failure))
+        return false;
+    *found = q.next();
+    if (*found)
+        readListRow(q, row);
+    return noError(q, failure);
+}
+
+bool PictureReader::read(const QSqlDatabase& db, const QString& code, QByteArray* image)
+{
+    image->clear();
+    if (!m_prepared || m_connection != db.connectionName()) {
+        m_query = QSqlQuery(db);
+        m_query.setForwardOnly(true);
+        m_connection = db.connectionName();
+        m_prepared = m_query.prepare(QStringLiteral("SELECT Image FROM Images WHERE Code=:code"));
+        if (!m_prepared)
+            return false;
+    }
+    m_query.bindValue(QStringLiteral(":code"), code);
+    if (!m_query.exec()) {
+        m_prepared = false;
         return false;
     }
+    if (m_query.next())
+        *image = m_query.value(0).toByteArray();
+    m_query.finish();
     return true;
 }
 
@@ -482,8 +533,10 @@ bool deleteItem(const QSqlDatabase& db, const QString& code, Outcome* outcome, Q
     return committed(transaction, failure);
 }
 
-bool swapRanks(const QSqlDatabase& db, const QString& code, const QString& otherCode, Failure* failure)
+bool swapRanks(const QSqlDatabase& db, const QString& code, const QString& otherCode, Failure* failure,
+               SwappedRanks* swapped)
 {
+    SwappedRanks result;
     SqlTransaction transaction(db);
     if (!begun(transaction, failure))
         return false;
@@ -499,13 +552,19 @@ bool swapRanks(const QSqlDatabase& db, const QString& code, const QString& other
             otherRank = q.value(1);
     }
     // An item that another station deleted meanwhile: nothing to exchange.
-    if (!rank.isValid() || !otherRank.isValid())
+    if (!rank.isValid() || !otherRank.isValid()) {
+        if (swapped)
+            *swapped = result;
         return committed(transaction, failure);
+    }
     const QString sql = QStringLiteral("UPDATE Inventory SET Rank=:rank WHERE Code=:code");
     if (!run(q, sql, {{QStringLiteral("rank"), otherRank.toInt()}, {QStringLiteral("code"), code}}, failure)
-        || !run(q, sql, {{QStringLiteral("rank"), rank.toInt()}, {QStringLiteral("code"), otherCode}}, failure))
+        || !run(q, sql, {{QStringLiteral("rank"), rank.toInt()}, {QStringLiteral("code"), otherCode}}, failure)
+        || !committed(transaction, failure))
         return false;
-    return committed(transaction, failure);
+    if (swapped)
+        *swapped = {true, otherRank.toInt(), rank.toInt()};
+    return true;
 }
 
 bool insertStockTrace(QSqlQuery& q, const QDate& date, const QString& user, const QString& notes, qint64* trace)

@@ -37,22 +37,38 @@ inline constexpr double kMaxMoney = 99999999.99;
 inline constexpr double kMaxMarkup = 999999.9999;
 inline constexpr double kMaxQuantity = 9999999.999;
 
-// One row of the editor's list, with the item's touch label and picture when it has an Images row.
+// One row of the editor's list, with the item's touch label when it has an Images row (the row that
+// may hold its picture). The picture itself is read only for the rows on screen (PictureReader).
 struct ListRow {
     QString code, department, description, unit;
     double cost = 0, price = 0, tier1Price = 0, tier2Price = 0, quantity = 0;
     QString label;
-    QByteArray image;
+    bool hasImagesRow = false;
     QString rank;
     QString tax1, tax2, returnable;
     QString dtr;
 };
 
 // Reads the items of `department` (every item when it is null) in rank order (code within a rank),
-// with their labels and pictures, in one query, and hands each row to `each`. False when the query
-// failed.
+// with their labels, in one query, and hands each row to `each`. False when the query failed.
 bool listItems(const QSqlDatabase& db, const QString& department, const std::function<void(const ListRow&)>& each,
                Failure* failure);
+// The list row of the item stored under `code`; `found` false when there is none.
+bool listItem(const QSqlDatabase& db, const QString& code, ListRow* row, bool* found, Failure* failure);
+
+// Reads the picture of one item at a time with one statement, prepared on first use and again after
+// it failed (a connection opened anew).
+class PictureReader
+{
+public:
+    // The picture text of `code`, empty when it has none. False when the query failed.
+    bool read(const QSqlDatabase& db, const QString& code, QByteArray* image);
+
+private:
+    QSqlQuery m_query;
+    QString m_connection;
+    bool m_prepared = false;
+};
 
 // An item as the editor's form shows and writes it.
 struct Item {
@@ -141,8 +157,16 @@ bool compositionsHolding(const QSqlDatabase& db, const QString& code, QStringLis
 bool deleteItem(const QSqlDatabase& db, const QString& code, Outcome* outcome, QStringList* compositions,
                 Failure* failure);
 
+// The ranks two items hold after swapRanks; `found` false when one of them was gone and nothing
+// was exchanged.
+struct SwappedRanks {
+    bool found = false;
+    int rank = 0, otherRank = 0;
+};
+
 // Exchanges the ranks of the two items, found by their codes, in one transaction.
-bool swapRanks(const QSqlDatabase& db, const QString& code, const QString& otherCode, Failure* failure);
+bool swapRanks(const QSqlDatabase& db, const QString& code, const QString& otherCode, Failure* failure,
+               SwappedRanks* swapped = nullptr);
 
 // The head of a stock movement (StockTrace): its date, who made it (upper-cased, cut to the ten
 // characters the column holds) and its notes (upper-cased). False when the insert failed or gave no

@@ -130,6 +130,13 @@ VendTable::VendTable(QWidget* parent, const char* name, bool modal, Qt::WindowFl
     init();
 }
 
+VendTable::~VendTable()
+{
+    // The list's rows draw their pictures through m_pictures: the list goes first.
+    delete ListView;
+    ListView = nullptr;
+}
+
 void VendTable::buildForm()
 {
     using namespace CatalogueStore;

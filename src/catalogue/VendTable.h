@@ -1,8 +1,10 @@
 #pragma once
 
 #include "catalogue/CatalogueStore.h"
+#include "catalogue/VendTableRow.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QImage>
 #include <QPalette>
 #include <QPixmap>
@@ -36,6 +38,7 @@ class VendTable : public QDialog
 public:
     explicit VendTable(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,
                        Qt::WindowFlags flags = {});
+    ~VendTable() override;
 
     // Reloads the list from `table` (only "Inventory" is known), filtered by the department filter,
     // keeps the row whose description was current, and loads the current row into the form. False
@@ -44,6 +47,11 @@ public:
     // Paints the three price fields blue where they agree with cost x markup (with the taxes the item
     // bears in a tax-inclusive business), red where they do not.
     virtual void setPalettes();
+
+    // The list's work since the editor was made, which the tests and the benchmark count: the rows
+    // read from the database into the list, and the pictures read and decoded to draw it.
+    int listRowsRead() const { return m_rowsRead; }
+    int picturesDecoded() const { return m_pictures.decoded(); }
 
     QString tableName;
     QPalette okPalette;
@@ -161,6 +169,17 @@ private:
     void showImage();
     // The current row, or null.
     QTreeWidgetItem* currentRow() const;
+    // The department the list is filtered by; null for "No Filter".
+    QString listedDepartment() const;
+    // Loads `row` into the list row `into` (made when it is null); returns the list row.
+    VendTableRow* writeRow(VendTableRow* into, const CatalogueStore::ListRow& row);
+    // Makes `current` the current row (none: keeps the selection) and loads the form from it.
+    void showCurrent(QTreeWidgetItem* current);
+    // After an edit, the list follows without a reload: the new item's row is added where a reload
+    // would show it, a deleted item's row goes, and two exchanged ranks change places.
+    void listNewItem(const QString& code);
+    void listDeletedItem(QTreeWidgetItem* row);
+    void listSwappedRanks(QTreeWidgetItem* row, QTreeWidgetItem* neighbour, const CatalogueStore::SwappedRanks& ranks);
 
     // The item the form was filled from: its row as read, the form's values as first shown, and its
     // touch label. An update writes only what the user changed since, and only over what was read.
@@ -172,6 +191,11 @@ private:
     std::optional<FormSource> m_read;
     // A picture chosen or removed since the form was filled.
     bool m_pictureChanged = false;
+
+    VendTablePictures m_pictures;
+    int m_rowsRead = 0;
+    // Departments, units and flags repeat from row to row: the rows share one copy of each.
+    QHash<QString, QString> m_sharedTexts;
 
     QPixmap wandPixmap, upPixmap, downPixmap;
     int sortColumn = RankColumn;

@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHash>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -118,6 +117,28 @@ void VendTable::clear()
         comboBox3->setCurrentIndex(comboBox3->count() - 1);
 }
 
+QString VendTable::listedDepartment() const
+{
+    const QString filter = comboBox3->currentText();
+    return filter == tr("No Filter") ? QString() : filter;
+}
+
+VendTableRow* VendTable::writeRow(VendTableRow* into, const CatalogueStore::ListRow& row)
+{
+    if (!into)
+        into = new VendTableRow(&m_pictures);
+    CatalogueStore::ListRow kept = row;
+    for (QString* text : {&kept.department, &kept.unit, &kept.tax1, &kept.tax2, &kept.returnable, &kept.dtr}) {
+        auto it = m_sharedTexts.constFind(*text);
+        if (it == m_sharedTexts.constEnd())
+            it = m_sharedTexts.insert(*text, *text);
+        *text = *it;
+    }
+    into->assign(kept);
+    ++m_rowsRead;
+    return into;
+}
+
 bool VendTable::selectTable(const QString& table)
 {
     if (table != kInventory)
@@ -125,8 +146,6 @@ bool VendTable::selectTable(const QString& table)
 
     QTreeWidgetItem* const oldCurrent = currentRow();
     const QString remembered = oldCurrent ? oldCurrent->text(DescriptionColumn) : QString();
-    const QString filter = comboBox3->currentText();
-    const QString department = filter == tr("No Filter") ? QString() : filter;
 
     // The rows are taken out of the list while they are written, so that no cell change reaches the
     // view, and put back at once; rows beyond the result are hidden, never deleted.
@@ -134,39 +153,21 @@ bool VendTable::selectTable(const QString& table)
     QList<QTreeWidgetItem*> rows = ListView->invisibleRootItem()->takeChildren();
     int used = 0;
     QTreeWidgetItem* matched = nullptr;
+    m_sharedTexts.clear();
+    // Pictures are read again as the list draws them: another station may have changed them.
+    m_pictures.forget();
 
-    // Departments, units and flags repeat from row to row: the rows share one copy of each.
-    QHash<QString, QString> pool;
-    auto shared = [&pool](QString& text) {
-        auto it = pool.constFind(text);
-        if (it == pool.constEnd())
-            it = pool.insert(text, text);
-        text = *it;
-    };
-    CatalogueStore::ListRow kept;
     auto write = [&](const CatalogueStore::ListRow& r) {
-        const bool isNew = used >= rows.size();
-        if (isNew)
-            rows << new VendTableRow;
-        auto* row = static_cast<VendTableRow*>(rows[used++]);
-        kept = r;
-        for (QString* text : {&kept.department, &kept.unit, &kept.tax1, &kept.tax2, &kept.returnable, &kept.dtr})
-            shared(*text);
-        row->assign(kept);
-        if (!r.image.isEmpty()) {
-            const QImage picture = BackOfficeGui::decodeTouchPicture(r.image);
-            row->setIcon(IconColumn, picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
-        } else if (row->data(IconColumn, Qt::DecorationRole).isValid()) {
-            // Only a row that shows a picture is touched: an empty icon set on every row would give
-            // each row a list of cell data of its own.
-            row->setData(IconColumn, Qt::DecorationRole, QVariant());
-        }
+        VendTableRow* row = writeRow(used < rows.size() ? static_cast<VendTableRow*>(rows[used]) : nullptr, r);
+        if (used == rows.size())
+            rows << row;
+        ++used;
         if (!remembered.isNull() && r.description == remembered)
             matched = row;
     };
 
     CatalogueStore::Failure failure;
-    const bool ok = CatalogueStore::listItems(utils->db(), department, write, &failure);
+    const bool ok = CatalogueStore::listItems(utils->db(), listedDepartment(), write, &failure);
     ListView->invisibleRootItem()->addChildren(rows);
     if (!ok) {
         // The rows keep what they held before; those written so far show the new load.
@@ -183,8 +184,15 @@ bool VendTable::selectTable(const QString& table)
     if (sortColumn != RankColumn || sortOrder != Qt::AscendingOrder)
         ListView->sortItems(sortColumn, sortOrder);
 
-    QTreeWidgetItem* current = matched ? matched : oldCurrent;
+    showCurrent(matched ? matched : oldCurrent);
+    return true;
+}
+
+void VendTable::showCurrent(QTreeWidgetItem* current)
+{
     if (current) {
+        // The form is loaded once, below, not again by the selection's signal.
+        const QSignalBlocker quiet(ListView);
         ListView->setCurrentItem(current);
         ListView->scrollToItem(current);
     }
@@ -194,7 +202,82 @@ bool VendTable::selectTable(const QString& table)
         load = selected.value(0);
     }
     itemSelected(load);
-    return true;
+}
+
+void VendTable::listNewItem(const QString& code)
+{
+    QTreeWidgetItem* const current = currentRow();
+    CatalogueStore::ListRow stored;
+    bool found = false;
+    CatalogueStore::Failure failure;
+    if (!CatalogueStore::listItem(utils->db(), code, &stored, &found, &failure)) {
+        showFailure(failure);
+        return;
+    }
+    const QString department = listedDepartment();
+    QTreeWidgetItem* added = nullptr;
+    if (found && (department.isNull() || stored.department == department)) {
+        const QSignalBlocker quiet(ListView);
+        added = writeRow(nullptr, stored);
+        if (sortColumn == RankColumn && sortOrder == Qt::AscendingOrder) {
+            // A new item ranks above every other: it goes after the last row shown.
+            int at = ListView->topLevelItemCount();
+            while (at > 0 && ListView->topLevelItem(at - 1)->isHidden())
+                --at;
+            ListView->insertTopLevelItem(at, added);
+        } else {
+            ListView->addTopLevelItem(added);
+            ListView->sortItems(sortColumn, sortOrder);
+        }
+    }
+    // As after a reload: the current row stays, unless the new item bears its description.
+    showCurrent(added && current && stored.description == current->text(DescriptionColumn) ? added : current);
+}
+
+void VendTable::listDeletedItem(QTreeWidgetItem* row)
+{
+    const int at = ListView->indexOfTopLevelItem(row);
+    if (at < 0)
+        return;
+    {
+        const QSignalBlocker quiet(ListView);
+        delete ListView->takeTopLevelItem(at);
+    }
+    // The row that took its place is current, as after a reload; the last row gone, the form keeps
+    // the deleted item.
+    QTreeWidgetItem* next = nullptr;
+    for (int i = at; i < ListView->topLevelItemCount() && !next; ++i) {
+        if (!ListView->topLevelItem(i)->isHidden())
+            next = ListView->topLevelItem(i);
+    }
+    if (next)
+        showCurrent(next);
+}
+
+void VendTable::listSwappedRanks(QTreeWidgetItem* row, QTreeWidgetItem* neighbour,
+                                 const CatalogueStore::SwappedRanks& ranks)
+{
+    {
+        const QSignalBlocker quiet(ListView);
+        row->setText(RankColumn, QString::number(ranks.rank));
+        neighbour->setText(RankColumn, QString::number(ranks.otherRank));
+        // The two are next to each other; they change places where their ranks now say so. Equal
+        // ranks stay in the order they have (by code, as the database gives them).
+        const bool byRank = sortColumn == RankColumn;
+        const int rowAt = ListView->indexOfTopLevelItem(row);
+        const int neighbourAt = ListView->indexOfTopLevelItem(neighbour);
+        QTreeWidgetItem* upper = rowAt < neighbourAt ? row : neighbour;
+        QTreeWidgetItem* lower = upper == row ? neighbour : row;
+        const int upperRank = upper == row ? ranks.rank : ranks.otherRank;
+        const int lowerRank = upper == row ? ranks.otherRank : ranks.rank;
+        const bool outOfOrder = sortOrder == Qt::AscendingOrder ? upperRank > lowerRank : upperRank < lowerRank;
+        if (byRank && outOfOrder) {
+            const int lowerAt = ListView->indexOfTopLevelItem(lower);
+            ListView->takeTopLevelItem(ListView->indexOfTopLevelItem(upper));
+            ListView->insertTopLevelItem(lowerAt, upper);
+        }
+    }
+    showCurrent(row);
 }
 
 void VendTable::itemSelected(QTreeWidgetItem* item)

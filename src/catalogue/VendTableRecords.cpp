@@ -144,7 +144,7 @@ void VendTable::newEntry()
     Tax1CheckBox->setChecked(!utils->tax1Name.isEmpty());
     Tax2CheckBox->setChecked(!utils->tax2Name.isEmpty());
     setPalettes();
-    selectTable(kInventory);
+    listNewItem(item.code);
     (generated ? DescriptionEdit : CodeEdit)->setFocus();
 }
 
@@ -251,7 +251,7 @@ void VendTable::updateEntry()
     };
     for (const auto& [column, text] : texts)
         row->setText(column, text);
-    row->setIcon(IconColumn, itemImage.isNull() ? QIcon() : QIcon(QPixmap::fromImage(itemImage)));
+    static_cast<VendTableRow*>(row)->setPicture(itemImage);
 }
 
 void VendTable::deleteEntry()
@@ -290,9 +290,11 @@ void VendTable::deleteEntry()
         showFailure(failure);
         return;
     }
-    if (outcome == CatalogueStore::Outcome::HeldByCompositions)
+    if (outcome == CatalogueStore::Outcome::HeldByCompositions) {
         refuseHeld();
-    selectTable(kInventory);
+        return;
+    }
+    listDeletedItem(row);
 }
 
 void VendTable::imageSelection()
@@ -349,11 +351,17 @@ void VendTable::moveRank(int direction)
     }
     utils->logAction(tr("Inventory Ranking"), tr("Update %1").arg(row->text(DescriptionColumn)), QString(), '0');
     CatalogueStore::Failure failure;
-    if (!CatalogueStore::swapRanks(utils->db(), row->text(CodeColumn), neighbour->text(CodeColumn), &failure)) {
+    CatalogueStore::SwappedRanks swapped;
+    if (!CatalogueStore::swapRanks(utils->db(), row->text(CodeColumn), neighbour->text(CodeColumn), &failure,
+                                   &swapped)) {
         showFailure(failure);
         return;
     }
-    selectTable(kInventory);
+    if (swapped.found)
+        listSwappedRanks(row, neighbour, swapped);
+    else
+        selectTable(kInventory); // one of the two is gone: the list shows what is left
+
 }
 
 void VendTable::stockLevelFix()

@@ -1,22 +1,59 @@
 #include "catalogue/VendTableRow.h"
 
+#include "catalogue/BackOfficeGui.h"
 #include "catalogue/VendTable.h"
 #include "core/Utility.h"
 
 #include <QHeaderView>
+#include <QPixmap>
 #include <QTreeWidget>
 
-VendTableRow::VendTableRow()
+QIcon VendTablePictures::icon(const QString& code)
+{
+    if (const QIcon* known = m_icons.object(code))
+        return *known;
+    QByteArray stored;
+    QIcon shown;
+    // A picture that cannot be read now is drawn empty; it is not asked for again until the next
+    // load, so that a failing database does not hold up every repaint.
+    if (m_reader.read(utils->db(), code, &stored) && !stored.isEmpty()) {
+        ++m_decoded;
+        const QImage picture = BackOfficeGui::decodeTouchPicture(stored);
+        if (!picture.isNull())
+            shown = QIcon(QPixmap::fromImage(picture));
+    }
+    m_icons.insert(code, new QIcon(shown));
+    return shown;
+}
+
+void VendTablePictures::put(const QString& code, const QImage& picture)
+{
+    m_icons.insert(code, new QIcon(picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture))));
+}
+
+void VendTablePictures::forget()
+{
+    m_icons.clear();
+}
+
+VendTableRow::VendTableRow(VendTablePictures* pictures)
     : ZqListItem(nullptr)
+    , m_pictures(pictures)
 {
 }
 
 void VendTableRow::assign(const CatalogueStore::ListRow& row)
 {
     m_row = row;
-    // The picture is shown by the icon; the row need not keep its text.
-    m_row.image.clear();
     m_texts.clear();
+    emitDataChanged();
+}
+
+void VendTableRow::setPicture(const QImage& picture)
+{
+    m_row.hasImagesRow = !picture.isNull();
+    if (m_pictures)
+        m_pictures->put(cell(VendTable::CodeColumn), picture);
     emitDataChanged();
 }
 
@@ -66,6 +103,8 @@ QVariant VendTableRow::data(int column, int role) const
 {
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return cell(column);
+    if (column == VendTable::IconColumn && role == Qt::DecorationRole)
+        return m_row.hasImagesRow && m_pictures ? QVariant(m_pictures->icon(cell(VendTable::CodeColumn))) : QVariant();
     return ZqListItem::data(column, role);
 }
 

@@ -57,8 +57,9 @@ void TestCatalogueStore::nextCode()
     QCOMPARE(CatalogueStore::nextCodeOf(codes), next);
 }
 
-// The rows of one department or of all, in rank order, code within a rank, each with its label and
-// picture when it has an Images row; the numbers as stored.
+// The rows of one department or of all, in rank order, code within a rank, each with its label when
+// it has an Images row (which may hold no picture); the numbers as stored. One row read by its code
+// is the same row; the picture reader gives the picture, or nothing for a label alone.
 void TestCatalogueStore::listItems()
 {
     QFETCH(Backend, backend);
@@ -71,22 +72,35 @@ void TestCatalogueStore::listItems()
     QVERIFY(CatalogueFixture::addItem(db, {"C", "FOOD", "PIE", 1, 2, 1}));
     const QByteArray picture = CatalogueFixture::pictureText();
     QVERIFY(CatalogueFixture::addPicture(db, "B", "AQUA", picture));
+    QVERIFY(CatalogueFixture::addPicture(db, "A", "FIZZ", QByteArray("")));
 
     QStringList rows;
-    QByteArray image;
-    auto collect = [&](const CatalogueStore::ListRow& r) {
-        rows << QStringLiteral("%1|%2|%3|%4").arg(r.code, r.description, QString::number(r.cost, 'f', 2), r.label);
-        if (r.code == QLatin1String("B"))
-            image = r.image;
+    auto text = [](const CatalogueStore::ListRow& r) {
+        return QStringLiteral("%1|%2|%3|%4|%5")
+            .arg(r.code, r.description, QString::number(r.cost, 'f', 2), r.label, r.hasImagesRow ? "imaged" : "");
     };
+    auto collect = [&](const CatalogueStore::ListRow& r) { rows << text(r); };
     CatalogueStore::Failure failure;
     QVERIFY(CatalogueStore::listItems(db, QString(), collect, &failure));
-    QCOMPARE(rows, (QStringList{"C|PIE|1.00|", "A|COLA|1.00|", "B|WATER|12345.67|AQUA"}));
+    QCOMPARE(rows, (QStringList{"C|PIE|1.00||", "A|COLA|1.00|FIZZ|imaged", "B|WATER|12345.67|AQUA|imaged"}));
+
+    CatalogueStore::ListRow one;
+    bool found = false;
+    QVERIFY(CatalogueStore::listItem(db, QStringLiteral("B"), &one, &found, &failure));
+    QVERIFY(found);
+    QCOMPARE(text(one), rows.last());
+    QVERIFY(CatalogueStore::listItem(db, QStringLiteral("Z"), &one, &found, &failure));
+    QVERIFY(!found);
+    QByteArray image;
+    CatalogueStore::PictureReader reader;
+    QVERIFY(reader.read(db, QStringLiteral("B"), &image));
     QCOMPARE(image, picture);
+    QVERIFY(reader.read(db, QStringLiteral("A"), &image));
+    QVERIFY(image.isEmpty());
 
     rows.clear();
     QVERIFY(CatalogueStore::listItems(db, QStringLiteral("DRINKS"), collect, &failure));
-    QCOMPARE(rows, (QStringList{"A|COLA|1.00|", "B|WATER|12345.67|AQUA"}));
+    QCOMPARE(rows, (QStringList{"A|COLA|1.00|FIZZ|imaged", "B|WATER|12345.67|AQUA|imaged"}));
     rows.clear();
     QVERIFY(CatalogueStore::listItems(db, QStringLiteral("NONE' OR '1'='1"), collect, &failure));
     QVERIFY(rows.isEmpty());

@@ -72,6 +72,8 @@ private Q_SLOTS:
     void ranking();
     void rankingFilteredAndTied_data() { TestDatabase::addBackendRows(); }
     void rankingFilteredAndTied();
+    void listWorkFollowsTheScreen_data() { TestDatabase::addBackendRows(); }
+    void listWorkFollowsTheScreen();
 
 private:
     // The business services (first tax "VAT" at 14 %, no second tax, markups 1.5, 1.4, 1.3, number
@@ -80,6 +82,8 @@ private:
     // The editor as the main window opens it.
     void open();
     void click(const char* button);
+    // Clicks `button` and answers its confirmation box (`caption`, `text`) with "&Yes".
+    void clickConfirmed(const char* button, const QString& caption, const QString& text);
     QLineEdit* field(const char* name) const { return e->findChild<QLineEdit*>(QLatin1String(name)); }
 
     VendTable* e = nullptr;
@@ -140,6 +144,13 @@ void TestVendTable::click(const char* button)
     auto* b = e->findChild<QPushButton*>(QLatin1String(button));
     QVERIFY2(b, button);
     QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void TestVendTable::clickConfirmed(const char* button, const QString& caption, const QString& text)
+{
+    ScriptedPrompts prompts;
+    prompts.expect(Prompt::Kind::Information, caption, text).press(QStringLiteral("&Yes"));
+    click(button);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1046,6 +1057,106 @@ void TestVendTable::rankingFilteredAndTied()
     QCOMPARE(ranks(db), (QStringList{"A:1", "B:2", "C:3", "D:2"}));
     QCOMPARE(visibleCodes(e->ListView), (QStringList{"A", "B", "D", "C"}));
     QCOMPARE(e->ListView->currentItem()->text(VendTable::CodeColumn), QStringLiteral("D"));
+}
+
+// A large pictured catalogue: opening decodes the pictures of the rows on screen only, and New,
+// Delete, a rank move and an update change the rows they touch instead of reading the list again,
+// leaving it as a reload shows it. A new item of a department the list is not filtered by stays out.
+void TestVendTable::listWorkFollowsTheScreen()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    const QSqlDatabase db = t.db();
+    const int items = 200;
+    QVERIFY(build());
+    const QByteArray picture = pictureText();
+    {
+        QVERIFY(db.driver()->beginTransaction());
+        for (int i = 1; i <= items; ++i) {
+            const QString code = QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'));
+            QVERIFY(addItem(db, {code, QString(), QStringLiteral("ITEM %1").arg(i), 1, 2, i}));
+            QVERIFY(addPicture(db, code, QStringLiteral("L%1").arg(i), picture));
+        }
+        QVERIFY(db.driver()->commitTransaction());
+    }
+    open();
+    QCOMPARE(e->comboBox3->currentText(), QStringLiteral("No Filter"));
+    auto onScreen = [this] {
+        int shown = 0;
+        for (int i = 0; i < e->ListView->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = e->ListView->topLevelItem(i);
+            if (!row->isHidden() && e->ListView->visualItemRect(row).intersects(e->ListView->viewport()->rect()))
+                ++shown;
+        }
+        return shown;
+    };
+    e->grab();
+    const int shown = onScreen();
+    QVERIFY2(shown > 0 && shown < 30, qPrintable(QString::number(shown)));
+    QCOMPARE(e->listRowsRead(), items);
+    QVERIFY2(e->picturesDecoded() > 0 && e->picturesDecoded() <= shown, qPrintable(QString::number(e->picturesDecoded())));
+
+    // New: the one new row, at the end.
+    QVERIFY(selectCode(e, QStringLiteral("P001")));
+    int decoded = e->picturesDecoded();
+    field("CodeEdit")->setText(QStringLiteral("N1"));
+    field("DescriptionEdit")->setText(QStringLiteral("New one"));
+    field("CostEdit")->setText(QStringLiteral("1.00"));
+    click("NewButton");
+    e->grab();
+    QCOMPARE(e->listRowsRead(), items + 1);
+    QCOMPARE(visibleCodes(e->ListView).last(), QStringLiteral("N1"));
+    QCOMPARE(e->ListView->currentItem()->text(VendTable::CodeColumn), QStringLiteral("P001"));
+    QVERIFY(e->picturesDecoded() - decoded <= shown);
+
+    // Delete: the row goes, the next one is current and shown in the form.
+    QVERIFY(selectCode(e, QStringLiteral("P002")));
+    clickConfirmed("DeleteButton", QStringLiteral("Delete Entry"),
+                   QStringLiteral("Confirm that you will delete the highlighted entry\nITEM 2, Code P002\nfrom the system?"));
+    QCOMPARE(e->listRowsRead(), items + 1);
+    QCOMPARE(visibleCodes(e->ListView).mid(0, 3), (QStringList{"P001", "P003", "P004"}));
+    QCOMPARE(e->ListView->currentItem()->text(VendTable::CodeColumn), QStringLiteral("P003"));
+    QCOMPARE(field("CodeEdit")->text(), QStringLiteral("P003"));
+
+    // A rank move: the two rows change places.
+    click("pushButton7");
+    QCOMPARE(e->listRowsRead(), items + 1);
+    QCOMPARE(visibleCodes(e->ListView).mid(0, 3), (QStringList{"P001", "P004", "P003"}));
+    QCOMPARE(e->ListView->currentItem()->text(VendTable::CodeColumn), QStringLiteral("P003"));
+
+    // An update of the picture: the row shows it without decoding anything.
+    decoded = e->picturesDecoded();
+    QImage blue(30, 30, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    e->itemImage = blue;
+    clickConfirmed("UpdateButton", QStringLiteral("Modify Entry"),
+                   QStringLiteral("Confirm that you will update the highlighted entry\nITEM 3, Code P003\nwith the values "
+                                  "shown ?"));
+    e->grab();
+    QCOMPARE(e->picturesDecoded(), decoded);
+    QCOMPARE(e->ListView->currentItem()->icon(VendTable::IconColumn).pixmap(56, 56).toImage().pixelColor(15, 15),
+             QColor(Qt::blue));
+    QCOMPARE(e->listRowsRead(), items + 1);
+
+    // What the edits left is what a reload shows.
+    const QStringList inPlace = visibleCodes(e->ListView);
+    QVERIFY(e->selectTable(QStringLiteral("Inventory")));
+    QCOMPARE(visibleCodes(e->ListView), inPlace);
+
+    // Filtered by a department, a new item of another one is not listed.
+    QVERIFY(addDepartment(db, QStringLiteral("DRINKS")));
+    QVERIFY(addDepartment(db, QStringLiteral("FOOD")));
+    e->clear();
+    e->comboBox3->setCurrentIndex(e->comboBox3->findText(QStringLiteral("DRINKS")));
+    QVERIFY(e->selectTable(QStringLiteral("Inventory")));
+    const int read = e->listRowsRead();
+    e->DepartmentComboBox->setCurrentIndex(e->DepartmentComboBox->findText(QStringLiteral("FOOD")));
+    field("CodeEdit")->setText(QStringLiteral("N2"));
+    field("DescriptionEdit")->setText(QStringLiteral("Pie"));
+    click("NewButton");
+    QCOMPARE(TestSql::count(db, QStringLiteral("Inventory WHERE Code='N2'")), 1);
+    QCOMPARE(visibleCodes(e->ListView), QStringList());
+    QCOMPARE(e->listRowsRead(), read);
 }
 
 KELVARIN_TEST_MAIN(TestVendTable)
