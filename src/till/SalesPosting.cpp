@@ -108,8 +108,8 @@ void Sales::normaliseSigns(bool negative)
 //
 // Which bill: the one being edited (the rows of lines that changed are replaced, their stock given
 // back; the rest stay as they are); else, on an account other than the user's cash account, the
-// account's pending bill (a table's bill is shared by the stations); else a new one. The shared cash account never looks for a pending bill: that would
-// be a sale that another station is building.
+// account's pending bill (a table's bill is shared by the stations); else a new one. The shared cash
+// account never looks for a pending bill: that would be a sale that another station is building.
 //
 // Between stations: a posting to an account first locks the client's row, so two stations cannot both
 // open a bill for one table; a bill being replaced is locked and must still hold the lines it had when
