@@ -87,6 +87,9 @@ QString monthColumns(const QString& aggregate, const QString& prefix, const QLis
 
 const QString kNotNotes = QStringLiteral("Category <> 'Notes' AND Category <> 'Remarks'");
 
+// The longest catalogue label (Inventory.Description).
+constexpr int kLabelLength = 64;
+
 } // namespace
 
 QString monthlySalesSql(const QSqlDatabase& db, bool sum, const QList<QDate>& months, Sql::Bindings& values,
@@ -95,44 +98,41 @@ QString monthlySalesSql(const QSqlDatabase& db, bool sum, const QList<QDate>& mo
     const QString aggregate = sum ? QStringLiteral("SUM") : QStringLiteral("COUNT");
     const QDate from = months.first(), next = months.last().addMonths(1);
     const DbFamily family = DbConnection::family(db);
-    QString sql;
-    if (family == DbFamily::MySql) {
-        // MySQL cannot index the whole description: the period's lines are read once and grouped.
-        values << qMakePair(QStringLiteral("category"), QVariant(QStringLiteral("Inventory")));
-        const QString lines = periodLines({QStringLiteral("Description"), QStringLiteral("Quantity"),
-                                           QStringLiteral("MyDate"), QStringLiteral("InvoiceNumber")},
-                                          QStringLiteral("Category = :category"), from, next, QStringLiteral("w"),
-                                          values);
-        sql = QStringLiteral("SELECT SaleLines.Description") + monthColumns(aggregate, QStringLiteral("m"), months, values) +
-              QStringLiteral(" FROM ") + lines +
-              (allLines ? QString() : QStringLiteral(" WHERE ") + notVoidedOrQuoted(QStringLiteral("SaleLines.InvoiceNumber"))) +
-              QStringLiteral(" GROUP BY SaleLines.Description ORDER BY 1");
-    } else {
-        // Each table is grouped on its own, so its description index gives the lines in order and no
-        // sort or hash of the whole period is made; SQLite walks the catalogue's labels into it.
-        QStringList halves;
-        for (const QString& table : {QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceItemArchive")}) {
-            const QString p = QStringLiteral("h%1_").arg(halves.size());
-            QString half = QStringLiteral("SELECT %1.Description AS Label").arg(table) +
-                           monthColumns(aggregate, p + QLatin1Char('m'), months, values, table + QLatin1Char('.')) +
-                           QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") +
-                           Sql::dateRange(table + QStringLiteral(".MyDate"), p + QStringLiteral("from"),
-                                          p + QStringLiteral("next")) +
-                           QStringLiteral(" AND %1.Category = :%2category").arg(table, p);
-            if (!allLines)
-                half += QStringLiteral(" AND ") + notVoidedOrQuoted(table + QStringLiteral(".InvoiceNumber"));
-            if (family == DbFamily::Sqlite)
-                half += QStringLiteral(" AND %1.Description IN (SELECT UPPER(Description) FROM Inventory)").arg(table);
-            halves << half + QStringLiteral(" GROUP BY %1.Description").arg(table);
-            values << qMakePair(p + QStringLiteral("from"), QVariant(day(from)))
-                   << qMakePair(p + QStringLiteral("next"), QVariant(day(next)))
-                   << qMakePair(p + QStringLiteral("category"), QVariant(QStringLiteral("Inventory")));
-        }
-        sql = QStringLiteral("SELECT Sold.Label, SUM(Sold.m1), SUM(Sold.m2), SUM(Sold.m3), SUM(Sold.m4), SUM(Sold.m5), "
-                             "SUM(Sold.m6) FROM (") +
-              halves.join(QStringLiteral(" UNION ALL ")) +
-              QStringLiteral(") Sold GROUP BY Sold.Label ORDER BY Sold.Label");
+    // Each table is grouped on its own, so no table of the whole period's lines is made first. PostgreSQL
+    // and SQLite walk their description index; SQLite also walks the catalogue's labels into it.
+    // MariaDB cannot index or group a whole description in memory (it is TEXT): it groups on the first
+    // 64 characters, as long as a catalogue label, and leaves out longer descriptions, which no label
+    // matches; the grouping is then exact and its table is held in memory.
+    const bool mySql = family == DbFamily::MySql;
+    QStringList halves;
+    for (const QString& table : {QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceItemArchive")}) {
+        const QString p = QStringLiteral("h%1_").arg(halves.size());
+        const QString label = mySql ? QStringLiteral("LEFT(%1.Description, %2)").arg(table).arg(kLabelLength)
+                                    : table + QStringLiteral(".Description");
+        QString half = QStringLiteral("SELECT ") + label + QStringLiteral(" AS Label") +
+                       monthColumns(aggregate, p + QLatin1Char('m'), months, values, table + QLatin1Char('.')) +
+                       QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") +
+                       Sql::dateRange(table + QStringLiteral(".MyDate"), p + QStringLiteral("from"),
+                                      p + QStringLiteral("next")) +
+                       QStringLiteral(" AND %1.Category = :%2category").arg(table, p);
+        if (!allLines)
+            half += QStringLiteral(" AND ") + notVoidedOrQuoted(table + QStringLiteral(".InvoiceNumber"));
+        if (family == DbFamily::Sqlite)
+            half += QStringLiteral(" AND %1.Description IN (SELECT UPPER(Description) FROM Inventory)").arg(table);
+        if (mySql)
+            half += QStringLiteral(" AND CHAR_LENGTH(%1.Description) <= %2").arg(table).arg(kLabelLength);
+        halves << half + QStringLiteral(" GROUP BY ") + (mySql ? QStringLiteral("Label") : label);
+        values << qMakePair(p + QStringLiteral("from"), QVariant(day(from)))
+               << qMakePair(p + QStringLiteral("next"), QVariant(day(next)))
+               << qMakePair(p + QStringLiteral("category"), QVariant(QStringLiteral("Inventory")));
     }
+    QString sql = QStringLiteral("SELECT Sold.Label, SUM(Sold.m1), SUM(Sold.m2), SUM(Sold.m3), SUM(Sold.m4), "
+                                 "SUM(Sold.m5), SUM(Sold.m6) FROM (") +
+                  halves.join(QStringLiteral(" UNION ALL ")) +
+                  QStringLiteral(") Sold GROUP BY Sold.Label ORDER BY Sold.Label");
+    // 100,000 labels of 64 characters need more than MariaDB's default 16 MB for a table in memory.
+    if (mySql)
+        sql.prepend(QStringLiteral("SET STATEMENT max_heap_table_size = 268435456, tmp_table_size = 268435456 FOR "));
     return sql;
 }
 
