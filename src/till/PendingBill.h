@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/DbConnection.h"
 #include "core/SqlDialect.h"
+
+#include <QSqlDriver>
 
 #include <QSqlQuery>
 #include <QString>
@@ -11,7 +14,13 @@
 inline bool pendingBill(QSqlQuery& q, int account, int* invoice, int except = 0, const QString* waiter = nullptr)
 {
     *invoice = 0;
-    QString sql = QStringLiteral("SELECT max(MyNumber) FROM Invoice WHERE AccountNumber=:account AND Status='P'");
+    // SQLite, once a database has been analysed, knows only that most invoices of an account share its
+    // status, and walks every invoice from the newest down instead of the account's few pending ones: a
+    // read that grows with the history. It is told to take the account and status index.
+    const bool sqlite = DbConnection::family(q.driver()) == DbFamily::Sqlite;
+    QString sql = QStringLiteral("SELECT max(MyNumber) FROM Invoice")
+                  + (sqlite ? QStringLiteral(" INDEXED BY invoice_account_status") : QString())
+                  + QStringLiteral(" WHERE AccountNumber=:account AND Status='P'");
     Sql::Bindings values = {{QStringLiteral("account"), account}};
     if (except != 0) {
         sql += QStringLiteral(" AND MyNumber<>:except");

@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/Utility.h"
+#include "till/PendingBill.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void balances();
     void balanceReadDoesNotGrowWithHistory_data() { TestDatabase::addBackendRows(); }
     void balanceReadDoesNotGrowWithHistory();
+    void pendingBillReadDoesNotGrowWithHistory_data() { TestDatabase::addBackendRows(); }
+    void pendingBillReadDoesNotGrowWithHistory();
     void balanceWithoutItsTriggersComesFromJournal_data() { TestDatabase::addBackendRows(); }
     void balanceWithoutItsTriggersComesFromJournal();
     void balanceOfAFailedQueryIsZero_data() { TestDatabase::addBackendRows(); }
@@ -384,6 +387,62 @@ void TestUtilityLog::balanceReadDoesNotGrowWithHistory()
     // the account's balance row that its clean-up has not yet removed; the others do the same work.
     QVERIFY2(large >= small && large - small < 100,
              qPrintable(QStringLiteral("work %1 with 20 past sales, %2 with 2020").arg(small).arg(large)));
+}
+
+// Before each sale the till looks for the waiter's pending bill on the account. With thousands of
+// closed invoices on it, and the statistics a database keeps once it has been analysed, the read
+// still visits the account's pending bills only.
+void TestUtilityLog::pendingBillReadDoesNotGrowWithHistory()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, false);
+    QSqlDatabase db = t.db();
+    int next = 1;
+    const auto addInvoices = [&](int count, const char* status, const char* waiter) {
+        QVERIFY(db.transaction());
+        for (int i = 0; i < count; ++i, ++next)
+            QVERIFY(TestSql::exec(db,
+                                  QStringLiteral("INSERT INTO Invoice (MyNumber, AccountNumber, Status, Waiter) "
+                                                 "VALUES (:n, 1, :status, :waiter)"),
+                                  {{QStringLiteral("n"), next},
+                                   {QStringLiteral("status"), QString::fromLatin1(status)},
+                                   {QStringLiteral("waiter"), QString::fromLatin1(waiter)}}));
+        QVERIFY(db.commit());
+    };
+    const auto analyse = [&] {
+        QVERIFY(TestSql::ddl(db, backend == Backend::MariaDb ? QStringLiteral("ANALYZE TABLE Invoice")
+                                                             : QStringLiteral("ANALYZE")));
+    };
+    // The database is analysed while every invoice is closed, as after a day-end; then BOB opens a bill.
+    addInvoices(20, "C", "ANN");
+    analyse();
+    addInvoices(1, "P", "BOB");
+    int bob = next - 1;
+    const QString waiter = QStringLiteral("ANN");
+    // The work of the reads of the pending bill; -1 when one finds the wrong bill.
+    const auto work = [&]() -> qint64 {
+        if (!db.transaction())
+            return -1;
+        WorkCounter counter(db);
+        const qint64 before = counter.total();
+        QSqlQuery q(db);
+        int any = 0, own = -1;
+        const bool right = pendingBill(q, 1, &any) && pendingBill(q, 1, &own, 0, &waiter) && any == bob && own == 0;
+        const qint64 after = counter.total();
+        db.rollback();
+        return right && before >= 0 ? after - before : -1;
+    };
+    QVERIFY(work() >= 0);
+    const qint64 small = work();
+    QVERIFY(TestSql::exec(db, QStringLiteral("DELETE FROM Invoice WHERE Status = 'P'")));
+    addInvoices(2000, "C", "ANN");
+    analyse();
+    addInvoices(1, "P", "BOB");
+    bob = next - 1;
+    const qint64 large = work();
+    QVERIFY(small >= 0);
+    QVERIFY2(large >= 0 && large - small < 100,
+             qPrintable(QStringLiteral("work %1 with 20 closed invoices, %2 with 2020").arg(small).arg(large)));
 }
 
 // A database whose upgrade the server refused in part (MariaDB with its binary log on refuses a
