@@ -155,6 +155,13 @@ void TestStockReports::sixMonthSales()
 {
     QFETCH(Backend, backend);
     PREPARE(t, backend);
+    // A catalogue label that differs from "COLA" only by a trailing blank, sold in June: its own row,
+    // on MariaDB too, where the lines are grouped in a table held in memory.
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Inventory (Code, Description, Price, Quantity) "
+                                                 "VALUES ('C9', 'COLA ', 1, 0)")));
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO InvoiceItem (MyNumber, MyDate, InvoiceNumber, Quantity, "
+                                                 "Category, Code, Description) VALUES (899, '2024-06-06', 203, 7, "
+                                                 "'Inventory', 'C9', 'COLA ')")));
     Sales window(nullptr, "sales");
     Shown inventory;
     {
@@ -172,9 +179,16 @@ void TestStockReports::sixMonthSales()
             out << (cell.isEmpty() ? QString() : QString::number(cell.toDouble()));
         return out;
     };
-    QCOMPARE(numbers(inventory.row(0, "COLA")), (QStringList{"", "", "", "", "2", "10"}));
+    // The two labels keep their own rows; the report writes a text's end blanks away, so both read "COLA".
+    QStringList colas;
+    for (const QStringList& r : inventory.rows)
+        if (r.value(0) == QLatin1String("COLA"))
+            colas << numbers(r).join(QLatin1Char('|'));
+    colas.sort();
+    QCOMPARE(colas, (QStringList{"||||2|10", "|||||7"}));
     QCOMPARE(inventory.row(0, "WATER"), (QStringList{"WATER", "1.000", "", "", "", "", "2.500"}));
-    QCOMPARE(inventory.rows.size(), 2);
+    QCOMPARE(inventory.rows.size(), 3);
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("DELETE FROM InvoiceItem WHERE MyNumber = 899")));
 
     // Counting lines instead of summing quantities.
     Shown counted;
