@@ -407,16 +407,29 @@ void GUIInstall::languageChange()
     progressPage->setTitle(tr("Progress"));
     TextLabel1_2->setText(QString());
 
-    finishPage->setTitle(tr("Congratulations"));
+    finishPage->setTitle(finishTitle());
     TextLabel1_3->setText(finishText());
+}
+
+QString GUIInstall::finishTitle() const
+{
+    if (lost.isEmpty())
+        return tr("Congratulations");
+    return restored ? tr("Restore incomplete") : tr("Installation incomplete");
 }
 
 QString GUIInstall::finishText() const
 {
-    return tr("<p>\nYou have succesfully Installed your <b>Kelvarin</b>\ndatabase.\n<p>\nWhen you first run "
-              "<b>Kelvarin</b> you  must use the default <b>admin</b> password of <b><i>kqz</i></b>\n<p>\n"
-              "<font color=\"#ff0000\">Select <b><u>E</u>dit , Preferences</b> to add Personel and  fine tune your "
-              "Kelvarin instalation.</font>\n<p>\nClick Finish to close this dialog.");
+    const QString next = tr("When you first run "
+                            "<b>Kelvarin</b> you  must use the default <b>admin</b> password of <b><i>kqz</i></b>\n<p>\n"
+                            "<font color=\"#ff0000\">Select <b><u>E</u>dit , Preferences</b> to add Personel and  fine "
+                            "tune your Kelvarin instalation.</font>\n<p>\nClick Finish to close this dialog.");
+    if (lost.isEmpty())
+        return tr("<p>\nYou have succesfully Installed your <b>Kelvarin</b>\ndatabase.\n<p>\n") + next;
+    const QString what = restored ? tr("<p>\n<b>The restore of your backup is incomplete.</b> Not all of its data is "
+                                       "in the <b>Kelvarin</b> database.\n")
+                                  : tr("<p>\n<b>The installation of your <b>Kelvarin</b> database is incomplete.</b>\n");
+    return what + lost + tr("<p>\n") + next;
 }
 
 void GUIInstall::init()
@@ -424,12 +437,13 @@ void GUIInstall::init()
     setOption(QWizard::HaveHelpButton, false);
     finishPage->setFinalPage(true);
 
-    DBNameEdit->setText(QStringLiteral("/tmp/Kelvarin.db"));
+    DBNameEdit->setText(Installer::defaultSqliteFile());
 
     QDir home = QDir::home();
     if (home.exists()) {
-        home.mkdir(QStringLiteral(".Ondrema"));
-        home.mkdir(QStringLiteral(".Ondrema/Kelvarin"));
+        const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        home.mkdir(QStringLiteral(".Ondrema"), owner);
+        home.mkdir(QStringLiteral(".Ondrema/Kelvarin"), owner);
     }
 
     const QString stored = Settings::text(QStringLiteral("/Global/DBDriver"));
@@ -480,7 +494,7 @@ bool GUIInstall::sqliteChosen() const
 void GUIInstall::dbDriverChange()
 {
     const bool sqlite = sqliteChosen();
-    DBNameEdit->setText(sqlite ? QStringLiteral("/tmp/Kelvarin.db") : QStringLiteral("Kelvarin"));
+    DBNameEdit->setText(sqlite ? Installer::defaultSqliteFile() : QStringLiteral("Kelvarin"));
     toolButton1->setEnabled(sqlite);
     DBNameEdit->setReadOnly(sqlite);
 }
@@ -636,7 +650,8 @@ bool GUIInstall::doInstall()
         reject();
         return false;
     }
-    // What went wrong on the way was shown as it happened; the closing page does not hide it.
+    // What went wrong on the way was shown as it happened; the closing page does not hide it, and does
+    // not congratulate after a loss.
     QString problems;
     if (installer.restoreIncomplete())
         problems += tr("<p>\n<font color=\"#ff0000\"><b>The backup may be incomplete.</b> Check the restored data "
@@ -645,6 +660,9 @@ bool GUIInstall::doInstall()
         problems += tr("<p>\n<font color=\"#ff0000\"><b>%n statement(s) or backup line(s) could not be stored</b>, "
                        "as the messages showed.</font>\n",
                        nullptr, installer.failures());
-    TextLabel1_3->setText(problems + finishText());
+    lost = problems;
+    restored = request.restore;
+    finishPage->setTitle(finishTitle());
+    TextLabel1_3->setText(finishText());
     return true;
 }

@@ -98,11 +98,17 @@ private:
     void checkAdministrator();
     void checkDatabase();
     void startInstall();
-    // The closing notes of an installation.
+    // The closing page's title and notes: congratulations after an installation without a loss; after
+    // one that lost statements or backup lines, what was lost and no congratulations.
+    QString finishTitle() const;
     QString finishText() const;
 
     // The connection registered on the administrator page; replaced at each visit.
     QSqlDatabase db;
     // The backup file chosen on entering the Progress page.
     QString backupFile;
+    // What the last installation lost, as the closing page shows it (empty when nothing was lost), and
+    // whether it was a restore.
+    QString lost;
+    bool restored = false;
 };

@@ -20,6 +20,8 @@
 
 #include <optional>
 
+#include <unistd.h>
+
 namespace {
 
 const QString kTerminate = QStringLiteral("This wizard has no option but to terminate");
@@ -106,6 +108,43 @@ void makePrivateSqliteFile(const QString& path)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, owner))
         file.close();
+}
+
+// An SQLite file that is there already must be this user's own and closed to everyone else before it
+// holds the shop's data: one that belongs to another user is refused; one that others may read or
+// write is closed to them (with its WAL and shared-memory files), and the user is told. Returns the
+// refusal's text, empty when the file may be used.
+QString sqliteFileRefusal(const QString& path)
+{
+    if (path.isEmpty() || path == QLatin1String(":memory:"))
+        return {};
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    if (!info.isFile() || info.ownerId() != uint(::geteuid())) {
+        return QStringLiteral("The Kelvarin database %1 belongs to another user (%2).\nA database another user can "
+                              "change or replace cannot keep the shop's accounts and login codes.\nChoose a file of "
+                              "your own.\n")
+            .arg(path, info.owner().isEmpty() ? QString::number(info.ownerId()) : info.owner());
+    }
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (!(info.permissions() & others))
+        return {};
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        const QString file = path + suffix;
+        if (QFileInfo::exists(file) && !QFile::setPermissions(file, owner)) {
+            return QStringLiteral("The Kelvarin database %1 can be read or changed by other users, and it could not "
+                                  "be closed to them.\n")
+                .arg(file);
+        }
+    }
+    Prompt::warning(nullptr, QStringLiteral("Open Database"),
+                    QStringLiteral("The Kelvarin database %1 could be read or changed by other users.\nIt is now "
+                                   "readable and writable by you only.")
+                        .arg(path));
+    return {};
 }
 
 bool isSqlite(const QString& driver)
@@ -218,6 +257,11 @@ void Installer::runList(QSqlDatabase& db, const QStringList& list)
     setProgress(int(list.size()));
 }
 
+QString Installer::defaultSqliteFile()
+{
+    return QDir::homePath() + QStringLiteral("/.Ondrema/Kelvarin/Kelvarin.db");
+}
+
 bool Installer::run()
 {
     m_failures = 0;
@@ -225,6 +269,12 @@ bool Installer::run()
     m_largestBackupChunk = 0;
     const InstallRequest& r = m_request;
     QSqlDatabase db = connection();
+
+    if (isSqlite(r.driver)) {
+        const QString refusal = sqliteFileRefusal(r.database);
+        if (!refusal.isEmpty())
+            return fatal(QStringLiteral("Open Database"), refusal + kTerminate);
+    }
 
     if (r.create) {
         bool created = false;

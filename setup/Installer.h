@@ -41,6 +41,10 @@ class Installer
 public:
     Installer(InstallRequest request, InstallProgress* progress, const QString& connectionName = QString());
 
+    // Where a new SQLite database goes unless the user picks another file: a folder of the user's own
+    // ($HOME/.Ondrema/Kelvarin), never a shared one such as the temporary folder.
+    static QString defaultSqliteFile();
+
     // True when the database is ready. False after a fatal error, which has been shown already; the
     // wizard then closes as rejected.
     bool run();

@@ -53,19 +53,23 @@ QList<BalanceTrigger> mySqlTriggers()
     };
 }
 
-// SQLite: row triggers; the whole file is locked for a write anyway. Its numbers are floating point,
-// so the kept sums are rounded to the cent at each step and never drift.
+// SQLite: row triggers; the whole file is locked for a write anyway. The kept sums add the rows as
+// they are, as SUM over Journal does: rounding each step to the cent would count half cents whole.
 QString sqliteAdd(const QString& row, const QString& sign)
 {
-    return QStringLiteral("UPDATE JournalBalance SET Counted = ROUND(Counted %2 (%3), 2), "
-                          "Interest = ROUND(Interest %2 (%4), 2) WHERE AccountNumber = %1AccountNumber;")
+    return QStringLiteral("UPDATE JournalBalance SET Counted = Counted %2 (%3), "
+                          "Interest = Interest %2 (%4) WHERE AccountNumber = %1AccountNumber;")
         .arg(row, sign, countedSql(row), interestSql(row));
 }
 
 QList<BalanceTrigger> sqliteTriggers()
 {
+    // The account's row is made only where there is none. A conflict clause here would not do: the
+    // statement that fires the trigger imposes its own on it, and a REPLACE INTO Journal (a restore)
+    // would then make the row anew at every Journal row, keeping only the last one's amount.
     const QString added = QStringLiteral(
-        "INSERT OR IGNORE INTO JournalBalance (AccountNumber) SELECT NEW.AccountNumber WHERE NEW.AccountNumber IS NOT NULL; ");
+        "INSERT INTO JournalBalance (AccountNumber) SELECT NEW.AccountNumber WHERE NEW.AccountNumber IS NOT NULL "
+        "AND NOT EXISTS (SELECT 1 FROM JournalBalance WHERE AccountNumber = NEW.AccountNumber); ");
     return {
         {QLatin1String(JournalBalance::kInsertTrigger),
          {QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON Journal FOR EACH ROW WHEN (")
@@ -172,14 +176,10 @@ QString balanceFillSql(DbFamily family)
 {
     // MySQL makes the balances outside a transaction: a sale posted meanwhile has its row already,
     // which the sum from Journal, its own row counted, replaces.
-    const bool sqlite = family == DbFamily::Sqlite;
-    const auto sum = [sqlite](const QString& part) {
-        return sqlite ? QStringLiteral("ROUND(SUM(%1), 2)").arg(part) : QStringLiteral("SUM(%1)").arg(part);
-    };
-    return QStringLiteral("%1 INTO JournalBalance (AccountNumber, Counted, Interest) SELECT AccountNumber, %2, %3 "
-                          "FROM Journal WHERE AccountNumber IS NOT NULL GROUP BY AccountNumber")
-        .arg(family == DbFamily::MySql ? QStringLiteral("REPLACE") : QStringLiteral("INSERT"), sum(countedSql()),
-             sum(interestSql()));
+    return QStringLiteral("%1 INTO JournalBalance (AccountNumber, Counted, Interest) SELECT AccountNumber, SUM(%2), "
+                          "SUM(%3) FROM Journal WHERE AccountNumber IS NOT NULL GROUP BY AccountNumber")
+        .arg(family == DbFamily::MySql ? QStringLiteral("REPLACE") : QStringLiteral("INSERT"), countedSql(),
+             interestSql());
 }
 
 } // namespace Schema

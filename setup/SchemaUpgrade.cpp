@@ -68,7 +68,7 @@ bool presentTriggers(const QSqlDatabase& db, DbFamily family, Catalogue* present
                                             "WHERE TRIGGER_SCHEMA = DATABASE()"),
                              present, error);
     case DbFamily::Sqlite:
-        return readCatalogue(db, QStringLiteral("SELECT tbl_name, name FROM sqlite_master WHERE type = 'trigger'"),
+        return readCatalogue(db, QStringLiteral("SELECT tbl_name, name, sql FROM sqlite_master WHERE type = 'trigger'"),
                              present, error);
     default:
         return readCatalogue(db,
@@ -79,7 +79,9 @@ bool presentTriggers(const QSqlDatabase& db, DbFamily family, Catalogue* present
 }
 
 // The kept balances: the table and the triggers a database lacks. When anything was missing the
-// balances are made again from Journal, after the triggers are in place.
+// balances are made again from Journal, after the triggers are in place. SQLite keeps each trigger's
+// text: one made by an earlier set-up (which counted a restore's rows wrong and rounded every step to
+// the cent) is made again.
 bool balanceUpgrade(const QSqlDatabase& db, DbFamily family, const QSet<QString>& tablesPresent,
                     QStringList* statements, QString* error)
 {
@@ -94,7 +96,12 @@ bool balanceUpgrade(const QSqlDatabase& db, DbFamily family, const QSet<QString>
     if (tableMissing)
         *statements << balanceTableSql(family);
     for (const BalanceTrigger& t : balanceTriggers(family)) {
-        if (!triggers.contains(key(journal, t.name))) {
+        const auto found = triggers.constFind(key(journal, t.name));
+        const bool present = found != triggers.constEnd();
+        const bool outdated = present && family == DbFamily::Sqlite && found.value().toString() != t.statements.last();
+        if (outdated)
+            *statements << QStringLiteral("DROP TRIGGER %1").arg(t.name);
+        if (!present || outdated) {
             *statements << t.statements;
             missing = true;
         }

@@ -7,6 +7,7 @@
 #include "Installer.h"
 #include "Schema.h"
 #include "core/BackupMark.h"
+#include "core/JournalBalance.h"
 #include "core/Platform.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
@@ -261,6 +262,12 @@ void TestSalesBackup::roundTrip()
         {QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, MyNumber, CrossRef) "
                         "VALUES (50, 'I', '2026-03-14', -3.5, 7, 0)"),
          {}},
+        // Accounts with several rows: the kept balance is the sum of all of them, not the last one's.
+        {QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Rounding, MyNumber, CrossRef) "
+                        "VALUES (50, 'I', '2026-03-15', 18.26, 0, 8, 0), (50, 'R', '2026-03-15', -10, 0, 9, 8), "
+                        "(50, 'Q', '2026-03-15', 9, 0, 10, 0), (50, 'IA', '2026-03-16', 1.25, 0, 11, 0), "
+                        "(51, 'I', '2026-03-15', 3.4, 0.05, 12, 0), (51, 'I', '2026-03-16', 2.7, 0, 13, 0)"),
+         {}},
         {QStringLiteral("INSERT INTO Actions (MyDate, Action, Who, Info, Status) "
                         "VALUES ('2026-03-14 09:05:00', 'TEST', 'X', :i, '0')"),
          {{QStringLiteral("i"), QStringLiteral("two\nlines")}}},
@@ -325,9 +332,23 @@ void TestSalesBackup::roundTrip()
         QCOMPARE(after.value(it.key()), it.value());
     QCOMPARE(rowCount(t.db(), QStringLiteral("Login")), 1);
     QCOMPARE(rowCount(copy, QStringLiteral("Login")), 0);
-    // The restored account's balance is its Journal's, counted once.
-    QCOMPARE(TestSql::rows(copy, QStringLiteral("SELECT Counted FROM JournalBalance WHERE AccountNumber=50")).value(0).toDouble(),
-             -3.5);
+    // Every restored account's balance is its Journal's, each row counted once.
+    const QString kept = QStringLiteral("SELECT AccountNumber, Counted FROM JournalBalance WHERE Counted <> 0 "
+                                        "ORDER BY AccountNumber");
+    const QString summed = QStringLiteral("SELECT AccountNumber, SUM(%1) FROM Journal GROUP BY AccountNumber "
+                                          "HAVING SUM(%1) <> 0 ORDER BY AccountNumber")
+                               .arg(JournalBalance::countedSql());
+    const auto balances = [](const QSqlDatabase& db, const QString& sql) {
+        QStringList out;
+        for (const QString& row : TestSql::rows(db, sql))
+            out << row.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|') +
+                       Sql::money(row.section(QLatin1Char('|'), 1).toDouble());
+        return out;
+    };
+    const QStringList wanted = {QStringLiteral("50|6.01"), QStringLiteral("51|6.05")};
+    QCOMPARE(balances(t.db(), summed), wanted);
+    QCOMPARE(balances(copy, kept), wanted);
+    QCOMPARE(balances(copy, summed), wanted);
 }
 
 // The exact lines: quotes doubled, line feeds and backslashes escaped, numbers in plain form whatever

@@ -221,7 +221,8 @@ void TestGuiInstall::sqliteDriverTogglesTheDatabaseField()
     name->setText(QStringLiteral("shop"));
 
     child<QRadioButton>(qPrintable(radio))->click();
-    QCOMPARE(name->text(), QStringLiteral("/tmp/Kelvarin.db"));
+    // A folder of the user's own, not the shared temporary folder that a reboot may empty.
+    QCOMPARE(name->text(), QDir::homePath() + QStringLiteral("/.Ondrema/Kelvarin/Kelvarin.db"));
     QVERIFY(name->isReadOnly());
     QVERIFY(browse->isEnabled());
 
@@ -236,7 +237,7 @@ void TestGuiInstall::browseForSqliteFile_data()
     QTest::addColumn<bool>("choose");
     QTest::addColumn<QString>("expected");
     QTest::newRow("file chosen") << true << "/srv/pos/shop.db";
-    QTest::newRow("dialog cancelled") << false << "/tmp/Kelvarin.db";
+    QTest::newRow("dialog cancelled") << false << QDir::homePath() + QStringLiteral("/.Ondrema/Kelvarin/Kelvarin.db");
 }
 
 void TestGuiInstall::browseForSqliteFile()
@@ -257,7 +258,7 @@ void TestGuiInstall::browseForSqliteFile()
         QCOMPARE(prompts.seen().size(), 1);
         const Prompt::Request& r = prompts.seen().first();
         QCOMPARE(r.title, QString());
-        QCOMPARE(r.value, QStringLiteral("/tmp/Kelvarin.db"));
+        QCOMPARE(r.value, QDir::homePath() + QStringLiteral("/.Ondrema/Kelvarin/Kelvarin.db"));
         QCOMPARE(r.items, QStringList{QStringLiteral("Sqlite db file (*.db)")});
         QCOMPARE(r.parent, m_wizard.get());
     }
@@ -515,11 +516,20 @@ void TestGuiInstall::restoreOutcomeShown_data()
     const QByteArray row1 = "REPLACE INTO Clients (AccountNumber,Name) VALUES ('1','One')\n";
     const QByteArray row2 = "REPLACE INTO Clients (AccountNumber,Name) VALUES ('2','Two')\n";
     QTest::newRow("whole") << row1 + row2 + BackupMark::line(2).toUtf8() + '\n' << "";
+    const QString incomplete = QStringLiteral("<p>\n<b>The restore of your backup is incomplete.</b> Not all of its "
+                                              "data is in the <b>Kelvarin</b> database.\n");
     QTest::newRow("cut short")
         << row1 + row2.left(30)
-        << "<p>\n<font color=\"#ff0000\"><b>The backup may be incomplete.</b> Check the restored data before you use "
-           "<b>Kelvarin</b>.</font>\n<p>\n<font color=\"#ff0000\"><b>1 statement(s) or backup line(s) could not be "
-           "stored</b>, as the messages showed.</font>\n";
+        << incomplete +
+               "<p>\n<font color=\"#ff0000\"><b>The backup may be incomplete.</b> Check the restored data before you "
+               "use <b>Kelvarin</b>.</font>\n<p>\n<font color=\"#ff0000\"><b>1 statement(s) or backup line(s) could "
+               "not be stored</b>, as the messages showed.</font>\n";
+    // Whole, but every row refused: the database is left without rows.
+    QTest::newRow("every line skipped")
+        << QByteArray("REPLACE INTO Clients (AccountNumber,Nickname) VALUES ('1','One')\n") + BackupMark::line(1).toUtf8() + '\n'
+        << incomplete +
+               "<p>\n<font color=\"#ff0000\"><b>1 statement(s) or backup line(s) could not be stored</b>, as the "
+               "messages showed.</font>\n";
     QByteArray foreign;
     for (int i = 0; i < 100; ++i)
         foreign += "line " + QByteArray::number(i) + " of a letter\n";
@@ -560,7 +570,15 @@ void TestGuiInstall::restoreOutcomeShown()
     }
     QCOMPARE(pageName(), QStringLiteral("page_6"));
     const QString notes = child<QLabel>("TextLabel1_3")->text();
-    QVERIFY2(notes.startsWith(finish + QStringLiteral("<p>\nYou have succesfully Installed")), qPrintable(notes));
+    // Congratulations only when nothing was lost.
+    if (finish.isEmpty()) {
+        QCOMPARE(m_wizard->currentPage()->title(), QStringLiteral("Congratulations"));
+        QVERIFY2(notes.startsWith(QStringLiteral("<p>\nYou have succesfully Installed")), qPrintable(notes));
+    } else {
+        QCOMPARE(m_wizard->currentPage()->title(), QStringLiteral("Restore incomplete"));
+        QVERIFY2(notes.startsWith(finish + QStringLiteral("<p>\nWhen you first run")), qPrintable(notes));
+        QVERIFY2(!notes.contains(QLatin1String("succesfully")), qPrintable(notes));
+    }
 }
 
 // ---- End to end ----

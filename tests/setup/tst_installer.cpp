@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,6 +22,7 @@
 #include <cstring>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The installation on real servers: a new database with its user, tables and sample rows; a second
 // run on a database that exists; the restore of a backup file; the settings it writes; and the fatal
@@ -51,6 +53,8 @@ private Q_SLOTS:
     void onlyUpdateSettings();
     void fatalFailures_data();
     void fatalFailures();
+    void sqliteFileOfOthers_data();
+    void sqliteFileOfOthers();
 };
 
 namespace {
@@ -1046,6 +1050,56 @@ void TestInstaller::fatalFailures()
         QVERIFY2(request.adminPassword.isEmpty() || !shown.text.contains(request.adminPassword),
                  qPrintable(shown.text));
     QVERIFY(settings->allKeys().isEmpty());
+}
+
+void TestInstaller::sqliteFileOfOthers_data()
+{
+    QTest::addColumn<bool>("foreign"); // the file belongs to another user
+    QTest::addColumn<int>("mode");
+    QTest::newRow("another user's, open to all") << true << 0666;
+    QTest::newRow("another user's, private") << true << 0600;
+    QTest::newRow("own, open to all") << false << 0666;
+    QTest::newRow("own, readable by the group") << false << 0640;
+}
+
+// An SQLite file that is there already holds login hashes and payments once installed: another user's
+// file is refused and left as it is; the user's own file that others can read or write is closed to
+// them, with a warning, and then used.
+void TestInstaller::sqliteFileOfOthers()
+{
+    QFETCH(bool, foreign);
+    QFETCH(int, mode);
+    KELVARIN_TARGET(t, Backend::Sqlite);
+    InstallRequest request = t.request();
+    {
+        QFile file(request.database);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(::chmod(QFile::encodeName(request.database).constData(), mode_t(mode)) == 0);
+    if (foreign && ::chown(QFile::encodeName(request.database).constData(), 65534, 65534) != 0)
+        QSKIP("the test cannot give the file to another user");
+    ScriptedPrompts prompts;
+    if (foreign) {
+        prompts.expect(Prompt::Kind::Critical, QStringLiteral("Open Database"))
+            .textContains(QStringLiteral("The Kelvarin database %1 belongs to another user").arg(request.database));
+    } else {
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Open Database"))
+            .textContains(QStringLiteral("It is now readable and writable by you only."));
+    }
+    Installer installer(request, nullptr, t.installConnection());
+    QCOMPARE(installer.run(), !foreign);
+    QCOMPARE(prompts.seen().size(), 1);
+    const QFileInfo after(request.database);
+    if (foreign) {
+        QCOMPARE(after.size(), 0);
+        QCOMPARE(int(after.ownerId()), 65534);
+        QVERIFY(settings->allKeys().isEmpty());
+    } else {
+        QVERIFY(after.size() > 0);
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QCOMPARE(after.permissions() & others, QFileDevice::Permissions());
+    }
 }
 
 KELVARIN_TEST_MAIN(TestInstaller)

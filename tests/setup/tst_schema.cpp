@@ -3,6 +3,7 @@
 #include "TestMain.h"
 #include "TestSql.h"
 
+#include "core/JournalBalance.h"
 #include "core/LoginCode.h"
 #include "core/SqlDialect.h"
 #include "core/SqlTransaction.h"
@@ -14,6 +15,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 // The schema in its three dialects: the statement lists as text, and the tables they make on real
@@ -45,6 +47,8 @@ private Q_SLOTS:
     void numbersAreNeverGivenTwice();
     void upgradeOfAnOldDatabase_data() { TestDatabase::addBackendRows(); }
     void upgradeOfAnOldDatabase();
+    void keptBalanceIsTheJournalSum_data() { TestDatabase::addBackendRows(); }
+    void keptBalanceIsTheJournalSum();
 };
 
 namespace {
@@ -503,6 +507,53 @@ void TestSchema::upgradeOfAnOldDatabase()
     QString error;
     QVERIFY2(fresh.createSchema(&error), qPrintable(error));
     QCOMPARE(upgradeList(fresh.db()), QStringList());
+}
+
+// The kept balance adds every row as SUM over Journal does: many half-cent rows do not each count a
+// whole cent (SQLite keeps them as they are written; the servers store them to the cent). A SQLite
+// database whose trigger an earlier set-up made gets it made again, and its balances with it.
+void TestSchema::keptBalanceIsTheJournalSum()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_DB(t, backend);
+    QString error;
+    QVERIFY2(t.createSchema(&error), qPrintable(error));
+    const auto agree = [&t]() {
+        const QStringList kept = TestSql::rows(t.db(), QStringLiteral("SELECT Counted FROM JournalBalance WHERE AccountNumber = 3"));
+        const QStringList summed = TestSql::rows(
+            t.db(), QStringLiteral("SELECT SUM(%1) FROM Journal WHERE AccountNumber = 3").arg(JournalBalance::countedSql()));
+        return kept.size() == 1 && summed.size() == 1 && std::abs(kept.first().toDouble() - summed.first().toDouble()) < 1e-6
+                   ? QString()
+                   : QStringLiteral("kept %1, Journal %2").arg(kept.join(QLatin1Char(',')), summed.join(QLatin1Char(',')));
+    };
+    if (backend == Backend::Sqlite) {
+        const QString insert = QLatin1String(JournalBalance::kInsertTrigger);
+        QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TRIGGER %1").arg(insert)));
+        QVERIFY(TestSql::ddl(t.db(), QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON Journal FOR EACH ROW BEGIN "
+                                                    "UPDATE JournalBalance SET Counted = ROUND(Counted, 2); END")
+                                         .arg(insert)));
+        const QStringList statements = upgradeList(t.db());
+        QCOMPARE(statements.value(0), QStringLiteral("DROP TRIGGER %1").arg(insert));
+        {
+            SqlTransaction transaction(t.db());
+            for (const QString& sql : statements)
+                QVERIFY2(TestSql::ddl(t.db(), sql), qPrintable(sql));
+            QVERIFY(transaction.commit());
+        }
+        QCOMPARE(upgradeList(t.db()), QStringList());
+    }
+    QSqlQuery q(t.db());
+    QVERIFY(q.prepare(QStringLiteral("INSERT INTO Journal (AccountNumber, Description, Amount, Rounding, MyNumber) "
+                                     "VALUES (3, 'I', 0.005, 0, :n)")));
+    for (int n = 1; n <= 200; ++n) {
+        q.bindValue(QStringLiteral(":n"), n);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    QCOMPARE(agree(), QString());
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("UPDATE Journal SET Amount = 0.015 WHERE MyNumber <= 100")));
+    QCOMPARE(agree(), QString());
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("DELETE FROM Journal WHERE MyNumber > 50")));
+    QCOMPARE(agree(), QString());
 }
 
 KELVARIN_TEST_MAIN(TestSchema)

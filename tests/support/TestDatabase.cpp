@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QSqlError>
+#include <QFile>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -99,7 +100,11 @@ TestDatabase::TestDatabase(Backend backend, const QString& connectionName)
         m_dir = std::make_unique<QTemporaryDir>();
         m_params.driver = QStringLiteral("QSQLITE3");
         m_params.database = m_dir->filePath(m_dbName + QStringLiteral(".db"));
-        m_created = true;
+        // Made for its owner only, as the set-up makes a shop's file (it refuses one open to others).
+        {
+            QFile file(m_params.database);
+            m_created = file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
         break;
     case Backend::MariaDb:
     case Backend::PostgreSql: {
