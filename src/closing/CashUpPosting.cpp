@@ -75,41 +75,66 @@ namespace CashUpPosting {
 
 bool markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows)
 {
-    // Invoice numbers (invoices, refunds, quotes and voided invoices) and receipt numbers count apart.
-    // A document voided while the run was open is marked under its new code.
-    QList<qint64> invoices, receipts;
-    QList<const CashUpDocuments::JournalRow*> others;
-    for (const CashUpDocuments::JournalRow& row : rows) {
-        if (row.code == QLatin1String("I") || row.code == QLatin1String("RF") || row.code == QLatin1String("Q") ||
-            row.code == QLatin1String("VI"))
-            invoices << row.number;
-        else if (row.code == QLatin1String("R") || row.code == QLatin1String("VR"))
-            receipts << row.number;
-        else
-            others << &row;
-    }
+    // Each row is marked by everything the documents read of it: account, number, date, amount and
+    // rounding. A document taken back and posted again meanwhile (at another amount, on another account)
+    // is another row, left for the next cash-up to report. Invoice numbers (invoices, refunds, quotes and
+    // voided invoices) and receipt numbers count apart; a document voided while the run was open is
+    // marked under its new code.
+    const auto codes = [](const QString& code) {
+        if (code == QLatin1String("I") || code == QLatin1String("RF") || code == QLatin1String("Q") ||
+            code == QLatin1String("VI"))
+            return QStringLiteral("Description IN ('I','RF','Q','VI')");
+        if (code == QLatin1String("R") || code == QLatin1String("VR"))
+            return QStringLiteral("Description IN ('R','VR')");
+        return QString();
+    };
+    const auto cents = [](double amount) { return qint64(std::llround(amount * 100)); };
+    constexpr int kRowsPerStatement = 100;
+
     SqlTransaction transaction(u.db());
-    if (!forChunks(u,
-                   QStringLiteral("UPDATE Journal SET Status='P' WHERE Status<>'P'"
-                                  " AND Description IN ('I','RF','Q','VI') AND MyNumber IN %1"),
-                   invoices) ||
-        !forChunks(u,
-                   QStringLiteral("UPDATE Journal SET Status='P' WHERE Status<>'P'"
-                                  " AND Description IN ('R','VR') AND MyNumber IN %1"),
-                   receipts))
-        return false;
-    // Interest rows carry no document number: one a month per account.
-    for (const CashUpDocuments::JournalRow* row : std::as_const(others)) {
-        const QDate day = row->date.toDate();
+    for (int from = 0; from < rows.size(); from += kRowsPerStatement) {
+        QStringList matches;
+        Sql::Bindings values;
+        for (int i = from; i < std::min<int>(rows.size(), from + kRowsPerStatement); ++i) {
+            const CashUpDocuments::JournalRow& row = rows.at(i);
+            const QString n = QString::number(i - from);
+            QStringList match;
+            const QString group = codes(row.code);
+            if (group.isEmpty()) {
+                match << QStringLiteral("Description=:c") + n;
+                values.append({QStringLiteral("c") + n, row.code});
+            } else {
+                match << group;
+            }
+            match << QStringLiteral("MyNumber=:n") + n;
+            values.append({QStringLiteral("n") + n, row.number});
+            if (row.account.isNull()) {
+                match << QStringLiteral("AccountNumber IS NULL");
+            } else {
+                match << QStringLiteral("AccountNumber=:a") + n;
+                values.append({QStringLiteral("a") + n, row.account});
+            }
+            QDate day = row.date.toDate();
+            if (!day.isValid())
+                day = row.date.toDateTime().date();
+            if (day.isValid()) {
+                match << Sql::dateRange(QStringLiteral("MyDate"), QStringLiteral("f") + n, QStringLiteral("t") + n);
+                values.append({QStringLiteral("f") + n, Sql::dateText(day)});
+                values.append({QStringLiteral("t") + n, Sql::dateText(day.addDays(1))});
+            } else {
+                match << QStringLiteral("MyDate IS NULL");
+            }
+            // Money compared in cents, as the documents showed it.
+            match << QStringLiteral("ROUND(Amount*100)=:m") + n << QStringLiteral("ROUND(Rounding*100)=:r") + n;
+            values.append({QStringLiteral("m") + n, cents(row.amount)});
+            values.append({QStringLiteral("r") + n, cents(row.rounding)});
+            matches << QLatin1Char('(') + match.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+        }
         QSqlQuery q(u.db());
-        q.prepare(QStringLiteral("UPDATE Journal SET Status='P' WHERE Status<>'P' AND AccountNumber=:account"
-                                 " AND Description=:code AND MyNumber=:number AND ") +
-                  Sql::dateRange(QStringLiteral("MyDate")));
-        q.bindValue(QStringLiteral(":account"), row->account);
-        q.bindValue(QStringLiteral(":code"), row->code);
-        q.bindValue(QStringLiteral(":number"), row->number);
-        Sql::bindDateRange(q, day, day.addDays(1));
-        if (!q.exec()) {
+        if (!Sql::exec(q,
+                       QStringLiteral("UPDATE Journal SET Status='P' WHERE Status<>'P' AND (") +
+                           matches.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
+                       values)) {
             u.showDBError(q);
             return false;
         }

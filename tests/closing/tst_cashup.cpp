@@ -210,6 +210,8 @@ private Q_SLOTS:
     void archiveFailureDeletesNothing();
     void saleDuringTheRunIsNeverLost_data();
     void saleDuringTheRunIsNeverLost();
+    void repostedInvoiceStaysForTheNextRun_data() { TestDatabase::addBackendRows(); }
+    void repostedInvoiceStaysForTheNextRun();
     void pendingBillCountedOnce_data();
     void pendingBillCountedOnce();
     void paymentDuringTheRunKeepsTheAccountWhole_data() { TestDatabase::addBackendRows(); }
@@ -447,6 +449,33 @@ void TestCashUp::saleDuringTheRunIsNeverLost()
     QVERIFY(body(second.at(4)).contains(scones));
     QCOMPARE(body(second.at(0)).first(),
              QStringLiteral("item acc=1 balance=0.00 client=CASH invoiced=12.00 received=12.00"));
+}
+
+// An invoice taken back and posted again at another amount while the first document is on screen:
+// the run counted it at the amount it read, and the row posted since is left for the next run, which
+// counts it at its new amount.
+void TestCashUp::repostedInvoiceStaysForTheNextRun()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend);
+    QVERIFY(t.openAnother(QStringLiteral("station2")));
+    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("station2"));
+    const auto repost = [&] {
+        QVERIFY(exec(other, QStringLiteral("DELETE FROM Journal WHERE Description='I' AND MyNumber=102")));
+        QVERIFY(addJournal(other, 1, "I", 53.00, 102));
+    };
+    const QStringList first = processRun(true, 1, repost);
+    QCOMPARE(first.size(), 5);
+    QVERIFY(first.at(1).contains(QStringLiteral("number=\"102\"")));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Description, Status FROM Journal WHERE MyNumber=102")),
+             QStringList({"I|"}));
+
+    const QStringList second = processRun(true);
+    QCOMPARE(second.size(), 5);
+    const QStringList invoices = body(second.at(1));
+    QCOMPARE(invoices.filter(QStringLiteral("number=102")).size(), 1);
+    QVERIFY2(invoices.filter(QStringLiteral("number=102")).first().contains(QStringLiteral("amount=53.00")),
+             qPrintable(invoices.join(QLatin1Char('\n'))));
 }
 
 // A bill left pending over a day-end is counted in the quantities sold once, by the cash-up after
