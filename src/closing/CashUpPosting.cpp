@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -60,13 +61,69 @@ void showMismatch(const QString& what)
                          .arg(what));
 }
 
+// Why the database refused to begin or commit a transaction.
+void showTransactionError(const SqlTransaction& transaction)
+{
+    Prompt::critical(QApplication::activeWindow(), Utility::tr("Kelvarin - Cash Up"), transaction.errorText());
+}
+
 // Commits, or shows why the database refused the commit (everything is rolled back then).
 bool committed(SqlTransaction& transaction)
 {
     if (transaction.commit())
         return true;
-    Prompt::critical(QApplication::activeWindow(), Utility::tr("Kelvarin - Cash Up"), transaction.errorText());
+    showTransactionError(transaction);
     return false;
+}
+
+enum class Move { Done, Transient };
+
+// Moves one settled account's cashed-up Journal rows to the archive, in one transaction, unless its
+// balance (read with `balanceSql`) is no longer nil or it holds a row not yet cashed up. Transient when
+// the database asks for the whole transaction again and `lastTry` is false: nothing has been shown then.
+Move moveAccount(Utility& u, qint64 account, const QString& balanceSql, bool lastTry)
+{
+    const DbFamily family = DbConnection::family(u.db());
+    const auto failed = [&](const QSqlError& error, const std::function<void()>& show) {
+        if (!lastTry && Sql::isTransient(error))
+            return Move::Transient;
+        show();
+        return Move::Done;
+    };
+    SqlTransaction transaction(u.db());
+    if (!transaction.isActive())
+        return failed(transaction.sqlError(), [&] { showTransactionError(transaction); });
+    const Sql::Bindings key = {{QStringLiteral("account"), account}};
+    QSqlQuery step(u.db());
+    const auto stepFailed = [&](QSqlQuery& q) { return failed(q.lastError(), [&] { u.showDBError(q); }); };
+    // Another station's row for this account must neither slip in between the copy and the delete nor
+    // be deleted unarchived: PostgreSQL reads both from one snapshot, MySQL locks the account's rows
+    // (and the gaps between them) first; SQLite writes one station at a time.
+    if (family == DbFamily::PostgreSql && !step.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ")))
+        return stepFailed(step);
+    const QString lockSuffix = family == DbFamily::MySql ? QStringLiteral(" FOR UPDATE") : QString();
+    if (!Sql::exec(step, balanceSql + lockSuffix, key))
+        return stepFailed(step);
+    if (!step.next() || std::llround(step.value(0).toDouble() * 100) != 0 || step.value(1).toLongLong() != 0)
+        return Move::Done; // it moved meanwhile: it stays for the next cash-up
+    QSqlQuery copy(u.db());
+    if (!Sql::exec(copy,
+                   QStringLiteral("INSERT INTO JournalArchive (%1) SELECT %1 FROM Journal"
+                                  " WHERE AccountNumber=:account AND Status='P'")
+                       .arg(kJournalColumns),
+                   key))
+        return stepFailed(copy);
+    QSqlQuery remove(u.db());
+    if (!Sql::exec(remove, QStringLiteral("DELETE FROM Journal WHERE AccountNumber=:account AND Status='P'"), key))
+        return stepFailed(remove);
+    if (copy.numRowsAffected() != remove.numRowsAffected()) {
+        transaction.rollback();
+        showMismatch(Utility::tr("account %1").arg(account));
+        return Move::Done;
+    }
+    if (transaction.commit())
+        return Move::Done;
+    return failed(transaction.sqlError(), [&] { showTransactionError(transaction); });
 }
 
 } // namespace
@@ -228,47 +285,15 @@ bool archiveSettledAccounts(Utility& u)
                 settled << account;
     }
 
-    const DbFamily family = DbConnection::family(u.db());
     for (qint64 account : settled) {
-        SqlTransaction transaction(u.db());
-        const Sql::Bindings key = {{QStringLiteral("account"), account}};
-        QSqlQuery step(u.db());
-        // Another station's row for this account must neither slip in between the copy and the
-        // delete nor be deleted unarchived: PostgreSQL reads both from one snapshot, MySQL locks the
-        // account's rows (and the gaps between them) first; SQLite writes one station at a time.
-        if (family == DbFamily::PostgreSql &&
-            !step.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"))) {
-            u.showDBError(step);
-            continue;
+        // A sale another station posts to the account meanwhile can make the database give up the
+        // move (a serialization failure on PostgreSQL, where both change the account's kept balance):
+        // it is run again, and then finds the sale and leaves the account for the next cash-up.
+        for (int attempt = 0;; ++attempt) {
+            if (moveAccount(u, account, balanceSql, attempt + 1 >= Sql::kWriteAttempts) != Move::Transient)
+                break;
+            Sql::backOff(attempt);
         }
-        const QString lockSuffix = family == DbFamily::MySql ? QStringLiteral(" FOR UPDATE") : QString();
-        if (!Sql::exec(step, balanceSql + lockSuffix, key)) {
-            u.showDBError(step);
-            continue;
-        }
-        if (!step.next() || std::llround(step.value(0).toDouble() * 100) != 0 || step.value(1).toLongLong() != 0)
-            continue; // it moved meanwhile: it stays for the next cash-up
-        QSqlQuery copy(u.db());
-        if (!Sql::exec(copy,
-                       QStringLiteral("INSERT INTO JournalArchive (%1) SELECT %1 FROM Journal"
-                                      " WHERE AccountNumber=:account AND Status='P'")
-                           .arg(kJournalColumns),
-                       key)) {
-            u.showDBError(copy);
-            continue;
-        }
-        QSqlQuery remove(u.db());
-        if (!Sql::exec(remove, QStringLiteral("DELETE FROM Journal WHERE AccountNumber=:account AND Status='P'"),
-                       key)) {
-            u.showDBError(remove);
-            continue;
-        }
-        if (copy.numRowsAffected() != remove.numRowsAffected()) {
-            transaction.rollback();
-            showMismatch(Utility::tr("account %1").arg(account));
-            continue;
-        }
-        committed(transaction);
     }
     return true;
 }
