@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -60,13 +61,69 @@ void showMismatch(const QString& what)
                          .arg(what));
 }
 
+// Why the database refused to begin or commit a transaction.
+void showTransactionError(const SqlTransaction& transaction)
+{
+    Prompt::critical(QApplication::activeWindow(), Utility::tr("Kelvarin - Cash Up"), transaction.errorText());
+}
+
 // Commits, or shows why the database refused the commit (everything is rolled back then).
 bool committed(SqlTransaction& transaction)
 {
     if (transaction.commit())
         return true;
-    Prompt::critical(QApplication::activeWindow(), Utility::tr("Kelvarin - Cash Up"), transaction.errorText());
+    showTransactionError(transaction);
     return false;
+}
+
+enum class Move { Done, Transient };
+
+// Moves one settled account's cashed-up Journal rows to the archive, in one transaction, unless its
+// balance (read with `balanceSql`) is no longer nil or it holds a row not yet cashed up. Transient when
+// the database asks for the whole transaction again and `lastTry` is false: nothing has been shown then.
+Move moveAccount(Utility& u, qint64 account, const QString& balanceSql, bool lastTry)
+{
+    const DbFamily family = DbConnection::family(u.db());
+    const auto failed = [&](const QSqlError& error, const std::function<void()>& show) {
+        if (!lastTry && Sql::isTransient(error))
+            return Move::Transient;
+        show();
+        return Move::Done;
+    };
+    SqlTransaction transaction(u.db());
+    if (!transaction.isActive())
+        return failed(transaction.sqlError(), [&] { showTransactionError(transaction); });
+    const Sql::Bindings key = {{QStringLiteral("account"), account}};
+    QSqlQuery step(u.db());
+    const auto stepFailed = [&](QSqlQuery& q) { return failed(q.lastError(), [&] { u.showDBError(q); }); };
+    // Another station's row for this account must neither slip in between the copy and the delete nor
+    // be deleted unarchived: PostgreSQL reads both from one snapshot, MySQL locks the account's rows
+    // (and the gaps between them) first; SQLite writes one station at a time.
+    if (family == DbFamily::PostgreSql && !step.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ")))
+        return stepFailed(step);
+    const QString lockSuffix = family == DbFamily::MySql ? QStringLiteral(" FOR UPDATE") : QString();
+    if (!Sql::exec(step, balanceSql + lockSuffix, key))
+        return stepFailed(step);
+    if (!step.next() || std::llround(step.value(0).toDouble() * 100) != 0 || step.value(1).toLongLong() != 0)
+        return Move::Done; // it moved meanwhile: it stays for the next cash-up
+    QSqlQuery copy(u.db());
+    if (!Sql::exec(copy,
+                   QStringLiteral("INSERT INTO JournalArchive (%1) SELECT %1 FROM Journal"
+                                  " WHERE AccountNumber=:account AND Status='P'")
+                       .arg(kJournalColumns),
+                   key))
+        return stepFailed(copy);
+    QSqlQuery remove(u.db());
+    if (!Sql::exec(remove, QStringLiteral("DELETE FROM Journal WHERE AccountNumber=:account AND Status='P'"), key))
+        return stepFailed(remove);
+    if (copy.numRowsAffected() != remove.numRowsAffected()) {
+        transaction.rollback();
+        showMismatch(Utility::tr("account %1").arg(account));
+        return Move::Done;
+    }
+    if (transaction.commit())
+        return Move::Done;
+    return failed(transaction.sqlError(), [&] { showTransactionError(transaction); });
 }
 
 } // namespace
@@ -75,41 +132,66 @@ namespace CashUpPosting {
 
 bool markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows)
 {
-    // Invoice numbers (invoices, refunds, quotes and voided invoices) and receipt numbers count apart.
-    // A document voided while the run was open is marked under its new code.
-    QList<qint64> invoices, receipts;
-    QList<const CashUpDocuments::JournalRow*> others;
-    for (const CashUpDocuments::JournalRow& row : rows) {
-        if (row.code == QLatin1String("I") || row.code == QLatin1String("RF") || row.code == QLatin1String("Q") ||
-            row.code == QLatin1String("VI"))
-            invoices << row.number;
-        else if (row.code == QLatin1String("R") || row.code == QLatin1String("VR"))
-            receipts << row.number;
-        else
-            others << &row;
-    }
+    // Each row is marked by everything the documents read of it: account, number, date, amount and
+    // rounding. A document taken back and posted again meanwhile (at another amount, on another account)
+    // is another row, left for the next cash-up to report. Invoice numbers (invoices, refunds, quotes and
+    // voided invoices) and receipt numbers count apart; a document voided while the run was open is
+    // marked under its new code.
+    const auto codes = [](const QString& code) {
+        if (code == QLatin1String("I") || code == QLatin1String("RF") || code == QLatin1String("Q") ||
+            code == QLatin1String("VI"))
+            return QStringLiteral("Description IN ('I','RF','Q','VI')");
+        if (code == QLatin1String("R") || code == QLatin1String("VR"))
+            return QStringLiteral("Description IN ('R','VR')");
+        return QString();
+    };
+    const auto cents = [](double amount) { return qint64(std::llround(amount * 100)); };
+    constexpr int kRowsPerStatement = 100;
+
     SqlTransaction transaction(u.db());
-    if (!forChunks(u,
-                   QStringLiteral("UPDATE Journal SET Status='P' WHERE Status<>'P'"
-                                  " AND Description IN ('I','RF','Q','VI') AND MyNumber IN %1"),
-                   invoices) ||
-        !forChunks(u,
-                   QStringLiteral("UPDATE Journal SET Status='P' WHERE Status<>'P'"
-                                  " AND Description IN ('R','VR') AND MyNumber IN %1"),
-                   receipts))
-        return false;
-    // Interest rows carry no document number: one a month per account.
-    for (const CashUpDocuments::JournalRow* row : std::as_const(others)) {
-        const QDate day = row->date.toDate();
+    for (int from = 0; from < rows.size(); from += kRowsPerStatement) {
+        QStringList matches;
+        Sql::Bindings values;
+        for (int i = from; i < std::min<int>(rows.size(), from + kRowsPerStatement); ++i) {
+            const CashUpDocuments::JournalRow& row = rows.at(i);
+            const QString n = QString::number(i - from);
+            QStringList match;
+            const QString group = codes(row.code);
+            if (group.isEmpty()) {
+                match << QStringLiteral("Description=:c") + n;
+                values.append({QStringLiteral("c") + n, row.code});
+            } else {
+                match << group;
+            }
+            match << QStringLiteral("MyNumber=:n") + n;
+            values.append({QStringLiteral("n") + n, row.number});
+            if (row.account.isNull()) {
+                match << QStringLiteral("AccountNumber IS NULL");
+            } else {
+                match << QStringLiteral("AccountNumber=:a") + n;
+                values.append({QStringLiteral("a") + n, row.account});
+            }
+            QDate day = row.date.toDate();
+            if (!day.isValid())
+                day = row.date.toDateTime().date();
+            if (day.isValid()) {
+                match << Sql::dateRange(QStringLiteral("MyDate"), QStringLiteral("f") + n, QStringLiteral("t") + n);
+                values.append({QStringLiteral("f") + n, Sql::dateText(day)});
+                values.append({QStringLiteral("t") + n, Sql::dateText(day.addDays(1))});
+            } else {
+                match << QStringLiteral("MyDate IS NULL");
+            }
+            // Money compared in cents, as the documents showed it.
+            match << QStringLiteral("ROUND(Amount*100)=:m") + n << QStringLiteral("ROUND(Rounding*100)=:r") + n;
+            values.append({QStringLiteral("m") + n, cents(row.amount)});
+            values.append({QStringLiteral("r") + n, cents(row.rounding)});
+            matches << QLatin1Char('(') + match.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+        }
         QSqlQuery q(u.db());
-        q.prepare(QStringLiteral("UPDATE Journal SET Status='P' WHERE Status<>'P' AND AccountNumber=:account"
-                                 " AND Description=:code AND MyNumber=:number AND ") +
-                  Sql::dateRange(QStringLiteral("MyDate")));
-        q.bindValue(QStringLiteral(":account"), row->account);
-        q.bindValue(QStringLiteral(":code"), row->code);
-        q.bindValue(QStringLiteral(":number"), row->number);
-        Sql::bindDateRange(q, day, day.addDays(1));
-        if (!q.exec()) {
+        if (!Sql::exec(q,
+                       QStringLiteral("UPDATE Journal SET Status='P' WHERE Status<>'P' AND (") +
+                           matches.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
+                       values)) {
             u.showDBError(q);
             return false;
         }
@@ -203,47 +285,15 @@ bool archiveSettledAccounts(Utility& u)
                 settled << account;
     }
 
-    const DbFamily family = DbConnection::family(u.db());
     for (qint64 account : settled) {
-        SqlTransaction transaction(u.db());
-        const Sql::Bindings key = {{QStringLiteral("account"), account}};
-        QSqlQuery step(u.db());
-        // Another station's row for this account must neither slip in between the copy and the
-        // delete nor be deleted unarchived: PostgreSQL reads both from one snapshot, MySQL locks the
-        // account's rows (and the gaps between them) first; SQLite writes one station at a time.
-        if (family == DbFamily::PostgreSql &&
-            !step.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"))) {
-            u.showDBError(step);
-            continue;
+        // A sale another station posts to the account meanwhile can make the database give up the
+        // move (a serialization failure on PostgreSQL, where both change the account's kept balance):
+        // it is run again, and then finds the sale and leaves the account for the next cash-up.
+        for (int attempt = 0;; ++attempt) {
+            if (moveAccount(u, account, balanceSql, attempt + 1 >= Sql::kWriteAttempts) != Move::Transient)
+                break;
+            Sql::backOff(attempt);
         }
-        const QString lockSuffix = family == DbFamily::MySql ? QStringLiteral(" FOR UPDATE") : QString();
-        if (!Sql::exec(step, balanceSql + lockSuffix, key)) {
-            u.showDBError(step);
-            continue;
-        }
-        if (!step.next() || std::llround(step.value(0).toDouble() * 100) != 0 || step.value(1).toLongLong() != 0)
-            continue; // it moved meanwhile: it stays for the next cash-up
-        QSqlQuery copy(u.db());
-        if (!Sql::exec(copy,
-                       QStringLiteral("INSERT INTO JournalArchive (%1) SELECT %1 FROM Journal"
-                                      " WHERE AccountNumber=:account AND Status='P'")
-                           .arg(kJournalColumns),
-                       key)) {
-            u.showDBError(copy);
-            continue;
-        }
-        QSqlQuery remove(u.db());
-        if (!Sql::exec(remove, QStringLiteral("DELETE FROM Journal WHERE AccountNumber=:account AND Status='P'"),
-                       key)) {
-            u.showDBError(remove);
-            continue;
-        }
-        if (copy.numRowsAffected() != remove.numRowsAffected()) {
-            transaction.rollback();
-            showMismatch(Utility::tr("account %1").arg(account));
-            continue;
-        }
-        committed(transaction);
     }
     return true;
 }

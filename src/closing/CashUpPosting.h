@@ -10,9 +10,9 @@ class Utility;
 namespace CashUpPosting {
 
 // Marks the given Journal rows cashed up (the rows the documents took in, quotes, voids and interest
-// included): documents by their code and number, other rows by account, code, number and date.
-// Rows another station posted meanwhile stay for the next cash-up. One transaction; false after a
-// failure (nothing marked).
+// included), each by its account, code, number, date, amount and rounding as they were read. Rows
+// another station posted meanwhile, a document taken back and posted again included, stay for the
+// next cash-up. One transaction; false after a failure (nothing marked).
 bool markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows);
 
 // Moves the sale lines of completed invoices to the archive, 1,000 at a time: each batch picks its

@@ -179,15 +179,17 @@ public:
     // --- voids and retraction
     // Voids a receipt after asking for the reason: its Journal row becomes "VR", the invoices it had
     // settled become unpaid again and a Voids row records who did it and why. The action-log row is
-    // written before the changes, whether they succeed or not. All changes are one transaction.
+    // written before the changes, whether they succeed or not. All changes are one transaction. A
+    // receipt voided before, or one a cash-up has archived, is refused with a box.
     void voidReceipt(int receipt);
-    // Voids an invoice after asking for the reason: its Journal and JournalArchive rows become "VI", a
-    // Voids row is written and the stock of its lines (current and archived, except returns) goes back
-    // into Inventory, all in one transaction. An invoice voided before is refused with a box.
+    // Voids an invoice after asking for the reason: its Journal row becomes "VI", a Voids row is written
+    // and the stock of its lines (current and archived, except returns) goes back into Inventory, all in
+    // one transaction. An invoice voided before, paid, or archived by a cash-up is refused with a box.
     void voidInvoice(int invoice);
     // Turns a finished invoice back into a pending bill: deletes its Journal row "I" and the renewal
     // history of its lines and sets it to "P", in one transaction, then makes its account and waiter
-    // the current ones. False when anything failed (its box has been shown; nothing changed).
+    // the current ones. A paid invoice, or one whose lines a cash-up has archived, is refused with a
+    // box. False when anything failed or was refused (its box has been shown; nothing changed).
     bool retractInvoice(int invoice);
 
     // --- interest on arrears and statements

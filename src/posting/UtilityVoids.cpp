@@ -12,6 +12,7 @@
 #include <QSqlError>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -180,18 +181,35 @@ template <typename Run> bool voidedBefore(Run run, const QString& docType, int n
     return true;
 }
 
+// Runs one check statement and gives its query, or null when it failed (its error shown).
+using CheckRun = std::function<QSqlQuery*(const QString&, const Sql::Bindings&)>;
+
+// On its own query, before the void's work begins.
+CheckRun checkRun(Utility& u, QSqlQuery& check)
+{
+    return [&u, &check](const QString& sql, const Sql::Bindings& values) -> QSqlQuery* {
+        if (Sql::exec(check, sql, values))
+            return &check;
+        u.showDBError(check);
+        return nullptr;
+    };
+}
+
+// Inside the void's work (a failure rolls it back).
+CheckRun checkRun(Work& work)
+{
+    return [&work](const QString& sql, const Sql::Bindings& values) -> QSqlQuery* {
+        return work.exec(sql, values) ? &work.query() : nullptr;
+    };
+}
+
 // False when document `number` has been voided already (after `refuse` said so) or the check failed
 // (its error shown); true when it may be voided.
 bool notVoidedYet(Utility& u, const QString& docType, int number, const std::function<void()>& refuse)
 {
     bool voided = false;
     QSqlQuery check(u.db());
-    const auto run = [&](const QString& sql, const Sql::Bindings& values) -> QSqlQuery* {
-        if (Sql::exec(check, sql, values))
-            return &check;
-        u.showDBError(check);
-        return nullptr;
-    };
+    const CheckRun run = checkRun(u, check);
     if (!voidedBefore(run, docType, number, &voided))
         return false;
     if (voided)
@@ -204,9 +222,7 @@ bool notVoidedYet(Utility& u, const QString& docType, int number, const std::fun
 bool notVoidedYet(Work& work, const QString& docType, int number, const std::function<void()>& refuse)
 {
     bool voided = false;
-    const auto run = [&](const QString& sql, const Sql::Bindings& values) -> QSqlQuery* {
-        return work.exec(sql, values) ? &work.query() : nullptr;
-    };
+    const CheckRun run = checkRun(work);
     if (!voidedBefore(run, docType, number, &voided))
         return false;
     if (voided) {
@@ -214,6 +230,74 @@ bool notVoidedYet(Work& work, const QString& docType, int number, const std::fun
         refuse();
     }
     return !voided;
+}
+
+// Why document `number` of `docType` ("I" invoice, "R" receipt) may not be voided, or an empty text when
+// it may: an invoice paid by a receipt, or a document that a cash-up has archived with the rest of its
+// settled account (a void there would leave the payment, or the invoices it paid, standing alone while
+// the live balance stays nil). `run` runs one statement and gives its query, or null when it failed
+// (its box has been shown); then the result is false.
+template <typename Run> bool settledBefore(Run run, const QString& docType, int number, QString* refusal)
+{
+    refusal->clear();
+    const Sql::Bindings values = {{QStringLiteral("n"), number}, {QStringLiteral("code"), docType}};
+    if (docType == QLatin1String("I")) {
+        QSqlQuery* q = run(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE MyNumber=:n AND Description=:code "
+                                          "AND CrossRef<>0"),
+                           values);
+        if (!q)
+            return false;
+        const bool paid = q->next() && q->value(0).toInt() > 0;
+        q->finish();
+        if (paid) {
+            *refusal = Utility::tr("You may not Void an Invoice that has been paid.\nUse return instead");
+            return true;
+        }
+    }
+    QSqlQuery* q = run(QStringLiteral("SELECT COUNT(*) FROM JournalArchive WHERE MyNumber=:n AND Description=:code"),
+                       values);
+    if (!q)
+        return false;
+    const bool archived = q->next() && q->value(0).toInt() > 0;
+    q->finish();
+    if (archived)
+        *refusal = docType == QLatin1String("I")
+                       ? Utility::tr("Invoice %1 was settled and closed by a cash-up: it may not be voided.\n"
+                                     "Use return instead")
+                             .arg(number)
+                       : Utility::tr("Receipt %1 was closed by a cash-up with the invoices it paid: it may not "
+                                     "be voided")
+                             .arg(number);
+    return true;
+}
+
+// True when document `number` may be voided; otherwise its refusal has been shown under `caption` (or
+// the check failed and its error has been shown).
+bool voidable(Utility& u, const QString& caption, const QString& docType, int number)
+{
+    QString refusal;
+    QSqlQuery check(u.db());
+    const CheckRun run = checkRun(u, check);
+    if (!settledBefore(run, docType, number, &refusal))
+        return false;
+    if (!refusal.isEmpty())
+        Prompt::warning(QApplication::activeWindow(), caption, refusal);
+    return refusal.isEmpty();
+}
+
+// The same inside the void's own work, when its update found nothing to change: the document may have
+// been paid or closed by a cash-up while the reason was asked. The work is given up when it was.
+bool voidable(Work& work, const QString& caption, const QString& docType, int number)
+{
+    QString refusal;
+    const CheckRun run = checkRun(work);
+    if (!settledBefore(run, docType, number, &refusal))
+        return false;
+    if (!refusal.isEmpty()) {
+        work.abandon();
+        Prompt::warning(QApplication::activeWindow(), caption, refusal);
+    }
+    return refusal.isEmpty();
 }
 
 // Puts the stock of the invoice's lines back: archived and current lines of items in Inventory,
@@ -258,7 +342,8 @@ void Utility::voidReceipt(int receipt)
                             tr("Receipt %1 has already been voided").arg(receipt));
     };
     // A second void would write a second Voids row and unmark invoices paid since.
-    if (!notVoidedYet(*this, QStringLiteral("R"), receipt, refuse))
+    if (!notVoidedYet(*this, QStringLiteral("R"), receipt, refuse) ||
+        !voidable(*this, caption, QStringLiteral("R"), receipt))
         return;
     const QString reason =
         askReason({caption, tr("Enter the reason why you will void receipt number %1").arg(receipt),
@@ -274,8 +359,9 @@ void Utility::voidReceipt(int receipt)
     const Sql::Bindings number = {{QStringLiteral("n"), receipt}};
     if (!work.exec(QStringLiteral("UPDATE Journal SET Description='VR' WHERE MyNumber=:n AND Description='R'"), number))
         return;
-    // Another station may have voided it while the reason was asked.
-    if (work.query().numRowsAffected() <= 0 && !notVoidedYet(work, QStringLiteral("R"), receipt, refuse))
+    // Another station may have voided it while the reason was asked, or a cash-up archived it.
+    if (work.query().numRowsAffected() <= 0 && (!notVoidedYet(work, QStringLiteral("R"), receipt, refuse) ||
+                                                !voidable(work, caption, QStringLiteral("R"), receipt)))
         return;
     // The invoices it paid become unpaid; interest rows ("IA") keep their reference.
     if (!work.exec(QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE CrossRef=:n AND Description='I'"), number))
@@ -293,7 +379,9 @@ void Utility::voidInvoice(int invoice)
                             tr("Invoice %1 has already been voided").arg(invoice));
     };
     // A second void would put the stock back a second time.
-    if (!notVoidedYet(*this, QStringLiteral("I"), invoice, refuse))
+    // A paid invoice, or one a cash-up has closed, is taken back by a return, not a void.
+    if (!notVoidedYet(*this, QStringLiteral("I"), invoice, refuse) ||
+        !voidable(*this, caption, QStringLiteral("I"), invoice))
         return;
     const QString reason = askReason({caption, tr("Enter the reason why you will void invoice number %1").arg(invoice),
                                       tr("You must give a reason you are trying to void this Invoice")});
@@ -304,17 +392,14 @@ void Utility::voidInvoice(int invoice)
     if (!work.begun())
         return;
     const Sql::Bindings number = {{QStringLiteral("n"), invoice}};
-    if (!work.exec(QStringLiteral("UPDATE Journal SET Description='VI' WHERE MyNumber=:n AND Description='I'"), number))
-        return;
-    // An invoice that a cash-up has archived is voided there.
-    int changed = work.query().numRowsAffected();
-    if (!work.exec(QStringLiteral("UPDATE JournalArchive SET Description='VI' WHERE MyNumber=:n AND Description='I'"),
+    if (!work.exec(QStringLiteral("UPDATE Journal SET Description='VI' WHERE MyNumber=:n AND Description='I' "
+                                  "AND (CrossRef=0 OR CrossRef IS NULL)"),
                    number))
         return;
-    changed += work.query().numRowsAffected();
-    // Another station may have voided it while the reason was asked: its Journal row then held ours
-    // back until it was done, and nothing was left to change.
-    if (changed <= 0 && !notVoidedYet(work, QStringLiteral("I"), invoice, refuse))
+    // Another station may have voided it while the reason was asked (its Journal row then held ours
+    // back until it was done, and nothing was left to change), paid it, or a cash-up archived it.
+    if (work.query().numRowsAffected() <= 0 && (!notVoidedYet(work, QStringLiteral("I"), invoice, refuse) ||
+                                                !voidable(work, caption, QStringLiteral("I"), invoice)))
         return;
     if (!insertVoid(work, *this, reason, QStringLiteral("I"), invoice))
         return;
@@ -355,6 +440,16 @@ bool Utility::retractInvoice(int invoice)
                                     tr("Invoice # %1 is already paid").arg(invoice));
                 return false;
             }
+        }
+        // A cash-up has moved its lines to the archive: the bill would come back empty, and its charge
+        // would go with the Journal row.
+        if (!work.exec(QStringLiteral("SELECT COUNT(*) FROM InvoiceItemArchive WHERE InvoiceNumber=:n"), number))
+            return false;
+        if (work.query().next() && work.query().value(0).toInt() > 0) {
+            work.abandon();
+            Prompt::information(QApplication::activeWindow(), tr("Notice"),
+                                tr("Invoice # %1 was closed by a cash-up and may no longer be edited").arg(invoice));
+            return false;
         }
         // The renewal schedule of its lines is written again when the bill is posted again.
         if (!work.exec(QStringLiteral("DELETE FROM DTRHistory WHERE InvoiceItemNumber IN "

@@ -24,6 +24,10 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QThread>
+
+#include <future>
+#include <thread>
 
 using TestSql::ddl;
 using TestSql::exec;
@@ -210,10 +214,14 @@ private Q_SLOTS:
     void archiveFailureDeletesNothing();
     void saleDuringTheRunIsNeverLost_data();
     void saleDuringTheRunIsNeverLost();
+    void repostedInvoiceStaysForTheNextRun_data() { TestDatabase::addBackendRows(); }
+    void repostedInvoiceStaysForTheNextRun();
     void pendingBillCountedOnce_data();
     void pendingBillCountedOnce();
     void paymentDuringTheRunKeepsTheAccountWhole_data() { TestDatabase::addBackendRows(); }
     void paymentDuringTheRunKeepsTheAccountWhole();
+    void saleDuringTheAccountsArchiveIsRetried_data();
+    void saleDuringTheAccountsArchiveIsRetried();
     void reprintRepeatsTheDay_data() { TestDatabase::addBackendRows(); }
     void reprintRepeatsTheDay();
     void manyLinesMoveInBatches_data() { TestDatabase::addBackendRows(); }
@@ -449,6 +457,33 @@ void TestCashUp::saleDuringTheRunIsNeverLost()
              QStringLiteral("item acc=1 balance=0.00 client=CASH invoiced=12.00 received=12.00"));
 }
 
+// An invoice taken back and posted again at another amount while the first document is on screen:
+// the run counted it at the amount it read, and the row posted since is left for the next run, which
+// counts it at its new amount.
+void TestCashUp::repostedInvoiceStaysForTheNextRun()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend);
+    QVERIFY(t.openAnother(QStringLiteral("station2")));
+    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("station2"));
+    const auto repost = [&] {
+        QVERIFY(exec(other, QStringLiteral("DELETE FROM Journal WHERE Description='I' AND MyNumber=102")));
+        QVERIFY(addJournal(other, 1, "I", 53.00, 102));
+    };
+    const QStringList first = processRun(true, 1, repost);
+    QCOMPARE(first.size(), 5);
+    QVERIFY(first.at(1).contains(QStringLiteral("number=\"102\"")));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Description, Status FROM Journal WHERE MyNumber=102")),
+             QStringList({"I|"}));
+
+    const QStringList second = processRun(true);
+    QCOMPARE(second.size(), 5);
+    const QStringList invoices = body(second.at(1));
+    QCOMPARE(invoices.filter(QStringLiteral("number=102")).size(), 1);
+    QVERIFY2(invoices.filter(QStringLiteral("number=102")).first().contains(QStringLiteral("amount=53.00")),
+             qPrintable(invoices.join(QLatin1Char('\n'))));
+}
+
 // A bill left pending over a day-end is counted in the quantities sold once, by the cash-up after
 // it is posted: whether the till writes its lines again (without their marks) or closes it as it is.
 void TestCashUp::pendingBillCountedOnce_data()
@@ -524,6 +559,73 @@ void TestCashUp::paymentDuringTheRunKeepsTheAccountWhole()
              QStringList{QStringLiteral("0")});
     QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM JournalArchive WHERE AccountNumber=60")),
              QStringList{QStringLiteral("0")});
+}
+
+// Another station posts a sale to a settled account whose arrears were paid while the day-end moves
+// that account to the archive: both change the account's kept balance, and PostgreSQL gives the move
+// up when the sale commits first. The move waits for the sale, is run again, and then finds the sale
+// and leaves the account whole for the next cash-up, with no box. (MySQL's move locks the account's
+// rows before it reads them, and SQLite lets one station write at a time: neither can collide so.)
+void TestCashUp::saleDuringTheAccountsArchiveIsRetried_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::newRow("PostgreSQL") << Backend::PostgreSql;
+}
+
+void TestCashUp::saleDuringTheAccountsArchiveIsRetried()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend);
+    const QSqlDatabase db = t.db();
+    QVERIFY(addClient(db, 61, QStringLiteral("Arrears Paid")));
+    QVERIFY(addJournal(db, 61, "I", 100.00, 120));
+    QVERIFY(addJournal(db, 61, "IA", 5.00, 0, "C"));
+    QVERIFY(addJournal(db, 61, "R", -105.00, 320));
+    // The day-end's connection, which the other station sees waiting for its lock.
+    const QStringList id = rows(utils->db(), QStringLiteral("SELECT pg_backend_pid()"));
+    QCOMPARE(id.size(), 1);
+    const QString waiting = QStringLiteral("SELECT cardinality(pg_blocking_pids(%1))").arg(id.first());
+
+    // The other station, on a thread of its own: it posts the sale in a transaction while the tender
+    // summary is on screen, and commits once the day-end waits for it (or after a bounded number of looks).
+    std::promise<bool> posted;
+    int looks = 0;
+    bool committed = false;
+    std::thread station;
+    const auto startSale = [&] {
+        station = std::thread([&] {
+            const QString name = QStringLiteral("station2");
+            {
+                bool ok = t.openAnother(name);
+                QSqlDatabase other = QSqlDatabase::database(name);
+                ok = ok && other.transaction() && addJournal(other, 61, "I", 12.00, 121);
+                posted.set_value(ok);
+                for (; ok && looks < 3000; ++looks) {
+                    const QStringList blocked = rows(other, waiting);
+                    if (blocked.value(0).toInt() > 0)
+                        break;
+                    QThread::msleep(10);
+                }
+                committed = other.commit();
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        QVERIFY(posted.get_future().get());
+    };
+    const QStringList docs = processRun(true, 4, startSale);
+    if (station.joinable())
+        station.join();
+    QCOMPARE(docs.size(), 5);
+    QVERIFY(committed);
+    QVERIFY2(looks < 3000, "the day-end never waited for the sale");
+    QCOMPARE(rows(db, QStringLiteral("SELECT Description, MyNumber, Status FROM Journal WHERE AccountNumber=61 "
+                                     "ORDER BY MyNumber, Description")),
+             QStringList({"IA|0|P", "I|120|P", "I|121|", "R|320|P"}));
+    QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM JournalArchive WHERE AccountNumber=61")), QStringList({"0"}));
+    // The other settled accounts moved as ever.
+    QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM Journal WHERE AccountNumber IN (1, 57, 58, 59)")),
+             QStringList({"0"}));
 }
 
 // The re-print of the day after its cash-up repeats the day-end documents; before it, it changes

@@ -9,6 +9,7 @@
 #include "core/Utility.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -29,8 +30,10 @@ private Q_SLOTS:
     void cancelChangesNothing();
     void voidInvoice_data();
     void voidInvoice();
-    void archivedInvoiceVoidedOnce_data();
-    void archivedInvoiceVoidedOnce();
+    void settledDocumentsAreNotVoided_data();
+    void settledDocumentsAreNotVoided();
+    void settledWhileTheReasonIsAsked_data();
+    void settledWhileTheReasonIsAsked();
     void voidedMeanwhileByAnotherStation_data() { TestDatabase::addBackendRows(); }
     void voidedMeanwhileByAnotherStation();
     void retractInvoice_data();
@@ -373,54 +376,134 @@ void TestVoids::voidInvoice()
     QCOMPARE(renewals(t.db()), QStringList{"6"});
 }
 
-void TestVoids::archivedInvoiceVoidedOnce_data()
+void TestVoids::settledDocumentsAreNotVoided_data()
 {
     TestDatabase::addBackendRows();
 }
 
-// An invoice that a cash-up archived is voided in JournalArchive, its archived lines come back into
-// stock and their renewal rows go. Voiding it again is refused before the reason is asked, and
-// changes nothing.
-void TestVoids::archivedInvoiceVoidedOnce()
+// Invoice 8 and its receipt 8, which a cash-up archived with the rest of their settled account, and
+// invoice 10, paid by receipt 42, are refused before a reason is asked, and nothing changes: voiding
+// one would leave its payment (or the invoice it paid) standing alone while the account's live
+// balance stays nil. An unpaid invoice whose lines alone were archived (its account still owes) is
+// voided: those lines come back into stock and lose their renewal rows. Voiding again is refused.
+void TestVoids::settledDocumentsAreNotVoided()
 {
     QFETCH(Backend, backend);
     PREPARE(t, backend);
-    QVERIFY(exec(t.db(), QStringLiteral("UPDATE InvoiceItemArchive SET DTR=30 WHERE MyNumber=20")));
+    const QStringList before = state(t.db());
+    const struct {
+        void (Utility::*voidIt)(int);
+        int number;
+        const char* caption;
+        const char* text;
+    } refusals[] = {
+        {&Utility::voidInvoice, 8, "Void Invoice",
+         "Invoice 8 was settled and closed by a cash-up: it may not be voided.\nUse return instead"},
+        {&Utility::voidReceipt, 8, "Void Receipt",
+         "Receipt 8 was closed by a cash-up with the invoices it paid: it may not be voided"},
+        {&Utility::voidInvoice, 10, "Void Invoice", "You may not Void an Invoice that has been paid.\nUse return instead"},
+    };
+    for (const auto& r : refusals) {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QString::fromLatin1(r.caption), QString::fromLatin1(r.text));
+        (utils->*r.voidIt)(r.number);
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(state(t.db()), before);
+
+    QVERIFY(exec(t.db(), QStringLiteral("UPDATE InvoiceItemArchive SET InvoiceNumber=7, DTR=30 WHERE MyNumber=20")));
     QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO DTRHistory (AccountNumber, InvoiceItemNumber, Code, DateDue) "
                                         "VALUES (5, 20, 'D4', '2026-04-01')")));
     {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::Text, QStringLiteral("Void Invoice")).answer(QStringLiteral("duplicate"));
-        utils->voidInvoice(8);
-        QCOMPARE(prompts.pending(), 0);
-    }
-    QCOMPARE(journal(t.db(), QStringLiteral("JournalArchive")), (QStringList{"8|R|0", "8|VI|0"}));
-    QCOMPARE(stock(t.db()).value(QStringLiteral("D4")), 12.0);
-    QCOMPARE(voids(t.db()).size(), 1);
-    QCOMPARE(renewals(t.db()), (QStringList{"1", "2", "3", "6"}));
-
-    const QStringList before = state(t.db());
-    {
-        ScriptedPrompts prompts;
-        prompts.expect(Prompt::Kind::Information, QStringLiteral("Void Invoice"),
-                       QStringLiteral("Invoice 8 has already been voided"));
-        utils->voidInvoice(8);
-        QCOMPARE(prompts.pending(), 0);
-    }
-    QCOMPARE(state(t.db()), before);
-
-    // The register alone is enough to refuse: a void written before the Journal row existed.
-    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Voids (Reason, DocType, Number, MyDate, Who) "
-                                        "VALUES ('OLD', 'I', 7, '2026-01-01', 'SAM')")));
-    const QStringList withOld = state(t.db());
-    {
-        ScriptedPrompts prompts;
-        prompts.expect(Prompt::Kind::Information, QStringLiteral("Void Invoice"),
-                       QStringLiteral("Invoice 7 has already been voided"));
         utils->voidInvoice(7);
         QCOMPARE(prompts.pending(), 0);
     }
-    QCOMPARE(state(t.db()), withOld);
+    QVERIFY(journal(t.db()).contains(QStringLiteral("7|VI|0")));
+    QCOMPARE(stock(t.db()).value(QStringLiteral("D4")), 12.0);
+    QCOMPARE(renewals(t.db()), QStringList{"6"});
+
+    // Voided before: its archived row, or the register alone (a void written before the Journal row
+    // existed).
+    QVERIFY(exec(t.db(), QStringLiteral("UPDATE JournalArchive SET Description='VI' WHERE MyNumber=8 "
+                                        "AND Description='I'")));
+    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Voids (Reason, DocType, Number, MyDate, Who) "
+                                        "VALUES ('OLD', 'I', 9, '2026-01-01', 'SAM')")));
+    const QStringList voided = state(t.db());
+    for (int invoice : {7, 8, 9}) {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Void Invoice"),
+                       QStringLiteral("Invoice %1 has already been voided").arg(invoice));
+        utils->voidInvoice(invoice);
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(state(t.db()), voided);
+}
+
+void TestVoids::settledWhileTheReasonIsAsked_data()
+{
+    addBackends();
+    QTest::addColumn<QString>("docType");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QStringList>("meanwhile"); // what another station does while the reason is asked
+    QTest::addColumn<QString>("refusal");
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QString name = TestDatabase::backendName(b);
+        QTest::addRow("%s invoice paid", qPrintable(name))
+            << b << QStringLiteral("I") << 7
+            << QStringList{QStringLiteral("UPDATE Journal SET CrossRef=44 WHERE MyNumber=7 AND Description='I'")}
+            << QStringLiteral("You may not Void an Invoice that has been paid.\nUse return instead");
+        const QString moveAccount =
+            QStringLiteral("INSERT INTO JournalArchive (AccountNumber, Description, MyDate, Amount, MyNumber, "
+                           "CrossRef) SELECT AccountNumber, Description, MyDate, Amount, MyNumber, CrossRef FROM "
+                           "Journal WHERE AccountNumber=5");
+        const QString emptyAccount = QStringLiteral("DELETE FROM Journal WHERE AccountNumber=5");
+        QTest::addRow("%s invoice archived", qPrintable(name))
+            << b << QStringLiteral("I") << 7 << QStringList{moveAccount, emptyAccount}
+            << QStringLiteral("Invoice 7 was settled and closed by a cash-up: it may not be voided.\nUse return "
+                              "instead");
+        QTest::addRow("%s receipt archived", qPrintable(name))
+            << b << QStringLiteral("R") << 43 << QStringList{moveAccount, emptyAccount}
+            << QStringLiteral("Receipt 43 was closed by a cash-up with the invoices it paid: it may not be voided");
+    }
+}
+
+// Another station pays the invoice, or a cash-up archives the account, while this one's reason box is
+// up: the void finds its row gone from under it, says why, and changes nothing.
+void TestVoids::settledWhileTheReasonIsAsked()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, docType);
+    QFETCH(int, number);
+    QFETCH(QStringList, meanwhile);
+    QFETCH(QString, refusal);
+    PREPARE(t, backend);
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
+    const QString caption = docType == QLatin1String("I") ? QStringLiteral("Void Invoice") : QStringLiteral("Void Receipt");
+    QStringList afterOther;
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Text, caption)
+            .then([&] {
+                const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("till2"));
+                for (const QString& sql : meanwhile)
+                    QVERIFY(exec(other, sql));
+                afterOther = state(t.db());
+            })
+            .answer(QStringLiteral("wrong"));
+        prompts.expect(Prompt::Kind::Warning, caption, refusal);
+        if (docType == QLatin1String("I"))
+            utils->voidInvoice(number);
+        else
+            utils->voidReceipt(number);
+        QCOMPARE(prompts.pending(), 0);
+    }
+    // Only a receipt void's action-log row, which records the attempt, is added.
+    QCOMPARE(state(t.db()).filter(QRegularExpression(QStringLiteral("^(?!VOID RECEIPT)"))),
+             afterOther.filter(QRegularExpression(QStringLiteral("^(?!VOID RECEIPT)"))));
+    QCOMPARE(voids(t.db()), QStringList());
 }
 
 // Two stations void invoice 7 at once: the other one finishes while this one's reason box is up.

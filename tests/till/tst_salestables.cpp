@@ -600,8 +600,8 @@ void TestSalesTables::editBillOfPostedInvoice()
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT Code FROM InvoiceItem WHERE InvoiceNumber=51")), QStringList{"BREAD"});
 }
 
-// Ctrl+F12 refused without the right to void invoices, with lines in the sale list, for a paid invoice
-// and at its confirmation; cancelled; a number without an invoice, a completed text that is no number and
+// Ctrl+F12 refused without the right to void invoices, with lines in the sale list, for a paid invoice,
+// for one whose lines a day-end archived and at its confirmation; cancelled; a number without an invoice, a completed text that is no number and
 // a voided invoice are reported and logged. The reset of the document numbers asks the same right and a
 // confirmation, and is logged.
 void TestSalesTables::editBillRefusals()
@@ -644,6 +644,20 @@ void TestSalesTables::editBillRefusals()
         prompts.expect(Prompt::Kind::Warning, QStringLiteral("Edit Bill")).press(QStringLiteral("&No"));
         w->editBill();
         QCOMPARE(prompts.pending(), 0);
+    }
+    {
+        // Unpaid, but a day-end has moved its lines to the archive: its bill would come back empty and
+        // its 30.00 would go with the Journal row.
+        QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO InvoiceItemArchive (MyDate, InvoiceNumber, Quantity, Code, "
+                                            "Price, Description) VALUES ('2024-05-14', 50, 1, 'STEAK', 30, 'Steak')")));
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("Kelvarin - Edit Invoice")).answer(QStringLiteral("50"));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Edit Bill")).press(QStringLiteral("&Yes"));
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Notice"),
+                       QStringLiteral("Invoice # 50 was closed by a cash-up and may no longer be edited"));
+        w->editBill();
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(w->VendListView->topLevelItemCount(), 0);
     }
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber, Status FROM Invoice WHERE MyNumber IN (50, 54) ORDER BY MyNumber")),
              QStringList({"50|C", "54|C"}));
