@@ -411,6 +411,7 @@ void TestSalesSemper::receiptCharge_data()
 {
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("cash");
     QTest::addColumn<QString>("eft");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("charge"); // with %1 for the receipt number
@@ -419,21 +420,34 @@ void TestSalesSemper::receiptCharge_data()
         const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
         QTest::newRow((n + "guest, all paid").constData())
             << b << "12,ANNA,Anna Berg"
+            << ""
             << "103.50"
             << "TRUE"
             << "<GSTTRN>ANNA,05/03/2026, 14:30:00,%1,90,13.5,12, 0,0101, 0<EOF>" << true;
+        // The room is charged what the receipt books On Acc, with its share of the invoices' tax
+        // (13.50 of 103.50): a part payment is not charged as nothing, and the cash part of a split
+        // payment is not charged to the room as well.
         QTest::newRow((n + "account, part paid").constData())
             << b << "7,HOUSE BAR"
+            << ""
             << "50.00"
             << "TRUE"
-            << "<ACCTRN>HOUSE BAR,05/03/2026, 14:30:00,%1,0,0,7, 0,0101, 0<EOF>" << true;
+            << "<ACCTRN>HOUSE BAR,05/03/2026, 14:30:00,%1,43.48,6.52,7, 0,0101, 0<EOF>" << true;
+        QTest::newRow((n + "guest, split with cash").constData())
+            << b << "12,ANNA,Anna Berg"
+            << "53.50"
+            << "50.00"
+            << "TRUE"
+            << "<GSTTRN>ANNA,05/03/2026, 14:30:00,%1,43.48,6.52,12, 0,0101, 0<EOF>" << true;
         QTest::newRow((n + "closed without answer").constData())
             << b << "7,HOUSE BAR"
+            << ""
             << "103.50"
             << ""
             << "<ACCTRN>HOUSE BAR,05/03/2026, 14:30:00,%1,90,13.5,7, 0,0101, 0<EOF>" << true;
         QTest::newRow((n + "refused").constData())
             << b << "7,HOUSE BAR"
+            << ""
             << "103.50"
             << "FALSE"
             << "<ACCTRN>HOUSE BAR,05/03/2026, 14:30:00,%1,90,13.5,7, 0,0101, 0<EOF>" << false;
@@ -444,6 +458,7 @@ void TestSalesSemper::receiptCharge()
 {
     QFETCH(Backend, backend);
     QFETCH(QString, choice);
+    QFETCH(QString, cash);
     QFETCH(QString, eft);
     QFETCH(QString, answer);
     QFETCH(QString, charge);
@@ -457,6 +472,7 @@ void TestSalesSemper::receiptCharge()
 
     SemperSales* w = m_window;
     w->refreshReceipt(kClient);
+    w->CashAmountEdit->setText(cash);
     w->EFTAmountEdit->setText(eft);
     {
         ScriptedPrompts prompts;
@@ -469,7 +485,8 @@ void TestSalesSemper::receiptCharge()
     QStringList numbers = rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt"));
     const QString charged = goesOn ? numbers.value(0) : QString::number(w->reservedReceiptNumber);
     QCOMPARE(server.received, (QStringList{"<GST><EOF>", "<ACC><EOF>", charge.arg(charged)}));
-    QCOMPARE(w->clears, goesOn && eft == QLatin1String("103.50") ? 1 : 0);
+    const bool paidUp = utils->strNum(cash) + utils->strNum(eft) >= 103.5;
+    QCOMPARE(w->clears, goesOn && paidUp ? 1 : 0);
     QVERIFY(w->isEnabled());
     if (goesOn) {
         QCOMPARE(numbers.size(), 1);
