@@ -511,6 +511,9 @@ private:
     // Set while a check runs: a press of F12 that arrives meanwhile (while a box of the check is open)
     // does not start a second check of the same payment.
     bool snapScanRunning = false;
+    // The receipt that booked the payment reference `reference` (stored upper-cased) and was not
+    // voided, 0 when none did. False after the database-error box when it could not be read.
+    bool receiptOfReference(const QString& reference, int* receipt);
     // ===== end of SnapScan =====
 
     // ===== day-end cash-up =====
