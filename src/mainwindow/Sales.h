@@ -74,6 +74,10 @@ public:
     // A read of the timer failed: the connection is opened again if it does not answer, and the status
     // bar says so until a read succeeds.
     bool databaseLost = false;
+    // Set from a receipt's commit to the end of its print and hotel charge: the timer does not end the
+    // program then (a session taken away is ended at a tick after it), so a posted receipt is never
+    // left with its print or charge cut off half-way.
+    bool receiptUnderWay = false;
 
 public Q_SLOTS:
     // Ends the current session, if any, and asks for a login until one succeeds; returns only once a

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -335,6 +336,9 @@ void Sales::processReceipt()
     reservedReceiptNumber = -1;
     change = amountOf(ChangeEdit);
 
+    // From here to the end of the print and the charge nothing ends the program: the receipt is
+    // posted, and what the customer paid must be printed and charged or taken back.
+    const QScopedValueRollback<bool> underWay(receiptUnderWay, true);
     statusBar()->clearMessage();
     const bool printed = utils->printReceipt(receipt, tendered, change, tip, semper);
     if (!printed || (semper && !semperCharge(receipt, total, tax1, tax2))) {

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -175,6 +176,8 @@ private Q_SLOTS:
     void receiptCharge();
     void receiptWithoutCharge_data() { TestDatabase::addBackendRows(); }
     void receiptWithoutCharge();
+    void sessionEndsAfterTheCharge_data() { TestDatabase::addBackendRows(); }
+    void sessionEndsAfterTheCharge();
 
 private:
     bool build(const QSqlDatabase& db);
@@ -562,6 +565,49 @@ void TestSalesSemper::receiptWithoutCharge()
     }
     QCOMPARE(server.received.size(), 2);
     QCOMPARE(w->clears, 1);
+}
+
+// The same user logs in at another station while the till waits for the hotel's answer to a charge:
+// the rights timer does not end the program with the receipt posted and its charge unconfirmed. The
+// charge is answered, the receipt stands, and the next tick ends the session.
+void TestSalesSemper::sessionEndsAfterTheCharge()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
+    QVERIFY(build(t.db()));
+    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Login (Name, Host) VALUES ('Sam', :host)"),
+                 {{QStringLiteral("host"), utils->host}}));
+    QList<int> exits;
+    const auto exitHandler = Platform::setExitHandler([&exits](int code) { exits << code; });
+    const auto restore = qScopeGuard([&exitHandler] { Platform::setExitHandler(exitHandler); });
+
+    FakeSemper server;
+    Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
+    server.script = {kLookupReply, kAccountReply, QStringLiteral("TRUE")};
+    SemperSales* w = m_window;
+    server.onMessage = [&] {
+        if (server.received.size() < 3)
+            return;
+        // The charge is on its way: the session is taken over elsewhere and the timer ticks.
+        QVERIFY(exec(t.db(), QStringLiteral("UPDATE Login SET Host='till9' WHERE Name='Sam'")));
+        w->updateGuiControls(true);
+    };
+    w->refreshReceipt(kClient);
+    w->EFTAmountEdit->setText(QStringLiteral("103.50"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("SemperGui"), choose(QStringLiteral("7,HOUSE BAR")));
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(server.received.size(), 3);
+    QCOMPARE(exits, QList<int>());
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt")), QStringList{"1"});
+    QCOMPARE(w->clears, 1);
+
+    w->updateGuiControls(false);
+    QCOMPARE(exits, QList<int>{0});
 }
 
 KELVARIN_TEST_MAIN(TestSalesSemper)
