@@ -368,6 +368,8 @@ const std::vector<Index>& indexes()
         {"journalarchive_number", "JournalArchive", "MyNumber", OnEvery},
         // An account's receipts.
         {"receipt_account", "Receipt", "AccountNumber", OnEvery},
+        // The receipt that booked a payment's authorisation, so that it is not booked twice.
+        {"receipt_payref", "Receipt", "PayRef", OnEvery},
     };
     return kIndexes;
 }

@@ -74,6 +74,10 @@ public:
     // A read of the timer failed: the connection is opened again if it does not answer, and the status
     // bar says so until a read succeeds.
     bool databaseLost = false;
+    // Set from a receipt's commit to the end of its print and hotel charge: the timer does not end the
+    // program then (a session taken away is ended at a tick after it), so a posted receipt is never
+    // left with its print or charge cut off half-way.
+    bool receiptUnderWay = false;
 
 public Q_SLOTS:
     // Ends the current session, if any, and asks for a login until one succeeds; returns only once a
@@ -511,6 +515,9 @@ private:
     // Set while a check runs: a press of F12 that arrives meanwhile (while a box of the check is open)
     // does not start a second check of the same payment.
     bool snapScanRunning = false;
+    // The receipt that booked the payment reference `reference` (stored upper-cased) and was not
+    // voided, 0 when none did. False after the database-error box when it could not be read.
+    bool receiptOfReference(const QString& reference, int* receipt);
     // ===== end of SnapScan =====
 
     // ===== day-end cash-up =====

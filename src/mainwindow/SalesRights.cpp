@@ -87,6 +87,8 @@ void Sales::updateGuiControls(bool force)
     if (reached && user != kAdmin && user != kNoone) {
         switch (loginRow(user)) {
         case Session::Gone:
+            if (receiptUnderWay)
+                break; // ended at a tick after the receipt
             Platform::exit(0);
             return;
         case Session::Unreachable:
@@ -129,6 +131,10 @@ void Sales::updateGuiControls(bool force)
 
     switch (applyRights()) {
     case RightsRead::NoRow:
+        if (receiptUnderWay) {
+            rightsTicks = 1; // ended at a tick after the receipt
+            return;
+        }
         Platform::exit(0);
         return;
     case RightsRead::Failed:

@@ -2,6 +2,7 @@
 // Interest row and one Journal row "IA" per account and month end.
 #include "core/Utility.h"
 
+#include "core/JournalBalance.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
@@ -47,10 +48,14 @@ bool Utility::processInterest()
     QSqlQuery q(database);
     const QString accountKey = QStringLiteral("account");
 
-    // Receipts are stored below 0, so the payments are 0 or less.
+    // Every credit the balance counts (receipts, refunds and any other row below 0, but not a voided
+    // receipt or a quote) is set against the invoices: a refunded invoice is not overdue. The
+    // credits are 0 or less.
     double payments = 0;
-    if (!journalSum(q, QStringLiteral("AccountNumber=:account AND Description='R'"), {{accountKey, account}},
-                    &payments)) {
+    if (!journalSum(q,
+                    QStringLiteral("AccountNumber=:account AND Description NOT IN ('I','IA') AND ") +
+                        JournalBalance::countedSql() + QStringLiteral(" < 0"),
+                    {{accountKey, account}}, &payments)) {
         cursor.dbError(*this, q);
         return false;
     }

@@ -165,6 +165,18 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
         && !Sql::exec(q, QStringLiteral("UPDATE Clients SET AccountNumber=AccountNumber WHERE AccountNumber=:account"),
                       {{QStringLiteral("account"), account}}))
         return fail();
+    // A client merged away or purged at another station since it was chosen: its sale would post to
+    // an account that no look-up or statement finds again. Held above, the row cannot go meanwhile.
+    if (!Sql::exec(q, QStringLiteral("SELECT AccountNumber FROM Clients WHERE AccountNumber=:account"),
+                   {{QStringLiteral("account"), account}}))
+        return fail();
+    const bool clientThere = q.next();
+    q.finish();
+    if (!clientThere)
+        return refuse(tr("Kelvarin - Sales"),
+                      tr("Account %1 is no longer in the client list: it was merged or purged at another station "
+                         "meanwhile. Nothing was posted; choose the client again.")
+                          .arg(account));
 
     // Stock changes by item code: lines given back count up, lines sold count down.
     QMap<QString, double> stock;

@@ -37,6 +37,14 @@ bool selectNumber(QTreeWidget* list, const QString& number)
     return matched;
 }
 
+// A no-op update that holds the client's row until the commit, as a sale on the account does; false
+// when it failed (the query holds the error).
+bool holdClientRow(QSqlQuery& q, int account)
+{
+    return Sql::exec(q, QStringLiteral("UPDATE Clients SET AccountNumber=AccountNumber WHERE AccountNumber=:account"),
+                     {{QStringLiteral("account"), account}});
+}
+
 } // namespace
 
 bool Sales::findInvoice()
@@ -194,6 +202,14 @@ void Sales::purgeClient()
             return;
         }
         QSqlQuery q(utils->db());
+        // The client's row is held first, as a sale on the account holds it: a sale under way ends
+        // before the account goes, and one that starts later finds the account gone.
+        if (!holdClientRow(q, account)) {
+            utils->showDBError(q);
+            transaction.rollback();
+            statusBar()->clearMessage();
+            return;
+        }
         for (const char* table : kPurgeTables) {
             if (!Sql::exec(q, QStringLiteral("DELETE FROM %1 WHERE AccountNumber=:account").arg(QLatin1String(table)),
                            {{QStringLiteral("account"), account}})) {
@@ -278,8 +294,12 @@ void Sales::mergeClient()
         }
         const Sql::Bindings values = {{QStringLiteral("newAccount"), newAccount},
                                       {QStringLiteral("oldAccount"), oldAccount}};
-        bool ok = true;
+        // The old client's row is held first, as a sale holds its account's: a sale under way on it
+        // ends (and its documents move) before the account goes.
+        bool ok = holdClientRow(q, oldAccount);
         for (const char* table : kMergeTables) {
+            if (!ok)
+                break;
             ok = Sql::exec(q,
                            QStringLiteral("UPDATE %1 SET AccountNumber=:newAccount WHERE AccountNumber=:oldAccount")
                                .arg(QLatin1String(table)),

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -154,20 +155,29 @@ void Sales::processReceipt()
     if (!cursor)
         cursor.emplace();
 
-    // Only the hotel link's charge needs the amounts of the invoices paid. They are built before the
-    // receipt's transaction.
+    // The hotel link charges what this receipt books On Acc, with the tax in the proportion of the
+    // invoices it pays (never more than their tax: an overpayment paid out as change or tip carries
+    // none). A part payment is charged too, and the cash part of a split payment is not. The invoices
+    // are built before the receipt's transaction.
     double total = 0, tax1 = 0, tax2 = 0;
-    if (semper && amountOf(OutBalEdit) <= kCent) {
+    if (semper) {
+        QList<const QTreeWidgetItem*> paid;
         for (int i = 0; i < PayListView->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* row = PayListView->topLevelItem(i);
-            if (!row->isSelected())
-                continue;
-            double invoiceTotal = 0, invoiceTax1 = 0, invoiceTax2 = 0;
-            utils->processInvoice(row->text(0).toInt(), false, &invoiceTotal, &invoiceTax1, &invoiceTax2, true);
-            total += invoiceTotal;
-            tax1 += invoiceTax1;
-            tax2 += invoiceTax2;
+            if (PayListView->topLevelItem(i)->isSelected())
+                paid << PayListView->topLevelItem(i);
         }
+        double invoices = 0, invoiceTax1 = 0, invoiceTax2 = 0;
+        for (const QTreeWidgetItem* row : std::as_const(paid)) {
+            double one = 0, oneTax1 = 0, oneTax2 = 0;
+            utils->processInvoice(row->text(0).toInt(), false, &one, &oneTax1, &oneTax2, true);
+            invoices += one;
+            invoiceTax1 += oneTax1;
+            invoiceTax2 += oneTax2;
+        }
+        const double share = invoices > kCent ? qMin(1.0, eft / invoices) : 0.0;
+        total = toCents(eft);
+        tax1 = toCents(invoiceTax1 * share);
+        tax2 = toCents(invoiceTax2 * share);
     }
 
     // The Receipt row, its Journal row "R" and the invoices it pays are written in one short
@@ -326,6 +336,9 @@ void Sales::processReceipt()
     reservedReceiptNumber = -1;
     change = amountOf(ChangeEdit);
 
+    // From here to the end of the print and the charge nothing ends the program: the receipt is
+    // posted, and what the customer paid must be printed and charged or taken back.
+    const QScopedValueRollback<bool> underWay(receiptUnderWay, true);
     statusBar()->clearMessage();
     const bool printed = utils->printReceipt(receipt, tendered, change, tip, semper);
     if (!printed || (semper && !semperCharge(receipt, total, tax1, tax2))) {

@@ -6,6 +6,7 @@
 #include "core/JSON.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
+#include "core/SqlDialect.h"
 #include "core/Utility.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSqlQuery>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QThread>
@@ -119,6 +121,24 @@ size_t Sales::curlData(void* data, size_t size, size_t count, void* stream)
     static_cast<std::ostringstream*>(stream)->write(static_cast<const char*>(data),
                                                     static_cast<std::streamsize>(bytes));
     return bytes;
+}
+
+bool Sales::receiptOfReference(const QString& reference, int* receipt)
+{
+    *receipt = 0;
+    QSqlQuery q(utils->db());
+    if (!Sql::exec(q,
+                   QStringLiteral("SELECT r.MyNumber FROM Receipt r WHERE r.PayRef=:reference AND NOT EXISTS "
+                                  "(SELECT 1 FROM Journal j WHERE j.MyNumber=r.MyNumber AND j.Description='VR') "
+                                  "AND NOT EXISTS (SELECT 1 FROM JournalArchive a WHERE a.MyNumber=r.MyNumber "
+                                  "AND a.Description='VR')"),
+                   {{QStringLiteral("reference"), reference}})) {
+        utils->showDBError(q);
+        return false;
+    }
+    if (q.next())
+        *receipt = q.value(0).toInt();
+    return true;
 }
 
 void Sales::F12()
@@ -230,6 +250,20 @@ void Sales::snapScanPayment()
         return;
     }
 
+    // A payment already booked on a receipt (one not voided) is not booked again: the invoice stays
+    // listed while the payment left part of it owing, and a second F12 would take the same money twice.
+    const QString reference = tr("SnapScan Auth: %1").arg(QString::fromStdString(authCode->AsString()));
+    int booked = 0;
+    if (!receiptOfReference(reference.toUpper(), &booked))
+        return;
+    if (booked > 0) {
+        Prompt::information(this, tr("Notice"),
+                            tr("SnapScan payment %1 is already booked on receipt # %2; it is not booked again.")
+                                .arg(QString::fromStdString(authCode->AsString()))
+                                .arg(booked));
+        return;
+    }
+
     // Paid more than asked: the rest is the tip. Paid less: what was paid is booked and the rest stays
     // owing; there is no tip and no change for a short payment.
     const double total = std::trunc(totalAmount->AsNumber());
@@ -237,7 +271,7 @@ void Sales::snapScanPayment()
 
     TipAmountEdit->setText(utils->numStr(tip / 100, 2));
     EFTAmountEdit->setText(utils->numStr(total / 100, 2));
-    PayRefEdit->setText(tr("SnapScan Auth: %1").arg(QString::fromStdString(authCode->AsString())));
+    PayRefEdit->setText(reference);
     amountTenderedChanged();
 
     if (tip != 0) {

@@ -61,6 +61,8 @@ private Q_SLOTS:
     void failedPostingWritesNothing_data() { TestDatabase::addBackendRows(); }
     void failedPostingWritesNothing();
     void nothingToPost();
+    void clientMergedAwayMeanwhile_data() { TestDatabase::addBackendRows(); }
+    void clientMergedAwayMeanwhile();
     void tableBillEditedAndPaid_data() { TestDatabase::addBackendRows(); }
     void tableBillEditedAndPaid();
     void tillResetAsksThenClears();
@@ -836,6 +838,35 @@ void TestSalesPosting::nothingToPost()
     QCOMPARE(invoices(t.db()), QStringList());
     QCOMPARE(m_window->VendListView->topLevelItemCount(), 3);
     QCOMPARE(utils->mode, 0);
+}
+
+// The back office merges the chosen client into another while the sale is rung up: the posting finds
+// the account gone and refuses, writing nothing, instead of leaving a bill on an account that no
+// look-up or statement finds again. The sale list stays for the cashier to choose the client again.
+void TestSalesPosting::clientMergedAwayMeanwhile()
+{
+    QFETCH(Backend, backend);
+    BUILD(t, backend);
+    utils->setDetails(kClient);
+    ringUpSale(m_window->VendListView);
+    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Clients (AccountNumber, Name) VALUES (5, 'J Smith')")));
+    QVERIFY(exec(t.db(), QStringLiteral("DELETE FROM Clients WHERE AccountNumber=:a"), {{QStringLiteral("a"), kClient}}));
+
+    const QString refused = QStringLiteral("Account 4 is no longer in the client list: it was merged or purged at "
+                                           "another station meanwhile. Nothing was posted; choose the client again.");
+    {
+        ScriptedPrompts prompts;
+        // Once for the order pass, once for the sale pass.
+        for (int pass = 0; pass < 2; ++pass)
+            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Sales"), refused);
+        m_window->processInvoice();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(invoices(t.db()), QStringList());
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("InvoiceItem")), 0);
+    QCOMPARE(journal(t.db()), QStringList());
+    QCOMPARE(stock(t.db(), "BEER").toDouble(), 10.0);
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), 3);
 }
 
 // Clearing with sale lines asks first: "No" keeps everything, "Yes" empties the panes, gives up the

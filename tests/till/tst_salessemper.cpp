@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -175,6 +176,8 @@ private Q_SLOTS:
     void receiptCharge();
     void receiptWithoutCharge_data() { TestDatabase::addBackendRows(); }
     void receiptWithoutCharge();
+    void sessionEndsAfterTheCharge_data() { TestDatabase::addBackendRows(); }
+    void sessionEndsAfterTheCharge();
 
 private:
     bool build(const QSqlDatabase& db);
@@ -411,6 +414,7 @@ void TestSalesSemper::receiptCharge_data()
 {
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("cash");
     QTest::addColumn<QString>("eft");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("charge"); // with %1 for the receipt number
@@ -419,21 +423,34 @@ void TestSalesSemper::receiptCharge_data()
         const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
         QTest::newRow((n + "guest, all paid").constData())
             << b << "12,ANNA,Anna Berg"
+            << ""
             << "103.50"
             << "TRUE"
             << "<GSTTRN>ANNA,05/03/2026, 14:30:00,%1,90,13.5,12, 0,0101, 0<EOF>" << true;
+        // The room is charged what the receipt books On Acc, with its share of the invoices' tax
+        // (13.50 of 103.50): a part payment is not charged as nothing, and the cash part of a split
+        // payment is not charged to the room as well.
         QTest::newRow((n + "account, part paid").constData())
             << b << "7,HOUSE BAR"
+            << ""
             << "50.00"
             << "TRUE"
-            << "<ACCTRN>HOUSE BAR,05/03/2026, 14:30:00,%1,0,0,7, 0,0101, 0<EOF>" << true;
+            << "<ACCTRN>HOUSE BAR,05/03/2026, 14:30:00,%1,43.48,6.52,7, 0,0101, 0<EOF>" << true;
+        QTest::newRow((n + "guest, split with cash").constData())
+            << b << "12,ANNA,Anna Berg"
+            << "53.50"
+            << "50.00"
+            << "TRUE"
+            << "<GSTTRN>ANNA,05/03/2026, 14:30:00,%1,43.48,6.52,12, 0,0101, 0<EOF>" << true;
         QTest::newRow((n + "closed without answer").constData())
             << b << "7,HOUSE BAR"
+            << ""
             << "103.50"
             << ""
             << "<ACCTRN>HOUSE BAR,05/03/2026, 14:30:00,%1,90,13.5,7, 0,0101, 0<EOF>" << true;
         QTest::newRow((n + "refused").constData())
             << b << "7,HOUSE BAR"
+            << ""
             << "103.50"
             << "FALSE"
             << "<ACCTRN>HOUSE BAR,05/03/2026, 14:30:00,%1,90,13.5,7, 0,0101, 0<EOF>" << false;
@@ -444,6 +461,7 @@ void TestSalesSemper::receiptCharge()
 {
     QFETCH(Backend, backend);
     QFETCH(QString, choice);
+    QFETCH(QString, cash);
     QFETCH(QString, eft);
     QFETCH(QString, answer);
     QFETCH(QString, charge);
@@ -457,6 +475,7 @@ void TestSalesSemper::receiptCharge()
 
     SemperSales* w = m_window;
     w->refreshReceipt(kClient);
+    w->CashAmountEdit->setText(cash);
     w->EFTAmountEdit->setText(eft);
     {
         ScriptedPrompts prompts;
@@ -469,7 +488,8 @@ void TestSalesSemper::receiptCharge()
     QStringList numbers = rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt"));
     const QString charged = goesOn ? numbers.value(0) : QString::number(w->reservedReceiptNumber);
     QCOMPARE(server.received, (QStringList{"<GST><EOF>", "<ACC><EOF>", charge.arg(charged)}));
-    QCOMPARE(w->clears, goesOn && eft == QLatin1String("103.50") ? 1 : 0);
+    const bool paidUp = utils->strNum(cash) + utils->strNum(eft) >= 103.5;
+    QCOMPARE(w->clears, goesOn && paidUp ? 1 : 0);
     QVERIFY(w->isEnabled());
     if (goesOn) {
         QCOMPARE(numbers.size(), 1);
@@ -545,6 +565,49 @@ void TestSalesSemper::receiptWithoutCharge()
     }
     QCOMPARE(server.received.size(), 2);
     QCOMPARE(w->clears, 1);
+}
+
+// The same user logs in at another station while the till waits for the hotel's answer to a charge:
+// the rights timer does not end the program with the receipt posted and its charge unconfirmed. The
+// charge is answered, the receipt stands, and the next tick ends the session.
+void TestSalesSemper::sessionEndsAfterTheCharge()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
+    QVERIFY(build(t.db()));
+    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Login (Name, Host) VALUES ('Sam', :host)"),
+                 {{QStringLiteral("host"), utils->host}}));
+    QList<int> exits;
+    const auto exitHandler = Platform::setExitHandler([&exits](int code) { exits << code; });
+    const auto restore = qScopeGuard([&exitHandler] { Platform::setExitHandler(exitHandler); });
+
+    FakeSemper server;
+    Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
+    server.script = {kLookupReply, kAccountReply, QStringLiteral("TRUE")};
+    SemperSales* w = m_window;
+    server.onMessage = [&] {
+        if (server.received.size() < 3)
+            return;
+        // The charge is on its way: the session is taken over elsewhere and the timer ticks.
+        QVERIFY(exec(t.db(), QStringLiteral("UPDATE Login SET Host='till9' WHERE Name='Sam'")));
+        w->updateGuiControls(true);
+    };
+    w->refreshReceipt(kClient);
+    w->EFTAmountEdit->setText(QStringLiteral("103.50"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("SemperGui"), choose(QStringLiteral("7,HOUSE BAR")));
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(server.received.size(), 3);
+    QCOMPARE(exits, QList<int>());
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt")), QStringList{"1"});
+    QCOMPARE(w->clears, 1);
+
+    w->updateGuiControls(false);
+    QCOMPARE(exits, QList<int>{0});
 }
 
 KELVARIN_TEST_MAIN(TestSalesSemper)

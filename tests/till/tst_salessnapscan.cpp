@@ -310,6 +310,8 @@ private Q_SLOTS:
     void onlyHttps();
     void untrustedCertificateRefused();
     void checkNotReentered();
+    void authorisationBookedOnce_data() { TestDatabase::addBackendRows(); }
+    void authorisationBookedOnce();
     void nothingToCheck();
 
 private:
@@ -637,6 +639,47 @@ void TestSalesSnapScan::checkNotReentered()
     QCOMPARE(m_window->processed.size(), 1);
     QCOMPARE(receipts(t.db()), QStringList{QStringLiteral("5|0|0|0|SNAPSCAN AUTH: A77")});
     QCOMPARE(listed(m_window->PayListView), QStringList{QStringLiteral("11")});
+}
+
+// A short payment leaves its invoice listed: pressing F12 on it again finds the same authorisation
+// already on a receipt, tells the cashier and books nothing (no second receipt, no tip out of the
+// drawer). Once that receipt is voided the payment may be booked again.
+void TestSalesSnapScan::authorisationBookedOnce()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(build(t.db()));
+    const auto checkInvoice10 = [this](const QByteArray& reply, const QString& notice) {
+        rowOf(m_window->PayListView, QStringLiteral("11"))->setSelected(false);
+        OneShotServer service(reply);
+        Settings::write(QStringLiteral("/Global/SnapScan/BaseUrl"), service.baseUrl());
+        ScriptedPrompts prompts;
+        if (!notice.isEmpty())
+            prompts.expect(Prompt::Kind::Information, kNotice, notice);
+        m_window->snapScanPayment();
+        QCOMPARE(prompts.pending(), 0);
+    };
+    checkInvoice10(completed(400, 500), QString());
+    const QStringList first = rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt"));
+    QCOMPARE(first.size(), 1);
+    QCOMPARE(listed(m_window->PayListView), (QStringList{QStringLiteral("11"), QStringLiteral("10")}));
+
+    // The service still reports the completed payment (now asking only what is left).
+    checkInvoice10(completed(400, 100),
+                   QStringLiteral("SnapScan payment A77 is already booked on receipt # %1; it is not booked again.")
+                       .arg(first.value(0)));
+    QCOMPARE(m_window->processed.size(), 1);
+    QCOMPARE(receipts(t.db()), QStringList{QStringLiteral("4|0|0|1|SNAPSCAN AUTH: A77")});
+    QCOMPARE(m_window->EFTAmountEdit->text(), QString());
+    QCOMPARE(m_window->TipAmountEdit->text(), QString());
+    QCOMPARE(utils->getBalBF(kClient, true), 41.0);
+
+    // Voided, the receipt no longer stands for the payment.
+    QVERIFY(exec(t.db(), QStringLiteral("UPDATE Journal SET Description='VR' WHERE Description='R'")));
+    m_window->refreshReceipt(kClient);
+    checkInvoice10(completed(400, 500), QString());
+    QCOMPARE(m_window->processed.size(), 2);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt")), QStringList{QStringLiteral("2")});
 }
 
 // Nothing owing, or no invoice selected: a notice and no request at all (no service is listening;

@@ -44,3 +44,4 @@ CREATE INDEX journalarchive_account_date ON JournalArchive (AccountNumber, MyDat
 CREATE INDEX journalarchive_date ON JournalArchive (MyDate)
 CREATE INDEX journalarchive_number ON JournalArchive (MyNumber)
 CREATE INDEX receipt_account ON Receipt (AccountNumber)
+CREATE INDEX receipt_payref ON Receipt (PayRef)
