@@ -49,8 +49,12 @@ void Sales::processInvoice()
         && !waiterChosen(tr("Kelvarin - Print Bill")))
         return;
     saleFollowsOrder = true;
+    billStopped = false;
     orderInvoice(false);
     saleFollowsOrder = false;
+    // The order pass has said why it could not write the bill; the sale pass would only say it again.
+    if (billStopped)
+        return;
     utils->setQuoteMode(false);
     doInvoice(true);
 }
@@ -379,6 +383,7 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
 
 void Sales::doInvoice(bool)
 {
+    billStopped = true;
     if (utils->getAccountNumber() == -1) {
         const int answer =
             Prompt::warning(this, tr("Pomerac - Sales"),
@@ -413,6 +418,7 @@ void Sales::doInvoice(bool)
     }
     if (written != BillWrite::Written)
         return;
+    billStopped = false;
     endBillEdit();
 
     const bool accepted = utils->processInvoice(invoice, false, nullptr, nullptr, nullptr, false) == 1;

@@ -476,6 +476,13 @@ void TestStations::twoStationsEditOneBill()
         other->orderInvoice(false);
         QCOMPARE(prompts.pending(), 0);
     }
+    // "F8 Print Bill" (an order pass, then the sale) says so once.
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Edit")).textContains(QStringLiteral("another station"));
+        other->processInvoice();
+        QCOMPARE(prompts.pending(), 0);
+    }
     utils->connectionName.clear();
     QCOMPARE(other->VendListView->topLevelItemCount(), 2);
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT Code, Quantity FROM InvoiceItem ORDER BY Code")),
