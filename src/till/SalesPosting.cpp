@@ -440,9 +440,6 @@ void Sales::doInvoice(bool)
     clearInvoice();
 
     if (accepted) {
-        // The till collects its own sales on the shared cash account.
-        if (account == cashAccount && utils->mode == 0 && !ownCashInvoices.contains(invoice))
-            ownCashInvoices.append(invoice);
         for (QLineEdit* field : {CashAmountEdit, CardAmountEdit, ChequeAmountEdit, CouponAmountEdit, EFTAmountEdit})
             field->clear();
         if (Utility::isTableName(NameComboBox->currentText())) {
