@@ -450,17 +450,21 @@ void Sales::processReceipt()
         break;
     }
     cursor.reset();
+    // The page filled again from what the account owes now, with no tender.
+    const auto refillPage = [&]() {
+        PayListView->clear();
+        for (QLineEdit* field :
+             {CashAmountEdit, CardAmountEdit, ChequeAmountEdit, CouponAmountEdit, EFTAmountEdit, TipAmountEdit})
+            field->clear();
+        refreshReceipt(account);
+    };
     if (stale) {
         // Another station paid (or posted to) this account since the page was filled: nothing is
         // written, and the page shows what is owed now.
         Prompt::warning(this, tr("Kelvarin - Receipt"),
                         tr("The balance shown is no longer owed: this account was paid or charged at another "
                            "station meanwhile. Nothing was posted; check the amount now owing and process again."));
-        PayListView->clear();
-        for (QLineEdit* field :
-             {CashAmountEdit, CardAmountEdit, ChequeAmountEdit, CouponAmountEdit, EFTAmountEdit, TipAmountEdit})
-            field->clear();
-        refreshReceipt(account);
+        refillPage();
         return;
     }
     reservedReceiptNumber = -1;
@@ -478,11 +482,7 @@ void Sales::processReceipt()
                             tr("Receipt # %1 was voided at another station meanwhile. Check the amount now "
                                "owing and process again.")
                                 .arg(receipt));
-            PayListView->clear();
-            for (QLineEdit* field :
-                 {CashAmountEdit, CardAmountEdit, ChequeAmountEdit, CouponAmountEdit, EFTAmountEdit, TipAmountEdit})
-                field->clear();
-            refreshReceipt(account);
+            refillPage();
             return;
         case TakeBack::Stands:
             // Counted by a day-end, or the rest of the debt was paid on it: the receipt stays posted.
@@ -506,11 +506,7 @@ void Sales::processReceipt()
     if (allPaid) {
         clear();
     } else {
-        PayListView->clear();
-        for (QLineEdit* field :
-             {CashAmountEdit, CardAmountEdit, ChequeAmountEdit, CouponAmountEdit, EFTAmountEdit, TipAmountEdit})
-            field->clear();
-        refreshReceipt(account);
+        refillPage();
         QApplication::beep();
     }
 

@@ -21,6 +21,8 @@
 #include <QHash>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTreeWidget>
@@ -64,6 +66,8 @@ private Q_SLOTS:
     void declinedReceiptTakeBack();
     void fourStationsPayOnTheCashAccount_data() { TestDatabase::addBackendRows(); }
     void fourStationsPayOnTheCashAccount();
+    void receiptDeadlockIsRetried_data();
+    void receiptDeadlockIsRetried();
 
 private:
     // This process's till: its business services and window, user Sam, waiter Mia; with `second`,
@@ -1091,6 +1095,54 @@ void TestStations::fourStationsPayOnTheCashAccount()
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='I' AND CrossRef=0")),
              QStringList{"0"});
     QVERIFY(qAbs(balanceOf(t.db(), 1)) < 0.005);
+}
+
+void TestStations::receiptDeadlockIsRetried_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QStringList>("deadlockOnce");
+    // The first receipt row written into the Journal fails as a deadlock does; a non-transactional
+    // mark (a session variable, a sequence) lets the next attempt through.
+    QTest::newRow("mariadb") << Backend::MariaDb
+                             << QStringList{QStringLiteral(
+                                    "CREATE TRIGGER journal_deadlock_once BEFORE INSERT ON Journal FOR EACH ROW BEGIN "
+                                    "IF NEW.Description='R' AND @deadlocked IS NULL THEN SET @deadlocked=1; "
+                                    "SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO=1213, MESSAGE_TEXT='Deadlock found when "
+                                    "trying to get lock; try restarting transaction'; END IF; END")};
+    QTest::newRow("postgresql") << Backend::PostgreSql
+                                << QStringList{
+                                       QStringLiteral("CREATE SEQUENCE journal_deadlock_seq"),
+                                       QStringLiteral(
+                                           "CREATE FUNCTION journal_deadlock_once() RETURNS trigger LANGUAGE plpgsql AS "
+                                           "$$ BEGIN IF NEW.Description='R' THEN IF nextval('journal_deadlock_seq')=1 "
+                                           "THEN RAISE EXCEPTION 'deadlock detected' USING ERRCODE='40P01'; END IF; "
+                                           "END IF; RETURN NEW; END $$"),
+                                       QStringLiteral("CREATE TRIGGER journal_deadlock_once BEFORE INSERT ON Journal "
+                                                      "FOR EACH ROW EXECUTE FUNCTION journal_deadlock_once()")};
+}
+
+// A deadlock met by the receipt's Journal row runs the receipt's transaction again, before any box:
+// the receipt is posted once and pays the table.
+void TestStations::receiptDeadlockIsRetried()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QStringList, deadlockOnce);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(prepare(t.db()));
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+    QVERIFY(tableOwes120(t.db()));
+    for (const QString& sql : deadlockOnce) {
+        QSqlQuery q(t.db());
+        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    }
+    QVERIFY(openTill());
+    tender(m_window, kTable, QStringLiteral("120.00"));
+    m_window->processReceipt();
+    const QStringList receipts = rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt"));
+    QCOMPARE(receipts.size(), 1);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber FROM Journal WHERE Description='R'")), receipts);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT CrossRef FROM Journal WHERE Description='I'")), receipts);
+    QVERIFY(qAbs(balanceOf(t.db(), kTable)) < 0.005);
 }
 
 int main(int argc, char* argv[])
