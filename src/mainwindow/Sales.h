@@ -209,9 +209,9 @@ protected:
     void endBillEdit();
     // True during the order pass of "F8 Print Bill", which its sale pass follows at once.
     bool saleFollowsOrder = false;
-    // True when the last doInvoice stopped before its bill was written (its box has been shown): the
-    // sale pass of "F8 Print Bill" does not follow a refused order pass.
-    bool billStopped = false;
+    // Set when a posting was refused because the bill being edited was changed at another station
+    // (its box has been shown): the sale pass of "F8 Print Bill" does not follow such an order pass.
+    bool editRefused = false;
     // True when the logged-in user holds the right that guards voiding invoices; otherwise says so
     // under `caption` and logs the refusal.
     bool holdsVoidRight(const QString& caption);

@@ -49,11 +49,12 @@ void Sales::processInvoice()
         && !waiterChosen(tr("Kelvarin - Print Bill")))
         return;
     saleFollowsOrder = true;
-    billStopped = false;
+    editRefused = false;
     orderInvoice(false);
     saleFollowsOrder = false;
-    // The order pass has said why it could not write the bill; the sale pass would only say it again.
-    if (billStopped)
+    // The order pass has said that the edited bill was changed elsewhere; the sale pass would only say
+    // it again.
+    if (editRefused)
         return;
     utils->setQuoteMode(false);
     doInvoice(true);
@@ -182,13 +183,17 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
         const QString changed = tr("Bill # %1 was changed at another station while it was being edited here. "
                                    "Nothing was posted; clear the sale and take the bill back again.")
                                     .arg(edited);
+        const auto refuseEdit = [&]() {
+            editRefused = true;
+            return refuse(tr("Edit"), changed);
+        };
         const Sql::Bindings number = {{QStringLiteral("invoice"), edited}};
         if (!Sql::exec(q, QStringLiteral("UPDATE Invoice SET Status=Status WHERE MyNumber=:invoice"), number)
             || !Sql::exec(q, QStringLiteral("SELECT AccountNumber, Status FROM Invoice WHERE MyNumber=:invoice"),
                           number))
             return fail();
         if (!q.next() || Sql::code(q.value(1)) != QLatin1String("P"))
-            return refuse(tr("Edit"), changed);
+            return refuseEdit();
         const int billAccount = q.value(0).toInt();
         q.finish();
         if (count == 0)
@@ -216,7 +221,7 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
         // A posted edit writes each changed line as a new row, so any change another station made since
         // the bill was taken back shows in its row numbers: that edit wins, this one is refused.
         if (present != editedBillLines)
-            return refuse(tr("Edit"), changed);
+            return refuseEdit();
 
         // Posted to another account (a table transfer): into that account's bill when it has one.
         target = edited;
@@ -268,7 +273,7 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
                               lineNumbers))
                 return fail();
             if (q.numRowsAffected() != removed.size())
-                return refuse(tr("Edit"), changed);
+                return refuseEdit();
         }
         if (dropEdited && !Sql::exec(q, QStringLiteral("DELETE FROM Invoice WHERE MyNumber=:invoice"), number))
             return fail();
@@ -383,7 +388,6 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
 
 void Sales::doInvoice(bool)
 {
-    billStopped = true;
     if (utils->getAccountNumber() == -1) {
         const int answer =
             Prompt::warning(this, tr("Pomerac - Sales"),
@@ -418,7 +422,6 @@ void Sales::doInvoice(bool)
     }
     if (written != BillWrite::Written)
         return;
-    billStopped = false;
     endBillEdit();
 
     const bool accepted = utils->processInvoice(invoice, false, nullptr, nullptr, nullptr, false) == 1;
