@@ -5,6 +5,10 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QString>
+#include <QList>
+#include <QPair>
+
+class QSqlQuery;
 
 class HelpClient;
 class QLCDNumber;
@@ -209,6 +213,9 @@ protected:
     void endBillEdit();
     // True during the order pass of "F8 Print Bill", which its sale pass follows at once.
     bool saleFollowsOrder = false;
+    // Set when a posting was refused because the bill being edited was changed at another station
+    // (its box has been shown): the sale pass of "F8 Print Bill" does not follow such an order pass.
+    bool editRefused = false;
     // True when the logged-in user holds the right that guards voiding invoices; otherwise says so
     // under `caption` and logs the refusal.
     bool holdsVoidRight(const QString& caption);
@@ -240,10 +247,19 @@ public:
     // What a new selection of invoices does to the tender first: zero amounts, the six fields empty.
     void resetTender();
     // What the receipt page collects on `account`: its balance; on the shared cash account only what
-    // this till's own sales there still owe (another till collects its own).
+    // the current waiter's own sales there still owe (another waiter collects their own).
     double balanceToCollect(int account);
-    // Invoices this till posted on the shared cash account, until they are paid.
-    QList<int> ownCashInvoices;
+    // What the current waiter has to collect on the shared cash account, read from the database: the
+    // unpaid invoices the waiter's bills posted there (with their amounts), the refunds not yet paid
+    // out nor counted by a day-end, and the balance, less what part payments linked to those invoices
+    // paid already.
+    struct CashToCollect {
+        QList<QPair<qlonglong, double>> invoices;
+        QList<qlonglong> refunds;
+        double balance = 0;
+    };
+    // False (with `q` holding the failed statement) when it could not be read.
+    bool cashToCollect(QSqlQuery& q, int account, CashToCollect* out);
     // The balance the receipt page was filled from; a receipt refuses to post once it is no longer
     // what the account owes (another station paid or posted meanwhile).
     double receiptBalanceShown = 0;
@@ -274,8 +290,11 @@ protected:
     virtual bool semperGuestLookup();
     // Charges the paid invoices' totals to the chosen guest or account; true when the link accepted.
     virtual bool semperCharge(int receipt, double total, double tax1, double tax2);
-    // Takes back a posted receipt that was not printed or not charged; its number is kept.
-    void takeBackReceipt(int receipt);
+    // Takes back a posted receipt that was not printed or not charged, while its rows are still as
+    // it left them: its number is then kept. A receipt counted by a day-end or followed by another
+    // payment of the same debt stands; one voided meanwhile stays void.
+    enum class TakeBack { TakenBack, Stands, Voided, Failed };
+    TakeBack takeBackReceipt(int receipt, int account);
 
 private:
     // Adds the value of the bank note `note` (1 to 6) to the cash field.

@@ -1,6 +1,7 @@
 // Receipts: the print document of a stored receipt, and the posting that prints a new receipt and
 // writes its Journal row "R" (or shows a past one again).
 #include "core/Utility.h"
+#include "posting/ReceiptPosting.h"
 #include "posting/DocumentText.h"
 
 #include "core/Platform.h"
@@ -214,8 +215,10 @@ QString Utility::buildReceipt(int receipt, bool firstPrint, double tendered, dou
 
 // Posts a printed receipt: its e-mail recipient (when `storeEmail`) and its Journal row, in one
 // transaction (inside the caller's, which stored the receipt). On a failure the transaction is doomed
-// and the error shown, so that no receipt is left without its Journal row.
-static bool postReceipt(Utility& u, int receipt, bool storeEmail, const QString& email)
+// and the error shown, so that no receipt is left without its Journal row; with `quietError` the error
+// goes there instead of into a box.
+static bool postReceipt(Utility& u, int receipt, bool storeEmail, const QString& email,
+                        QSqlError* quietError = nullptr)
 {
     QSqlDatabase database = u.db();
     SqlTransaction transaction(database);
@@ -223,7 +226,9 @@ static bool postReceipt(Utility& u, int receipt, bool storeEmail, const QString&
     // The transaction ends before any box comes up, so other stations do not wait on the box.
     const auto fail = [&](const QString& transactionError) {
         transaction.rollback();
-        if (transactionError.isEmpty())
+        if (quietError)
+            *quietError = transactionError.isEmpty() ? q.lastError() : transaction.sqlError();
+        else if (transactionError.isEmpty())
             u.showDBError(q);
         else
             Prompt::warning(QApplication::activeWindow(), Utility::tr("Database error"), transactionError);
@@ -325,6 +330,12 @@ bool Utility::processReceipt(int receipt, bool firstPrint, double tendered, doub
 bool Utility::postReceiptJournal(int receipt)
 {
     return postReceipt(*this, receipt, false, QString());
+}
+
+bool ReceiptPosting::postJournal(Utility& u, int receipt, QSqlError* error)
+{
+    *error = QSqlError();
+    return postReceipt(u, receipt, false, QString(), error);
 }
 
 bool Utility::printReceipt(int receipt, double tendered, double change, double tip, bool semperPaid)

@@ -49,8 +49,13 @@ void Sales::processInvoice()
         && !waiterChosen(tr("Kelvarin - Print Bill")))
         return;
     saleFollowsOrder = true;
+    editRefused = false;
     orderInvoice(false);
     saleFollowsOrder = false;
+    // The order pass has said that the edited bill was changed elsewhere; the sale pass would only say
+    // it again.
+    if (editRefused)
+        return;
     utils->setQuoteMode(false);
     doInvoice(true);
 }
@@ -190,13 +195,17 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
         const QString changed = tr("Bill # %1 was changed at another station while it was being edited here. "
                                    "Nothing was posted; clear the sale and take the bill back again.")
                                     .arg(edited);
+        const auto refuseEdit = [&]() {
+            editRefused = true;
+            return refuse(tr("Edit"), changed);
+        };
         const Sql::Bindings number = {{QStringLiteral("invoice"), edited}};
         if (!Sql::exec(q, QStringLiteral("UPDATE Invoice SET Status=Status WHERE MyNumber=:invoice"), number)
             || !Sql::exec(q, QStringLiteral("SELECT AccountNumber, Status FROM Invoice WHERE MyNumber=:invoice"),
                           number))
             return fail();
         if (!q.next() || Sql::code(q.value(1)) != QLatin1String("P"))
-            return refuse(tr("Edit"), changed);
+            return refuseEdit();
         const int billAccount = q.value(0).toInt();
         q.finish();
         if (count == 0)
@@ -224,7 +233,7 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
         // A posted edit writes each changed line as a new row, so any change another station made since
         // the bill was taken back shows in its row numbers: that edit wins, this one is refused.
         if (present != editedBillLines)
-            return refuse(tr("Edit"), changed);
+            return refuseEdit();
 
         // Posted to another account (a table transfer): into that account's bill when it has one.
         target = edited;
@@ -276,7 +285,7 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
                               lineNumbers))
                 return fail();
             if (q.numRowsAffected() != removed.size())
-                return refuse(tr("Edit"), changed);
+                return refuseEdit();
         }
         if (dropEdited && !Sql::exec(q, QStringLiteral("DELETE FROM Invoice WHERE MyNumber=:invoice"), number))
             return fail();
@@ -446,9 +455,6 @@ void Sales::doInvoice(bool)
     clearInvoice();
 
     if (accepted) {
-        // The till collects its own sales on the shared cash account.
-        if (account == cashAccount && utils->mode == 0 && !ownCashInvoices.contains(invoice))
-            ownCashInvoices.append(invoice);
         for (QLineEdit* field : {CashAmountEdit, CardAmountEdit, ChequeAmountEdit, CouponAmountEdit, EFTAmountEdit})
             field->clear();
         if (Utility::isTableName(NameComboBox->currentText())) {

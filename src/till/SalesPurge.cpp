@@ -113,9 +113,17 @@ bool Sales::findInvoice()
         return false;
     }
 
-    // An invoice looked up by its number on the shared cash account is this till's to collect.
-    if (account == utils->getCashAccountNumber() && !ownCashInvoices.contains(int(invoice)))
-        ownCashInvoices.append(int(invoice));
+    // An invoice looked up by its number on the shared cash account is collected for the waiter whose
+    // bill it was: the receipt page lists that waiter's unpaid sales there.
+    if (account == utils->getCashAccountNumber()) {
+        QSqlQuery q(utils->db());
+        if (!Sql::exec(q, QStringLiteral("SELECT Waiter FROM Invoice WHERE MyNumber=:number"),
+                       {{QStringLiteral("number"), invoice}})
+            && utils->showDBError(q))
+            return false;
+        if (q.next())
+            utils->setWaiter(q.value(0).toString());
+    }
     AccEdit->setText(QString::number(account));
     stickyClientSearch(true, true);
     const double balance = utils->getBalBF(account, true);

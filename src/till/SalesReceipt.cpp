@@ -11,6 +11,7 @@
 #include "core/SqlQuery.h"
 #include "core/SqlTransaction.h"
 #include "core/Utility.h"
+#include "posting/ReceiptPosting.h"
 #include "posting/WaitCursor.h"
 
 #include <QApplication>
@@ -39,30 +40,105 @@ double toCents(double amount)
 } // namespace
 
 // Takes back a posted receipt that was not printed or whose hotel charge was refused: its Journal row,
-// its marks on the invoices it paid and its Receipt row go, and its number is kept for the next try.
-void Sales::takeBackReceipt(int receipt)
+// its marks on what it paid and its Receipt row go, and its number is kept for the next try. Only while
+// its rows are as it left them: a day-end that counted or archived it, or a later payment of the same
+// debt, leaves it standing (the money it booked is counted or the debt settled on it); a void made
+// meanwhile stands too, and its number is never given again.
+Sales::TakeBack Sales::takeBackReceipt(int receipt, int account)
 {
     const QSqlDatabase database = utils->db();
+    const bool shared = account == utils->getCashAccountNumber();
     const Sql::Bindings number = {{QStringLiteral("receipt"), receipt}};
     for (int attempt = 0;; ++attempt) {
         if (attempt > 0)
             Sql::backOff(attempt);
         SqlTransaction transaction(database);
         QSqlQuery q(database);
-        const bool done = transaction.isActive()
-                          && Sql::exec(q,
-                                       QStringLiteral("DELETE FROM Journal WHERE Description='R' AND "
-                                                      "MyNumber=:receipt"),
-                                       number)
-                          && Sql::exec(q,
-                                       QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE CrossRef=:receipt AND "
-                                                      "(Description='I' OR Description='IA')"),
-                                       number)
-                          && Sql::exec(q, QStringLiteral("DELETE FROM Receipt WHERE MyNumber=:receipt"), number)
-                          && transaction.commit();
-        if (done) {
+        // One verdict per attempt: the statement that failed leaves `ran` false.
+        std::optional<TakeBack> verdict;
+        const auto count = [&](const QString& sql, const Sql::Bindings& values, int* n) {
+            if (!Sql::exec(q, sql, values) || !q.next())
+                return false;
+            *n = q.value(0).toInt();
+            q.finish();
+            return true;
+        };
+        bool ran = transaction.isActive();
+        // Another till paying this client waits for the take-back, and then sees the balance it leaves.
+        if (ran && !shared)
+            ran = Sql::exec(q,
+                            QStringLiteral("UPDATE Clients SET AccountNumber=AccountNumber WHERE "
+                                           "AccountNumber=:account"),
+                            {{QStringLiteral("account"), account}});
+        qlonglong towards = 0;
+        if (ran) {
+            ran = Sql::exec(q,
+                            QStringLiteral("SELECT Description, Status, CrossRef FROM Journal WHERE MyNumber=:receipt "
+                                           "AND (Description='R' OR Description='VR')"),
+                            number);
+            if (ran) {
+                if (!q.next())
+                    verdict = TakeBack::Stands; // archived by a day-end
+                else if (Sql::code(q.value(0)) == QLatin1String("VR"))
+                    verdict = TakeBack::Voided;
+                else if (Sql::code(q.value(1)) == QLatin1String("P"))
+                    verdict = TakeBack::Stands; // counted by a day-end
+                else
+                    towards = q.value(2).toLongLong();
+                q.finish();
+            }
+        }
+        int n = 0;
+        if (ran && !verdict) {
+            ran = count(QStringLiteral("SELECT COUNT(*) FROM Voids WHERE DocType='R' AND Number=:receipt"), number, &n);
+            if (ran && n > 0)
+                verdict = TakeBack::Voided;
+        }
+        // A later payment of the same debt was made on the balance this receipt left.
+        if (ran && !verdict && !shared) {
+            ran = count(QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE AccountNumber=:account AND "
+                                       "MyNumber>:receipt"),
+                        {{QStringLiteral("account"), account}, {QStringLiteral("receipt"), receipt}}, &n);
+            if (ran && n > 0)
+                verdict = TakeBack::Stands;
+        }
+        if (ran && !verdict && shared && towards != 0) {
+            const Sql::Bindings invoice = {{QStringLiteral("invoice"), towards}};
+            ran = count(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE MyNumber=:invoice AND Description='I' "
+                                       "AND CrossRef<>0"),
+                        invoice, &n);
+            if (ran && n == 0)
+                ran = count(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE AccountNumber=:account AND "
+                                           "(Description='R' OR Description='VR') AND CrossRef=:invoice AND "
+                                           "MyNumber>:receipt"),
+                            {{QStringLiteral("account"), account},
+                             {QStringLiteral("invoice"), towards},
+                             {QStringLiteral("receipt"), receipt}},
+                            &n);
+            if (ran && n > 0)
+                verdict = TakeBack::Stands;
+        }
+        if (ran && !verdict) {
+            ran = Sql::exec(q,
+                            QStringLiteral("DELETE FROM Journal WHERE Description='R' AND MyNumber=:receipt AND "
+                                           "Status<>'P'"),
+                            number);
+            if (ran && q.numRowsAffected() != 1)
+                verdict = TakeBack::Stands;
+        }
+        if (ran && !verdict)
+            ran = Sql::exec(q,
+                            QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE CrossRef=:receipt AND "
+                                           "(Description='I' OR Description='IA' OR Description='RF')"),
+                            number)
+                  && Sql::exec(q, QStringLiteral("DELETE FROM Receipt WHERE MyNumber=:receipt"), number);
+        if (ran && verdict) {
+            transaction.rollback();
+            return *verdict;
+        }
+        if (ran && transaction.commit()) {
             reservedReceiptNumber = receipt;
-            return;
+            return TakeBack::TakenBack;
         }
         const QSqlError error = q.lastError().type() != QSqlError::NoError ? q.lastError() : transaction.sqlError();
         transaction.rollback();
@@ -72,7 +148,7 @@ void Sales::takeBackReceipt(int receipt)
                         tr("Receipt # %1 was not printed, but it could not be taken back: it stays posted.")
                                 .arg(receipt)
                             + QLatin1Char('\n') + error.text());
-        return;
+        return TakeBack::Failed;
     }
 }
 
@@ -230,12 +306,34 @@ void Sales::processReceipt()
             stale = true;
             break;
         }
+        // On the shared cash account: what the waiter has to collect is still what the page showed.
+        CashToCollect owed;
+        if (shared && !cashToCollect(q, account, &owed)) {
+            if (failed())
+                return;
+            continue;
+        }
+        if (shared && qAbs(owed.balance - receiptBalanceShown) >= kCent) {
+            transaction.rollback();
+            stale = true;
+            break;
+        }
 
-        // A kept number that another station has taken meanwhile is given up for a new one.
+        // A kept number that another station has taken meanwhile, or that any row still carries (a
+        // void, a journal row), is given up for a new one.
         int kept = reservedReceiptNumber;
         if (kept >= 0) {
-            if (!Sql::exec(q, QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE MyNumber=:number"),
-                           {{QStringLiteral("number"), kept}})) {
+            if (!Sql::exec(q,
+                           QStringLiteral("SELECT (SELECT COUNT(*) FROM Receipt WHERE MyNumber=:number) + "
+                                          "(SELECT COUNT(*) FROM Journal WHERE MyNumber=:journal AND "
+                                          "(Description='R' OR Description='VR')) + "
+                                          "(SELECT COUNT(*) FROM JournalArchive WHERE MyNumber=:archive AND "
+                                          "(Description='R' OR Description='VR')) + "
+                                          "(SELECT COUNT(*) FROM Voids WHERE DocType='R' AND Number=:void)"),
+                           {{QStringLiteral("number"), kept},
+                            {QStringLiteral("journal"), kept},
+                            {QStringLiteral("archive"), kept},
+                            {QStringLiteral("void"), kept}})) {
                 if (failed())
                     return;
                 continue;
@@ -296,6 +394,18 @@ void Sales::processReceipt()
             if (stale)
                 break;
         }
+        // Refunds the waiter paid out with it, on the shared cash account: each only while not yet paid.
+        for (int i = 0; i < owed.refunds.size() && marked && !stale && outstanding <= kCent; ++i) {
+            if (!Sql::exec(q,
+                           QStringLiteral("UPDATE Journal SET CrossRef=:receipt WHERE Description='RF' AND "
+                                          "MyNumber=:refund AND AccountNumber=:account AND CrossRef=0"),
+                           {{QStringLiteral("receipt"), receipt},
+                            {QStringLiteral("refund"), owed.refunds.at(i)},
+                            {QStringLiteral("account"), account}}))
+                marked = false;
+            else if (q.numRowsAffected() < 1)
+                stale = true;
+        }
         if (!marked) {
             if (failed())
                 return;
@@ -305,10 +415,40 @@ void Sales::processReceipt()
             transaction.rollback();
             break;
         }
-        if (!utils->postReceiptJournal(receipt)) {
-            // Its error box has been shown.
+        // Its Journal row collides with other stations' rows like the rest: a deadlock runs the whole
+        // transaction again before any box is shown.
+        QSqlError postError;
+        if (!ReceiptPosting::postJournal(*utils, receipt, &postError)) {
+            transaction.rollback();
+            if (Sql::isTransient(postError) && !lastTry)
+                continue;
             reservedReceiptNumber = -1;
+            cursor.reset();
+            Prompt::warning(this, tr("Database error"),
+                            postError.type() == QSqlError::NoError
+                                ? tr("Receipt # %1 could not be posted.").arg(receipt)
+                                : postError.driverText() + QLatin1Char('\n') + postError.databaseText());
             return;
+        }
+        // A part payment on the shared cash account names the first invoice it pays towards, so that
+        // the waiter's page asks only for the rest, also after a restart.
+        if (shared && outstanding > kCent) {
+            qlonglong towards = 0;
+            for (int i = 0; i < PayListView->topLevelItemCount() && towards == 0; ++i) {
+                if (PayListView->topLevelItem(i)->isSelected())
+                    towards = PayListView->topLevelItem(i)->text(0).toLongLong();
+            }
+            if (towards != 0
+                && !Sql::exec(q,
+                              QStringLiteral("UPDATE Journal SET CrossRef=:invoice WHERE Description='R' AND "
+                                             "MyNumber=:receipt"),
+                              {{QStringLiteral("invoice"), towards}, {QStringLiteral("receipt"), receipt}})) {
+                if (failed()) {
+                    reservedReceiptNumber = -1;
+                    return;
+                }
+                continue;
+            }
         }
         if (!transaction.commit()) {
             if (Sql::isTransient(transaction.sqlError()) && !lastTry)
@@ -320,17 +460,21 @@ void Sales::processReceipt()
         break;
     }
     cursor.reset();
+    // The page filled again from what the account owes now, with no tender.
+    const auto refillPage = [&]() {
+        PayListView->clear();
+        for (QLineEdit* field :
+             {CashAmountEdit, CardAmountEdit, ChequeAmountEdit, CouponAmountEdit, EFTAmountEdit, TipAmountEdit})
+            field->clear();
+        refreshReceipt(account);
+    };
     if (stale) {
         // Another station paid (or posted to) this account since the page was filled: nothing is
         // written, and the page shows what is owed now.
         Prompt::warning(this, tr("Kelvarin - Receipt"),
                         tr("The balance shown is no longer owed: this account was paid or charged at another "
                            "station meanwhile. Nothing was posted; check the amount now owing and process again."));
-        PayListView->clear();
-        for (QLineEdit* field :
-             {CashAmountEdit, CardAmountEdit, ChequeAmountEdit, CouponAmountEdit, EFTAmountEdit, TipAmountEdit})
-            field->clear();
-        refreshReceipt(account);
+        refillPage();
         return;
     }
     reservedReceiptNumber = -1;
@@ -342,8 +486,26 @@ void Sales::processReceipt()
     statusBar()->clearMessage();
     const bool printed = utils->printReceipt(receipt, tendered, change, tip, semper);
     if (!printed || (semper && !semperCharge(receipt, total, tax1, tax2))) {
-        takeBackReceipt(receipt);
-        return;
+        switch (takeBackReceipt(receipt, account)) {
+        case TakeBack::TakenBack:
+        case TakeBack::Failed:
+            return;
+        case TakeBack::Voided:
+            Prompt::warning(this, tr("Kelvarin - Receipt"),
+                            tr("Receipt # %1 was voided at another station meanwhile. Check the amount now "
+                               "owing and process again.")
+                                .arg(receipt));
+            refillPage();
+            return;
+        case TakeBack::Stands:
+            // Counted by a day-end, or the rest of the debt was paid on it: the receipt stays posted.
+            Prompt::information(this, tr("Kelvarin - Receipt"),
+                                tr("Receipt # %1 can no longer be taken back: a day-end or a payment at another "
+                                   "station has already used it. The receipt stands; reprint it from the history "
+                                   "if the customer needs it.")
+                                    .arg(receipt));
+            break;
+        }
     }
 
     utils->logAction(
@@ -357,11 +519,7 @@ void Sales::processReceipt()
     if (allPaid) {
         clear();
     } else {
-        PayListView->clear();
-        for (QLineEdit* field :
-             {CashAmountEdit, CardAmountEdit, ChequeAmountEdit, CouponAmountEdit, EFTAmountEdit, TipAmountEdit})
-            field->clear();
-        refreshReceipt(account);
+        refillPage();
         QApplication::beep();
     }
 

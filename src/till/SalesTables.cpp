@@ -52,6 +52,8 @@ void Sales::waiterSelected()
     }
     utils->setWaiter(name);
     SalesGuiPersonEdit->setText(salesPerson);
+    if (utils->getAccountNumber() != -1 && utils->getAccountNumber() == utils->getCashAccountNumber())
+        refreshReceipt(utils->getAccountNumber());
     historyPeriod(comboBox5->currentIndex());
     ItemComboBox->setFocus();
     tab->setEnabled(true);
@@ -83,9 +85,12 @@ void Sales::guiWaiter()
     NameComboBox->clearEditText();
     NameComboBox->clear();
     NameComboBox->setFocus();
-    // A till that sells only on the cash account shows at once the bill this waiter left pending there.
-    if (utils->getAccountNumber() != -1 && utils->getAccountNumber() == utils->getCashAccountNumber())
+    // A till that sells only on the cash account shows at once the bill this waiter left pending there,
+    // and on its receipt page the waiter's sales there still to be paid.
+    if (utils->getAccountNumber() != -1 && utils->getAccountNumber() == utils->getCashAccountNumber()) {
         checkPending(nullptr, nullptr);
+        refreshReceipt(utils->getAccountNumber());
+    }
 
     if (name == QLatin1String("Admin")) {
         logout();

@@ -18,6 +18,8 @@
 #include <QSqlQuery>
 #include <QTreeWidget>
 
+#include <cmath>
+
 namespace {
 
 // Below half a cent an amount counts as zero: sums of the Journal are floating point on SQLite.
@@ -65,20 +67,26 @@ void Sales::refreshReceipt(int account)
     }
 
     Sql::Query q(utils->db());
-    if (!Sql::exec(q,
-                   QStringLiteral("SELECT MyNumber, (Amount-Rounding) FROM Journal "
-                                  "WHERE AccountNumber=:account AND Description='I' AND CrossRef=0"),
-                   {{QStringLiteral("account"), account}})) {
-        utils->showDBError(q);
-        return;
-    }
-    const bool cash = account == utils->getCashAccountNumber();
     QList<QPair<qlonglong, double>> unpaid;
-    while (q.next()) {
-        if (!cash || ownCashInvoices.contains(q.value(0).toInt()))
+    if (account == utils->getCashAccountNumber()) {
+        CashToCollect owed;
+        if (!cashToCollect(q, account, &owed)) {
+            utils->showDBError(q);
+            return;
+        }
+        unpaid = owed.invoices;
+    } else {
+        if (!Sql::exec(q,
+                       QStringLiteral("SELECT MyNumber, (Amount-Rounding) FROM Journal "
+                                      "WHERE AccountNumber=:account AND Description='I' AND CrossRef=0"),
+                       {{QStringLiteral("account"), account}})) {
+            utils->showDBError(q);
+            return;
+        }
+        while (q.next())
             unpaid.append({q.value(0).toLongLong(), q.value(1).toDouble()});
+        q.finish();
     }
-    q.finish();
     for (const auto& [number, amount] : unpaid) {
         QTreeWidgetItem* current = PayListView->currentItem();
         ZqListItem* row = current ? new ZqListItem(PayListView, current) : new ZqListItem(PayListView);
@@ -118,29 +126,66 @@ void Sales::payInvChanged(int account)
 
 double Sales::balanceToCollect(int account)
 {
-    double bal = 0;
-    if (account == -1 || account != utils->getCashAccountNumber()) {
-        bal = utils->getBalBF(account, true);
-    } else {
-        // The shared cash account: what this till's own sales still owe. Those paid meanwhile are
-        // forgotten.
-        QList<int> unpaid;
-        Sql::Query q(utils->db());
-        if (!ownCashInvoices.isEmpty()
-            && Sql::exec(q,
-                         QStringLiteral("SELECT MyNumber, (Amount-Rounding) FROM Journal "
-                                        "WHERE AccountNumber=:account AND Description='I' AND CrossRef=0"),
-                         {{QStringLiteral("account"), account}})) {
-            while (q.next()) {
-                if (ownCashInvoices.contains(q.value(0).toInt())) {
-                    unpaid << q.value(0).toInt();
-                    bal += q.value(1).toDouble();
-                }
-            }
-            ownCashInvoices = unpaid;
-        }
+    if (account == -1 || account != utils->getCashAccountNumber())
+        return utils->getBalBF(account, true);
+    CashToCollect owed;
+    Sql::Query q(utils->db());
+    if (!cashToCollect(q, account, &owed))
+        return 0;
+    return owed.balance;
+}
+
+bool Sales::cashToCollect(QSqlQuery& q, int account, CashToCollect* out)
+{
+    *out = CashToCollect();
+    const QString waiter = utils->getWaiter();
+    if (waiter.isEmpty())
+        return true;
+    // The waiter's bills on the account that are not paid: invoices, and refunds not yet paid out.
+    // A refund that a day-end has counted was settled in that day's cash.
+    // Each kind read on the account's index of unpaid rows.
+    if (!Sql::exec(q,
+                   QStringLiteral("SELECT j.MyNumber, j.Description, (j.Amount-j.Rounding) FROM Journal j, Invoice v "
+                                  "WHERE j.AccountNumber=:account AND j.Description='I' AND j.CrossRef=0 "
+                                  "AND v.MyNumber=j.MyNumber AND v.Waiter=:waiter "
+                                  "UNION ALL "
+                                  "SELECT j.MyNumber, j.Description, (j.Amount-j.Rounding) FROM Journal j, Invoice v "
+                                  "WHERE j.AccountNumber=:refundAccount AND j.Description='RF' AND j.CrossRef=0 "
+                                  "AND j.Status<>'P' AND v.MyNumber=j.MyNumber AND v.Waiter=:refundWaiter "
+                                  "ORDER BY 1"),
+                   {{QStringLiteral("account"), account},
+                    {QStringLiteral("waiter"), waiter},
+                    {QStringLiteral("refundAccount"), account},
+                    {QStringLiteral("refundWaiter"), waiter}}))
+        return false;
+    while (q.next()) {
+        const qlonglong number = q.value(0).toLongLong();
+        const double amount = q.value(2).toDouble();
+        out->balance += amount;
+        if (Sql::code(q.value(1)) == QLatin1String("I"))
+            out->invoices.append({number, amount});
+        else
+            out->refunds.append(number);
     }
-    return bal;
+    q.finish();
+    if (out->invoices.isEmpty())
+        return true;
+
+    // Part payments: a receipt that paid part of the waiter's sales names the first invoice it paid
+    // towards (its CrossRef) until a later receipt pays the rest and marks the invoices.
+    for (const auto& open : std::as_const(out->invoices)) {
+        if (!Sql::exec(q,
+                       QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=:account "
+                                      "AND Description='R' AND CrossRef=:invoice"),
+                       {{QStringLiteral("account"), account}, {QStringLiteral("invoice"), open.first}}))
+            return false;
+        if (q.next())
+            out->balance += q.value(0).toDouble();
+        q.finish();
+    }
+    // Sums of the Journal are floating point on SQLite.
+    out->balance = std::round(out->balance * 100.0) / 100.0;
+    return true;
 }
 
 void Sales::showAmountToPay(double bal)

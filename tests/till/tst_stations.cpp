@@ -21,6 +21,8 @@
 #include <QHash>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTreeWidget>
@@ -58,11 +60,21 @@ private Q_SLOTS:
     void receiptPreviewHoldsNoStation();
     void eachTillCollectsItsOwnCashSale_data() { TestDatabase::addBackendRows(); }
     void eachTillCollectsItsOwnCashSale();
+    void cashAccountAcrossARestart_data() { TestDatabase::addBackendRows(); }
+    void cashAccountAcrossARestart();
+    void declinedReceiptTakeBack_data();
+    void declinedReceiptTakeBack();
+    void fourStationsPayOnTheCashAccount_data() { TestDatabase::addBackendRows(); }
+    void fourStationsPayOnTheCashAccount();
+    void receiptDeadlockIsRetried_data();
+    void receiptDeadlockIsRetried();
 
 private:
     // This process's till: its business services and window, user Sam, waiter Mia; with `second`,
     // also the connection "till2" that another till in this process works on.
     bool openTill(const TestDatabase* second = nullptr);
+    // Ends this process's till as a kill or a restart would, and starts it again on the same database.
+    bool restartTill();
 
     Sales* m_window = nullptr;
 };
@@ -159,7 +171,8 @@ bool prepare(const QSqlDatabase& db)
 // Order"); "tablebill" rings up and prints the bill of one table ("F8 Print Bill"), where another
 // station may have printed the bill first; "edit" takes the table's bill back into the sale list, says
 // "editing" and waits to be killed; "cashkill" rings up a cash sale, says "printing" when its invoice is
-// on screen and waits there to be killed. Exits 0 when every sale went through without any box but the
+// on screen and waits there to be killed; "cashpay" sells on the cash account with a waiter of its own
+// and takes the cash for each sale ("F8 Process"). Exits 0 when every sale went through without any box but the
 // invoice's own print dialog (and, for "tablebill", the notes that another station printed the bill).
 int stationMain(int argc, char* argv[])
 {
@@ -236,9 +249,13 @@ int stationMain(int argc, char* argv[])
     }
 
     const bool onTable = mode == QLatin1String("table") || mode == QLatin1String("tablebill");
+    const bool pays = mode == QLatin1String("cashpay");
+    if (pays)
+        Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+    const QString waiter = pays ? QStringLiteral("W%1").arg(station) : QStringLiteral("Mia");
     for (int sale = 0; sale < sales; ++sale) {
         // A table's printed bill clears the till and its waiter; the next order names the waiter again.
-        utils->setWaiter(QStringLiteral("Mia"));
+        utils->setWaiter(waiter);
         utils->setDetails(onTable ? kTable : 1);
         for (const Planned& p : plannedSale(station, sale))
             addLine(window->VendListView, p, saleTag(station, sale));
@@ -249,6 +266,14 @@ int stationMain(int argc, char* argv[])
         if (window->VendListView->topLevelItemCount() != 0) {
             failures << QStringLiteral("sale %1 stayed in the sale list").arg(sale);
             window->VendListView->clear();
+        }
+        if (pays) {
+            utils->setWaiter(waiter);
+            utils->setDetails(1);
+            window->refreshReceipt(1);
+            window->CashAmountEdit->setText(window->CurBalEdit->text());
+            window->amountTenderedChanged();
+            window->processReceipt();
         }
     }
     for (const QString& f : std::as_const(failures))
@@ -476,6 +501,13 @@ void TestStations::twoStationsEditOneBill()
         other->orderInvoice(false);
         QCOMPARE(prompts.pending(), 0);
     }
+    // "F8 Print Bill" (an order pass, then the sale) says so once.
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Edit")).textContains(QStringLiteral("another station"));
+        other->processInvoice();
+        QCOMPARE(prompts.pending(), 0);
+    }
     utils->connectionName.clear();
     QCOMPARE(other->VendListView->topLevelItemCount(), 2);
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT Code, Quantity FROM InvoiceItem ORDER BY Code")),
@@ -628,6 +660,33 @@ double balanceOf(const QSqlDatabase& db, int account)
                 {{QStringLiteral("a"), account}})
         .value(0)
         .toDouble();
+}
+
+// `waiter` rings up `p` on the shared cash account and prints its invoice ("F8 Print Bill"), or with
+// `refund` posts it as a refund.
+void sellCash(Sales* w, const Planned& p, const QString& waiter, bool refund = false)
+{
+    ScriptedPrompts prompts;
+    prompts.expectDialog(QStringLiteral("DocPrintGui"), [](QDialog* d) {
+        d->findChild<QPushButton*>(QStringLiteral("pushButton2"))->click();
+        return d->result();
+    });
+    utils->setWaiter(waiter);
+    utils->setDetails(1);
+    addLine(w->VendListView, p, QStringLiteral("OWN"));
+    if (refund)
+        w->refundInvoice();
+    else
+        w->processInvoice();
+    QCOMPARE(prompts.pending(), 0);
+}
+
+// The receipt page of `waiter` on the cash account in a till, with `cash` tendered, then "F8 Process".
+void collectCash(Sales* w, const QString& waiter, const QString& cash)
+{
+    utils->setWaiter(waiter);
+    tender(w, 1, cash);
+    w->processReceipt();
 }
 
 } // namespace
@@ -797,30 +856,293 @@ void TestStations::eachTillCollectsItsOwnCashSale()
     QVERIFY(prepare(t.db()));
     QVERIFY(openTill(&t));
     auto other = std::make_unique<QuietSales>(nullptr, "sales2");
-    const auto sell = [](Sales* w, const Planned& p) {
-        ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("DocPrintGui"), [](QDialog* d) {
-            d->findChild<QPushButton*>(QStringLiteral("pushButton2"))->click();
-            return d->result();
-        });
-        utils->setWaiter(QStringLiteral("Mia"));
-        utils->setDetails(1);
-        addLine(w->VendListView, p, QStringLiteral("OWN"));
-        w->processInvoice();
-    };
+    const auto sell = [](Sales* w, const Planned& p, const QString& waiter) { sellCash(w, p, waiter); };
 
-    sell(m_window, {QStringLiteral("APPLE"), 2, 5});
+    sell(m_window, {QStringLiteral("APPLE"), 2, 5}, QStringLiteral("Mia"));
     QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("5.00"));
     utils->connectionName = QStringLiteral("till2");
-    sell(other.get(), {QStringLiteral("BREAD"), 1, 7});
+    sell(other.get(), {QStringLiteral("BREAD"), 1, 7}, QStringLiteral("Ben"));
     QCOMPARE(other->CurBalEdit->text(), QStringLiteral("7.00"));
     QCOMPARE(other->PayListView->topLevelItemCount(), 1);
     utils->connectionName.clear();
 
+    utils->setWaiter(QStringLiteral("Mia"));
     utils->setDetails(1);
     m_window->refreshReceipt(1);
     QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("5.00"));
     QCOMPARE(m_window->PayListView->topLevelItemCount(), 1);
+}
+
+bool TestStations::restartTill()
+{
+    delete m_window;
+    m_window = nullptr;
+    delete utils;
+    utils = nullptr;
+    return openTill();
+}
+
+// What a waiter collects on the shared cash account is read from the database: a till restarted (a
+// new window on the same database) collects the sale its waiter left unpaid, a part payment is set
+// against it, also across another restart, and a cash refund reaches the receipt page as money to
+// hand back, with its receipt.
+void TestStations::cashAccountAcrossARestart()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(prepare(t.db()));
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+    QVERIFY(openTill());
+    sellCash(m_window, {QStringLiteral("APPLE"), 2, 5}, QStringLiteral("Mia"));
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("5.00"));
+    const QString invoice = rows(t.db(), QStringLiteral("SELECT MyNumber FROM Invoice")).value(0);
+
+    // Restarted, the waiter pays 3.00 of it; the page then asks for 2.00, and after another restart too.
+    QVERIFY(restartTill());
+    utils->setWaiter(QStringLiteral("Mia"));
+    tender(m_window, 1, QString());
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("5.00"));
+    QCOMPARE(m_window->PayListView->topLevelItemCount(), 1);
+    QCOMPARE(m_window->PayListView->topLevelItem(0)->text(0), invoice);
+    collectCash(m_window, QStringLiteral("Mia"), QStringLiteral("3.00"));
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("2.00"));
+    QVERIFY(restartTill());
+    utils->setWaiter(QStringLiteral("Mia"));
+    tender(m_window, 1, QString());
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("2.00"));
+    // Another waiter has nothing to collect there.
+    utils->setWaiter(QStringLiteral("Ben"));
+    tender(m_window, 1, QString());
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("0.00"));
+
+    collectCash(m_window, QStringLiteral("Mia"), QStringLiteral("2.00"));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Amount FROM Journal WHERE Description='R' ORDER BY MyNumber"))
+                 .replaceInStrings(QRegularExpression(QStringLiteral("\\.?0+$")), QString()),
+             (QStringList{"-3", "-2"}));
+    const QStringList receipts = rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt ORDER BY MyNumber"));
+    QCOMPARE(receipts.size(), 2);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT CrossRef FROM Journal WHERE Description='I'")),
+             QStringList{receipts.last()});
+    utils->setWaiter(QStringLiteral("Mia"));
+    tender(m_window, 1, QString());
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("0.00"));
+
+    // A refund of 2.50 in cash: the page hands it back, and "F8 Process" gives it its receipt.
+    sellCash(m_window, {QStringLiteral("BREAD"), 1, 2.5}, QStringLiteral("Mia"), true);
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("-2.50"));
+    QCOMPARE(m_window->CashAmountEdit->text(), QStringLiteral("-2.50"));
+    QVERIFY(restartTill());
+    utils->setWaiter(QStringLiteral("Mia"));
+    utils->setDetails(1);
+    m_window->refreshReceipt(1);
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("-2.50"));
+    QCOMPARE(m_window->CashAmountEdit->text(), QStringLiteral("-2.50"));
+    m_window->processReceipt();
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT CashAmount FROM Receipt ORDER BY MyNumber DESC")).value(0).toDouble(),
+             -2.5);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Amount FROM Journal WHERE Description='R' ORDER BY MyNumber DESC"))
+                 .value(0)
+                 .toDouble(),
+             2.5);
+    tender(m_window, 1, QString());
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("0.00"));
+    QVERIFY(qAbs(balanceOf(t.db(), 1)) < 0.005);
+}
+
+void TestStations::declinedReceiptTakeBack_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("cash");
+    // What stays: the receipts (their cash), the account's balance, and the box the till shows.
+    QTest::addColumn<QStringList>("receiptsLeft");
+    QTest::addColumn<double>("balance");
+    QTest::addColumn<QString>("told");
+    for (Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QString name = TestDatabase::backendName(b);
+        QTest::newRow(qPrintable(name + QStringLiteral(" nothing"))) << b << QStringLiteral("nothing")
+                                                                    << QStringLiteral("50.00") << QStringList{}
+                                                                    << 120.0 << QString();
+        QTest::newRow(qPrintable(name + QStringLiteral(" day-end, settled")))
+            << b << QStringLiteral("dayend") << QStringLiteral("120.00") << QStringList{"120"} << 0.0
+            << QStringLiteral("no longer be taken back");
+        QTest::newRow(qPrintable(name + QStringLiteral(" day-end, partial")))
+            << b << QStringLiteral("dayend") << QStringLiteral("50.00") << QStringList{"50"} << 70.0
+            << QStringLiteral("no longer be taken back");
+        QTest::newRow(qPrintable(name + QStringLiteral(" another till pays the rest")))
+            << b << QStringLiteral("rest") << QStringLiteral("50.00") << QStringList{"50", "70"} << 0.0
+            << QStringLiteral("no longer be taken back");
+        QTest::newRow(qPrintable(name + QStringLiteral(" voided at another station")))
+            << b << QStringLiteral("void") << QStringLiteral("50.00") << QStringList{"50"} << 120.0
+            << QStringLiteral("voided at another station");
+    }
+}
+
+// A receipt whose print is declined is taken back only while its rows are as it posted them. A day-end
+// that counted it (settled and archived, or a part payment counted), another till paying the rest on
+// it, or a void at another station leaves it as it stands: nothing paid is lost, nothing owed is
+// hidden from the unpaid list, and its number is never given to another receipt.
+void TestStations::declinedReceiptTakeBack()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, cash);
+    QFETCH(QStringList, receiptsLeft);
+    QFETCH(double, balance);
+    QFETCH(QString, told);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(prepare(t.db()));
+    QTemporaryDir printed;
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), true);
+    Settings::write(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
+    Settings::write(QStringLiteral("/ReceiptPrinter/OutputFolder"), printed.path());
+    QVERIFY(tableOwes120(t.db()));
+    QVERIFY(openTill(&t));
+    auto other = std::make_unique<QuietSales>(nullptr, "sales2");
+    const QSqlDatabase station2 = QSqlDatabase::database(QStringLiteral("till2"));
+    tender(m_window, kTable, cash);
+
+    QString receipt;
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), [&](QDialog*) {
+            receipt = rows(station2, QStringLiteral("SELECT MyNumber FROM Receipt")).value(0);
+            const Sql::Bindings number = {{QStringLiteral("r"), receipt.toInt()}};
+            if (meanwhile == QLatin1String("dayend") && cash == QLatin1String("120.00")) {
+                // The day-end counts the settled table's rows and moves them to the archive.
+                exec(station2, QStringLiteral("UPDATE Journal SET Status='P'"));
+                exec(station2, QStringLiteral("INSERT INTO JournalArchive (AccountNumber, Description, MyDate, Amount, "
+                                              "MyNumber, Rounding, TipAmount, Status, CrossRef) SELECT AccountNumber, "
+                                              "Description, MyDate, Amount, MyNumber, Rounding, TipAmount, Status, "
+                                              "CrossRef FROM Journal"));
+                exec(station2, QStringLiteral("DELETE FROM Journal"));
+            } else if (meanwhile == QLatin1String("dayend")) {
+                // The day-end counts the part payment; the table still owes, so its rows stay live.
+                exec(station2, QStringLiteral("UPDATE Journal SET Status='P'"));
+            } else if (meanwhile == QLatin1String("rest")) {
+                Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+                utils->connectionName = QStringLiteral("till2");
+                tender(other.get(), kTable, QStringLiteral("70.00"));
+                other->processReceipt();
+                utils->connectionName.clear();
+                Settings::write(QStringLiteral("/Global/PrintReceipt"), true);
+            } else if (meanwhile == QLatin1String("void")) {
+                exec(station2, QStringLiteral("UPDATE Journal SET Description='VR' WHERE MyNumber=:r AND "
+                                              "Description='R'"),
+                     number);
+                exec(station2, QStringLiteral("INSERT INTO Voids (Reason, DocType, Number, MyDate, Who) VALUES "
+                                              "('WRONG', 'R', :r, '2024-01-15', 'ANN')"),
+                     number);
+            }
+            return int(QDialog::Rejected);
+        });
+        if (!told.isEmpty())
+            prompts.expect(told.contains(QLatin1String("voided")) ? Prompt::Kind::Warning : Prompt::Kind::Information,
+                           QStringLiteral("Kelvarin - Receipt"))
+                .textContains(told);
+        utils->setDetails(kTable);
+        m_window->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QVERIFY(!receipt.isEmpty());
+    QStringList left = rows(t.db(), QStringLiteral("SELECT CashAmount FROM Receipt ORDER BY MyNumber"));
+    for (QString& amount : left)
+        amount = QString::number(amount.toDouble());
+    QCOMPARE(left, receiptsLeft);
+    // The balance, live and archived, and the unpaid list agree with it.
+    const double owed = rows(t.db(), QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=2 "
+                                                    "AND Description<>'VR'"))
+                            .value(0)
+                            .toDouble();
+    QVERIFY2(qAbs(owed - balance) < 0.005, qPrintable(QString::number(owed)));
+    const QStringList unpaid =
+        rows(t.db(), QStringLiteral("SELECT MyNumber FROM Journal WHERE Description='I' AND CrossRef=0"));
+    QCOMPARE(unpaid, balance > 0 ? QStringList{"50"} : QStringList{});
+    // Each journal row of a receipt has its Receipt row.
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='R' AND MyNumber NOT IN "
+                                         "(SELECT MyNumber FROM Receipt)"))
+                 + rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM JournalArchive WHERE Description='R' AND "
+                                               "MyNumber NOT IN (SELECT MyNumber FROM Receipt)")),
+             (QStringList{"0", "0"}));
+
+    // The next receipt gets the declined one's number only when it was taken back.
+    if (balance > 0.005) {
+        Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+        tender(m_window, kTable, QStringLiteral("10.00"));
+        m_window->processReceipt();
+        const QString next = rows(t.db(), QStringLiteral("SELECT MAX(MyNumber) FROM Receipt")).value(0);
+        if (meanwhile == QLatin1String("nothing"))
+            QCOMPARE(next, receipt);
+        else
+            QVERIFY2(next != receipt, qPrintable(next));
+    }
+}
+
+// Four tills sell and take the cash for each sale on the shared cash account at once: every sale is
+// paid by one receipt, and no till met a box (on MariaDB a collision of their receipts is retried).
+void TestStations::fourStationsPayOnTheCashAccount()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(prepare(t.db()));
+    constexpr int kStations = 4;
+    QString log;
+    QVERIFY2(runStations(t, QStringLiteral("cashpay"), kStations, &log), qPrintable(log));
+    const int sales = kStations * kSalesPerStation;
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt")), QStringList{QString::number(sales)});
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='R'")),
+             QStringList{QString::number(sales)});
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='I' AND CrossRef=0")),
+             QStringList{"0"});
+    QVERIFY(qAbs(balanceOf(t.db(), 1)) < 0.005);
+}
+
+void TestStations::receiptDeadlockIsRetried_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QStringList>("deadlockOnce");
+    // The first receipt row written into the Journal fails as a deadlock does; a non-transactional
+    // mark (a session variable, a sequence) lets the next attempt through.
+    QTest::newRow("mariadb") << Backend::MariaDb
+                             << QStringList{QStringLiteral(
+                                    "CREATE TRIGGER journal_deadlock_once BEFORE INSERT ON Journal FOR EACH ROW BEGIN "
+                                    "IF NEW.Description='R' AND @deadlocked IS NULL THEN SET @deadlocked=1; "
+                                    "SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO=1213, MESSAGE_TEXT='Deadlock found when "
+                                    "trying to get lock; try restarting transaction'; END IF; END")};
+    QTest::newRow("postgresql") << Backend::PostgreSql
+                                << QStringList{
+                                       QStringLiteral("CREATE SEQUENCE journal_deadlock_seq"),
+                                       QStringLiteral(
+                                           "CREATE FUNCTION journal_deadlock_once() RETURNS trigger LANGUAGE plpgsql AS "
+                                           "$$ BEGIN IF NEW.Description='R' THEN IF nextval('journal_deadlock_seq')=1 "
+                                           "THEN RAISE EXCEPTION 'deadlock detected' USING ERRCODE='40P01'; END IF; "
+                                           "END IF; RETURN NEW; END $$"),
+                                       QStringLiteral("CREATE TRIGGER journal_deadlock_once BEFORE INSERT ON Journal "
+                                                      "FOR EACH ROW EXECUTE FUNCTION journal_deadlock_once()")};
+}
+
+// A deadlock met by the receipt's Journal row runs the receipt's transaction again, before any box:
+// the receipt is posted once and pays the table.
+void TestStations::receiptDeadlockIsRetried()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QStringList, deadlockOnce);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(prepare(t.db()));
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+    QVERIFY(tableOwes120(t.db()));
+    for (const QString& sql : deadlockOnce) {
+        QSqlQuery q(t.db());
+        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    }
+    QVERIFY(openTill());
+    tender(m_window, kTable, QStringLiteral("120.00"));
+    m_window->processReceipt();
+    const QStringList receipts = rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt"));
+    QCOMPARE(receipts.size(), 1);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber FROM Journal WHERE Description='R'")), receipts);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT CrossRef FROM Journal WHERE Description='I'")), receipts);
+    QVERIFY(qAbs(balanceOf(t.db(), kTable)) < 0.005);
 }
 
 int main(int argc, char* argv[])
