@@ -240,18 +240,20 @@ void VendTable::updateEntry()
         m_read.reset();
     m_pictureChanged = false;
 
-    const std::pair<int, QString> texts[] = {
-        {CodeColumn, CodeEdit->text()},        {DepartmentColumn, DepartmentComboBox->currentText()},
-        {DescriptionColumn, DescriptionEdit->text()}, {UomColumn, UomEdit->text()},
-        {CostColumn, CostEdit->text()},        {PriceColumn, SellEdit->text()},
-        {Tier1PriceColumn, Tier1SellEdit->text()}, {Tier2PriceColumn, Tier2SellEdit->text()},
-        {LabelColumn, TouchEdit->text()},      {Tax1Column, yesNo(Tax1CheckBox->isChecked())},
-        {Tax2Column, yesNo(Tax2CheckBox->isChecked())}, {ReturnableColumn, yesNo(ReturnableCheckBox->isChecked())},
-        {DtrColumn, DTREdit->text()},
-    };
-    for (const auto& [column, text] : texts)
-        row->setText(column, text);
-    static_cast<VendTableRow*>(row)->setPicture(itemImage);
+    // The row shows what was stored (codes and texts upper-cased), so that it finds the item again.
+    CatalogueStore::ListRow listed;
+    found = false;
+    if (!CatalogueStore::listItem(utils->db(), item.code, &listed, &found, &failure)) {
+        showFailure(failure);
+        return;
+    }
+    if (!found) {
+        selectTable(kInventory); // gone again at once: the list shows what is left
+        return;
+    }
+    auto* const shown = static_cast<VendTableRow*>(row);
+    writeRow(shown, listed);
+    shown->setPicture(itemImage);
 }
 
 void VendTable::deleteEntry()

@@ -697,10 +697,17 @@ void TestVendTable::updateLogsChanges()
     // The picture row moves to the new code.
     QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Code, Label FROM Images ORDER BY Code")),
              (QStringList{QStringLiteral("C2|ZERO")}));
+    // The row shows what was stored, so that a Delete finds the item by its code.
     QTreeWidgetItem* row = e->ListView->currentItem();
-    QCOMPARE(row->text(VendTable::CodeColumn), QStringLiteral("c2"));
-    QCOMPARE(row->text(VendTable::DescriptionColumn), QStringLiteral("Cola Zero"));
+    QCOMPARE(row->text(VendTable::CodeColumn), QStringLiteral("C2"));
+    QCOMPARE(row->text(VendTable::DescriptionColumn), QStringLiteral("COLA ZERO"));
+    QCOMPARE(row->text(VendTable::LabelColumn), QStringLiteral("ZERO"));
     QCOMPARE(row->text(VendTable::RankColumn), QStringLiteral("4"));
+    clickConfirmed("DeleteButton", QStringLiteral("Delete Entry"),
+                   QStringLiteral("Confirm that you will delete the highlighted entry\nCOLA ZERO, Code C2\nfrom the "
+                                  "system?"));
+    QCOMPARE(TestSql::count(db, QStringLiteral("Inventory")), 0);
+    QCOMPARE(TestSql::count(db, QStringLiteral("Images")), 0);
 }
 
 void TestVendTable::deleteItem()
@@ -1136,7 +1143,8 @@ void TestVendTable::listWorkFollowsTheScreen()
     QCOMPARE(e->picturesDecoded(), decoded);
     QCOMPARE(e->ListView->currentItem()->icon(VendTable::IconColumn).pixmap(56, 56).toImage().pixelColor(15, 15),
              QColor(Qt::blue));
-    QCOMPARE(e->listRowsRead(), items + 1);
+    // The updated row alone is read back, to show what was stored.
+    QCOMPARE(e->listRowsRead(), items + 2);
 
     // What the edits left is what a reload shows.
     const QStringList inPlace = visibleCodes(e->ListView);
