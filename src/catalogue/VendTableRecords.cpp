@@ -286,7 +286,6 @@ void VendTable::deleteEntry()
         refuseHeld();
         return;
     }
-    utils->logAction(kInventory, tr("Deleted %1").arg(description), QString(), '0');
     CatalogueStore::Outcome outcome = CatalogueStore::Outcome::Done;
     if (!CatalogueStore::deleteItem(utils->db(), code, &outcome, &compositions, &failure)) {
         showFailure(failure);
@@ -296,6 +295,16 @@ void VendTable::deleteEntry()
         refuseHeld();
         return;
     }
+    if (outcome == CatalogueStore::Outcome::Missing) {
+        Prompt::warning(this, caption,
+                        tr("%1, Code %2 is no longer in the catalogue: another station deleted it or changed its "
+                           "code.\nNothing was deleted.")
+                            .arg(description, code));
+        selectTable(kInventory);
+        return;
+    }
+    // Logged once deleted: a delete that found nothing or was refused deleted nothing.
+    utils->logAction(kInventory, tr("Deleted %1").arg(description), QString(), '0');
     listDeletedItem(row);
 }
 

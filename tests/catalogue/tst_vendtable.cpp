@@ -746,6 +746,26 @@ void TestVendTable::deleteItem()
     QCOMPARE(TestSql::count(db, QStringLiteral("Images")), 0);
     QCOMPARE(visibleCodes(e->ListView), QStringList{QStringLiteral("2")});
     QCOMPARE(actions(db), QStringList{QStringLiteral("INVENTORY|DELETED COLA")});
+
+    // Another station gives WATER a new code while it is highlighted: the Delete finds nothing, says
+    // so, logs nothing and shows the item as it is stored now.
+    QVERIFY(t.openAnother(QStringLiteral("station2")));
+    QVERIFY(selectCode(e, QStringLiteral("2")));
+    QVERIFY(TestSql::exec(QSqlDatabase::database(QStringLiteral("station2")),
+                          QStringLiteral("UPDATE Inventory SET Code='22' WHERE Code='2'")));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Delete Entry")).press(QStringLiteral("&Yes"));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Delete Entry"),
+                       QStringLiteral("WATER, Code 2 is no longer in the catalogue: another station deleted it or "
+                                      "changed its code.\nNothing was deleted."));
+        click("DeleteButton");
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Code FROM Inventory")), QStringList{QStringLiteral("22")});
+    QCOMPARE(visibleCodes(e->ListView), QStringList{QStringLiteral("22")});
+    QCOMPARE(field("CodeEdit")->text(), QStringLiteral("22"));
+    QCOMPARE(actions(db), QStringList{QStringLiteral("INVENTORY|DELETED COLA")});
 }
 
 // An item whose department was deleted and whose supplier was renamed shows both as stored, and a
