@@ -377,11 +377,15 @@ void VendTable::moveRank(int direction)
 
 void VendTable::stockLevelFix()
 {
+    // The item shown is counted as it is stored: a code or description edited and not yet saved names
+    // another item, or none.
+    const QString code = m_read ? m_read->read.code : CodeEdit->text();
     double level = 0;
-    if (!stockRecount(this, DescriptionEdit->text(), CodeEdit->text(), &level))
+    if (!stockRecount(this, m_read ? m_read->read.description : DescriptionEdit->text(), code, &level))
         return;
     const QString text = utils->numStr(level, 2);
     StockLevelEdit->setText(text);
-    if (QTreeWidgetItem* row = ListView->currentItem())
-        row->setText(8, text);
+    QTreeWidgetItem* row = ListView->currentItem();
+    if (row && row->text(CodeColumn) == code)
+        row->setText(StockColumn, text);
 }

@@ -924,8 +924,10 @@ void TestVendTable::compositionFollowsTheCode()
     QCOMPARE(till.VendListView->topLevelItem(1)->text(SaleLine::Code), QStringLiteral("2002"));
 }
 
-// The wand rebuilds the level of the item in the form from what was received and sold: 10 received,
-// 2.5 sold on an invoice, a quote's line left out.
+// The wand rebuilds the level of the item shown from what was received and sold: 10 received, 2.5
+// sold on an invoice, a quote's line left out. It counts the item as stored, whatever the form holds
+// unsaved, and an item no longer stored under its code gets no level: nothing is shown that was not
+// written.
 void TestVendTable::wandRecountsTheLevel()
 {
     QFETCH(Backend, backend);
@@ -944,17 +946,39 @@ void TestVendTable::wandRecountsTheLevel()
                                              "VALUES (1, :code, '2024-05-15', 5, :n)"),
                               {{QStringLiteral("code"), QString::fromLatin1(code)}, {QStringLiteral("n"), number}}));
     }
+    QVERIFY(t.openAnother(QStringLiteral("station2")));
     QVERIFY(build());
     open();
     QVERIFY(selectCode(e, QStringLiteral("7")));
+    field("DescriptionEdit")->setText(QStringLiteral("Flour 1kg"));
     {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin")).press(QStringLiteral("&Yes"));
         e->findChild<QToolButton*>(QStringLiteral("toolButton1"))->click();
+        QCOMPARE(prompts.pending(), 0);
     }
     QCOMPARE(e->StockLevelEdit->text(), QStringLiteral("7.50"));
     QCOMPARE(e->ListView->currentItem()->text(8), QStringLiteral("7.50"));
     QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Quantity FROM Inventory WHERE Code='7'")).value(0).toDouble(), 7.5);
+    QCOMPARE(field("DescriptionEdit")->text(), QStringLiteral("Flour 1kg"));
+
+    // Another station gives the item a new code and books 2 more received under the old one.
+    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("station2"));
+    QVERIFY(TestSql::exec(other, QStringLiteral("UPDATE Inventory SET Code='77' WHERE Code='7'")));
+    QVERIFY(TestSql::exec(other, QStringLiteral("INSERT INTO StockTraceItem (TraceNumber, Quantity, Description, "
+                                                "Code) VALUES (2, 2, 'FLOUR', '7')")));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin")).press(QStringLiteral("&Yes"));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin"),
+                       QStringLiteral("FLOUR, Code 7 is not in the catalogue.\nNo stock level was written."));
+        e->toolButton1->click();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(e->StockLevelEdit->text(), QStringLiteral("7.50"));
+    QCOMPARE(e->ListView->currentItem()->text(8), QStringLiteral("7.50"));
+    QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Code FROM Inventory")), QStringList{"77"});
+    QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Quantity FROM Inventory")).value(0).toDouble(), 7.5);
 }
 
 // The recount takes the item's own deliveries and sales by code: a description corrected after the
