@@ -144,6 +144,8 @@ bool receiveStock(const QString& user, const QString& notes, const QList<StockLi
 // Rebuilds the stock level of the item with this description and code from the stock received (by
 // description) less the stock sold (current and archived sale lines of the category "Inventory",
 // leaving out quotes and voided invoices), and writes it, in one transaction. `level` gets it.
-bool recountStockLevel(const QString& description, const QString& code, double* level);
+// No item stored under that code and description gets no level: `found` is then false and `level`
+// untouched (without `found`, that is a failure).
+bool recountStockLevel(const QString& description, const QString& code, double* level, bool* found = nullptr);
 
 } // namespace BackOffice

@@ -164,7 +164,7 @@ bool receiveStock(const QString& user, const QString& notes, const QList<StockLi
     return true;
 }
 
-bool recountStockLevel(const QString& description, const QString& code, double* level)
+bool recountStockLevel(const QString& description, const QString& code, double* level, bool* found)
 {
     // Rows that carry the item's code are its own; rows written without a code (older deliveries and
     // opening stock, whose Code is the column's default "0"; sale lines without one) fall back to the
@@ -210,14 +210,24 @@ bool recountStockLevel(const QString& description, const QString& code, double* 
     const double newLevel = q.value(1).toDouble() - q.value(2).toDouble();
     q.finish();
 
-    // Moves the level by the difference, so that a sale posted since the read keeps its share.
-    if (itemFound
-        && !Sql::exec(q, QStringLiteral("UPDATE Inventory SET Quantity=Quantity+:change WHERE Code=:code "
-                                        "AND Description=:description"),
-                      {{QStringLiteral("change"), Sql::quantity(newLevel - stocked)},
-                       {QStringLiteral("code"), code},
-                       {QStringLiteral("description"), upper}}))
-        return detail::failed(q);
+    // Moves the level by the difference, so that a sale posted since the read keeps its share. An item
+    // re-coded or deleted since the read is left alone: no row takes the change.
+    const QString change = Sql::quantity(newLevel - stocked);
+    bool stored = itemFound;
+    if (itemFound) {
+        if (!Sql::exec(q, QStringLiteral("UPDATE Inventory SET Quantity=Quantity+:change WHERE Code=:code "
+                                         "AND Description=:description"),
+                       {{QStringLiteral("change"), change},
+                        {QStringLiteral("code"), code},
+                        {QStringLiteral("description"), upper}}))
+            return detail::failed(q);
+        // MySQL counts only the rows it changed: a change of nothing tells nothing.
+        stored = q.numRowsAffected() > 0 || change.toDouble() == 0;
+    }
+    if (found)
+        *found = stored;
+    if (!stored)
+        return found != nullptr;
     *level = newLevel;
     return true;
 }

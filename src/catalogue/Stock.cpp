@@ -302,5 +302,12 @@ bool stockRecount(QWidget* parent, const QString& description, const QString& co
                          {QObject::tr("&Yes"), QObject::tr("&No")}, 1, -1)
         != 0)
         return false;
-    return BackOffice::recountStockLevel(description, code, level);
+    bool found = false;
+    if (!BackOffice::recountStockLevel(description, code, level, &found))
+        return false;
+    if (!found)
+        Prompt::warning(parent, QObject::tr("Kelvarin"),
+                        QObject::tr("%1, Code %2 is not in the catalogue.\nNo stock level was written.")
+                            .arg(description.toUpper(), code));
+    return found;
 }

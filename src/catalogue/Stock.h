@@ -39,7 +39,8 @@ private:
     bool m_view = false;
 };
 
-// The stock-level recount of an item of the catalogue editor (its description and code as the form
-// shows them): asks first, then rebuilds and writes the level. False when the user declined or the
-// database failed (the error has been shown); `level` gets the new level otherwise.
+// The stock-level recount of an item of the catalogue editor (its description and code as stored):
+// asks first, then rebuilds and writes the level. False when the user declined, the database failed
+// (the error has been shown) or no item is stored under that description and code (said so);
+// `level` gets the new level otherwise.
 bool stockRecount(QWidget* parent, const QString& description, const QString& code, double* level);

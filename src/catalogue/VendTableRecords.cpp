@@ -240,18 +240,20 @@ void VendTable::updateEntry()
         m_read.reset();
     m_pictureChanged = false;
 
-    const std::pair<int, QString> texts[] = {
-        {CodeColumn, CodeEdit->text()},        {DepartmentColumn, DepartmentComboBox->currentText()},
-        {DescriptionColumn, DescriptionEdit->text()}, {UomColumn, UomEdit->text()},
-        {CostColumn, CostEdit->text()},        {PriceColumn, SellEdit->text()},
-        {Tier1PriceColumn, Tier1SellEdit->text()}, {Tier2PriceColumn, Tier2SellEdit->text()},
-        {LabelColumn, TouchEdit->text()},      {Tax1Column, yesNo(Tax1CheckBox->isChecked())},
-        {Tax2Column, yesNo(Tax2CheckBox->isChecked())}, {ReturnableColumn, yesNo(ReturnableCheckBox->isChecked())},
-        {DtrColumn, DTREdit->text()},
-    };
-    for (const auto& [column, text] : texts)
-        row->setText(column, text);
-    static_cast<VendTableRow*>(row)->setPicture(itemImage);
+    // The row shows what was stored (codes and texts upper-cased), so that it finds the item again.
+    CatalogueStore::ListRow listed;
+    found = false;
+    if (!CatalogueStore::listItem(utils->db(), item.code, &listed, &found, &failure)) {
+        showFailure(failure);
+        return;
+    }
+    if (!found) {
+        selectTable(kInventory); // gone again at once: the list shows what is left
+        return;
+    }
+    auto* const shown = static_cast<VendTableRow*>(row);
+    writeRow(shown, listed);
+    shown->setPicture(itemImage);
 }
 
 void VendTable::deleteEntry()
@@ -284,7 +286,6 @@ void VendTable::deleteEntry()
         refuseHeld();
         return;
     }
-    utils->logAction(kInventory, tr("Deleted %1").arg(description), QString(), '0');
     CatalogueStore::Outcome outcome = CatalogueStore::Outcome::Done;
     if (!CatalogueStore::deleteItem(utils->db(), code, &outcome, &compositions, &failure)) {
         showFailure(failure);
@@ -294,6 +295,16 @@ void VendTable::deleteEntry()
         refuseHeld();
         return;
     }
+    if (outcome == CatalogueStore::Outcome::Missing) {
+        Prompt::warning(this, caption,
+                        tr("%1, Code %2 is no longer in the catalogue: another station deleted it or changed its "
+                           "code.\nNothing was deleted.")
+                            .arg(description, code));
+        selectTable(kInventory);
+        return;
+    }
+    // Logged once deleted: a delete that found nothing or was refused deleted nothing.
+    utils->logAction(kInventory, tr("Deleted %1").arg(description), QString(), '0');
     listDeletedItem(row);
 }
 
@@ -366,11 +377,15 @@ void VendTable::moveRank(int direction)
 
 void VendTable::stockLevelFix()
 {
+    // The item shown is counted as it is stored: a code or description edited and not yet saved names
+    // another item, or none.
+    const QString code = m_read ? m_read->read.code : CodeEdit->text();
     double level = 0;
-    if (!stockRecount(this, DescriptionEdit->text(), CodeEdit->text(), &level))
+    if (!stockRecount(this, m_read ? m_read->read.description : DescriptionEdit->text(), code, &level))
         return;
     const QString text = utils->numStr(level, 2);
     StockLevelEdit->setText(text);
-    if (QTreeWidgetItem* row = ListView->currentItem())
-        row->setText(8, text);
+    QTreeWidgetItem* row = ListView->currentItem();
+    if (row && row->text(CodeColumn) == code)
+        row->setText(StockColumn, text);
 }

@@ -23,6 +23,24 @@ double share(double part, double whole)
     return whole != 0 ? 100 * part / whole : 0;
 }
 
+// The lines of the invoices and refunds whose journal entry is dated in the period, wherever the
+// line and the entry are kept now: `columns` of the line "i", under `condition` besides. Quotes,
+// voided invoices and bills not yet posted are no sales; a table opened before midnight belongs to
+// the day it was posted.
+QString postedLines(const char* columns, const char* condition)
+{
+    QStringList halves;
+    for (const char* items : {"InvoiceItem", "InvoiceItemArchive"}) {
+        for (const char* journal : {"Journal", "JournalArchive"}) {
+            halves << QStringLiteral("SELECT %1 FROM %2 i, %3 j WHERE i.InvoiceNumber=j.MyNumber "
+                                     "AND (j.Description='I' OR j.Description='RF') AND %4%5")
+                          .arg(QLatin1String(columns), QLatin1String(items), QLatin1String(journal),
+                               Sql::dateRange(QStringLiteral("j.MyDate")), QLatin1String(condition));
+        }
+    }
+    return halves.join(QStringLiteral(" UNION ALL "));
+}
+
 } // namespace
 
 PeriodDocuments::PeriodDocuments(Utility& services, const QDate& from, const QDate& to)
@@ -179,20 +197,9 @@ bool PeriodDocuments::monthend2(QString& doc)
     // Lines without a department come last, under an empty name.
     departments << QString();
 
-    // The inventory lines of the invoices and refunds whose journal entry is dated in the period,
-    // wherever the line and the entry are kept now.
-    QStringList halves;
-    for (const char* items : {"InvoiceItem", "InvoiceItemArchive"}) {
-        for (const char* journal : {"Journal", "JournalArchive"}) {
-            halves << QStringLiteral("SELECT i.Price, i.Tax1, i.Tax2, i.Cost FROM %1 i, %2 j "
-                                     "WHERE i.Department=:department AND i.InvoiceNumber=j.MyNumber "
-                                     "AND (j.Description='I' OR j.Description='RF') AND %3 "
-                                     "AND i.Category='Inventory'")
-                          .arg(QLatin1String(items), QLatin1String(journal),
-                               Sql::dateRange(QStringLiteral("j.MyDate")));
-        }
-    }
-    const QString linesSql = halves.join(QStringLiteral(" UNION ALL "));
+    // The inventory lines of the department.
+    const QString linesSql = postedLines("i.Price, i.Tax1, i.Tax2, i.Cost",
+                                         " AND i.Department=:department AND i.Category='Inventory'");
 
     double totalValue = 0, totalCost = 0;
     for (const QString& department : std::as_const(departments)) {
@@ -240,15 +247,12 @@ bool PeriodDocuments::monthend2(QString& doc)
 
 bool PeriodDocuments::monthend3(QString& doc)
 {
-    const QString range = Sql::dateRange(QStringLiteral("MyDate"));
-    // Every line dated in the period with the tax rates of its invoice; a line whose invoice is gone
-    // counts at no tax.
+    // Every line of the period's invoices and refunds, as "monthend2" and the day end count them, with
+    // the tax rates of its invoice; a line whose invoice is gone counts at no tax.
     QSqlQuery lines(u.db());
-    lines.prepare(QStringLiteral("SELECT l.Price, l.Tax1, l.Tax2, v.Tax1, v.Tax2 FROM "
-                                 "(SELECT InvoiceNumber, Price, Tax1, Tax2 FROM InvoiceItemArchive WHERE %1 "
-                                 "UNION ALL SELECT InvoiceNumber, Price, Tax1, Tax2 FROM InvoiceItem WHERE %1) l "
+    lines.prepare(QStringLiteral("SELECT l.Price, l.Tax1, l.Tax2, v.Tax1, v.Tax2 FROM (%1) l "
                                  "LEFT JOIN Invoice v ON v.MyNumber=l.InvoiceNumber")
-                      .arg(range));
+                      .arg(postedLines("i.InvoiceNumber, i.Price, i.Tax1, i.Tax2", "")));
     bindPeriod(lines);
     if (!lines.exec()) {
         u.showDBError(lines);

@@ -28,6 +28,22 @@ QString bothJournals(const QString& sql, const char* orderBy)
            QLatin1String(orderBy);
 }
 
+// What one receipt leaves with the waiter. Its stored cash is what stayed in the drawer: change, a
+// refund and a tip paid out in cash are taken off it. A tip on a receipt that gave no cash back
+// came with the cash. On one that paid out more cash than it took, the tip came on another tender
+// and was paid out of the cash: it is an other tip, which the cash due takes off, so the cash keeps
+// the rest of what was paid out. The cash less the other tips is then the stored cash.
+struct CashShare {
+    double cash, cashTip, otherTip;
+};
+
+CashShare cashShare(double storedCash, double tip)
+{
+    if (storedCash >= 0)
+        return {storedCash, tip, 0};
+    return {storedCash + tip, 0, tip};
+}
+
 } // namespace
 
 WaiterDocuments::WaiterDocuments(Utility& services, const QDate& day, const QString& waiter)
@@ -168,13 +184,12 @@ bool WaiterDocuments::waiter2(QString& doc)
     while (q.next()) {
         ++m_receiptCount;
         m_received -= q.value(2).toDouble();
-        const double cash = q.value(3).toDouble();
-        if (cash > 0)
-            m_cash += cash;
+        const CashShare share = cashShare(q.value(3).toDouble(), q.value(9).toDouble());
+        m_cash += share.cash;
         for (int i = 4; i <= 8; ++i)
             m_other += q.value(i).toDouble();
-        // A receipt with no cash still leaves its tip in cash; one that gave cash back does not.
-        (cash >= 0 ? m_cashTips : m_otherTips) += q.value(9).toDouble();
+        m_cashTips += share.cashTip;
+        m_otherTips += share.otherTip;
         beginItem(doc);
         attribute(doc, "no", QString::number(q.value(1).toLongLong()));
         attribute(doc, "client", u.escapeXML(q.value(0).toString(), false));
@@ -234,14 +249,10 @@ bool WaiterDocuments::waiter4(QString& doc)
     head(doc, "waiter4");
     double cashSum = 0, otherSum = 0, cashTipSum = 0, otherTipSum = 0;
     while (q.next()) {
-        const double given = q.value(2).toDouble();
-        const double cash = given > 0 ? given : 0;
+        const auto [cash, cashTip, otherTip] = cashShare(q.value(2).toDouble(), q.value(8).toDouble());
         double other = 0;
         for (int i = 3; i <= 7; ++i)
             other += q.value(i).toDouble();
-        const double tip = q.value(8).toDouble();
-        const double cashTip = given >= 0 ? tip : 0;
-        const double otherTip = given >= 0 ? 0 : tip;
         cashSum += cash;
         otherSum += other;
         cashTipSum += cashTip;

@@ -697,10 +697,17 @@ void TestVendTable::updateLogsChanges()
     // The picture row moves to the new code.
     QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Code, Label FROM Images ORDER BY Code")),
              (QStringList{QStringLiteral("C2|ZERO")}));
+    // The row shows what was stored, so that a Delete finds the item by its code.
     QTreeWidgetItem* row = e->ListView->currentItem();
-    QCOMPARE(row->text(VendTable::CodeColumn), QStringLiteral("c2"));
-    QCOMPARE(row->text(VendTable::DescriptionColumn), QStringLiteral("Cola Zero"));
+    QCOMPARE(row->text(VendTable::CodeColumn), QStringLiteral("C2"));
+    QCOMPARE(row->text(VendTable::DescriptionColumn), QStringLiteral("COLA ZERO"));
+    QCOMPARE(row->text(VendTable::LabelColumn), QStringLiteral("ZERO"));
     QCOMPARE(row->text(VendTable::RankColumn), QStringLiteral("4"));
+    clickConfirmed("DeleteButton", QStringLiteral("Delete Entry"),
+                   QStringLiteral("Confirm that you will delete the highlighted entry\nCOLA ZERO, Code C2\nfrom the "
+                                  "system?"));
+    QCOMPARE(TestSql::count(db, QStringLiteral("Inventory")), 0);
+    QCOMPARE(TestSql::count(db, QStringLiteral("Images")), 0);
 }
 
 void TestVendTable::deleteItem()
@@ -738,6 +745,26 @@ void TestVendTable::deleteItem()
     QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Code FROM Inventory")), QStringList{QStringLiteral("2")});
     QCOMPARE(TestSql::count(db, QStringLiteral("Images")), 0);
     QCOMPARE(visibleCodes(e->ListView), QStringList{QStringLiteral("2")});
+    QCOMPARE(actions(db), QStringList{QStringLiteral("INVENTORY|DELETED COLA")});
+
+    // Another station gives WATER a new code while it is highlighted: the Delete finds nothing, says
+    // so, logs nothing and shows the item as it is stored now.
+    QVERIFY(t.openAnother(QStringLiteral("station2")));
+    QVERIFY(selectCode(e, QStringLiteral("2")));
+    QVERIFY(TestSql::exec(QSqlDatabase::database(QStringLiteral("station2")),
+                          QStringLiteral("UPDATE Inventory SET Code='22' WHERE Code='2'")));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Delete Entry")).press(QStringLiteral("&Yes"));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Delete Entry"),
+                       QStringLiteral("WATER, Code 2 is no longer in the catalogue: another station deleted it or "
+                                      "changed its code.\nNothing was deleted."));
+        click("DeleteButton");
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Code FROM Inventory")), QStringList{QStringLiteral("22")});
+    QCOMPARE(visibleCodes(e->ListView), QStringList{QStringLiteral("22")});
+    QCOMPARE(field("CodeEdit")->text(), QStringLiteral("22"));
     QCOMPARE(actions(db), QStringList{QStringLiteral("INVENTORY|DELETED COLA")});
 }
 
@@ -897,8 +924,10 @@ void TestVendTable::compositionFollowsTheCode()
     QCOMPARE(till.VendListView->topLevelItem(1)->text(SaleLine::Code), QStringLiteral("2002"));
 }
 
-// The wand rebuilds the level of the item in the form from what was received and sold: 10 received,
-// 2.5 sold on an invoice, a quote's line left out.
+// The wand rebuilds the level of the item shown from what was received and sold: 10 received, 2.5
+// sold on an invoice, a quote's line left out. It counts the item as stored, whatever the form holds
+// unsaved, and an item no longer stored under its code gets no level: nothing is shown that was not
+// written.
 void TestVendTable::wandRecountsTheLevel()
 {
     QFETCH(Backend, backend);
@@ -917,17 +946,39 @@ void TestVendTable::wandRecountsTheLevel()
                                              "VALUES (1, :code, '2024-05-15', 5, :n)"),
                               {{QStringLiteral("code"), QString::fromLatin1(code)}, {QStringLiteral("n"), number}}));
     }
+    QVERIFY(t.openAnother(QStringLiteral("station2")));
     QVERIFY(build());
     open();
     QVERIFY(selectCode(e, QStringLiteral("7")));
+    field("DescriptionEdit")->setText(QStringLiteral("Flour 1kg"));
     {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin")).press(QStringLiteral("&Yes"));
         e->findChild<QToolButton*>(QStringLiteral("toolButton1"))->click();
+        QCOMPARE(prompts.pending(), 0);
     }
     QCOMPARE(e->StockLevelEdit->text(), QStringLiteral("7.50"));
     QCOMPARE(e->ListView->currentItem()->text(8), QStringLiteral("7.50"));
     QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Quantity FROM Inventory WHERE Code='7'")).value(0).toDouble(), 7.5);
+    QCOMPARE(field("DescriptionEdit")->text(), QStringLiteral("Flour 1kg"));
+
+    // Another station gives the item a new code and books 2 more received under the old one.
+    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("station2"));
+    QVERIFY(TestSql::exec(other, QStringLiteral("UPDATE Inventory SET Code='77' WHERE Code='7'")));
+    QVERIFY(TestSql::exec(other, QStringLiteral("INSERT INTO StockTraceItem (TraceNumber, Quantity, Description, "
+                                                "Code) VALUES (2, 2, 'FLOUR', '7')")));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin")).press(QStringLiteral("&Yes"));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin"),
+                       QStringLiteral("FLOUR, Code 7 is not in the catalogue.\nNo stock level was written."));
+        e->toolButton1->click();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(e->StockLevelEdit->text(), QStringLiteral("7.50"));
+    QCOMPARE(e->ListView->currentItem()->text(8), QStringLiteral("7.50"));
+    QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Code FROM Inventory")), QStringList{"77"});
+    QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Quantity FROM Inventory")).value(0).toDouble(), 7.5);
 }
 
 // The recount takes the item's own deliveries and sales by code: a description corrected after the
@@ -1136,7 +1187,8 @@ void TestVendTable::listWorkFollowsTheScreen()
     QCOMPARE(e->picturesDecoded(), decoded);
     QCOMPARE(e->ListView->currentItem()->icon(VendTable::IconColumn).pixmap(56, 56).toImage().pixelColor(15, 15),
              QColor(Qt::blue));
-    QCOMPARE(e->listRowsRead(), items + 1);
+    // The updated row alone is read back, to show what was stored.
+    QCOMPARE(e->listRowsRead(), items + 2);
 
     // What the edits left is what a reload shows.
     const QStringList inPlace = visibleCodes(e->ListView);

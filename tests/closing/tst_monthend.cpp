@@ -143,6 +143,8 @@ private Q_SLOTS:
     void exclusiveTaxes();
     void taxAtTheInvoicesRates_data() { TestDatabase::addBackendRows(); }
     void taxAtTheInvoicesRates();
+    void taxOfPostedSalesOnly_data() { TestDatabase::addBackendRows(); }
+    void taxOfPostedSalesOnly();
     void templatesShowEveryValue_data();
     void templatesShowEveryValue();
     void failureEndsTheRun_data() { TestDatabase::addBackendRows(); }
@@ -290,6 +292,58 @@ void TestMonthEnd::taxAtTheInvoicesRates()
     QVERIFY(exec(t.db(), QStringLiteral("DELETE FROM Invoice WHERE MyNumber=202")));
     docs = analyse(day, day);
     QCOMPARE(figures(docs.at(2)), QStringList({"30.00", "50.00", "7.50", "-2.46", "0.00", "37.50"}));
+}
+
+// The taxes count the lines of the invoices and refunds posted in the period, as the sales by
+// department do: the lines of a quote, a voided invoice and an open bill are no sales, and a table
+// opened before midnight on the last day of a month is taxed in the month it was posted.
+void TestMonthEnd::taxOfPostedSalesOnly()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend);
+    const QSqlDatabase db = t.db();
+    const auto day = [](const char* d) { return QString::fromLatin1(d); };
+    // The voided invoice 204 and the quote 205 of the fixture get their lines; bill 208 is still open.
+    QVERIFY(addInvoice(db, 204, 57, day("2024-02-03")));
+    QVERIFY(addLine(db, {"InvoiceItem", 204, "2024-02-03", "Drinks", "Inventory", 40.00, 16.00, "Y", "N"}));
+    QVERIFY(addInvoice(db, 205, 57, day("2024-02-03")));
+    QVERIFY(addLine(db, {"InvoiceItem", 205, "2024-02-03", "Bakery", "Inventory", 75.00, 30.00, "Y", "Y"}));
+    QVERIFY(addInvoice(db, 208, 2, day("2024-02-05"), QString(), "P"));
+    QVERIFY(addLine(db, {"InvoiceItem", 208, "2024-02-05", "Bakery", "Inventory", 25.00, 10.00, "Y", "N"}));
+    // Table 199 opened on 01-31 and posted on 02-01, its line archived; table 209 opened on 02-29 and
+    // posted on 03-01.
+    QVERIFY(addInvoice(db, 199, 3, day("2024-01-31")));
+    QVERIFY(addLine(db, {"InvoiceItemArchive", 199, "2024-01-31", "Bakery", "Inventory", 16.00, 6.00, "Y",
+                         "N"}));
+    QVERIFY(addJournal(db, "JournalArchive", 3, "I", 16.00, 199, "2024-02-01"));
+    QVERIFY(addInvoice(db, 209, 3, day("2024-02-29")));
+    QVERIFY(addLine(db, {"InvoiceItem", 209, "2024-02-29", "Drinks", "Inventory", 12.00, 5.00, "Y", "N"}));
+    QVERIFY(addJournal(db, "Journal", 3, "I", 12.00, 209, "2024-03-01"));
+
+    const auto figures = [](const QString& doc) {
+        QStringList out;
+        for (const char* name : {"invtax1total", "invtax2total", "invexmtotal", "tax1total", "tax2total", "total"})
+            out << headAttribute(doc, QLatin1String(name));
+        return out;
+    };
+    // February: 114.00, 16.00 and -20.00 with tax 1, 50.00 with both, 7.50 (a service) and 30.00
+    // with neither: tax 1 is 14 / 1.14 of 130.00 and of 16.00 less 20.00, and 14 / 1.15 of 50.00.
+    QStringList docs = analyse(QDate(2024, 2, 1), QDate(2024, 2, 29));
+    QCOMPARE(docs.size(), 3);
+    QCOMPARE(figures(docs.at(2)), QStringList({"160.00", "50.00", "37.50", "19.60", "0.43", "197.50"}));
+    // The same sales as by department: Bakery 114.00 and 16.00, Drinks the refund alone.
+    const QStringList departments = body(docs.at(1));
+    QVERIFY(departments.contains(QStringLiteral("item cost=66.00 description=Bakery margin=50.77 percent=59.77 "
+                                                "value=130.00")));
+    QVERIFY(departments.contains(QStringLiteral("item cost=-8.00 description=Drinks margin=40.00 percent=-9.20 "
+                                                "value=-20.00")));
+
+    // March 1st: invoice 207 and table 209.
+    docs = analyse(QDate(2024, 3, 1), QDate(2024, 3, 1));
+    QCOMPARE(docs.size(), 3);
+    QCOMPARE(figures(docs.at(2)), QStringList({"111.00", "0.00", "0.00", "13.63", "0.00", "111.00"}));
+    QCOMPARE(body(docs.at(1)).last(),
+             QStringLiteral("tail cost=45.00 description=Totals margin=40.54 percent= value=111.00"));
 }
 
 void TestMonthEnd::templatesShowEveryValue_data()

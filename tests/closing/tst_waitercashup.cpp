@@ -125,6 +125,8 @@ private Q_SLOTS:
     void menuRunsTheCashUp();
     void tableAcrossMidnight_data() { TestDatabase::addBackendRows(); }
     void tableAcrossMidnight();
+    void cashPaidOut_data();
+    void cashPaidOut();
 
 private:
     bool prepare(const QSqlDatabase& db);
@@ -407,6 +409,69 @@ void TestWaiterCashUp::tableAcrossMidnight()
             QCOMPARE(offered, QStringList({"Ann"}));
         }
     }
+}
+
+void TestWaiterCashUp::cashPaidOut_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<double>("cash");    // the receipt's stored cash: what stayed in the drawer
+    QTest::addColumn<double>("card");
+    QTest::addColumn<double>("tip");
+    QTest::addColumn<QString>("summary"); // Ann's summary with the receipt
+    const struct {
+        const char* name;
+        double cash, card, tip;
+        const char* summary;
+    } cases[] = {
+        // A refund of 15.00 paid out in cash.
+        {"refund in cash", -15.00, 0, 0,
+         "item cash=85.00 cashtip=12.00 due=80.00 numinv=3 numrec=4 other=85.00 othertip=5.00 performance=10.30 "
+         "totalinv=165.00 totalrec=165.00 totaltips=17.00"},
+        // 65.00 on a card for 60.00, the 5.00 over given back in cash.
+        {"change on a card", -5.00, 65.00, 0,
+         "item cash=95.00 cashtip=12.00 due=90.00 numinv=3 numrec=4 other=150.00 othertip=5.00 performance=7.08 "
+         "totalinv=165.00 totalrec=240.00 totaltips=17.00"},
+        // 66.00 on a card for 60.00, the 6.00 over a tip paid out of the cash: taken off once.
+        {"tip on a card", -6.00, 66.00, 6.00,
+         "item cash=100.00 cashtip=12.00 due=89.00 numinv=3 numrec=4 other=151.00 othertip=11.00 performance=9.58 "
+         "totalinv=165.00 totalrec=240.00 totaltips=23.00"},
+    };
+    for (Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql})
+        for (const auto& c : cases)
+            QTest::newRow(qPrintable(TestDatabase::backendName(b) + QStringLiteral(": ") + QLatin1String(c.name)))
+                << b << c.cash << c.card << c.tip << QString::fromLatin1(c.summary);
+}
+
+// Cash that a waiter paid out (a refund, change on a card) lowers the cash she is asked for: what
+// is due is the cash her receipts left in the drawer, less the tips she took from it.
+void TestWaiterCashUp::cashPaidOut()
+{
+    QFETCH(Backend, backend);
+    QFETCH(double, cash);
+    QFETCH(double, card);
+    QFETCH(double, tip);
+    QFETCH(QString, summary);
+    PREPARE(t, backend);
+    const double paid = cash + card;
+    QVERIFY(addReceipt(t.db(), 610, 57, QStringLiteral("2024-05-15 15:00:00"), {cash, 0, card, 0, 0, 0, tip},
+                       QStringLiteral("Ann")));
+    QVERIFY(addJournal(t.db(), "Journal", 57, "R", -paid, 610, "2024-05-15"));
+    QStringList shown;
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DateGui"), pickDay(kDay));
+        prompts.expectDialog(QStringLiteral("MyDialog"), chooseWaiter(QStringLiteral("Ann")));
+        for (int i = 0; i < 2; ++i)
+            prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin")).press(QStringLiteral("&Yes"));
+        for (int i = 0; i < 4; ++i)
+            prompts.expectDialog(QStringLiteral("DocPrintGui"), [&](QDialog*) {
+                shown << utils->docPrint->document.toString();
+                return int(QDialog::Rejected);
+            });
+        utils->waiterCashUp();
+    }
+    QCOMPARE(shown.size(), 4);
+    QCOMPARE(body(shown.at(0)).first(), summary);
 }
 
 KELVARIN_TEST_MAIN(TestWaiterCashUp)
