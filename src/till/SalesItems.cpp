@@ -202,9 +202,10 @@ void Sales::itemReturnPressed()
                 addAtOnce = false;
             }
             if (hits.isEmpty()) {
-                const QString starts = QStringLiteral("SELECT UPPER(Description),Code FROM ") + kItemTable +
-                                       QStringLiteral(" WHERE UPPER(Description) LIKE :pattern") + Sql::likeEscape()
-                                       + QStringLiteral(" ORDER BY Description");
+                const QString starts =
+                    QStringLiteral("SELECT UPPER(Description),Code FROM ") + kItemTable + QStringLiteral(" WHERE ") +
+                    Sql::caseBlind(DbConnection::family(utils->db()), kItemTable, QStringLiteral("Description")) +
+                    QStringLiteral(" LIKE :pattern") + Sql::likeEscape() + QStringLiteral(" ORDER BY Description");
                 if (!run(q, starts, {{QStringLiteral("pattern"), Sql::likeLiteral(typed) + QLatin1Char('%')}}))
                     return;
                 collect(q);
