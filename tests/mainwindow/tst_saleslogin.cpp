@@ -110,6 +110,7 @@ QMap<QString, bool> rightTargets(const Sales* w)
         {QStringLiteral("TaxControl"), on(w->tax1_tb) && on(w->tax2_tb)},
         {QStringLiteral("TaxControl (any)"), on(w->tax1_tb) || on(w->tax2_tb)},
         {QStringLiteral("PriceOveride"), on(w->PriceEdit)},
+        {QStringLiteral("PriceOveride (line total)"), on(w->TotalEdit)},
         {QStringLiteral("AllowUnValidated"), w->allowUnValidated},
         {QStringLiteral("ViewActions"), w->ViewReportsGroupActionsAction->isEnabled()},
         {QStringLiteral("CashOnlyLock"), w->cashOnlyLock},
