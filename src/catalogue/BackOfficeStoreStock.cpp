@@ -34,11 +34,15 @@ bool findStockItems(const QString& text, QList<ItemMatch>* matches, bool* exact)
 {
     matches->clear();
     *exact = false;
-    const QString t = text.toUpper();
+    const QString t = Sql::caseBlindValue(text);
+    const DbFamily family = DbConnection::family(utils->db());
+    const QString inventory = QStringLiteral("Inventory");
+    const QString description = Sql::caseBlind(family, inventory, QStringLiteral("Description"));
     QSqlQuery q(utils->db());
     if (!Sql::exec(q,
-                   QStringLiteral("SELECT UPPER(Description),Code FROM Inventory "
-                                  "WHERE UPPER(Code)=:text OR UPPER(Description)=:text2 ORDER BY Code"),
+                   QStringLiteral("SELECT UPPER(Description),Code FROM Inventory WHERE ") +
+                       Sql::caseBlind(family, inventory, QStringLiteral("Code")) + QStringLiteral("=:text OR ") +
+                       description + QStringLiteral("=:text2 ORDER BY Code"),
                    {{QStringLiteral("text"), t}, {QStringLiteral("text2"), t}}))
         return detail::failed(q);
     while (q.next())
@@ -49,8 +53,8 @@ bool findStockItems(const QString& text, QList<ItemMatch>* matches, bool* exact)
     }
     // The typed text is a part of a description; its own % and _ are plain characters.
     if (!Sql::exec(q,
-                   QStringLiteral("SELECT UPPER(Description),Code FROM Inventory WHERE UPPER(Description) LIKE :pattern") +
-                       Sql::likeEscape() + QStringLiteral(" ORDER BY Description"),
+                   QStringLiteral("SELECT UPPER(Description),Code FROM Inventory WHERE ") + description +
+                       QStringLiteral(" LIKE :pattern") + Sql::likeEscape() + QStringLiteral(" ORDER BY Description"),
                    {{QStringLiteral("pattern"), QLatin1Char('%') + Sql::likeLiteral(t) + QLatin1Char('%')}}))
         return detail::failed(q);
     while (q.next())

@@ -125,3 +125,44 @@ void MoneyValidator::fixup(QString& input) const
         // A whole number as it is; never in exponent form (1234567 is not 1.23457e+06).
         input = QString::number(amount, 'f', QLocale::FloatingPointShortest);
 }
+
+QuantityValidator::QuantityValidator(QWidget* parent, int decimals, double top)
+    : QValidator(parent)
+    , m_decimals(decimals)
+    , m_top(top)
+{
+}
+
+QValidator::State QuantityValidator::validate(QString& input, int& /*pos*/) const
+{
+    const MoneyValidator::Separators sep = MoneyValidator::separators();
+    // The keyboard's point means what the keypad's does; one character for another keeps the cursor.
+    if (sep.decimal != QLatin1Char('.'))
+        input.replace(QLatin1Char('.'), sep.decimal);
+    if (input.isEmpty())
+        return Intermediate;
+    const bool onlyQuantityCharacters = std::all_of(input.cbegin(), input.cend(), [&sep](QChar c) {
+        return c.isDigit() || c == sep.decimal || (!sep.group.isNull() && c == sep.group);
+    });
+    if (!onlyQuantityCharacters || input.count(sep.decimal) > 1)
+        return refuse();
+    const qsizetype decimalAt = input.indexOf(sep.decimal);
+    if (decimalAt >= 0 && input.size() - decimalAt - 1 > m_decimals)
+        return refuse();
+    if (decimalAt == input.size() - 1)
+        return Intermediate;
+    bool ok = false;
+    const double quantity = readAmount(input, &ok);
+    if (!ok)
+        return Intermediate;
+    if (quantity > m_top)
+        return refuse();
+    return Acceptable;
+}
+
+void QuantityValidator::fixup(QString& input) const
+{
+    const QChar decimal = MoneyValidator::separators().decimal;
+    if (input.endsWith(decimal))
+        input.chop(1);
+}

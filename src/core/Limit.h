@@ -44,3 +44,24 @@ public:
     };
     static Separators separators();
 };
+
+// The input check of the till's quantity field: digits, the held locale's decimal character once with
+// at most `decimals` digits after it, its group character, never negative and never above `top`. A
+// point is the decimal character whatever the locale, as on the on-screen keypad: in a decimal-comma
+// locale it is written as the comma, so "2.5" is two and a half, not 25. No exponent form. Refusals
+// beep. An empty field or one ending in the decimal character is Intermediate (fixup drops the
+// character); anything else is Invalid or Acceptable.
+class QuantityValidator : public QValidator
+{
+    Q_OBJECT
+
+public:
+    QuantityValidator(QWidget* parent, int decimals, double top);
+
+    State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
+
+private:
+    const int m_decimals;
+    const double m_top;
+};

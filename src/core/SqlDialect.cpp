@@ -282,4 +282,27 @@ QString likeEscape()
     return QStringLiteral(" ESCAPE '!'");
 }
 
+QStringList caseBlindColumns()
+{
+    return {QStringLiteral("Inventory.Code"), QStringLiteral("Inventory.Description")};
+}
+
+QString caseBlind(DbFamily family, const QString& table, const QString& column)
+{
+    const QString bare = column.section(QLatin1Char('.'), -1);
+    if (family == DbFamily::MySql && caseBlindColumns().contains(table + QLatin1Char('.') + bare))
+        return column;
+    return QStringLiteral("UPPER(") + column + QLatin1Char(')');
+}
+
+QString caseBlindValue(const QString& text)
+{
+    return text.toUpper();
+}
+
+QString exactFirst(const QString& column, const QString& exactName)
+{
+    return QStringLiteral(" ORDER BY CASE WHEN %1 = :%2 THEN 0 ELSE 1 END").arg(column, exactName);
+}
+
 } // namespace Sql

@@ -71,6 +71,9 @@ public:
 
     // --- login
     bool validateLoginId();
+    // Whether `name` is, for the till, the name `user` holds while nobody is logged in ("noone", but for
+    // capitals and trailing blanks): no user may have it.
+    static bool isNobodyName(const QString& name);
 
     // --- pole display and cash drawer
     // Shows two lines of 20 characters on the customer display; nothing without a pole port.

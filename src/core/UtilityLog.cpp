@@ -112,17 +112,22 @@ double Utility::getBalBF(int account, int invoice)
     return balance - (q.value(0).toDouble() - q.value(1).toDouble());
 }
 
-// The logged-in user's cash account: CashAcc of the user's Personel row, the name compared upper-cased.
+// The logged-in user's cash account: CashAcc of the user's Personel row, the name matched without
+// regard to case (a row spelled exactly as the name wins over one differing only in case).
 // `found` tells whether a row came back; false on a failed query (after its box) too. A user's answer
 // is kept until the business details are loaded again; a failed read is not kept.
 bool Utility::cashAccountOf(int* account, bool* failed)
 {
-    const QString name = user.toUpper();
+    const QString name = user;
     *failed = false;
     if (m_cashAccount.user.isEmpty() || m_cashAccount.user != name) {
         Sql::Query q(db());
-        *failed = !Sql::exec(q, QStringLiteral("SELECT CashAcc FROM Personel WHERE Name=:name"),
-                             {{QStringLiteral("name"), name}});
+        *failed = !Sql::exec(q,
+                             QStringLiteral("SELECT CashAcc FROM Personel WHERE ") +
+                                 Sql::caseBlind(DbConnection::family(db()), QStringLiteral("Personel"),
+                                                QStringLiteral("Name")) +
+                                 QStringLiteral("=:name") + Sql::exactFirst(QStringLiteral("Name"), QStringLiteral("exact")),
+                             {{QStringLiteral("name"), Sql::caseBlindValue(name)}, {QStringLiteral("exact"), name}});
         if (*failed) {
             showDBError(q);
             return false;

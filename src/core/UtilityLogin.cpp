@@ -23,6 +23,14 @@ QWidget* focusedWindow()
 
 } // namespace
 
+bool Utility::isNobodyName(const QString& name)
+{
+    qsizetype end = name.size();
+    while (end > 0 && name.at(end - 1).isSpace())
+        --end;
+    return name.left(end).compare(QLatin1String("noone"), Qt::CaseInsensitive) == 0;
+}
+
 bool Utility::validateLoginId()
 {
     poleDisplay(tr("Till Closed"), QStringLiteral("Kelvarin ") + QStringLiteral("1.6"));
@@ -49,6 +57,16 @@ bool Utility::validateLoginId()
         return false;
     QString name = q.value(0).toString();
     q.finish(); // an open result keeps other stations' writes waiting on SQLite
+    // Logged in under the name of nobody, the person would keep the last user's rights and leave a
+    // session row that no logout removes.
+    if (isNobodyName(name)) {
+        Prompt::warning(QApplication::activeWindow(), tr("Kelvarin Error"),
+                        tr("The user %1 has the name the till gives to nobody logged in and cannot log in.\n"
+                           "Add the user again under another name.")
+                            .arg(name));
+        logAction(tr("Login"), tr("Reserved name %1").arg(name), tr("Failed"), '2');
+        return false;
+    }
 
     auto refuseRunningElsewhere = [this](const QString& who, const QString& where) {
         const QString text = tr("%1 currently running on to %2").arg(who, where);

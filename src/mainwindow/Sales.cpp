@@ -186,7 +186,7 @@ Sales::Sales(QWidget* parent, const char* name)
     for (QLineEdit* field :
          {CashAmountEdit, CardAmountEdit, ChequeAmountEdit, CouponAmountEdit, EFTAmountEdit, TotalEdit, PriceEdit})
         field->setValidator(new MoneyValidator(field, nullptr));
-    QuantityEdit->setValidator(new QDoubleValidator(0, 999999, 3, QuantityEdit));
+    QuantityEdit->setValidator(new QuantityValidator(QuantityEdit, 3, 999999));
     LessEdit->setValidator(new QDoubleValidator(0, 100, 4, LessEdit));
 
     checkPriceTiers();

@@ -242,7 +242,8 @@ Sales::RightsRead Sales::applyRights()
         {"Discount", widgets({LessEdit, SetDiscountAEdit, SetDiscountCEdit})},
         {"Preferences", action(editPreferencesAction)},
         {"TaxControl", widgets({tax1_tb, tax2_tb})},
-        {"PriceOveride", widget(PriceEdit)},
+        // A typed line total sets the price as surely as a typed price does.
+        {"PriceOveride", widgets({PriceEdit, TotalEdit})},
         {"AllowUnValidated", flag(&allowUnValidated)},
         {"ViewActions", action(ViewReportsGroupActionsAction)},
         {"CashOnlyLock", flag(&cashOnlyLock)},

@@ -206,6 +206,12 @@ void Prefs::newUser()
             return;
         }
     }
+    if (Utility::isNobodyName(answers.at(0))) {
+        Prompt::warning(this, tr("New User"),
+                        tr("'%1' is the name the till gives to nobody logged in: choose another name.")
+                            .arg(answers.at(0)));
+        return;
+    }
     QSqlQuery q(utils->db());
     QString existing;
     if (!PrefsData::userNamedAlike(q, answers.at(0), &existing)) {

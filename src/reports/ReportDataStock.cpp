@@ -27,15 +27,20 @@ Rows departmentItems(const QSqlDatabase& db, const QString& department)
 Rows departmentCompositions(const QSqlDatabase& db, const QString& department)
 {
     // The contents and their items' prices come in one statement per department. The content's code
-    // is matched as text (upper-cased, as the till stores item codes), so "00123" never meets "123".
+    // is matched as text without regard to case, as the till looks codes up, so "00123" never meets "123".
+    const DbFamily family = DbConnection::family(db);
+    const QString sameCode =
+        Sql::caseBlind(family, QStringLiteral("Inventory"), QStringLiteral("Inventory.Code")) + QStringLiteral(" = ") +
+        Sql::caseBlind(family, QStringLiteral("CompositionContents"), QStringLiteral("CompositionContents.Code"));
     return run(db,
                QStringLiteral("SELECT Compositions.Code, Compositions.Description, CompositionContents.Quantity, "
                               "CompositionContents.Discount, Inventory.Price, Inventory.Tier1Price, "
                               "Inventory.Tier2Price FROM Compositions "
                               "LEFT JOIN CompositionContents ON CompositionContents.CompId = Compositions.Code "
-                              "LEFT JOIN Inventory ON Inventory.Code = UPPER(CompositionContents.Code) "
-                              "WHERE Compositions.Department = :dept "
-                              "ORDER BY Compositions.Code, CompositionContents.id"),
+                              "LEFT JOIN Inventory ON ") +
+                   sameCode +
+                   QStringLiteral(" WHERE Compositions.Department = :dept "
+                                  "ORDER BY Compositions.Code, CompositionContents.id"),
                {{QStringLiteral("dept"), department}});
 }
 
@@ -203,11 +208,16 @@ Rows salesPersonMonths(const QSqlDatabase& db, const QList<QDate>& months)
 Rows commissions(const QSqlDatabase& db, const QDate& month, bool archive)
 {
     const QString table = archive ? QStringLiteral("InvoiceItemArchive") : QStringLiteral("InvoiceItem");
+    // The till writes the initials upper-cased on its lines; the user's row keeps them as typed.
+    const DbFamily family = DbConnection::family(db);
+    const QString sameInitials =
+        Sql::caseBlind(family, QStringLiteral("Personel"), QStringLiteral("Personel.SP")) + QStringLiteral(" = ") +
+        Sql::caseBlind(family, table, table + QStringLiteral(".SP"));
     return run(db,
                QStringLiteral("SELECT Personel.Name, SUM(%1.Price) AS Amount, "
                               "SUM(%1.Price) * Personel.Commision / 100.0 AS Commision FROM Personel, %1 "
-                              "WHERE Personel.SP = %1.SP AND ")
-                       .arg(table) +
+                              "WHERE %2 AND ")
+                       .arg(table, sameInitials) +
                    Sql::dateRange(table + QStringLiteral(".MyDate")) + QStringLiteral(" AND ") +
                    notVoidedOrQuoted(table + QStringLiteral(".InvoiceNumber")) +
                    QStringLiteral(" GROUP BY Personel.SP, Personel.Name, Personel.Commision ORDER BY Personel.SP"),

@@ -1,22 +1,19 @@
 #include "till/ItemLookup.h"
 
+#include "core/SqlDialect.h"
+
 namespace ItemLookup {
 
 namespace {
 
-bool collationIgnoresCase(DbFamily family)
-{
-    return family == DbFamily::MySql;
-}
-
 QString code(DbFamily family)
 {
-    return collationIgnoresCase(family) ? QStringLiteral("Code") : QStringLiteral("UPPER(Code)");
+    return Sql::caseBlind(family, QStringLiteral("Inventory"), QStringLiteral("Code"));
 }
 
 QString description(DbFamily family)
 {
-    return collationIgnoresCase(family) ? QStringLiteral("Description") : QStringLiteral("UPPER(Description)");
+    return Sql::caseBlind(family, QStringLiteral("Inventory"), QStringLiteral("Description"));
 }
 
 } // namespace

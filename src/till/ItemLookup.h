@@ -5,10 +5,8 @@
 #include <QString>
 
 // The statements of the till's item lookup. They compare codes and descriptions without regard to
-// case, in a form the database's indexes serve: on MySQL the catalogue's Code and Description are the
-// columns declared case-insensitive (setup/Schema.h), so the plain columns use the key and the
-// description index; PostgreSQL and SQLite have indexes on the upper-cased columns. The values bound
-// are upper-cased by the caller.
+// case (Sql::caseBlind), in a form the database's indexes serve. The values bound are upper-cased by
+// the caller.
 namespace ItemLookup {
 
 // The items whose code or description is the text typed: the code's item first, then the other items

@@ -91,8 +91,12 @@ double Sales::checkPending(double* tax1, double* tax2)
         // The stored login code is a hash and is never shown: the waiter field names the waiter.
         QString salesPerson;
         bool known = false;
-        if (Sql::exec(q, QStringLiteral("SELECT SP FROM Personel WHERE UPPER(Name)=:name"),
-                      {{QStringLiteral("name"), waiter.toUpper()}})
+        if (Sql::exec(q,
+                      QStringLiteral("SELECT SP FROM Personel WHERE ") +
+                          Sql::caseBlind(DbConnection::family(utils->db()), QStringLiteral("Personel"),
+                                         QStringLiteral("Name")) +
+                          QStringLiteral("=:name") + Sql::exactFirst(QStringLiteral("Name"), QStringLiteral("exact")),
+                      {{QStringLiteral("name"), Sql::caseBlindValue(waiter)}, {QStringLiteral("exact"), waiter}})
             && q.next()) {
             known = true;
             salesPerson = q.value(0).toString();

@@ -47,10 +47,11 @@ bool Sales::addComposition(const QString& text)
 
     // Descriptions are compared without regard to case, as the catalogue's are.
     QString name = text;
-    const QString upper = text.toUpper();
+    const QString description =
+        Sql::caseBlind(DbConnection::family(utils->db()), QStringLiteral("Compositions"), QStringLiteral("Description"));
     QSqlQuery q(utils->db());
-    if (!run(q, QStringLiteral("SELECT Code,Remark FROM Compositions WHERE UPPER(Description)=:description"),
-             {{QStringLiteral("description"), upper}}))
+    if (!run(q, QStringLiteral("SELECT Code,Remark FROM Compositions WHERE ") + description + QStringLiteral("=:description"),
+             {{QStringLiteral("description"), Sql::caseBlindValue(text)}}))
         return false;
     bool found = q.next();
     if (!found && name.endsWith(QLatin1String(".CMP"))) {
@@ -68,14 +69,13 @@ bool Sales::addComposition(const QString& text)
 
     if (!found) {
         // Candidates: descriptions that start with, end with or contain the text, the first kind found.
-        const QString pattern = Sql::likeLiteral(name.toUpper());
+        const QString pattern = Sql::likeLiteral(Sql::caseBlindValue(name));
         QStringList candidates;
         for (const QString& like :
              {pattern + QLatin1Char('%'), QLatin1Char('%') + pattern, QLatin1Char('%') + pattern + QLatin1Char('%')}) {
             if (!run(q,
-                     QStringLiteral(
-                         "SELECT Description,Remark FROM Compositions WHERE UPPER(Description) LIKE :pattern")
-                         + Sql::likeEscape(),
+                     QStringLiteral("SELECT Description,Remark FROM Compositions WHERE ") + description +
+                         QStringLiteral(" LIKE :pattern") + Sql::likeEscape(),
                      {{QStringLiteral("pattern"), like}}))
                 return false;
             while (q.next())

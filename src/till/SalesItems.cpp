@@ -202,9 +202,10 @@ void Sales::itemReturnPressed()
                 addAtOnce = false;
             }
             if (hits.isEmpty()) {
-                const QString starts = QStringLiteral("SELECT UPPER(Description),Code FROM ") + kItemTable +
-                                       QStringLiteral(" WHERE UPPER(Description) LIKE :pattern") + Sql::likeEscape()
-                                       + QStringLiteral(" ORDER BY Description");
+                const QString starts =
+                    QStringLiteral("SELECT UPPER(Description),Code FROM ") + kItemTable + QStringLiteral(" WHERE ") +
+                    Sql::caseBlind(DbConnection::family(utils->db()), kItemTable, QStringLiteral("Description")) +
+                    QStringLiteral(" LIKE :pattern") + Sql::likeEscape() + QStringLiteral(" ORDER BY Description");
                 if (!run(q, starts, {{QStringLiteral("pattern"), Sql::likeLiteral(typed) + QLatin1Char('%')}}))
                     return;
                 collect(q);
@@ -462,9 +463,11 @@ void Sales::vendAddItem()
     const double price = utils->strNum(PriceEdit->text());
     const double discount = utils->strNum(LessEdit->text());
     // A line amount that the cashier typed is the line's amount as typed: the price worked out from it
-    // is rounded to cents and would not give it back exactly.
+    // is rounded to cents and would not give it back exactly. Only a cashier who may set the price
+    // may type it.
+    const bool typedAmount = TotalEdit->isEnabled() && TotalEdit->isModified();
     const double amount =
-        TotalEdit->isModified() ? utils->strNum(TotalEdit->text()) : quantity * (price - price * discount / 100);
+        typedAmount ? utils->strNum(TotalEdit->text()) : quantity * (price - price * discount / 100);
 
     const QString amountText = QString::number(amount, 'f', 2);
 

@@ -237,8 +237,10 @@ void TableEntry::init()
     const QString waiter = utils->getWaiter();
     if (Settings::flag(QStringLiteral("/Personal/VendPage/") + waiter)) {
         // Waiter names are compared without regard to case on every database.
-        sql += QStringLiteral(" AND UPPER(Waiter)=:waiter");
-        values << qMakePair(QStringLiteral("waiter"), QVariant(waiter.toUpper()));
+        sql += QStringLiteral(" AND ") +
+               Sql::caseBlind(DbConnection::family(utils->db()), QStringLiteral("Invoice"), QStringLiteral("Waiter")) +
+               QStringLiteral("=:waiter");
+        values << qMakePair(QStringLiteral("waiter"), QVariant(Sql::caseBlindValue(waiter)));
     }
     sql += QStringLiteral(" ORDER BY MyNumber");
     QSqlQuery q(utils->db());

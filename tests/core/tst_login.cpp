@@ -148,8 +148,11 @@ void TestLogin::outcomes()
     // The typed code never reaches the log.
     for (const QString& row : log)
         QVERIFY(code.isEmpty() || !row.contains(code.toUpper()));
-    if (user == QLatin1String("Sam"))
+    if (user == QLatin1String("Sam")) {
         QCOMPARE(Settings::text(QStringLiteral("/Personal/CashAcc/Sam")), QStringLiteral("Table 1"));
+        // The name as stored, not in capitals, finds the cash account the sales are booked on.
+        QCOMPARE(s.u.getCashAccountNumber(), 2);
+    }
     if (user == QLatin1String("Ann"))
         QVERIFY(!settings->contains(QStringLiteral("/Personal/CashAcc/Ann")));
 }

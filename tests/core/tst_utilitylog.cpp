@@ -488,8 +488,9 @@ void TestUtilityLog::balanceOfAFailedQueryIsZero()
     QCOMPARE(prompts.pending(), 0);
 }
 
-// The user's name is looked up upper-cased, and text compares exactly on every database: a name stored
-// in lower case is not found, on MariaDB as on PostgreSQL and SQLite.
+// The user's name is matched without regard to case on every database: a name stored in lower or mixed
+// case finds its row as one stored in capitals does, and of two names differing only in case the one
+// spelled as the user's is taken.
 void TestUtilityLog::accountFromTheUsersCashAccount()
 {
     QFETCH(Backend, backend);
@@ -497,6 +498,9 @@ void TestUtilityLog::accountFromTheUsersCashAccount()
     QVERIFY(addPerson(t.db(), QStringLiteral("ANNA"), QStringLiteral("1001"), 12));
     QVERIFY(addPerson(t.db(), QStringLiteral("bert"), QStringLiteral("1002"), 13));
     QVERIFY(addPerson(t.db(), QStringLiteral("O'NEIL"), QStringLiteral("1003"), 21));
+    QVERIFY(addPerson(t.db(), QStringLiteral("DEE"), QStringLiteral("1004"), 8));
+    QVERIFY(addPerson(t.db(), QStringLiteral("Dee"), QStringLiteral("1005"), 7));
+    QVERIFY(addPerson(t.db(), QStringLiteral("Eve "), QStringLiteral("1007"), 15));
 
     Utility u;
     // Any other account is taken as it is, negative ones too.
@@ -519,7 +523,10 @@ void TestUtilityLog::accountFromTheUsersCashAccount()
         {"no row keeps 0", "zed", 7, 0, 0},
         {"no row keeps 1", "zed", 7, 1, 1},
         {"cash account already chosen", "anna", 1, 0, 1},
-        {"name stored in lower case", "bert", 7, 0, 0},
+        {"name stored in lower case", "bert", 7, 0, 13},
+        {"name stored in mixed case", "Dee", 7, 0, 7},
+        {"twin in capitals", "DEE", 7, 0, 8},
+        {"trailing blank counts", "eve", 7, 0, 0},
     };
     for (const Case& c : cases) {
         u.user = QString::fromLatin1(c.user);
@@ -533,7 +540,10 @@ void TestUtilityLog::accountFromTheUsersCashAccount()
                                              {QStringLiteral("o'neil"), 21},
                                              {QStringLiteral("zed"), 1},
                                              {QStringLiteral("noone"), 1},
-                                             {QStringLiteral("bert"), 1}};
+                                             {QStringLiteral("bert"), 13},
+                                             {QStringLiteral("Dee"), 7},
+                                             {QStringLiteral("DEE"), 8},
+                                             {QStringLiteral("Eve "), 15}};
     for (const auto& [user, account] : cash) {
         u.user = user;
         QVERIFY2(u.getCashAccountNumber() == account, qPrintable(user));

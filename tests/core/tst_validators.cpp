@@ -27,6 +27,8 @@ private Q_SLOTS:
     void moneyFollowsTheHeldLocale();
     void moneyFixup_data();
     void moneyFixup();
+    void quantityValidate_data();
+    void quantityValidate();
     void limitValidate_data();
     void limitValidate();
     void lineEditsKeepOnlyAcceptedText();
@@ -192,6 +194,54 @@ void TestValidators::moneyFixup()
     QString text = input;
     validator.fixup(text);
     QCOMPARE(text, fixed);
+}
+
+// The till's quantity: the keyboard's point is the decimal mark in every locale, as the keypad's is;
+// the text after the change and the answer, with the fixed-up text where the answer is Intermediate.
+void TestValidators::quantityValidate_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("fixed");
+    QTest::addColumn<double>("quantity");
+    const int ok = QValidator::Acceptable, no = QValidator::Invalid, half = QValidator::Intermediate;
+    QTest::newRow("de comma") << "de_DE" << "2,5" << "2,5" << ok << "2,5" << 2.5;
+    QTest::newRow("de point") << "de_DE" << "2.5" << "2,5" << ok << "2,5" << 2.5;
+    QTest::newRow("de point and three digits") << "de_DE" << "1.000" << "1,000" << ok << "1,000" << 1.0;
+    QTest::newRow("de fourth decimal") << "de_DE" << "1.0005" << "1,0005" << no << "" << 0.0;
+    QTest::newRow("de point and comma") << "de_DE" << "1.000,5" << "1,000,5" << no << "" << 0.0;
+    QTest::newRow("de mark last") << "de_DE" << "2." << "2," << half << "2" << 2.0;
+    QTest::newRow("de exponent") << "de_DE" << "2,5E1" << "2,5E1" << no << "" << 0.0;
+    QTest::newRow("de minus") << "de_DE" << "-1" << "-1" << no << "" << 0.0;
+    QTest::newRow("de too many") << "de_DE" << "1000000" << "1000000" << no << "" << 0.0;
+    QTest::newRow("de empty") << "de_DE" << "" << "" << half << "" << 0.0;
+    QTest::newRow("fr point") << "fr_FR" << "0.125" << "0,125" << ok << "0,125" << 0.125;
+    QTest::newRow("en point") << "en_US" << "2.5" << "2.5" << ok << "2.5" << 2.5;
+    QTest::newRow("en grouped") << "en_US" << "1,000" << "1,000" << ok << "1,000" << 1000.0;
+    QTest::newRow("en second point") << "en_US" << "2.5." << "2.5." << no << "" << 0.0;
+}
+
+void TestValidators::quantityValidate()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, input);
+    QFETCH(QString, text);
+    QFETCH(int, state);
+    QFETCH(QString, fixed);
+    QFETCH(double, quantity);
+    holdLocale(locale);
+    QuantityValidator validator(nullptr, 3, 999999);
+    QString typed = input;
+    int cursor = int(input.size());
+    QCOMPARE(int(validator.validate(typed, cursor)), state);
+    QCOMPARE(typed, text);
+    if (state != QValidator::Invalid) {
+        validator.fixup(typed);
+        QCOMPARE(typed, fixed);
+        QCOMPARE(utils->strNum(fixed), quantity); // what the till then reads
+    }
 }
 
 void TestValidators::limitValidate_data()

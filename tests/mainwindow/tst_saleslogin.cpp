@@ -110,6 +110,7 @@ QMap<QString, bool> rightTargets(const Sales* w)
         {QStringLiteral("TaxControl"), on(w->tax1_tb) && on(w->tax2_tb)},
         {QStringLiteral("TaxControl (any)"), on(w->tax1_tb) || on(w->tax2_tb)},
         {QStringLiteral("PriceOveride"), on(w->PriceEdit)},
+        {QStringLiteral("PriceOveride (line total)"), on(w->TotalEdit)},
         {QStringLiteral("AllowUnValidated"), w->allowUnValidated},
         {QStringLiteral("ViewActions"), w->ViewReportsGroupActionsAction->isEnabled()},
         {QStringLiteral("CashOnlyLock"), w->cashOnlyLock},
@@ -221,6 +222,8 @@ private Q_SLOTS:
     void quit();
     void rightsFollowPersonel_data() { TestDatabase::addBackendRows(); }
     void rightsFollowPersonel();
+    void nobodysNameCannotLogIn_data() { TestDatabase::addBackendRows(); }
+    void nobodysNameCannotLogIn();
     void sessionTakenAway_data();
     void sessionTakenAway();
     void outageKeepsTheTillRunning_data();
@@ -548,6 +551,46 @@ void TestSalesLogin::rightsFollowPersonel()
     QVERIFY(!w->fileBackupAction->isEnabled());
     QVERIFY(!w->menuBar()->isHidden());
     QVERIFY(w->GroupBox1->isHidden());
+    QVERIFY(m_exits.isEmpty());
+}
+
+// A user named as the window names nobody logged in ("noone"; an older database may hold one), after
+// a manager: refused with a box and a log line, with no session row and none of the manager's rights
+// in use meanwhile; the keypad asks again and the next cashier works with her own rights.
+void TestSalesLogin::nobodysNameCannotLogIn()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(addPerson(t.db(), QStringLiteral("Mo"), QStringLiteral("1111")));
+    QVERIFY(setRights(t.db(), QStringLiteral("Mo"), QStringLiteral("Y")));
+    QVERIFY(addPerson(t.db(), QStringLiteral("noone"), QStringLiteral("2222")));
+    QVERIFY(setRights(t.db(), QStringLiteral("noone"), QStringLiteral("N")));
+    QVERIFY(addPerson(t.db(), QStringLiteral("Sam"), QStringLiteral("1234")));
+    QVERIFY(setRights(t.db(), QStringLiteral("Sam"), QStringLiteral("N"), {QStringLiteral("VoidReceipt")}));
+    settings->setValue(QStringLiteral("/Global/LogActions"), true);
+    QVERIFY(build());
+    LoginWindow* w = m_window;
+    logIn(QStringLiteral("1111"));
+    QVERIFY(w->fileBackupAction->isEnabled());
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("2222")));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin Error")).textContains(QStringLiteral("noone"));
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("1234"))).then([&] {
+            QCOMPARE(utils->user, QStringLiteral("noone"));
+            QCOMPARE(rows(t.db(), QStringLiteral("SELECT Name FROM Login")), QStringList());
+            w->updateGuiControls(true);
+            QCOMPARE(rows(t.db(), QStringLiteral("SELECT Name FROM Login")), QStringList());
+        });
+        w->logout();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(utils->user, QStringLiteral("Sam"));
+    QVERIFY(!w->fileBackupAction->isEnabled());
+    QVERIFY(on(w->pushButton28));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Name, Host FROM Login")), QStringList{QStringLiteral("Sam|till1")});
+    QVERIFY(rows(t.db(), QStringLiteral("SELECT Info FROM Actions WHERE Status='2'"))
+                .contains(QStringLiteral("RESERVED NAME NOONE")));
     QVERIFY(m_exits.isEmpty());
 }
 

@@ -192,10 +192,15 @@ void TestPrefsUsers::newUserLogsInWithTheCode()
     QVERIFY(select(dialog, QStringLiteral("Lee O'Neil")));
     QCOMPARE(dialog.LineEdit31->text(), QString());
 
-    // A name or initials longer than their column are refused before anything is written.
+    // A name or initials longer than their column are refused before anything is written, and so is
+    // the name the till gives to nobody logged in, however it is typed.
     for (const auto& [name, initials, refused] :
          {std::tuple{QString(61, QLatin1Char('n')), QStringLiteral("LO"),
                      QStringLiteral("The name may hold at most 60 characters, not 61.")},
+          std::tuple{QStringLiteral("noone"), QStringLiteral("NO"),
+                     QStringLiteral("'noone' is the name the till gives to nobody logged in: choose another name.")},
+          std::tuple{QStringLiteral("NoOne "), QStringLiteral("NO"),
+                     QStringLiteral("'NoOne ' is the name the till gives to nobody logged in: choose another name.")},
           std::tuple{QStringLiteral("Max"), QString(11, QLatin1Char('i')),
                      QStringLiteral("The initials may hold at most 10 characters, not 11.")}}) {
         ScriptedPrompts prompts;

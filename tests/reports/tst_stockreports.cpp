@@ -221,11 +221,28 @@ void TestStockReports::sixMonthSales()
     QCOMPARE(people.visuals, (QList<int>{0, 0, 1, 0, 1, 0}));
 }
 
-// Archived sales first (plain), then live ones (red); 10 % of 250 is 25.00.
+// Archived sales first (plain), then live ones (red); 10 % of 250 is 25.00. Initials kept in small
+// letters on the user's row meet the till's upper-cased ones on the sale lines.
 void TestStockReports::commission()
 {
     QFETCH(Backend, backend);
     PREPARE(t, backend);
+    const auto line = [&t](const char* table, int number, const char* sp, const char* price) {
+        return ReportsShop::insert(t.db(), QLatin1String(table),
+                                   {{"MyNumber", number},
+                                    {"MyDate", "2024-06-07"},
+                                    {"InvoiceNumber", 203},
+                                    {"SP", sp},
+                                    {"Quantity", "1"},
+                                    {"Category", "Inventory"},
+                                    {"Code", "ABC"},
+                                    {"Cost", "1.00"},
+                                    {"Price", price},
+                                    {"Description", "COLA"}});
+    };
+    QVERIFY(ReportsShop::insert(t.db(), QStringLiteral("Personel"),
+                                {{"Name", "Dee"}, {"SP", "dd"}, {"Code", "x3"}, {"Commision", "20"}}));
+    QVERIFY(line("InvoiceItem", 811, "DD", "15.00") && line("InvoiceItemArchive", 911, "DD", "5.00"));
     Sales window(nullptr, "sales");
     ScriptedPrompts prompts;
     prompts.expectDialog(QStringLiteral("DateGui"), pick(QDate(2024, 6, 1)));
@@ -238,7 +255,9 @@ void TestStockReports::commission()
     QCOMPARE(rows, (QList<QStringList>{{"Ann", "250.00", "25.00", "0"},
                                        {"Ann", "40.00", "4.00", "2"},
                                        {"Cid", "10.00", "0.50", "2"},
-                                       {"Cid", "30.00", "1.50", "0"}}));
+                                       {"Cid", "30.00", "1.50", "0"},
+                                       {"Dee", "15.00", "3.00", "2"},
+                                       {"Dee", "5.00", "1.00", "0"}}));
 }
 
 namespace {

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void upgradeOfAnOldDatabase();
     void keptBalanceIsTheJournalSum_data() { TestDatabase::addBackendRows(); }
     void keptBalanceIsTheJournalSum();
+    void typedTextMatchesAlike_data() { TestDatabase::addBackendRows(); }
+    void typedTextMatchesAlike();
 };
 
 namespace {
@@ -554,6 +556,47 @@ void TestSchema::keptBalanceIsTheJournalSum()
     QCOMPARE(agree(), QString());
     QVERIFY(TestSql::exec(t.db(), QStringLiteral("DELETE FROM Journal WHERE MyNumber > 50")));
     QCOMPARE(agree(), QString());
+}
+
+// Typed or upper-cased text against what is stored, one rule: a case-blind column of the catalogue and
+// exact columns (a person's name, initials) find the same twins on every database; a trailing blank
+// still counts. The columns matched as they stand on MySQL are those the schema declares case-blind.
+void TestSchema::typedTextMatchesAlike()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, false);
+    QStringList declared;
+    for (const Schema::Table& table : Schema::tables())
+        for (const Schema::Column& column : table.columns)
+            if (column.flags & Schema::IgnoresCase)
+                declared << QLatin1String(table.name) + QLatin1Char('.') + QLatin1String(column.name);
+    QCOMPARE(declared, Sql::caseBlindColumns());
+
+    const QStringList stored = {QStringLiteral("dd"), QStringLiteral("Dd"), QStringLiteral("DD "), QStringLiteral("de")};
+    for (int i = 0; i < stored.size(); ++i) {
+        // Codes are the catalogue's key: on MySQL, twins that differ only in case are one key.
+        QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Inventory (Code, Description) VALUES (:c, :d)"),
+                              {{QStringLiteral("c"), i == 1 ? stored.at(i) : QStringLiteral("c%1").arg(i)},
+                               {QStringLiteral("d"), stored.at(i)}}));
+        QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Personel (Name, SP, Code) VALUES (:n, :sp, :c)"),
+                              {{QStringLiteral("n"), stored.at(i)},
+                               {QStringLiteral("sp"), stored.at(i)},
+                               {QStringLiteral("c"), QString::number(i)}}));
+    }
+    const QString code = QStringLiteral("SELECT Code FROM Inventory WHERE %1 = :typed")
+                             .arg(Sql::caseBlind(t.family(), QStringLiteral("Inventory"), QStringLiteral("Code")));
+    QCOMPARE(TestSql::rows(t.db(), code, {{QStringLiteral("typed"), Sql::caseBlindValue(QStringLiteral("dD"))}}),
+             QStringList{QStringLiteral("Dd")});
+    const QList<QPair<QString, QString>> columns = {{QStringLiteral("Inventory"), QStringLiteral("Description")},
+                                                    {QStringLiteral("Personel"), QStringLiteral("Name")},
+                                                    {QStringLiteral("Personel"), QStringLiteral("SP")}};
+    for (const auto& [table, column] : columns) {
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :typed")
+                                .arg(column, table, Sql::caseBlind(t.family(), table, column));
+        QStringList found = TestSql::rows(t.db(), sql, {{QStringLiteral("typed"), Sql::caseBlindValue(QStringLiteral("dD"))}});
+        found.sort();
+        QVERIFY2(found == (QStringList{QStringLiteral("Dd"), QStringLiteral("dd")}), qPrintable(table + QLatin1Char('.') + column + QLatin1String(": ") + found.join(QLatin1Char(','))));
+    }
 }
 
 KELVARIN_TEST_MAIN(TestSchema)

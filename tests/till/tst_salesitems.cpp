@@ -61,6 +61,8 @@ private Q_SLOTS:
     void tierChangeReprices_data() { TestDatabase::addBackendRows(); }
     void tierChangeReprices();
     void typedAmountAndFocus();
+    void quantityTypedInACommaLocale_data();
+    void quantityTypedInACommaLocale();
     void compositions_data() { TestDatabase::addBackendRows(); }
     void compositions();
     void compositionCandidates();
@@ -691,6 +693,45 @@ void TestSalesItems::tierChangeReprices()
     QCOMPARE(w->PriceEdit->text(), QStringLiteral("25.00"));
     QCOMPARE(w->QuantityEdit->text(), QStringLiteral("0.150"));
     QCOMPARE(w->PriceComboBox->palette(), QApplication::palette());
+}
+
+void TestSalesItems::quantityTypedInACommaLocale_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("comma") << "2,5" << "2,5" << "18,75";
+    QTest::newRow("point, as on the keypad") << "2.5" << "2,5" << "18,75";
+    QTest::newRow("point and three digits") << "1.000" << "1,000" << "7,50";
+}
+
+// Keys typed into the quantity field in a decimal-comma locale, then Return: the keyboard's point is
+// the decimal mark there as on the keypad, never a thousands mark, and no quantity shows as 2,50E+01.
+void TestSalesItems::quantityTypedInACommaLocale()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, quantity);
+    QFETCH(QString, amount);
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(build(t));
+    utils->setLocale(QStringLiteral("de_DE"));
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->qtyCheck = true;
+
+    enter(QStringLiteral("5005"));
+    QCOMPARE(w->PriceEdit->text(), QStringLiteral("7,50"));
+    w->QuantityEdit->setFocus();
+    QTRY_VERIFY(w->QuantityEdit->hasFocus());
+    w->QuantityEdit->selectAll();
+    QTest::keyClicks(w->QuantityEdit, typed);
+    QCOMPARE(w->QuantityEdit->text(), quantity);
+    QTest::keyClick(w->QuantityEdit, Qt::Key_Return);
+    QCOMPARE(w->VendListView->topLevelItemCount(), 1);
+    const QTreeWidgetItem* sold = w->VendListView->topLevelItem(0);
+    QCOMPARE(sold->text(SaleLine::Quantity), quantity);
+    QCOMPARE(sold->text(SaleLine::Amount), amount);
 }
 
 // Focus decides what a Return or a typed amount does, so the window is shown for this one.
