@@ -85,7 +85,7 @@ void Sales::guiWaiter()
     NameComboBox->setFocus();
     // A till that sells only on the cash account shows at once the bill this waiter left pending there.
     if (utils->getAccountNumber() != -1 && utils->getAccountNumber() == utils->getCashAccountNumber())
-        checkPending(nullptr, nullptr);
+        checkPending();
 
     if (name == QLatin1String("Admin")) {
         logout();
