@@ -461,6 +461,12 @@ void Sales::vendAddItem()
     // is rounded to cents and would not give it back exactly.
     const double amount =
         TotalEdit->isModified() ? utils->strNum(TotalEdit->text()) : quantity * (price - price * discount / 100);
+    // A discount of more than the price would pay money out on a sale while the goods go out.
+    if (amount < 0) {
+        Prompt::warning(this, tr("Sales"), tr("A discount can not take a line below zero !"));
+        return;
+    }
+
     QTreeWidgetItem* after = VendListView->currentItem();
     auto* line = after ? new ZqListItem(VendListView, after) : new ZqListItem(VendListView);
     line->setMultiLinesEnabled(true);
