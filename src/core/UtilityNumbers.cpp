@@ -3,23 +3,10 @@
 #include "core/Utility.h"
 
 #include "core/DbConnection.h"
+#include "core/SaleTotal.h"
 #include "core/Settings.h"
 
-#include <cmath>
-
 namespace {
-
-// Rounds half a cent away from zero (or toward minus when `down`), then cuts to whole cents. An
-// amount that already is whole cents stays as it is: without that, a refund of 10.00 (half a cent
-// taken off, then cut) would come out as 9.99.
-int toCents(double value, bool down)
-{
-    const double cents = value * 100;
-    if (std::abs(cents - std::round(cents)) < 1e-6)
-        return static_cast<int>(std::round(cents));
-    value += down ? -0.005 : 0.005;
-    return static_cast<int>(value * 100);
-}
 
 // Whether XML 1.0 allows the character `ch` (of the pair at `text[i]` when it is a surrogate). Tab, line
 // feed and carriage return are the only control characters it takes; U+FFFE and U+FFFF and a half of a
@@ -122,26 +109,24 @@ QString Utility::escapeXML(const QString& text, bool upper) const
 
 double Utility::calcTax(double amount, double rate) const
 {
-    const double p = amount * rate;
-    return toCents(p, !(p > 0)) / 100.0;
+    return Money::roundHalfAway(amount * rate);
 }
 
 double Utility::lessTax(double amount, double rate1, double rate2) const
 {
-    const double p = amount / (rate1 + rate2 + 1.0);
-    return toCents(p, !(p > 0)) / 100.0;
+    return Money::roundHalfAway(amount / (rate1 + rate2 + 1.0));
 }
 
 double Utility::getRounding(double* amount) const
 {
-    const int cents = toCents(*amount, mode == 2 || *amount < 0);
-    *amount = cents / 100.0;
+    const qint64 cents = Money::cents(*amount, mode == 2 || *amount < 0);
+    *amount = static_cast<double>(cents) / 100.0;
     if (rounding == 0)
         return 0;
     // The quotient is rounded to six decimals before it is cut, so 28.9999999 counts as 29.
     const QString quotient = QString::number(static_cast<double>(cents) / rounding, 'f', 6);
-    const int q = quotient.section(QLatin1Char('.'), 0, 0).toInt();
-    return (cents - q * rounding) / 100.0;
+    const qint64 q = quotient.section(QLatin1Char('.'), 0, 0).toLongLong();
+    return static_cast<double>(cents - q * rounding) / 100.0;
 }
 
 void Utility::setQuoteMode(bool on)

@@ -20,6 +20,7 @@ namespace ReportData {
 struct Rows;
 }
 class ReportText;
+class SaleTotal;
 class Reporter;
 class WaitCursor;
 class VendTable;
@@ -175,9 +176,9 @@ public:
     int reservedInvoiceNumber = -1;
     QList<qint64> editedBillLines;
 
-    // Shows the current account's pending bill: indicator, waiter, label and total. Returns the sum of
-    // its line amounts before tax and gives the tax sums through the pointers that are not null.
-    double checkPending(double* tax1 = nullptr, double* tax2 = nullptr);
+    // Shows the current account's pending bill: indicator, waiter, label and total. Adds its lines to
+    // `sale` when that is given, so that the sale's total is taken over the bill and the sale together.
+    void checkPending(SaleTotal* sale = nullptr);
     // The pending indicator (picture and "Edit" button) on or off.
     void setPending(bool on);
 

@@ -5,6 +5,7 @@
 
 #include "core/Platform.h"
 #include "core/Prompt.h"
+#include "core/SaleTotal.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/SqlQuery.h"
@@ -310,24 +311,16 @@ QString Utility::buildInvoice(int invoice, bool reprint, double tendered, double
         doc.attr("autoclose", QStringLiteral("true"));
     doc.close();
 
-    double sub = 0;
-    double t1 = 0;
-    double t2 = 0;
+    // The totals by the same rule as the till's screen and the Journal row.
+    SaleTotal sum(r1, r2, taxInclusive == 1);
     for (const Line& l : std::as_const(lines)) {
         const bool remark = l.category == QLatin1String("Remarks");
         if (l.category == QLatin1String("Notes") || (!remark && l.price == 0))
             continue;
 
-        // The line's share of each tax, as it goes into the totals.
-        double divisor = 1;
-        if (taxInclusive == 1) {
-            if (l.tax1)
-                divisor = 1 + r1;
-            if (l.tax2)
-                divisor += r2;
-        }
-        const double lineTax1 = !l.tax1 ? 0 : taxInclusive == 1 ? r1 * l.price / divisor : l.price * r1;
-        const double lineTax2 = !l.tax2 ? 0 : taxInclusive == 1 ? (l.price / divisor) * r2 : l.price * r2;
+        const QPair<double, double> lineTax = sum.lineTaxes(l.price, l.tax1, l.tax2);
+        const double lineTax1 = lineTax.first;
+        const double lineTax2 = lineTax.second;
 
         const bool showQuantity = !remark || l.returnable;
         const long whole = std::lrint(l.quantity);
@@ -361,12 +354,13 @@ QString Utility::buildInvoice(int invoice, bool reprint, double tendered, double
         doc.attr("itaxflags", taxed);
         doc.close();
 
-        sub += l.price;
-        t1 += lineTax1;
-        t2 += lineTax2;
+        sum.add(l.price, l.tax1, l.tax2);
     }
 
-    double grand = taxInclusive == 1 ? sub : t1 + sub + t2;
+    const double sub = sum.subtotal();
+    const double t1 = sum.tax1();
+    const double t2 = sum.tax2();
+    double grand = sum.total();
     const double cash = getRounding(&grand);
     const double due = grand - cash;
     // A first print adds this invoice to what the account owes; a reprint is in the balance already, and

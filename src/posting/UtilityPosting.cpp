@@ -6,6 +6,7 @@
 
 #include "core/Platform.h"
 #include "core/Prompt.h"
+#include "core/SaleTotal.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/SqlQuery.h"
@@ -19,19 +20,10 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 
-#include <cmath>
-
 namespace {
 
 // Invoice.Email holds at most this many characters.
 constexpr int kEmailWidth = 64;
-
-// Cents, half away from zero.
-double toCentsHalfAway(double value)
-{
-    const double shifted = value > 0 ? value + 0.005 : value - 0.005;
-    return std::trunc(shifted * 100.0) / 100.0;
-}
 
 // An attribute value as written by the document builders, back to its text.
 QString decodeXml(QString text)
@@ -134,29 +126,16 @@ static bool postInvoice(Utility& u, int invoice, const QString& email, bool* clo
     q.finish();
 
     if (!closedBefore) {
-        double amount = 0;
-        if (u.taxInclusive == 1) {
-            if (!Sql::exec(q, QStringLiteral("SELECT SUM(Price) FROM InvoiceItem WHERE InvoiceNumber=:invoice"),
-                           number))
-                return fail();
-            if (q.next())
-                amount = q.value(0).toDouble();
-        } else {
-            if (!Sql::exec(q, QStringLiteral("SELECT Price,Tax1,Tax2 FROM InvoiceItem WHERE InvoiceNumber=:invoice"),
-                           number))
-                return fail();
-            double sum = 0, taxed1 = 0, taxed2 = 0;
-            while (q.next()) {
-                const double price = q.value(0).toDouble();
-                sum += price;
-                if (Sql::code(q.value(1)) == QLatin1String("Y"))
-                    taxed1 += price;
-                if (Sql::code(q.value(2)) == QLatin1String("Y"))
-                    taxed2 += price;
-            }
-            amount = toCentsHalfAway(taxed2 * rate2) + toCentsHalfAway(taxed1 * rate1) + sum;
-        }
+        // The amount by the same rule as the printed document and the till's screen.
+        if (!Sql::exec(q, QStringLiteral("SELECT Price,Tax1,Tax2 FROM InvoiceItem WHERE InvoiceNumber=:invoice"),
+                       number))
+            return fail();
+        SaleTotal sum(rate1, rate2, u.taxInclusive == 1);
+        while (q.next())
+            sum.add(q.value(0).toDouble(), Sql::code(q.value(1)) == QLatin1String("Y"),
+                    Sql::code(q.value(2)) == QLatin1String("Y"));
         q.finish();
+        double amount = sum.total();
         const double cashRounding = u.getRounding(&amount);
 
         if (!Sql::exec(q,

@@ -4,6 +4,7 @@
 #include "mainwindow/Sales.h"
 
 #include "core/Prompt.h"
+#include "core/SaleTotal.h"
 #include "core/SqlDialect.h"
 #include "core/SqlQuery.h"
 #include "core/SqlTransaction.h"
@@ -45,7 +46,7 @@ QPixmap pendingPicture()
 
 } // namespace
 
-double Sales::checkPending(double* tax1, double* tax2)
+void Sales::checkPending(SaleTotal* sale)
 {
     const bool menuShown = !menuBar()->isHidden();
     const int account = utils->getAccountNumber();
@@ -54,7 +55,7 @@ double Sales::checkPending(double* tax1, double* tax2)
         TotalLCD->setText(utils->numStr(0, 2));
         setPending(false);
         invoicedItemLabel->clear();
-        return 0;
+        return;
     }
 
     Sql::Query q(utils->db());
@@ -113,27 +114,23 @@ double Sales::checkPending(double* tax1, double* tax2)
                                          .arg(waiter));
     }
 
-    // Without a pending bill there are no lines to add up.
-    double amount = 0, taxed1 = 0, taxed2 = 0;
+    // Without a pending bill there are no lines to add up. The bill's total is taken as its printing
+    // charges it: each tax once on the bill's summed lines, not line by line.
+    SaleTotal bill(utils->getTax1(), utils->getTax2(), utils->taxInclusive == 1);
     if (invoice != 0 && !cash
         && Sql::exec(q, QStringLiteral("SELECT Price,Tax1,Tax2 FROM InvoiceItem WHERE InvoiceNumber=:invoice"),
                      {{QStringLiteral("invoice"), invoice}})) {
         while (q.next()) {
             const double price = q.value(0).toDouble();
-            amount += price;
-            if (Sql::code(q.value(1)) == QLatin1String("Y"))
-                taxed1 += utils->calcTax(price, utils->getTax1());
-            if (Sql::code(q.value(2)) == QLatin1String("Y"))
-                taxed2 += utils->calcTax(price, utils->getTax2());
+            const bool tax1 = Sql::code(q.value(1)) == QLatin1String("Y");
+            const bool tax2 = Sql::code(q.value(2)) == QLatin1String("Y");
+            bill.add(price, tax1, tax2);
+            if (sale)
+                sale->add(price, tax1, tax2);
         }
     }
     q.finish();
-    TotalLCD->setText(utils->numStr(utils->taxInclusive ? amount : amount + taxed1 + taxed2, 2));
-    if (tax1)
-        *tax1 = taxed1;
-    if (tax2)
-        *tax2 = taxed2;
-    return amount;
+    TotalLCD->setText(utils->numStr(bill.total(), 2));
 }
 
 void Sales::setPending(bool on)
@@ -265,7 +262,7 @@ bool Sales::takeBackBill(int invoice, bool replaceList)
     ZqListItem::installDelegate(VendListView);
 
     // The bill is in the sale list now, no longer pending beside it.
-    checkPending(nullptr, nullptr);
+    checkPending();
     updateSaleTotal();
     if (QTreeWidgetItem* last = VendListView->topLevelItem(VendListView->topLevelItemCount() - 1)) {
         VendListView->setCurrentItem(last);

@@ -229,7 +229,7 @@ bool Sales::fillInDetails(const QString& condition, const Sql::Bindings& values,
 
     WaiterEdit->setEnabled(clientFound);
     categoryChanged(TypeComboBox->currentIndex());
-    checkPending(nullptr, nullptr);
+    checkPending();
     QApplication::restoreOverrideCursor();
     return !rows.isEmpty();
 }
@@ -263,7 +263,7 @@ void Sales::clientDetails(int index)
         utils->logAction(tr("Search for Table"), QStringLiteral("found"), QString(), '0');
         clientFound = true;
         utils->setDetails(getAccountNumber());
-        checkPending(nullptr, nullptr);
+        checkPending();
         checkVendState();
     } else {
         clientFound = false;
@@ -367,7 +367,7 @@ void Sales::find()
 void Sales::clientSearch()
 {
     stickyClientSearch(false, false);
-    checkPending(nullptr, nullptr);
+    checkPending();
 }
 
 void Sales::stickyClientSearch(bool byAccount, bool quiet)
@@ -492,7 +492,7 @@ void Sales::stickyClientSearch(bool byAccount, bool quiet)
         invoicedItemLabel->setText(QStringLiteral("<center>") + tr("Please select waiter") +
                                    QStringLiteral("</center>"));
     }
-    checkPending(nullptr, nullptr);
+    checkPending();
     utils->logAction(tr("Found client match"), QString(), QString(), '0');
     WaiterEdit->setEnabled(true);
 }

@@ -207,7 +207,7 @@ void Sales::clearInvoice()
     PriceEdit->clear();
     TotalEdit->clear();
     categoryChanged(0);
-    checkPending(nullptr, nullptr);
+    checkPending();
     const QString initials = Settings::text(QStringLiteral("/Volatile/Initials"));
     if (!initials.isEmpty())
         SalesGuiPersonEdit->setText(initials);

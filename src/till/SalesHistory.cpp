@@ -159,7 +159,7 @@ void Sales::historyPeriod(int)
     }
 
     WaiterEdit->setFocus();
-    checkPending(nullptr, nullptr);
+    checkPending();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "core/Platform.h"
 #include "core/Prompt.h"
+#include "core/SaleTotal.h"
 #include "core/SqlDialect.h"
 #include "core/SqlQuery.h"
 #include "core/Utility.h"
@@ -455,11 +456,6 @@ void Sales::vendAddItem()
         }
     }
 
-    QTreeWidgetItem* after = VendListView->currentItem();
-    auto* line = after ? new ZqListItem(VendListView, after) : new ZqListItem(VendListView);
-    line->setMultiLinesEnabled(true);
-    line->setText(SaleLine::Quantity, quantityText);
-    line->setText(SaleLine::Description, description);
     const double price = utils->strNum(PriceEdit->text());
     const double discount = utils->strNum(LessEdit->text());
     // A line amount that the cashier typed is the line's amount as typed: the price worked out from it
@@ -468,6 +464,17 @@ void Sales::vendAddItem()
     const bool typedAmount = TotalEdit->isEnabled() && TotalEdit->isModified();
     const double amount =
         typedAmount ? utils->strNum(TotalEdit->text()) : quantity * (price - price * discount / 100);
+    // A discount of more than the price would pay money out on a sale while the goods go out.
+    if (amount < 0) {
+        Prompt::warning(this, tr("Sales"), tr("A discount can not take a line below zero !"));
+        return;
+    }
+
+    QTreeWidgetItem* after = VendListView->currentItem();
+    auto* line = after ? new ZqListItem(VendListView, after) : new ZqListItem(VendListView);
+    line->setMultiLinesEnabled(true);
+    line->setText(SaleLine::Quantity, quantityText);
+    line->setText(SaleLine::Description, description);
 
     const QString amountText = QString::number(amount, 'f', 2);
 
@@ -520,25 +527,14 @@ void Sales::vendAddItem()
 
 void Sales::updateSaleTotal()
 {
-    // The pending bill gives its amount before tax and its taxes; the lines give their amounts.
-    double pendingTax1 = 0;
-    double pendingTax2 = 0;
-    double total = checkPending(&pendingTax1, &pendingTax2);
-    double base1 = 0;
-    double base2 = 0;
+    // The pending bill and the lines are one sale: each tax is taken once on their summed amounts, as
+    // the printed bill and its Journal row take it.
+    SaleTotal sale(utils->getTax1(), utils->getTax2(), utils->taxInclusive == 1);
+    checkPending(&sale);
     for (int i = 0; i < VendListView->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* line = VendListView->topLevelItem(i);
-        const double amount = utils->strNum(line->text(SaleLine::Amount));
-        total += amount;
-        if (line->text(SaleLine::Tax1) == QLatin1String("Y"))
-            base1 += amount;
-        if (line->text(SaleLine::Tax2) == QLatin1String("Y"))
-            base2 += amount;
+        sale.add(utils->strNum(line->text(SaleLine::Amount)), line->text(SaleLine::Tax1) == QLatin1String("Y"),
+                 line->text(SaleLine::Tax2) == QLatin1String("Y"));
     }
-    // Exclusive prices: the pending bill's taxes and the taxes on the lines' summed bases, each rounded
-    // to cents, come on top.
-    if (!utils->taxInclusive)
-        total += pendingTax1 + pendingTax2 + utils->calcTax(base1, utils->getTax1()) +
-                 utils->calcTax(base2, utils->getTax2());
-    TotalLCD->setText(utils->numStr(total, 2));
+    TotalLCD->setText(utils->numStr(sale.total(), 2));
 }

@@ -69,7 +69,7 @@ void Sales::clear()
     TabWidget2->setTabEnabled(TabWidget2->indexOf(tab), !admin);
     TabWidget2->setTabEnabled(TabWidget2->indexOf(tab_4), !admin);
 
-    checkPending(nullptr, nullptr);
+    checkPending();
     touchButton(0);
     utils->setWaiter(QString());
     WaiterEdit->clear();

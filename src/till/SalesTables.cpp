@@ -88,7 +88,7 @@ void Sales::guiWaiter()
     // A till that sells only on the cash account shows at once the bill this waiter left pending there,
     // and on its receipt page the waiter's sales there still to be paid.
     if (utils->getAccountNumber() != -1 && utils->getAccountNumber() == utils->getCashAccountNumber()) {
-        checkPending(nullptr, nullptr);
+        checkPending();
         refreshReceipt(utils->getAccountNumber());
     }
 

@@ -78,6 +78,10 @@ void TestUtilityNumbers::calcTax_data()
     // 0.29 * 100 is 28.999... in binary; the half cent keeps it at 29 cents.
     QTest::newRow("cents not exact in binary") << 0.29 << 1.0 << 0.29;
     QTest::newRow("largest amount in range") << 21474836.47 << 1.0 << 21474836.47;
+    // Cents are held in 64 bits: a large amount never wraps into a credit.
+    QTest::newRow("25,000,000.00 at 100%") << 25000000.0 << 1.0 << 25000000.0;
+    QTest::newRow("-25,000,000.00 at 100%") << -25000000.0 << 1.0 << -25000000.0;
+    QTest::newRow("30,000,000.01 at 14%") << 30000000.01 << 0.14 << 4200000.0;
 }
 
 void TestUtilityNumbers::calcTax()
@@ -142,6 +146,10 @@ void TestUtilityNumbers::cashRounding_data()
     QTest::newRow("whole cents in refund mode") << 10.00 << 0 << refund << 10.00 << 0.0;
     QTest::newRow("whole amount in refund mode") << 200.0 << 0 << refund << 200.0 << 0.0;
     QTest::newRow("whole cents in refund mode with a unit") << 12.37 << 5 << refund << 12.37 << 0.02;
+    // Beyond 21,474,836.47 the cents still fit: nothing wraps into a credit.
+    QTest::newRow("25,000,000.00") << 25000000.00 << 0 << sale << 25000000.00 << 0.0;
+    QTest::newRow("25,000,000.03 with unit 5") << 25000000.03 << 5 << sale << 25000000.03 << 0.03;
+    QTest::newRow("-25,000,000.03 with unit 5") << -25000000.03 << 5 << sale << -25000000.03 << -0.03;
 }
 
 void TestUtilityNumbers::cashRounding()

@@ -314,7 +314,7 @@ void TestInvoiceDoc::documents_data()
     QTest::addColumn<QList<LineSpec>>("lines");
     QTest::addColumn<QStringList>("settingValues");
     QTest::addColumn<QStringList>("expected");
-    QTest::addColumn<QList<double>>("amounts");
+    QTest::addColumn<QList<double>>("amounts"); // the out-amounts: total, and each tax in whole cents
 
     const QString absent = QStringLiteral("<absent>");
     for (Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
@@ -382,7 +382,7 @@ void TestInvoiceDoc::documents_data()
                            "tail.tax1total=5.22",
                            "tail.outstanding=31.50",
                            "tail.snapinfo=" + absent}
-            << QList<double>{45, 40 * 0.15 / 1.15, 0};
+            << QList<double>{45, 5.22, 0};
         QTest::newRow((n + "refund, tax added, two taxes").constData())
             << b << "refund_exclusive.xml" << 2 << 0 << 0 << false << 0.0 << 0.15 << 0.05
             << QList<LineSpec>{{"Hardware", "Tools", 1, 10.10, 0, "Glue", "tube", "Y", "N", "", "N"},
@@ -391,7 +391,7 @@ void TestInvoiceDoc::documents_data()
             << QStringList{"head.type=Returnexc", "item0.itaxflags=*",   "item0.taxflags=#",       "item1.itaxflags=#",
                            "item1.taxflags=*",    "tail.tax2total=1.00", "tail.total=32.61",       "tail.tax1=15.00",
                            "tail.tax2=5.00",      "tail.tax2name=Levy",  "tail.snapinfo=" + absent}
-            << QList<double>{32.61, 10.10 * 0.15, 1};
+            << QList<double>{32.61, 1.51, 1};
         QTest::newRow((n + "order, two taxes included").constData())
             << b << "order_two_taxes.xml" << 3 << 1 << 0 << false << 0.0 << 0.14 << 0.02
             << QList<LineSpec>{{"Food", "Grill", 1, 116, 0, "Meal", "plate", "Y", "Y", "", "N"},
@@ -401,7 +401,7 @@ void TestInvoiceDoc::documents_data()
                                             "tail.tax2total=2.00",  "tail.total=166.00",
                                             "tail.exctotal=143.86", "tail.snapinfo=amount=16600&id=1042&strict=true",
                                             "item1.taxflags=#",     "item1.itaxflags=*"}
-            << QList<double>{166, 14 + 50 * 0.14 / 1.14, 2};
+            << QList<double>{166, 20.14, 2};
         QTest::newRow((n + "reprint of cashed-up lines").constData())
             << b << "reprint_archived.xml" << 0 << 1 << 0 << true << 0.0 << 0.15 << 0.0
             << QList<LineSpec>{{"Hardware", "Tools", 1, 57.5, 0, "Hammer", "each", "Y", "N", "", "N"},
@@ -417,7 +417,7 @@ void TestInvoiceDoc::documents_data()
             << QList<LineSpec>{{"Food", "Pizza", 1, 183.5, 0, "Pizza", "each", "Y", "N", "", "N"}} << QStringList()
             << QStringList{"tail.due=183.50", "tail.takeOutTendered=Change for 200.00",
                            "tail.takeOutChange=Change Amt 16.50"}
-            << QList<double>{183.5, 183.5 * 0.15 / 1.15, 0};
+            << QList<double>{183.5, 23.93, 0};
     }
 }
 

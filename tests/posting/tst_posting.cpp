@@ -414,6 +414,15 @@ void TestPosting::journalAtInvoiceRates_data()
             << b << 2 << true << "-0.5:Y:N" << 0.25 << 0.0 << "-0.63";
         QTest::newRow((n + "inclusive: the prices").constData())
             << b << 0 << false << "114:Y:N;6.5:N:N" << 0.14 << 0.0 << "120.50";
+        // Each tax is rounded to cents once, on what the lines it applies to add up to; the printed
+        // total is that sum too, not the unrounded taxes rounded together.
+        QTest::newRow((n + "two taxes of 10 % on 1.25").constData())
+            << b << 0 << true << "1.25:Y:Y" << 0.10 << 0.10 << "1.51";
+        QTest::newRow((n + "14 % and 1 % on 10.32").constData())
+            << b << 0 << true << "10.32:Y:Y" << 0.14 << 0.01 << "11.86";
+        // Beyond 21,474,836.47 the amount is kept, not wrapped into a credit.
+        QTest::newRow((n + "a large amount").constData())
+            << b << 0 << true << "25000000:Y:N" << 0.14 << 0.0 << "28500000.00";
     }
 }
 
@@ -462,7 +471,7 @@ void TestPosting::journalAtInvoiceRates()
                                               .arg(code, amount)
                                               .arg(kClient)
                                               .arg(invoice)});
-    QCOMPARE(printedTotal, amount);
+    QCOMPARE(printedTotal.remove(QLatin1Char(',')), amount); // without the digit grouping
 }
 
 // ---------------------------------------------------------------------------------------------------

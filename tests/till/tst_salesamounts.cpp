@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/Utility.h"
+#include "documents/DocPrint.h"
 #include "mainwindow/Sales.h"
 #include "till/SaleLine.h"
 
@@ -23,7 +24,8 @@
 
 // The amounts and quantities of a sale on their way from the entry line to the database and back, on
 // each of the three databases: a weighed quantity with three decimals, a typed line amount, a
-// composition with a fractional content; and the entry line cleared after a posting and a quote.
+// composition with a fractional content; the entry line cleared after a posting and a quote; and one
+// total for a sale on the screen, on the printed invoice and in the Journal.
 class TestSalesAmounts : public QObject
 {
     Q_OBJECT
@@ -36,6 +38,8 @@ private Q_SLOTS:
     void quantitiesAndAmountsKept();
     void entryLineClearedAfterPosting_data() { TestDatabase::addBackendRows(); }
     void entryLineClearedAfterPosting();
+    void oneTotalEverywhere_data();
+    void oneTotalEverywhere();
 
 private:
     bool build(const QSqlDatabase& db);
@@ -247,6 +251,110 @@ void TestSalesAmounts::entryLineClearedAfterPosting()
     }
     verifyCleared();
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT Description FROM Journal")), QStringList{QStringLiteral("Q")});
+}
+
+void TestSalesAmounts::oneTotalEverywhere_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("taxMode");
+    QTest::addColumn<double>("rate1");
+    QTest::addColumn<double>("rate2");
+    QTest::addColumn<int>("unit");      // cash rounding, in cents
+    QTest::addColumn<QString>("lines"); // price:tax1:tax2, separated by ";"
+    QTest::addColumn<bool>("table");    // ordered to a table's pending bill first, then printed
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("due");   // after the cash rounding
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        const auto row = [&n](const char* name) -> QTestData& { return QTest::newRow((n + name).constData()); };
+        row("one tax") << b << "E" << 0.14 << 0.0 << 0 << "10:Y:N;5:N:N" << false << "16.40" << "16.40";
+        row("two taxes of 10 %") << b << "E" << 0.10 << 0.10 << 0 << "1.25:Y:Y" << false << "1.51" << "1.51";
+        row("14 % and 1 %") << b << "E" << 0.14 << 0.01 << 0 << "10.32:Y:Y" << false << "11.86" << "11.86";
+        row("tax-inclusive, two taxes")
+            << b << "I" << 0.14 << 0.01 << 0 << "10.32:Y:Y;1.25:Y:N" << false << "11.57" << "11.57";
+        row("cash rounding to 5 cents")
+            << b << "E" << 0.10 << 0.0 << 5 << "1.25:Y:N;10:N:N" << false << "11.38" << "11.35";
+        row("a table's pending bill") << b << "E" << 0.10 << 0.0 << 0 << "1.25:Y:N;1.25:Y:N" << true << "2.75"
+                                      << "2.75";
+        row("a large amount") << b << "E" << 0.14 << 0.0 << 0 << "25000000:Y:N" << false << "28500000.00"
+                              << "28500000.00";
+    }
+}
+
+// The total on the screen, the total on the printed invoice and the Journal row's amount are one
+// amount: each tax taken once on the summed lines and rounded to cents, a table's pending bill the
+// same, and a large amount kept as it is.
+void TestSalesAmounts::oneTotalEverywhere()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, taxMode);
+    QFETCH(double, rate1);
+    QFETCH(double, rate2);
+    QFETCH(int, unit);
+    QFETCH(QString, lines);
+    QFETCH(bool, table);
+    QFETCH(QString, total);
+    QFETCH(QString, due);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(exec(t.db(), QStringLiteral("UPDATE SysInfo SET TaxMode=:m, Tax1=:r1, Tax2=:r2, Rounding=:u"),
+                 {{QStringLiteral("m"), taxMode},
+                  {QStringLiteral("r1"), rate1},
+                  {QStringLiteral("r2"), rate2},
+                  {QStringLiteral("u"), unit}}));
+    const QStringList sale = lines.split(QLatin1Char(';'));
+    for (int i = 0; i < sale.size(); ++i) {
+        const QStringList f = sale.at(i).split(QLatin1Char(':'));
+        QVERIFY(exec(t.db(),
+                     QStringLiteral("INSERT INTO Inventory (Code, Description, Department, UnitOfMeasure, Price, "
+                                    "Quantity, ReOrder, ToQuantity, Tax1, Tax2) VALUES (:c, :d, 'SHOP', 'EACH', "
+                                    ":p, 0, 0, 0, :t1, :t2)"),
+                     {{QStringLiteral("c"), QStringLiteral("L%1").arg(i)},
+                      {QStringLiteral("d"), QStringLiteral("LINE %1").arg(i)},
+                      {QStringLiteral("p"), f.at(0).toDouble()},
+                      {QStringLiteral("t1"), f.at(1)},
+                      {QStringLiteral("t2"), f.at(2)}}));
+    }
+    QVERIFY(build(t.db()));
+    if (table)
+        utils->setDetails(2); // the sample rows' Table 1
+    const auto amount = [](const QString& text) { return Sql::money(utils->strNum(text)); };
+
+    w->qtyCheck = false;
+    for (int i = 0; i < sale.size(); ++i) {
+        w->ItemComboBox->setEditText(QStringLiteral("L%1").arg(i));
+        w->itemReturnPressed();
+    }
+    QCOMPARE(w->VendListView->topLevelItemCount(), sale.size());
+    QString screen = w->TotalLCD->text();
+    if (table) {
+        // The lines go to the table's bill; the screen shows the bill's total.
+        w->orderInvoice(false);
+        QCOMPARE(w->VendListView->topLevelItemCount(), 0);
+        screen = w->TotalLCD->text();
+    }
+    QCOMPARE(amount(screen), total);
+
+    QString printedTotal, printedDue;
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), [&](QDialog* d) {
+            const QDomElement tail = utils->docPrint->rootElement.firstChildElement(QStringLiteral("tail"));
+            printedTotal = tail.attribute(QStringLiteral("total"));
+            printedDue = tail.attribute(QStringLiteral("due"));
+            d->findChild<QPushButton*>(QStringLiteral("pushButton2"))->click();
+            return d->result();
+        });
+        w->processInvoice();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(amount(printedTotal), total);
+    QCOMPARE(amount(printedDue), due);
+    QSqlQuery q(t.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT Amount, Rounding FROM Journal WHERE Description='I'")));
+    QVERIFY(q.next());
+    QCOMPARE(Sql::money(q.value(0).toDouble()), total);
+    QCOMPARE(Sql::money(q.value(0).toDouble() - q.value(1).toDouble()), due);
+    QVERIFY(!q.next());
 }
 
 KELVARIN_TEST_MAIN(TestSalesAmounts)

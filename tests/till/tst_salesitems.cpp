@@ -468,6 +468,18 @@ void TestSalesItems::refusals()
         w->QuantityEdit->setText(QStringLiteral("-1"));
         w->vendAddItem();
     }
+    // A discount over 100 % would take the line below zero, paying out while the goods go out.
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Sales"),
+                       QStringLiteral("A discount can not take a line below zero !"));
+        w->QuantityEdit->setText(QStringLiteral("2"));
+        w->LessEdit->setText(QStringLiteral("150"));
+        w->vendAddItem();
+    }
+    QCOMPARE(w->VendListView->topLevelItemCount(), 0);
+    QCOMPARE(w->ItemComboBox->currentText(), QStringLiteral("COLA 330ML"));
+    w->LessEdit->setText(QStringLiteral("0"));
     // Quantity 0 gives a 0.00 line.
     w->QuantityEdit->setText(QStringLiteral("0"));
     w->vendAddItem();
