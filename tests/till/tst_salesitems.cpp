@@ -246,8 +246,9 @@ void TestSalesItems::lookup_data()
          "",
          {},
          "1.23",
-         "Kelvarin - Sales|You have not validated this item"},
-        {"14 characters search descriptions", "30030000250041", "", {}, "0.00", ""},
+         "Error|Inventory item not found"},
+        // A number, however long, that names no item says so.
+        {"14 characters search descriptions", "30030000250041", "", {}, "0.00", "Error|Inventory item not found"},
         {"descriptions starting with", "cola", "", {"COLA 330ML"}, "10.00", ""},
         {"descriptions containing, alphabetically", "OLA", "", {"COLA 330ML", "DIET COLA"}, "10.00", ""},
         {"number not found", "42", "", {}, "0.00", "Error|Inventory item not found"},
