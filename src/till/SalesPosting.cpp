@@ -11,6 +11,7 @@
 #include "core/SqlTransaction.h"
 #include "core/Utility.h"
 #include "core/ZqListItem.h"
+#include "posting/StockChange.h"
 #include "till/PendingBill.h"
 #include "till/SaleLine.h"
 
@@ -352,15 +353,8 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
     }
 
     // Items that keep no stock (ToQuantity 0) are left alone.
-    for (auto change = stock.constBegin(); change != stock.constEnd(); ++change) {
-        if (qAbs(change.value()) < 0.0005)
-            continue;
-        if (!Sql::exec(q,
-                       QStringLiteral("UPDATE Inventory SET Quantity=Quantity+:change "
-                                      "WHERE Code=:code AND ToQuantity <> 0"),
-                       {{QStringLiteral("change"), change.value()}, {QStringLiteral("code"), change.key()}}))
-            return fail();
-    }
+    if (!StockChange::apply(q, stock))
+        return fail();
 
     if (!transaction.commit()) {
         if (Sql::isTransient(transaction.sqlError()))
