@@ -337,13 +337,16 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
         lines->append(item);
         written.append({line, item});
 
+        // A returnable item refunded has come back with its deposit given back: nothing is
+        // outstanding for it.
         if (column(line, SaleLine::Returnable) == QLatin1String("Y")
             && !Sql::exec(q,
                           QStringLiteral("INSERT INTO Returns (InvoiceNumber, InvoiceItemNumber, DateDone, "
-                                         "Status) VALUES (:invoice, :item, :done, 'O')"),
+                                         "Status) VALUES (:invoice, :item, :done, :status)"),
                           {{QStringLiteral("invoice"), target},
                            {QStringLiteral("item"), item},
-                           {QStringLiteral("done"), added.left(10)}}))
+                           {QStringLiteral("done"), added.left(10)},
+                           {QStringLiteral("status"), quantity < 0 ? QStringLiteral("R") : QStringLiteral("O")}}))
             return fail();
 
         // A refund line's negative quantity puts stock back.

@@ -538,12 +538,17 @@ void TestSalesPosting::quoteAndRefund_data()
     QTest::addColumn<QString>("line");     // the InvoiceItem row
     QTest::addColumn<QString>("journal");
     QTest::addColumn<double>("stock"); // of BEER afterwards (10 before)
+    QTest::addColumn<QString>("returnable");
+    QTest::addColumn<QStringList>("returns"); // the Returns rows' status
     for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
         QTest::newRow((n + "refund: a positive line taken back").constData())
-            << b << true << "2" << "BEER|-2.00|-20.00|-12.00" << "RF|-20.00" << 12.0;
+            << b << true << "2" << "BEER|-2.00|-20.00|-12.00" << "RF|-20.00" << 12.0 << "N" << QStringList();
+        // The crates came back with their deposit: nothing is left outstanding for them.
+        QTest::newRow((n + "refund: a returnable line is returned").constData())
+            << b << true << "2" << "BEER|-2.00|-20.00|-12.00" << "RF|-20.00" << 12.0 << "Y" << QStringList{"R"};
         QTest::newRow((n + "quote: a negative line made positive").constData())
-            << b << false << "-2" << "BEER|2.00|20.00|12.00" << "Q|20.00" << 8.0;
+            << b << false << "-2" << "BEER|2.00|20.00|12.00" << "Q|20.00" << 8.0 << "N" << QStringList();
     }
 }
 
@@ -555,11 +560,13 @@ void TestSalesPosting::quoteAndRefund()
     QFETCH(QString, line);
     QFETCH(QString, journal);
     QFETCH(double, stock);
+    QFETCH(QString, returnable);
+    QFETCH(QStringList, returns);
     BUILD(t, backend);
     utils->setDetails(kClient);
     const QString sign = quantity.startsWith(QLatin1Char('-')) ? QStringLiteral("-") : QString();
     addLine(m_window->VendListView,
-            {quantity, "Beer crate", sign + "20.00", "Inventory", "BEER", "Bar", sign + "12.00", "N"});
+            {quantity, "Beer crate", sign + "20.00", "Inventory", "BEER", "Bar", sign + "12.00", returnable});
 
     ScriptedPrompts prompts;
     prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
@@ -576,6 +583,7 @@ void TestSalesPosting::quoteAndRefund()
     QCOMPARE(lines(t.db(), invoice).value(0).section(QLatin1Char('|'), 0, 3), line);
     QCOMPARE(::journal(t.db()), QStringList{journal + QStringLiteral("|%1|%2").arg(kClient).arg(invoice)});
     QCOMPARE(::stock(t.db(), "BEER").toDouble(), stock);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Status FROM Returns")), returns);
     QCOMPARE(utils->mode, 0);
     QCOMPARE(m_window->VendListView->topLevelItemCount(), 0);
 }
