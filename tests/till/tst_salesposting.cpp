@@ -56,6 +56,8 @@ private Q_SLOTS:
     void editedBillKeepsItsUnchangedRows();
     void quoteAndRefund_data();
     void quoteAndRefund();
+    void quoteThenSale_data() { TestDatabase::addBackendRows(); }
+    void quoteThenSale();
     void ordersCollectInOnePendingBill_data() { TestDatabase::addBackendRows(); }
     void ordersCollectInOnePendingBill();
     void failedPostingWritesNothing_data() { TestDatabase::addBackendRows(); }
@@ -547,8 +549,9 @@ void TestSalesPosting::quoteAndRefund_data()
         // The crates came back with their deposit: nothing is left outstanding for them.
         QTest::newRow((n + "refund: a returnable line is returned").constData())
             << b << true << "2" << "BEER|-2.00|-20.00|-12.00" << "RF|-20.00" << 12.0 << "Y" << QStringList{"R"};
+        // A quote is no sale: it moves no stock.
         QTest::newRow((n + "quote: a negative line made positive").constData())
-            << b << false << "-2" << "BEER|2.00|20.00|12.00" << "Q|20.00" << 8.0 << "N" << QStringList();
+            << b << false << "-2" << "BEER|2.00|20.00|12.00" << "Q|20.00" << 10.0 << "N" << QStringList();
     }
 }
 
@@ -586,6 +589,43 @@ void TestSalesPosting::quoteAndRefund()
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT Status FROM Returns")), returns);
     QCOMPARE(utils->mode, 0);
     QCOMPARE(m_window->VendListView->topLevelItemCount(), 0);
+}
+
+// A quote of two crates leaves the stock as it was; pulled into a sale and posted with "F8 Print Bill",
+// the crates are taken off once.
+void TestSalesPosting::quoteThenSale()
+{
+    QFETCH(Backend, backend);
+    BUILD(t, backend);
+    utils->setDetails(kClient);
+    addLine(m_window->VendListView, {"2", "Beer crate", "20.00", "Inventory", "BEER", "Bar", "12.00", "Y"});
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
+        m_window->quoteInvoice();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(stock(t.db(), "BEER").toDouble(), 10.0);
+    const QStringList quotes = invoices(t.db());
+    QCOMPARE(quotes.size(), 1);
+    const int quote = quotes.first().section(QLatin1Char('|'), 0, 0).toInt();
+
+    m_window->historyPeriod(0);
+    QTreeWidget* quoteList = m_window->QuoteListView;
+    QCOMPARE(quoteList->topLevelItemCount(), 1);
+    quoteList->setCurrentItem(quoteList->topLevelItem(0));
+    m_window->pullQuote();
+    QCOMPARE(saleList(m_window->VendListView), QStringList{"2.000|BEER CRATE|20.00|Inventory|BEER|0"});
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
+        m_window->processInvoice();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(stock(t.db(), "BEER").toDouble(), 8.0);
+    QCOMPARE(journal(t.db()).size(), 2);
+    QCOMPARE(journal(t.db()).first(), QStringLiteral("Q|20.00|%1|%2").arg(kClient).arg(quote));
+    QVERIFY(journal(t.db()).last().startsWith(QStringLiteral("I|20.00|")));
 }
 
 // "F7 Order" twice on a client's account: one pending bill collects both orders, and each order sends
