@@ -13,6 +13,7 @@
 #include "core/SqlTransaction.h"
 #include "documents/DocPrint.h"
 #include "posting/Change.h"
+#include "posting/StockChange.h"
 #include "posting/WaitCursor.h"
 
 #include <QApplication>
@@ -148,6 +149,15 @@ static bool postInvoice(Utility& u, int invoice, const QString& email, bool* clo
                         {QStringLiteral("rounding"), Sql::money(cashRounding)},
                         {QStringLiteral("invoice"), invoice}}))
             return fail();
+
+        // A quote is no sale: the stock its lines took off while the bill was pending goes back as it
+        // closes as a quote, so that only a sale, and a quote pulled into one, takes stock.
+        if (u.mode == 1) {
+            QMap<QString, double> taken;
+            if (!StockChange::takenBy(q, QStringLiteral("InvoiceItem"), invoice, &taken)
+                || !StockChange::apply(q, taken))
+                return fail();
+        }
 
         if (u.mode == 0) {
             struct Renewal {

@@ -6,6 +6,7 @@
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
 #include "core/SqlTransaction.h"
+#include "posting/StockChange.h"
 
 #include <QApplication>
 #include <QMap>
@@ -84,7 +85,13 @@ public:
     // Runs one statement; false when it failed (everything rolled back, the error shown).
     bool exec(const QString& sql, const Sql::Bindings& values = {})
     {
-        if (Sql::exec(m_query, sql, values))
+        return run([&](QSqlQuery& q) { return Sql::exec(q, sql, values); });
+    }
+
+    // Runs the statements of `steps` on the work's query; false when one failed (as exec).
+    template <typename Steps> bool run(Steps steps)
+    {
+        if (steps(m_query))
             return true;
         m_transaction.rollback();
         // The error box takes the wait cursor down.
@@ -301,35 +308,17 @@ bool voidable(Work& work, const QString& caption, const QString& docType, int nu
 }
 
 // Puts the stock of the invoice's lines back: archived and current lines of items in Inventory,
-// except returns (the description starts with the return prefix). The quantities of an item are
-// added up first, so that an item on several lines gets all of them back, with one statement per
-// item that every database accepts.
+// except returns (the description starts with the return prefix) and items that keep no stock
+// (ToQuantity 0), which the sale never took off. The quantities of an item are added up first, so
+// that an item on several lines gets all of them back, with one statement per item that every
+// database accepts.
 bool restoreStock(Work& work, int invoice)
 {
-    const QString returnPrefix = Utility::tr("RET:");
     QMap<QString, double> back;
-    for (const QString& table : {QStringLiteral("InvoiceItemArchive"), QStringLiteral("InvoiceItem")}) {
-        if (!work.exec(QStringLiteral("SELECT Code, Quantity, Description FROM ") + table +
-                           QStringLiteral(" WHERE InvoiceNumber=:n"),
-                       {{QStringLiteral("n"), invoice}}))
+    for (const QString& table : {QStringLiteral("InvoiceItemArchive"), QStringLiteral("InvoiceItem")})
+        if (!work.run([&](QSqlQuery& q) { return StockChange::takenBy(q, table, invoice, &back, Utility::tr("RET:")); }))
             return false;
-        QSqlQuery& q = work.query();
-        while (q.next()) {
-            if (q.value(0).isNull() || q.value(2).toString().startsWith(returnPrefix, Qt::CaseInsensitive))
-                continue;
-            back[q.value(0).toString()] += q.value(1).toDouble();
-        }
-        q.finish();
-    }
-    for (auto it = back.cbegin(); it != back.cend(); ++it) {
-        const double quantity = std::round(it.value() * 1000.0) / 1000.0;
-        if (quantity == 0)
-            continue;
-        if (!work.exec(QStringLiteral("UPDATE Inventory SET Quantity=COALESCE(Quantity,0)+:quantity WHERE Code=:code"),
-                       {{QStringLiteral("quantity"), quantity}, {QStringLiteral("code"), it.key()}}))
-            return false;
-    }
-    return true;
+    return work.run([&](QSqlQuery& q) { return StockChange::apply(q, back); });
 }
 
 } // namespace

@@ -122,11 +122,18 @@ bool Sales::addComposition(const QString& text)
             return false;
         ItemComboBox->clear();
         codeList.clear();
-        if (item.next()) {
-            ItemComboBox->addItem(item.value(0).toString());
-            codeList.append(content.code);
-            ItemComboBox->setCurrentIndex(0);
+        // An item deleted from the catalogue since the composition was made is no sale line: the
+        // cashier is told which one, and the rest of the composition is sold.
+        if (!item.next()) {
+            ItemComboBox->clearEditText();
+            Prompt::warning(this, tr("Sales"),
+                            tr("Item %1 of this composition is not in the catalogue; it was not added.")
+                                .arg(content.code));
+            continue;
         }
+        ItemComboBox->addItem(item.value(0).toString());
+        codeList.append(content.code);
+        ItemComboBox->setCurrentIndex(0);
 
         QuantityEdit->setText(utils->numStr(content.quantity * n, 3));
         itemSelected(content.code);

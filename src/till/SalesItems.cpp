@@ -248,8 +248,10 @@ void Sales::itemReturnPressed()
     itemReady = !itemCode.isEmpty();
     if (!itemReady) {
         QApplication::beep();
-        // A mistyped description only beeps; a number that is not a code also says so.
-        if (typed.toUInt() != 0)
+        // A mistyped description only beeps; a number that is not a code also says so, however many
+        // digits its label has.
+        static const QRegularExpression number(QStringLiteral("^\\s*0*[1-9][0-9]*\\s*$"));
+        if (number.match(typed).hasMatch())
             Prompt::warning(this, tr("Error"), tr("Inventory item not found"));
         itemPrinted = 0;
         itemCode.clear();
@@ -259,7 +261,8 @@ void Sales::itemReturnPressed()
         tax2_tb->setChecked(tax2_tb->isEnabled());
     }
 
-    if (addAtOnce)
+    // Only an item that was found is added at once: a label that names no item has been reported.
+    if (addAtOnce && itemReady)
         confirmItem();
 }
 

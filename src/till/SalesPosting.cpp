@@ -11,6 +11,7 @@
 #include "core/SqlTransaction.h"
 #include "core/Utility.h"
 #include "core/ZqListItem.h"
+#include "posting/StockChange.h"
 #include "till/PendingBill.h"
 #include "till/SaleLine.h"
 
@@ -357,13 +358,16 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
         lines->append(item);
         written.append({line, item});
 
+        // A returnable item refunded has come back with its deposit given back: nothing is
+        // outstanding for it.
         if (column(line, SaleLine::Returnable) == QLatin1String("Y")
             && !Sql::exec(q,
                           QStringLiteral("INSERT INTO Returns (InvoiceNumber, InvoiceItemNumber, DateDone, "
-                                         "Status) VALUES (:invoice, :item, :done, 'O')"),
+                                         "Status) VALUES (:invoice, :item, :done, :status)"),
                           {{QStringLiteral("invoice"), target},
                            {QStringLiteral("item"), item},
-                           {QStringLiteral("done"), added.left(10)}}))
+                           {QStringLiteral("done"), added.left(10)},
+                           {QStringLiteral("status"), quantity < 0 ? QStringLiteral("R") : QStringLiteral("O")}}))
             return fail();
 
         // A refund line's negative quantity puts stock back.
@@ -373,15 +377,8 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
     }
 
     // Items that keep no stock (ToQuantity 0) are left alone.
-    for (auto change = stock.constBegin(); change != stock.constEnd(); ++change) {
-        if (qAbs(change.value()) < 0.0005)
-            continue;
-        if (!Sql::exec(q,
-                       QStringLiteral("UPDATE Inventory SET Quantity=Quantity+:change "
-                                      "WHERE Code=:code AND ToQuantity <> 0"),
-                       {{QStringLiteral("change"), change.value()}, {QStringLiteral("code"), change.key()}}))
-            return fail();
-    }
+    if (!StockChange::apply(q, stock))
+        return fail();
 
     if (!transaction.commit()) {
         if (Sql::isTransient(transaction.sqlError()))

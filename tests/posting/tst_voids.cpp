@@ -82,13 +82,15 @@ struct ItemLine {
 };
 
 // Invoice 7: item A1 on two lines, a line of -1 of B2, a returned C3, a line of an item not in
-// stock, and three lines with a renewal period. Invoice 8: two of D4, archived.
+// stock, a line of an item that keeps no stock (E5), and three lines with a renewal period. Invoice 8:
+// two of D4, archived.
 const ItemLine kLines[] = {
     {"InvoiceItem", 1, 7, "A1", 2, "Lamp oil", 30},
     {"InvoiceItem", 2, 7, "B2", -1, "Wick", 30},
     {"InvoiceItem", 3, 7, "A1", 3, "Lamp oil", 90},
     {"InvoiceItem", 4, 7, "C3", 1, "RET: Bottle", 0},
     {"InvoiceItem", 5, 7, "ZZ", 4, "Delivery", 0},
+    {"InvoiceItem", 7, 7, "E5", 2, "Gift wrap", 0},
     {"InvoiceItem", 6, 9, "A1", 1, "Lamp oil", 30},
     {"InvoiceItemArchive", 20, 8, "D4", 2, "Glass", 0},
 };
@@ -98,9 +100,13 @@ bool prepare(const QSqlDatabase& db)
     if (!exec(db, QStringLiteral("INSERT INTO Clients (Name, AccountNumber) VALUES ('Harbour Lights', :acc)"),
               {{QStringLiteral("acc"), kClient}}))
         return false;
-    for (const char* code : {"A1", "B2", "C3", "D4"}) {
-        if (!exec(db, QStringLiteral("INSERT INTO Inventory (Code, Description, Quantity) VALUES (:code, 'x', 10)"),
-                  {{QStringLiteral("code"), QString::fromLatin1(code)}}))
+    // E5 keeps no stock (ToQuantity 0): a sale never takes it off.
+    for (const char* code : {"A1", "B2", "C3", "D4", "E5"}) {
+        if (!exec(db,
+                  QStringLiteral("INSERT INTO Inventory (Code, Description, Quantity, ToQuantity) "
+                                 "VALUES (:code, 'x', 10, :keeps)"),
+                  {{QStringLiteral("code"), QString::fromLatin1(code)},
+                   {QStringLiteral("keeps"), qstrcmp(code, "E5") == 0 ? 0 : 1}}))
             return false;
     }
     for (int invoice : {7, 8, 9}) {
@@ -343,8 +349,9 @@ void TestVoids::voidInvoice_data()
 }
 
 // Invoice 7 becomes "VI" and its stock comes back: the two A1 lines together (+5), the line of -1
-// takes one B2 away, the returned C3 and an item not in stock are left alone, and another invoice's
-// lines are not touched. Its renewal rows go. No action-log row.
+// takes one B2 away, the returned C3, an item not in stock and an item that keeps no stock are left
+// alone (the sale took none of them), and another invoice's lines are not touched. Its renewal rows go.
+// No action-log row.
 void TestVoids::voidInvoice()
 {
     QFETCH(Backend, backend);
@@ -370,7 +377,8 @@ void TestVoids::voidInvoice()
     QCOMPARE(s.value(QStringLiteral("B2")), 9.0);
     QCOMPARE(s.value(QStringLiteral("C3")), 10.0);
     QCOMPARE(s.value(QStringLiteral("D4")), 10.0);
-    QCOMPARE(s.size(), 4);
+    QCOMPARE(s.value(QStringLiteral("E5")), 10.0);
+    QCOMPARE(s.size(), 5);
     QVERIFY(actions(t.db()).isEmpty());
     // A voided sale renews nothing: its lines' renewal rows go, another invoice's stay.
     QCOMPARE(renewals(t.db()), QStringList{"6"});

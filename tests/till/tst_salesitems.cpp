@@ -126,25 +126,31 @@ void addCatalogue(const QSqlDatabase& db)
                                {QStringLiteral("ret"), QLatin1String(i.returnable)},
                                {QStringLiteral("dtr"), i.dtr}}));
     // Composition 1 "MEAL DEAL": three colas (discountable, 5 %) and a diet cola (not, 5 %), and a
-    // code that is not in the catalogue. Composition 2 "MEAL PLUS" for the candidate lists.
+    // code that is not in the catalogue. Composition 2 "MEAL PLUS" for the candidate lists. Composition
+    // 3 "SNACK BOX": an item deleted from the catalogue first, then a diet cola.
     QVERIFY(TestSql::exec(db, QStringLiteral("INSERT INTO Compositions (Department, Description, Remark) "
                                              "VALUES ('FOOD', 'MEAL DEAL', 'Lunch special')")));
     QVERIFY(TestSql::exec(db, QStringLiteral("INSERT INTO Compositions (Department, Description, Remark) "
                                              "VALUES ('FOOD', 'MEAL PLUS', 'Bigger lunch')")));
+    QVERIFY(TestSql::exec(db, QStringLiteral("INSERT INTO Compositions (Department, Description, Remark) "
+                                             "VALUES ('FOOD', 'SNACK BOX', 'Snacks')")));
     const struct {
         double quantity;
         const char* code;
         const char* discountable;
         double discount;
-    } contents[] = {{3, "1001", "Y", 5}, {1, "4004", "N", 5}, {1, "7777", "Y", 0}};
+        int composition;
+    } contents[] = {{3, "1001", "Y", 5, 1}, {1, "4004", "N", 5, 1}, {1, "7777", "Y", 0, 1},
+                    {2, "8888", "N", 0, 3}, {1, "4004", "N", 0, 3}};
     for (const auto& c : contents)
         QVERIFY(TestSql::exec(db,
                               QStringLiteral("INSERT INTO CompositionContents (Quantity, Code, Discountable, Discount, "
-                                             "CompId) VALUES (:q, :c, :d, :disc, 1)"),
+                                             "CompId) VALUES (:q, :c, :d, :disc, :comp)"),
                               {{QStringLiteral("q"), c.quantity},
                                {QStringLiteral("c"), QLatin1String(c.code)},
                                {QStringLiteral("d"), QLatin1String(c.discountable)},
-                               {QStringLiteral("disc"), c.discount}}));
+                               {QStringLiteral("disc"), c.discount},
+                               {QStringLiteral("comp"), c.composition}}));
 }
 
 // The columns of a sale line up to `lastColumn`, joined by "|".
@@ -248,8 +254,9 @@ void TestSalesItems::lookup_data()
          "",
          {},
          "1.23",
-         "Kelvarin - Sales|You have not validated this item"},
-        {"14 characters search descriptions", "30030000250041", "", {}, "0.00", ""},
+         "Error|Inventory item not found"},
+        // A number, however long, that names no item says so.
+        {"14 characters search descriptions", "30030000250041", "", {}, "0.00", "Error|Inventory item not found"},
         {"descriptions starting with", "cola", "", {"COLA 330ML"}, "10.00", ""},
         {"descriptions containing, alphabetically", "OLA", "", {"COLA 330ML", "DIET COLA"}, "10.00", ""},
         {"number not found", "42", "", {}, "0.00", "Error|Inventory item not found"},
@@ -815,10 +822,11 @@ void TestSalesItems::compositions()
     // Two meal deals (the fraction of 2.9 is dropped) at 10 % off.
     w->QuantityEdit->setText(QStringLiteral("2.9"));
     w->LessEdit->setText(QStringLiteral("10"));
+    const QString notInCatalogue = QStringLiteral("Item %1 of this composition is not in the catalogue; it was not added.");
     {
-        // The third content is not in the catalogue: refused, and the rest stays.
+        // The third content is not in the catalogue: refused by its code, and the rest stays.
         ScriptedPrompts prompts;
-        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Sales"), QStringLiteral("No valid items to vend."));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Sales"), notInCatalogue.arg(QStringLiteral("7777")));
         enter(QStringLiteral("meal deal"));
     }
     QCOMPARE(w->VendListView->topLevelItemCount(), 3);
@@ -837,13 +845,28 @@ void TestSalesItems::compositions()
     w->LessEdit->setText(QStringLiteral("0"));
     {
         ScriptedPrompts prompts;
-        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Sales"), QStringLiteral("No valid items to vend."));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Sales"), notInCatalogue.arg(QStringLiteral("7777")));
         QVERIFY(w->addComposition(QStringLiteral("1.CMP")));
     }
     QCOMPARE(line(w->VendListView->topLevelItem(0), SaleLine::Category),
              QStringLiteral("|Lunch special|0.00|0.00|Remarks"));
     QCOMPARE(line(w->VendListView->topLevelItem(1), SaleLine::Code),
              QStringLiteral("3.000|COLA 330ML|5|28.50|Inventory|1001"));
+
+    // Its first content deleted from the catalogue: no line without a code in its place (whatever the
+    // item field held), and no right is asked for; the rest of it is sold.
+    w->VendListView->clear();
+    w->allowUnValidated = false;
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Sales"), notInCatalogue.arg(QStringLiteral("8888")));
+        enter(QStringLiteral("snack box"));
+    }
+    QCOMPARE(w->VendListView->topLevelItemCount(), 2);
+    QCOMPARE(line(w->VendListView->topLevelItem(0), SaleLine::Category), QStringLiteral("|Snacks|0.00|0.00|Remarks"));
+    QCOMPARE(line(w->VendListView->topLevelItem(1), SaleLine::Code),
+             QStringLiteral("1.000|DIET COLA|0|11.00|Inventory|4004"));
+    QCOMPARE(w->TotalLCD->text(), QStringLiteral("11.00"));
 
     // A text matching nothing lists nothing.
     QVERIFY(!w->addComposition(QStringLiteral("NOTHING LIKE IT")));

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void editedBillKeepsItsUnchangedRows();
     void quoteAndRefund_data();
     void quoteAndRefund();
+    void quoteThenSale_data() { TestDatabase::addBackendRows(); }
+    void quoteThenSale();
     void ordersCollectInOnePendingBill_data() { TestDatabase::addBackendRows(); }
     void ordersCollectInOnePendingBill();
     void failedPostingWritesNothing_data() { TestDatabase::addBackendRows(); }
@@ -540,12 +542,18 @@ void TestSalesPosting::quoteAndRefund_data()
     QTest::addColumn<QString>("line");     // the InvoiceItem row
     QTest::addColumn<QString>("journal");
     QTest::addColumn<double>("stock"); // of BEER afterwards (10 before)
+    QTest::addColumn<QString>("returnable");
+    QTest::addColumn<QStringList>("returns"); // the Returns rows' status
     for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
         QTest::newRow((n + "refund: a positive line taken back").constData())
-            << b << true << "2" << "BEER|-2.00|-20.00|-12.00" << "RF|-20.00" << 12.0;
+            << b << true << "2" << "BEER|-2.00|-20.00|-12.00" << "RF|-20.00" << 12.0 << "N" << QStringList();
+        // The crates came back with their deposit: nothing is left outstanding for them.
+        QTest::newRow((n + "refund: a returnable line is returned").constData())
+            << b << true << "2" << "BEER|-2.00|-20.00|-12.00" << "RF|-20.00" << 12.0 << "Y" << QStringList{"R"};
+        // A quote is no sale: it moves no stock.
         QTest::newRow((n + "quote: a negative line made positive").constData())
-            << b << false << "-2" << "BEER|2.00|20.00|12.00" << "Q|20.00" << 8.0;
+            << b << false << "-2" << "BEER|2.00|20.00|12.00" << "Q|20.00" << 10.0 << "N" << QStringList();
     }
 }
 
@@ -557,11 +565,13 @@ void TestSalesPosting::quoteAndRefund()
     QFETCH(QString, line);
     QFETCH(QString, journal);
     QFETCH(double, stock);
+    QFETCH(QString, returnable);
+    QFETCH(QStringList, returns);
     BUILD(t, backend);
     utils->setDetails(kClient);
     const QString sign = quantity.startsWith(QLatin1Char('-')) ? QStringLiteral("-") : QString();
     addLine(m_window->VendListView,
-            {quantity, "Beer crate", sign + "20.00", "Inventory", "BEER", "Bar", sign + "12.00", "N"});
+            {quantity, "Beer crate", sign + "20.00", "Inventory", "BEER", "Bar", sign + "12.00", returnable});
 
     ScriptedPrompts prompts;
     prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
@@ -578,8 +588,46 @@ void TestSalesPosting::quoteAndRefund()
     QCOMPARE(lines(t.db(), invoice).value(0).section(QLatin1Char('|'), 0, 3), line);
     QCOMPARE(::journal(t.db()), QStringList{journal + QStringLiteral("|%1|%2").arg(kClient).arg(invoice)});
     QCOMPARE(::stock(t.db(), "BEER").toDouble(), stock);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Status FROM Returns")), returns);
     QCOMPARE(utils->mode, 0);
     QCOMPARE(m_window->VendListView->topLevelItemCount(), 0);
+}
+
+// A quote of two crates leaves the stock as it was; pulled into a sale and posted with "F8 Print Bill",
+// the crates are taken off once.
+void TestSalesPosting::quoteThenSale()
+{
+    QFETCH(Backend, backend);
+    BUILD(t, backend);
+    utils->setDetails(kClient);
+    addLine(m_window->VendListView, {"2", "Beer crate", "20.00", "Inventory", "BEER", "Bar", "12.00", "Y"});
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
+        m_window->quoteInvoice();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(stock(t.db(), "BEER").toDouble(), 10.0);
+    const QStringList quotes = invoices(t.db());
+    QCOMPARE(quotes.size(), 1);
+    const int quote = quotes.first().section(QLatin1Char('|'), 0, 0).toInt();
+
+    m_window->historyPeriod(0);
+    QTreeWidget* quoteList = m_window->QuoteListView;
+    QCOMPARE(quoteList->topLevelItemCount(), 1);
+    quoteList->setCurrentItem(quoteList->topLevelItem(0));
+    m_window->pullQuote();
+    QCOMPARE(saleList(m_window->VendListView), QStringList{"2.000|BEER CRATE|20.00|Inventory|BEER|0"});
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
+        m_window->processInvoice();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(stock(t.db(), "BEER").toDouble(), 8.0);
+    QCOMPARE(journal(t.db()).size(), 2);
+    QCOMPARE(journal(t.db()).first(), QStringLiteral("Q|20.00|%1|%2").arg(kClient).arg(quote));
+    QVERIFY(journal(t.db()).last().startsWith(QStringLiteral("I|20.00|")));
 }
 
 // "F7 Order" twice on a client's account: one pending bill collects both orders, and each order sends
