@@ -101,6 +101,9 @@ void Sales::processReceipt()
     if (qAbs(tip) >= kCent || qAbs(change) >= kCent)
         cash -= change + tip;
 
+    // What the receipt pays into the account, as its Journal row will hold it.
+    const double receiptTotal = toCents(cash) + toCents(card) + toCents(cheque) + toCents(coupon) + toCents(eft);
+
     const bool keepCredit = checkBox4->isChecked();
     if (qAbs(net) < kCent && !keepCredit && balanceToCollect(account) > kCent) {
         cursor.reset();
@@ -131,7 +134,7 @@ void Sales::processReceipt()
         {QStringLiteral("payRef"), PayRefEdit->text().toUpper()},
         {QStringLiteral("tendered"), toCents(tendered)},
         {QStringLiteral("change"), toCents(change)},
-        {QStringLiteral("balance"), toCents(amountOf(OutBalEdit))},
+        {QStringLiteral("balance"), 0.0}, // what the account owes after it: set below
         {QStringLiteral("tip"), toCents(tip)},
         {QStringLiteral("waiter"), waiterName},
     };
@@ -215,10 +218,18 @@ void Sales::processReceipt()
                 return;
             continue;
         }
-        if (!shared && qAbs(utils->getBalBF(account, true) - receiptBalanceShown) >= kCent) {
+        const double owed = shared ? 0 : utils->getBalBF(account, true);
+        if (!shared && qAbs(owed - receiptBalanceShown) >= kCent) {
             transaction.rollback();
             stale = true;
             break;
+        }
+        // The balance kept with the receipt is the account's, as its reprint shows it: what was owed
+        // less what the receipt pays. The page's outstanding figure is only what is left of the amount
+        // it was asked to pay.
+        for (auto& value : values) {
+            if (value.first == QLatin1String("balance"))
+                value.second = utils->receiptShowsNoBalance(account) ? 0.0 : toCents(owed - receiptTotal);
         }
 
         // A kept number that another station has taken meanwhile is given up for a new one.
