@@ -104,6 +104,9 @@ public:
     // display; a reprint takes them from the receipt. Empty when the receipt is missing or a query
     // failed (its error has been shown).
     QString buildReceipt(int receipt, bool firstPrint, double tendered, double change, double tip);
+    // Whether a receipt on `account` shows nothing owing: account 1 and the logged-in user's cash
+    // account, which many sales share.
+    bool receiptShowsNoBalance(int account);
     // Prints a receipt the till has just stored and posts its Journal row "R" (first print), or
     // shows a past receipt again (reprint: writes nothing, false). True only when a first print was
     // printed or accepted (or skipped by "/Global/PrintReceipt") and the receipt is posted. A first

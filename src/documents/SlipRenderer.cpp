@@ -160,15 +160,47 @@ int widen(int n, int widening)
     return n < 0 ? n - widening : n + widening;
 }
 
+// An amount as the documents write money, quantities and numbers: digits with a sign and the
+// locale's decimal and group separators. Its digits are never dropped to fit a column.
+bool isAmount(const QString& value)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*[-+]?\\d[\\d.,'\\s]*-?$"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
+    return re.match(value).hasMatch();
+}
+
 // Pads `value` to |n| characters and cuts it to its first |n|: n < 0 left-justified, n > 0
-// right-justified, 0 unchanged.
+// right-justified, 0 unchanged. An amount wider than its column is not cut: it stands whole.
 QString fit(const QString& value, int n)
 {
+    const bool cut = !isAmount(value);
     if (n < 0)
-        return value.leftJustified(-n, QLatin1Char(' '), true);
+        return value.leftJustified(-n, QLatin1Char(' '), cut);
     if (n > 0)
-        return value.rightJustified(n, QLatin1Char(' '), true);
+        return value.rightJustified(n, QLatin1Char(' '), cut);
     return value;
+}
+
+// Puts the value laid out in a fixed column of width n in place of the placeholder `m` (every
+// occurrence of it). A right-justified amount wider than its column takes the room it lacks from the
+// blanks before it, leaving one between it and the text before, so the line keeps its width as far
+// as those blanks allow; beyond that the line grows.
+void placeFixed(QString& line, const QRegularExpressionMatch& m, const QString& laidOut, int n)
+{
+    qsizetype at = m.capturedStart();
+    const qsizetype excess = laidOut.size() - n;
+    if (n > 0 && excess > 0) {
+        qsizetype blanks = 0;
+        while (blanks < at && line.at(at - blanks - 1) == QLatin1Char(' '))
+            ++blanks;
+        const qsizetype spare = blanks == at ? blanks : blanks - 1;
+        const qsizetype take = qMin(excess, spare);
+        if (take > 0) {
+            line.remove(at - take, take);
+            at -= take;
+        }
+    }
+    line.replace(m.captured(0), valueText(laidOut));
 }
 
 // Removes the first match of `pattern` from `line` and returns its number (0 when there is none).
@@ -201,7 +233,7 @@ QString mergeHeadTailLine(QString line, const Attributes& values, Section sectio
         const QString v = values.value(m.captured(1));
         const int widening = section == Section::Head ? 5 * int(v.count(QLatin1String("&apos;"))) : escapedCodeSize(v);
         n = widen(n, widening);
-        line.replace(m.captured(0), valueText(fit(v, n)));
+        placeFixed(line, m, fit(v, n), n);
     }
     return newlinesToLineFeeds(line) + QLatin1Char('\n');
 }
@@ -325,7 +357,8 @@ QString mergeItemLine(QString line, const Attributes& values)
             continue;
         }
         if (token.kind == TokenKind::Fixed) {
-            line.replace(m.captured(0), valueText(fit(v, widen(n, escapedCodeSize(v)))));
+            n = widen(n, escapedCodeSize(v));
+            placeFixed(line, m, fit(v, n), n);
             continue;
         }
         // A wrapped column is widened by its value's entity texts as far as one segment could need:

@@ -3,8 +3,8 @@
 // a print document for the label or the kitchen printer, and marked printed.
 //
 // Lines are marked while the slip is built, so that the kitchen slip built after the label slip leaves
-// out what went to the labels. A slip that then does not go out has its lines put back to not printed,
-// so the next posting sends them.
+// out what went to the labels, and a line goes only on the slip of the station whose mark took it. A
+// slip that then does not go out has its lines put back to not printed, so the next posting sends them.
 #include "core/Utility.h"
 #include "posting/DocumentText.h"
 
@@ -42,20 +42,23 @@ struct SlipLine {
     double price = 0;
 };
 
-bool markLine(const QSqlDatabase& db, int invoice, int line, int printed)
+// Marks a line printed, only while it is still unprinted: another station posting the same order at
+// the same time may have taken it since it was read. True when this station marked it (`marked`), false
+// with `q` holding the error when a statement failed.
+bool takeLine(Sql::Query& q, int invoice, int line, bool* marked)
 {
-    bool ok = true;
+    *marked = false;
     for (const QString& table : {QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceItemArchive")}) {
-        Sql::Query q(db);
-        ok = Sql::exec(q,
+        if (!Sql::exec(q,
                        QStringLiteral("UPDATE ") + table +
-                           QStringLiteral(" SET Printed=:printed WHERE MyNumber=:line AND InvoiceNumber=:invoice"),
-                       {{QStringLiteral("printed"), printed},
-                        {QStringLiteral("line"), line},
-                        {QStringLiteral("invoice"), invoice}}) &&
-             ok;
+                           QStringLiteral(" SET Printed=1 WHERE MyNumber=:line AND InvoiceNumber=:invoice AND "
+                                          "Printed=0"),
+                       {{QStringLiteral("line"), line}, {QStringLiteral("invoice"), invoice}}))
+            return false;
+        if (q.numRowsAffected() > 0)
+            *marked = true;
     }
-    return ok;
+    return true;
 }
 
 } // namespace
@@ -189,6 +192,16 @@ QString Utility::buildKitchen(int invoice, int kind, QList<int>* taken)
         if (whole == QLatin1String("0"))
             whole.clear();
 
+        // Only the lines this station marks go on its slip.
+        bool mine = false;
+        if (!takeLine(q, invoice, l.number, &mine)) {
+            transaction.rollback();
+            cursor.dbError(*this, q);
+            return QString();
+        }
+        if (!mine)
+            continue;
+
         if (mainItem && anyTaken && !previousWasMain)
             doc += QStringLiteral("  <item\n    quantity=\"\"\n    iquantity=\"\"\n    desription=\"\"\n  />\n");
         previousWasMain = mainItem;
@@ -201,8 +214,6 @@ QString Utility::buildKitchen(int invoice, int kind, QList<int>* taken)
         DocumentText::attribute(doc, "uom", remark ? QString() : escapeXML(l.unit, false));
         DocumentText::attribute(doc, "description", escapeXML(l.description, false));
         DocumentText::endElement(doc);
-
-        markLine(connection, invoice, l.number, 1);
         marked.append(l.number);
     }
 

@@ -134,7 +134,7 @@ static ReceiptDocument composeReceipt(Utility& u, int receipt, bool firstPrint, 
         tip = storedTip;
     }
     double outstanding = 0;
-    if (account != 1 && account != u.getCashAccountNumber())
+    if (!u.receiptShowsNoBalance(account))
         outstanding = firstPrint ? u.getBalBF(account, true) - (journalled ? 0 : t.total()) : storedBalance;
 
     out.email = firstPrint ? clientEmail : storedEmail;
@@ -146,7 +146,9 @@ static ReceiptDocument composeReceipt(Utility& u, int receipt, bool firstPrint, 
 
     const QDateTime now = Platform::now();
     QString doc = QStringLiteral("<ondrema>\n  <head\n");
-    DocumentText::attribute(doc, "type", t.cash + tip < 0 ? QStringLiteral("refund") : QStringLiteral("receipt"));
+    // A refund gives money back: the receipt's total is below 0. Change or a tip paid out of the cash
+    // leaves the cash column below 0 on a payment too, which is no refund.
+    DocumentText::attribute(doc, "type", t.total() < -0.005 ? QStringLiteral("refund") : QStringLiteral("receipt"));
     DocumentText::attribute(doc, "printer", QStringLiteral("Receipt"));
     DocumentText::logo(doc, QStringLiteral("ReceiptPrinter"));
     DocumentText::attribute(doc, "number", QString::number(receipt));
@@ -202,15 +204,21 @@ static ReceiptDocument composeReceipt(Utility& u, int receipt, bool firstPrint, 
     DocumentText::endDocument(doc);
     out.xml = doc;
 
+    // The change is what is handed back: the till's change is net of the tip already.
     if (firstPrint)
         u.poleDisplay(Utility::tr("Tendered %1").arg(moneyText(u, tendered)),
-                      Utility::tr("Change due %2").arg(moneyText(u, change - tip)));
+                      Utility::tr("Change due %2").arg(moneyText(u, change)));
     return out;
 }
 
 QString Utility::buildReceipt(int receipt, bool firstPrint, double tendered, double change, double tip)
 {
     return composeReceipt(*this, receipt, firstPrint, tendered, change, tip).xml;
+}
+
+bool Utility::receiptShowsNoBalance(int account)
+{
+    return account == 1 || account == getCashAccountNumber();
 }
 
 // Posts a printed receipt: its e-mail recipient (when `storeEmail`) and its Journal row, in one

@@ -178,6 +178,9 @@ void Sales::processReceipt()
     if (qAbs(tip) >= kCent || qAbs(change) >= kCent)
         cash -= change + tip;
 
+    // What the receipt pays into the account, as its Journal row will hold it.
+    const double receiptTotal = toCents(cash) + toCents(card) + toCents(cheque) + toCents(coupon) + toCents(eft);
+
     const bool keepCredit = checkBox4->isChecked();
     if (qAbs(net) < kCent && !keepCredit && balanceToCollect(account) > kCent) {
         cursor.reset();
@@ -208,7 +211,7 @@ void Sales::processReceipt()
         {QStringLiteral("payRef"), PayRefEdit->text().toUpper()},
         {QStringLiteral("tendered"), toCents(tendered)},
         {QStringLiteral("change"), toCents(change)},
-        {QStringLiteral("balance"), toCents(amountOf(OutBalEdit))},
+        {QStringLiteral("balance"), 0.0}, // what the account owes after it: set below
         {QStringLiteral("tip"), toCents(tip)},
         {QStringLiteral("waiter"), waiterName},
     };
@@ -301,22 +304,30 @@ void Sales::processReceipt()
                 return;
             continue;
         }
-        if (!shared && qAbs(utils->getBalBF(account, true) - receiptBalanceShown) >= kCent) {
+        const double owed = shared ? 0 : utils->getBalBF(account, true);
+        if (!shared && qAbs(owed - receiptBalanceShown) >= kCent) {
             transaction.rollback();
             stale = true;
             break;
         }
         // On the shared cash account: what the waiter has to collect is still what the page showed.
-        CashToCollect owed;
-        if (shared && !cashToCollect(q, account, &owed)) {
+        CashToCollect toCollect;
+        if (shared && !cashToCollect(q, account, &toCollect)) {
             if (failed())
                 return;
             continue;
         }
-        if (shared && qAbs(owed.balance - receiptBalanceShown) >= kCent) {
+        if (shared && qAbs(toCollect.balance - receiptBalanceShown) >= kCent) {
             transaction.rollback();
             stale = true;
             break;
+        }
+        // The balance kept with the receipt is the account's, as its reprint shows it: what was owed
+        // less what the receipt pays. The page's outstanding figure is only what is left of the amount
+        // it was asked to pay.
+        for (auto& value : values) {
+            if (value.first == QLatin1String("balance"))
+                value.second = utils->receiptShowsNoBalance(account) ? 0.0 : toCents(owed - receiptTotal);
         }
 
         // A kept number that another station has taken meanwhile, or that any row still carries (a
@@ -395,12 +406,12 @@ void Sales::processReceipt()
                 break;
         }
         // Refunds the waiter paid out with it, on the shared cash account: each only while not yet paid.
-        for (int i = 0; i < owed.refunds.size() && marked && !stale && outstanding <= kCent; ++i) {
+        for (int i = 0; i < toCollect.refunds.size() && marked && !stale && outstanding <= kCent; ++i) {
             if (!Sql::exec(q,
                            QStringLiteral("UPDATE Journal SET CrossRef=:receipt WHERE Description='RF' AND "
                                           "MyNumber=:refund AND AccountNumber=:account AND CrossRef=0"),
                            {{QStringLiteral("receipt"), receipt},
-                            {QStringLiteral("refund"), owed.refunds.at(i)},
+                            {QStringLiteral("refund"), toCollect.refunds.at(i)},
                             {QStringLiteral("account"), account}}))
                 marked = false;
             else if (q.numRowsAffected() < 1)

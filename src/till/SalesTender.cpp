@@ -238,11 +238,11 @@ void Sales::amountTenderedChanged()
         TipAmountEdit->setEnabled(false);
         tip = 0;
     } else {
-        // A card, cheque, coupon or EFT paying more than is owed, without cash: the excess is the tip.
+        // A card, cheque, coupon or EFT paying more than is owed, without cash: the excess is the tip,
+        // paid out of the drawer, so the account is settled and keeps no credit.
         if (qAbs(cash) < kCent && due < -kCent) {
             TipAmountEdit->setText(utils->numStr(-due, 2));
             tip = -due;
-            outstanding = 2 * due;
         }
         if (due < kCent)
             change = -due;

@@ -54,6 +54,7 @@ private Q_SLOTS:
 
     void goldenSlips_data();
     void goldenSlips();
+    void amountsKeepTheirDigitsOn40Columns();
 
     void missingHeadIsReported_data();
     void missingHeadIsReported();
@@ -209,6 +210,20 @@ void TestSlip::headAndTailLines_data()
     QTest::newRow("comment skipped, newline markers in template and value")
         << false << QStringList{QStringLiteral("# <!--$v-->"), QStringLiteral("a\\nb<!--$v-->")}
         << Attributes{{QStringLiteral("v"), QStringLiteral("c\\Nd")}} << QStringLiteral("a\nbc\nd\n");
+    // An amount never loses digits: it takes the blanks before it (one stays), then widens the line.
+    const Attributes wide{{QStringLiteral("t"), QStringLiteral("10713.04")}};
+    QTest::newRow("amount wider than its column takes a spare blank before it")
+        << true << QStringList{QStringLiteral("Tax   [7]<!--$t-->|")} << wide << QStringLiteral("Tax  10713.04|\n");
+    QTest::newRow("amount wider than its column, one blank before it: the line grows")
+        << true << QStringList{QStringLiteral("Tax [7]<!--$t-->|")} << wide << QStringLiteral("Tax 10713.04|\n");
+    QTest::newRow("amount at the line's start takes every blank before it")
+        << false << QStringList{QStringLiteral("  [6]<!--$t-->|")} << wide << QStringLiteral("10713.04|\n");
+    QTest::newRow("left-justified amount wider than its column stands whole")
+        << false << QStringList{QStringLiteral("[-5]<!--$t-->|")}
+        << Attributes{{QStringLiteral("t"), QStringLiteral("-1,234.50")}} << QStringLiteral("-1,234.50|\n");
+    QTest::newRow("amount in a comma-decimal locale")
+        << true << QStringList{QStringLiteral("Total  [8]<!--$t-->|")}
+        << Attributes{{QStringLiteral("t"), QStringLiteral("1.071.304,00")}} << QStringLiteral("Total 1.071.304,00|\n");
 }
 
 void TestSlip::headAndTailLines()
@@ -274,6 +289,11 @@ void TestSlip::itemLines_data()
     QTest::newRow("a blank right after the boundary")
         << QStringLiteral("{5}<!--$d-->|") << Attributes{{QStringLiteral("d"), QStringLiteral("abcde fghij klmno")}}
         << QStringLiteral("abcde|\n fghi\nj    \nklmno\n");
+    QTest::newRow("an amount wider than its column keeps its digits and the line its width")
+        << QStringLiteral("{-10}<!--$d-->  [6]<!--$amount-->|")
+        << Attributes{{QStringLiteral("d"), QStringLiteral("Tea")},
+                      {QStringLiteral("amount"), QStringLiteral("1,250.00")}}
+        << QStringLiteral("Tea       1,250.00|\n");
     QTest::newRow("comment line") << QStringLiteral("#{12}<!--$d-->")
                                   << Attributes{{QStringLiteral("d"), QStringLiteral("x")}} << QString();
 }
@@ -752,6 +772,33 @@ void TestSlip::goldenSlips()
     QVERIFY(matchesGolden(golden + QStringLiteral(".html"), SlipRenderer::preview(merged, snapScan).toUtf8()));
     if (qEnvironmentVariableIsSet("KELVARIN_UPDATE_GOLDEN"))
         QSKIP("golden files written");
+}
+
+// The shop's own 40-column invoice with amounts wider than their columns: every digit prints, and a
+// line with blanks to spare keeps its width.
+void TestSlip::amountsKeepTheirDigitsOn40Columns()
+{
+    QDomDocument doc;
+    QVERIFY(doc.setContent(QStringLiteral(
+        "<ondrema><head type=\"Invoice\" number=\"88\"/>"
+        "<item iquantity=\"1\" description=\"Wedding buffet\" uom=\"each\" unitprice=\"71420.27\" discount=\"0.00\""
+        " price=\"71420.27\" quantity=\"1.00\" tax1=\"10713.04\" tax2=\"0.00\"/>"
+        "<tail subtotal=\"123,456,789.01\" total=\"-1,071,304.00\"/></ondrema>")));
+    const QString base = QStringLiteral(KELVARIN_TEST_DATA "/../../../share/Kelvarin/English/Invoice");
+    bool headFound = false;
+    const QStringList lines =
+        SlipRenderer::mergeDocument(base, true, doc.documentElement(), &headFound).split(QLatin1Char('\n'));
+    QVERIFY(headFound);
+    const auto lineWith = [&lines](const QString& text) {
+        for (const QString& line : lines) {
+            if (line.contains(text))
+                return line;
+        }
+        return QString();
+    };
+    QCOMPARE(lineWith(QStringLiteral("Tax ")), QStringLiteral("     Tax 10713.04    0.00 Exempt "));
+    QCOMPARE(lineWith(QStringLiteral("Subtotal")), QStringLiteral("Subtotal                 123,456,789.01"));
+    QVERIFY(lineWith(QStringLiteral("TOTAL")).endsWith(QStringLiteral("-1,071,304.00")));
 }
 
 // No Head file anywhere: the installation error names the file, and the slip is the INIT and EOP codes.

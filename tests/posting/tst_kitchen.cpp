@@ -22,6 +22,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 // Kitchen and label slips on each of the three databases: the print documents, the routing of lines by
@@ -44,6 +46,8 @@ private Q_SLOTS:
     void failuresGiveNoSlip();
     void slipsWaitForNoLock_data();
     void slipsWaitForNoLock();
+    void twoStationsPrintEachLineOnce_data();
+    void twoStationsPrintEachLineOnce();
 
 private:
     std::function<QDateTime()> m_clock;
@@ -452,6 +456,71 @@ void TestKitchen::slipsWaitForNoLock()
     Settings::write(QStringLiteral("/KitchenPrinter/Preview"), QStringLiteral("ON"));
     QVERIFY(u.buildKitchen(kInvoice, 2).contains(QStringLiteral("STEAK")));
     QCOMPARE(waits, 0);
+}
+
+void TestKitchen::twoStationsPrintEachLineOnce_data()
+{
+    QTest::addColumn<Backend>("backend");
+    // On SQLite a station marks its lines holding the database's write lock, so no other station can
+    // mark between; and one thread cannot step in there without waiting on itself.
+    for (const Backend b : {Backend::MariaDb, Backend::PostgreSql})
+        QTest::newRow(qPrintable(TestDatabase::backendName(b))) << b;
+}
+
+namespace {
+
+// Runs `step` once, the first time the slip being built takes a line (its "iqty" debug line): after
+// the station has read the order's lines and before it marks any of them.
+std::function<void()> g_atFirstLine;
+QtMessageHandler g_previousHandler = nullptr;
+
+void steppingIn(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (g_atFirstLine && message.startsWith(QLatin1String("iqty"))) {
+        const std::function<void()> step = std::move(g_atFirstLine);
+        g_atFirstLine = nullptr;
+        step();
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+} // namespace
+
+// Two stations post one table's order at once: the second station builds its kitchen slip while the
+// first has read the lines but not yet marked them. Each line goes on one slip only, that of the
+// station whose mark took it.
+void TestKitchen::twoStationsPrintEachLineOnce()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, false);
+    QVERIFY(addOrder(t.db(), QStringLiteral("Harbour Table")));
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
+    Utility first;
+    Utility second;
+    second.connectionName = QStringLiteral("till2");
+    for (Utility* u : {&first, &second})
+        u->locale = QLocale::c();
+
+    QString secondSlip;
+    QList<int> secondLines;
+    g_atFirstLine = [&] { secondSlip = second.buildKitchen(kInvoice, 2, &secondLines); };
+    g_previousHandler = qInstallMessageHandler(steppingIn);
+    QList<int> firstLines;
+    const QString firstSlip = first.buildKitchen(kInvoice, 2, &firstLines);
+    qInstallMessageHandler(g_previousHandler);
+    QVERIFY(!g_atFirstLine);
+
+    const QList<int> kitchen = {1, 2, 3, 4, 6, 7, 8, 10, 11};
+    QList<int> both = firstLines + secondLines;
+    std::sort(both.begin(), both.end());
+    QCOMPARE(both, kitchen);
+    QCOMPARE(secondLines, kitchen);
+    QCOMPARE(firstSlip, QString());
+    for (const char* description : {"STEAK", "BURGER", "WINGS", "MARGHERITA"})
+        QCOMPARE(secondSlip.count(QLatin1String(description)), 1);
+    QCOMPARE(printedLines(t.db()), (QList<int>{1, 2, 3, 4, 6, 7, 8, 10, 11, 12}));
 }
 
 KELVARIN_TEST_MAIN(TestKitchen)

@@ -596,10 +596,11 @@ void TestReceipt::poleDisplay()
     auto received = [&customer](int atLeast) { return customer.received(atLeast); };
     const QByteArray setUp("\x1b\x3d\x00\x1b\x3d\x02\x0c\x1f\x43\x00\x1f\x58\x04", 13);
 
-    // A new receipt with printing off: the amount tendered, and the change less the tip.
+    // A new receipt with printing off: the amount tendered, and the change handed back (the till's
+    // change is net of the tip already: it is not taken off again).
     Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
     QVERIFY(utils->processReceipt(receipt, true, 1200, 100, 10, false));
-    QCOMPARE(received(53), setUp + QByteArray("   Tendered 1,200.00") + QByteArray("    Change due 90.00"));
+    QCOMPARE(received(53), setUp + QByteArray("   Tendered 1,200.00") + QByteArray("   Change due 100.00"));
 
     // A reprint leaves the display alone.
     Settings::write(QStringLiteral("/Global/PrintReceipt"), true);

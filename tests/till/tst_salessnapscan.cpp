@@ -401,7 +401,9 @@ void TestSalesSnapScan::paidInvoiceIsBookedAsEft_data()
     QTest::addColumn<QString>("tipBox"); // empty: none
     QTest::addColumn<QString>("tip");
     QTest::addColumn<QString>("eft");
-    QTest::addColumn<QString>("receipt");        // eft|tip|change|balance|payref
+    // eft|tip|change|balance|payref: the balance kept is what the account owes after the receipt, as
+    // the printed receipt shows it (invoice 11 stays unpaid).
+    QTest::addColumn<QString>("receipt");
     QTest::addColumn<double>("owing");           // what the account owes afterwards
     QTest::addColumn<QStringList>("stillListed"); // the invoices the page lists afterwards
 
@@ -416,13 +418,13 @@ void TestSalesSnapScan::paidInvoiceIsBookedAsEft_data()
         QStringList stillListed;
     } cases[] = {
         {"with a tip", completed(550, 500), "Patron left 0.50 (9.09%) tip via SnapScan", "0.50", "5.50",
-         "5.5|0.5|0|-0.5|SNAPSCAN AUTH: A77", 40, {"11"}},
-        {"exact amount, no tip", completed(500, 500), "", "0.00", "5.00", "5|0|0|0|SNAPSCAN AUTH: A77", 40, {"11"}},
+         "5.5|0.5|0|40|SNAPSCAN AUTH: A77", 40, {"11"}},
+        {"exact amount, no tip", completed(500, 500), "", "0.00", "5.00", "5|0|0|40|SNAPSCAN AUTH: A77", 40, {"11"}},
         {"fractions of a cent truncated",
          http(200, R"({"status":"completed","total_amount":500.9,"required_amount":500.2,"auth_code":"A77"})"), "",
-         "0.00", "5.00", "5|0|0|0|SNAPSCAN AUTH: A77", 40, {"11"}},
+         "0.00", "5.00", "5|0|0|40|SNAPSCAN AUTH: A77", 40, {"11"}},
         // Paid 4.00 of 5.00: no negative tip and no change; 1.00 stays owing.
-        {"short payment", completed(400, 500), "", "0.00", "4.00", "4|0|0|1|SNAPSCAN AUTH: A77", 41, {"11", "10"}},
+        {"short payment", completed(400, 500), "", "0.00", "4.00", "4|0|0|41|SNAPSCAN AUTH: A77", 41, {"11", "10"}},
     };
     for (Backend backend : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql})
         for (const auto& c : cases)
@@ -637,7 +639,8 @@ void TestSalesSnapScan::checkNotReentered()
     m_window->pressAgain = true;
     m_window->pushButton23_2->click();
     QCOMPARE(m_window->processed.size(), 1);
-    QCOMPARE(receipts(t.db()), QStringList{QStringLiteral("5|0|0|0|SNAPSCAN AUTH: A77")});
+    // The balance kept is the account's: invoice 11 is still owed.
+    QCOMPARE(receipts(t.db()), QStringList{QStringLiteral("5|0|0|40|SNAPSCAN AUTH: A77")});
     QCOMPARE(listed(m_window->PayListView), QStringList{QStringLiteral("11")});
 }
 

@@ -9,10 +9,12 @@
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/Utility.h"
+#include "documents/DocPrint.h"
 #include "mainwindow/Sales.h"
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QDomDocument>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -359,12 +361,13 @@ void TestSalesTender::tenderFigures_data()
                                           << "5.00"
                                           << "0.00"
                                           << "settled" << true << true;
+    // The tip is paid out of the drawer: the account is settled, not 20.00 in credit.
     QTest::newRow("card over: the excess is the tip") << false << ""
                                                       << "120.00"
                                                       << ""
                                                       << "0.00"
                                                       << "20.00"
-                                                      << "-20.00"
+                                                      << "0.00"
                                                       << "settled" << true << true;
     QTest::newRow("card exact") << false << ""
                                 << "100.00"
@@ -618,13 +621,22 @@ void TestSalesTender::processedReceipt_data()
             << "100|0|0|0|0|0|150|45|0|5|PAID AT THE BAR"
             << "-100|5" << true << "Change due 45.00    Tip for Sam 5.00"
             << "REC #%1 TEND: 150  CHANGE:45  TIP: 5";
+        // The tip is paid out of the drawer: the account is settled, with no credit kept.
         QTest::newRow((n + "card over: the excess is the tip").constData())
             << b << ""
             << "120.00"
             << ""
-            << "-20|120|0|0|0|0|120|0|-20|20|PAID AT THE BAR"
+            << "-20|120|0|0|0|0|120|0|0|20|PAID AT THE BAR"
             << "-100|20" << true << "Change due 0.00    Tip for Sam 20.00"
             << "REC #%1 TEND: 120  CHANGE:0  TIP: 20";
+        // The change comes out of the cash, leaving less in the drawer than was put in: still a
+        // payment, not a refund.
+        QTest::newRow((n + "cash and card, change").constData()) << b << "5.00"
+                                                                 << "110.00"
+                                                                 << ""
+                                                                 << "-10|110|0|0|0|0|115|15|0|0|PAID AT THE BAR"
+                                                                 << "-100|0" << true << "Change due 15.00"
+                                                                 << "REC #%1 TEND: 115  CHANGE:15  TIP: 0";
         QTest::newRow((n + "part payment").constData()) << b << "40.00"
                                                         << ""
                                                         << ""
@@ -636,7 +648,8 @@ void TestSalesTender::processedReceipt_data()
 
 // "F8 Process": the Receipt row with its tender columns, the Journal "R" row, the invoices paid
 // marked with the receipt's number (or, for a part payment, none and the page listed again), the
-// action log, the drawer and the status bar.
+// action log, the drawer and the status bar. The customer display, the printed receipt, its reprint
+// and the stored row show the same change, tip and balance.
 void TestSalesTender::processedReceipt()
 {
     QFETCH(Backend, backend);
@@ -651,11 +664,17 @@ void TestSalesTender::processedReceipt()
     if (!SerialLine::available())
         QSKIP("socat is needed for the drawer's pseudo-terminal");
     SerialLine drawer(QStringLiteral("COM2"));
+    SerialLine customer(QStringLiteral("COM1"));
     QString error;
     QVERIFY2(drawer.open(&error), qPrintable(error));
+    QVERIFY2(customer.open(&error), qPrintable(error));
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     Settings::write(QStringLiteral("/Global/CashDraw"), QStringLiteral("COM2"));
+    Settings::write(QStringLiteral("/Global/DisplayPole"), QStringLiteral("COM1"));
+    Settings::write(QStringLiteral("/Global/DisplaySpeed"), QStringLiteral("9600"));
     Settings::write(QStringLiteral("/Global/LogActions"), true);
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), true);
+    Settings::write(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
     QVERIFY(build(t.db()));
     TenderSales* w = m_window;
     w->refreshReceipt(kClient);
@@ -665,7 +684,24 @@ void TestSalesTender::processedReceipt()
         w->TipAmountEdit->setText(tip);
     w->PayRefEdit->setText(QStringLiteral("paid at the bar"));
 
-    w->PushButton11->click(); // "F8 Process"
+    // The receipt's type, and change|tip|balance as its tail has them.
+    const auto figures = [](const QDomElement& root) {
+        const QDomElement tail = root.firstChildElement(QStringLiteral("tail"));
+        return QStringList{root.firstChildElement(QStringLiteral("head")).attribute(QStringLiteral("type")),
+                           tail.attribute(QStringLiteral("change")), tail.attribute(QStringLiteral("tip")),
+                           tail.attribute(QStringLiteral("outstanding"))}
+            .join(u'|');
+    };
+    QString printed;
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), [&](QDialog* d) {
+            printed = figures(utils->docPrint->rootElement);
+            d->findChild<QPushButton*>(QStringLiteral("pushButton2"))->click(); // process
+            return d->result();
+        });
+        w->PushButton11->click(); // "F8 Process"
+    }
 
     const QStringList stored = receipts(t.db());
     QCOMPARE(stored.size(), 1);
@@ -673,6 +709,18 @@ void TestSalesTender::processedReceipt()
     QCOMPARE(stored.first().section(QLatin1Char('|'), 11, 12), QStringLiteral("Sam|4"));
     QVERIFY(stored.first().section(QLatin1Char('|'), 13).startsWith(QLatin1String("2026-03-14")));
     QCOMPARE(asNumbers(stored.first()), receipt);
+
+    // A payment, with change, tip and balance as the row keeps them, on the receipt printed and on its
+    // reprint; the customer display shows the same change.
+    const QStringList kept = receipt.split(QLatin1Char('|'));
+    const auto money = [](const QString& amount) { return utils->numStr(amount.toDouble(), 2); };
+    const QString fromRow =
+        QStringList{QStringLiteral("receipt"), money(kept.at(7)), money(kept.at(9)), money(kept.at(8))}.join(u'|');
+    QCOMPARE(printed, fromRow);
+    QDomDocument reprint;
+    QVERIFY(reprint.setContent(utils->buildReceipt(receiptNumbers(t.db()).value(0).toInt(), false, 0, 0, 0)));
+    QCOMPARE(figures(reprint.documentElement()), fromRow);
+    QCOMPARE(customer.received(53).right(20).trimmed(), QByteArray("Change due ") + money(kept.at(7)).toLatin1());
 
     const QString number = receiptNumbers(t.db()).value(0);
     QCOMPARE(receiptJournal(t.db()), QStringList{number + QLatin1Char('|') + journal});
