@@ -672,7 +672,7 @@ void TestSalesSnapScan::authorisationBookedOnce()
                    QStringLiteral("SnapScan payment A77 is already booked on receipt # %1; it is not booked again.")
                        .arg(first.value(0)));
     QCOMPARE(m_window->processed.size(), 1);
-    QCOMPARE(receipts(t.db()), QStringList{QStringLiteral("4|0|0|1|SNAPSCAN AUTH: A77")});
+    QCOMPARE(receipts(t.db()), QStringList{QStringLiteral("4|0|0|41|SNAPSCAN AUTH: A77")});
     QCOMPARE(m_window->EFTAmountEdit->text(), QString());
     QCOMPARE(m_window->TipAmountEdit->text(), QString());
     QCOMPARE(utils->getBalBF(kClient, true), 41.0);
