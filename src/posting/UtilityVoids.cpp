@@ -352,8 +352,10 @@ void Utility::voidReceipt(int receipt)
     if (work.query().numRowsAffected() <= 0 && (!notVoidedYet(work, QStringLiteral("R"), receipt, refuse) ||
                                                 !voidable(work, caption, QStringLiteral("R"), receipt)))
         return;
-    // The invoices it paid become unpaid; interest rows ("IA") keep their reference.
-    if (!work.exec(QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE CrossRef=:n AND Description='I'"), number))
+    // The invoices it paid become unpaid, and the refunds it paid out on the cash account are to be
+    // paid out again; interest rows ("IA") keep their reference.
+    if (!work.exec(QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE CrossRef=:n AND Description IN ('I','RF')"),
+                   number))
         return;
     if (!insertVoid(work, *this, reason, QStringLiteral("R"), receipt))
         return;

@@ -947,6 +947,19 @@ void TestStations::cashAccountAcrossARestart()
     tender(m_window, 1, QString());
     QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("0.00"));
     QVERIFY(qAbs(balanceOf(t.db(), 1)) < 0.005);
+
+    // Its receipt voided, the refund is to be handed back again.
+    const QString refundReceipt = rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt ORDER BY MyNumber DESC")).value(0);
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("Void Receipt")).answer(QStringLiteral("Paid out twice"));
+        utils->voidReceipt(refundReceipt.toInt());
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT CrossRef FROM Journal WHERE Description='RF'")), QStringList{"0"});
+    utils->setWaiter(QStringLiteral("Mia"));
+    tender(m_window, 1, QString());
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("-2.50"));
 }
 
 void TestStations::declinedReceiptTakeBack_data()
