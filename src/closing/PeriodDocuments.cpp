@@ -194,12 +194,12 @@ bool PeriodDocuments::monthend2(QString& doc)
         while (q.next())
             departments << q.value(0).toString();
     }
-    // Lines without a department come last, under an empty name.
-    departments << QString();
+    // Lines without a department (none written, or an empty one) come last, under an empty name.
+    departments << QStringLiteral("");
 
     // The inventory lines of the department.
     const QString linesSql = postedLines("i.Price, i.Tax1, i.Tax2, i.Cost",
-                                         " AND i.Department=:department AND i.Category='Inventory'");
+                                         " AND COALESCE(i.Department,'')=:department AND i.Category='Inventory'");
 
     double totalValue = 0, totalCost = 0;
     for (const QString& department : std::as_const(departments)) {
