@@ -37,6 +37,20 @@ bool selectNumber(QTreeWidget* list, const QString& number)
     return matched;
 }
 
+// The waiter of the invoice becomes the till's waiter. False when the read failed and its error
+// was shown.
+bool takeWaiterOf(Utility& u, int invoice)
+{
+    QSqlQuery q(u.db());
+    if (!Sql::exec(q, QStringLiteral("SELECT Waiter FROM Invoice WHERE MyNumber=:number"),
+                   {{QStringLiteral("number"), invoice}})
+        && u.showDBError(q))
+        return false;
+    if (q.next())
+        u.setWaiter(q.value(0).toString());
+    return true;
+}
+
 // A no-op update that holds the client's row until the commit, as a sale on the account does; false
 // when it failed (the query holds the error).
 bool holdClientRow(QSqlQuery& q, int account)
@@ -115,15 +129,8 @@ bool Sales::findInvoice()
 
     // An invoice looked up by its number on the shared cash account is collected for the waiter whose
     // bill it was: the receipt page lists that waiter's unpaid sales there.
-    if (account == utils->getCashAccountNumber()) {
-        QSqlQuery q(utils->db());
-        if (!Sql::exec(q, QStringLiteral("SELECT Waiter FROM Invoice WHERE MyNumber=:number"),
-                       {{QStringLiteral("number"), invoice}})
-            && utils->showDBError(q))
-            return false;
-        if (q.next())
-            utils->setWaiter(q.value(0).toString());
-    }
+    if (account == utils->getCashAccountNumber() && !takeWaiterOf(*utils, invoice))
+        return false;
     AccEdit->setText(QString::number(account));
     stickyClientSearch(true, true);
     const double balance = utils->getBalBF(account, true);
@@ -152,13 +159,8 @@ bool Sales::findInvoice()
         historyPeriod(period);
         if (!selectNumber(InvoiceListView, shown))
             continue;
-        QSqlQuery q(utils->db());
-        if (!Sql::exec(q, QStringLiteral("SELECT Waiter FROM Invoice WHERE MyNumber=:number"),
-                       {{QStringLiteral("number"), invoice}})
-            && utils->showDBError(q))
+        if (!takeWaiterOf(*utils, invoice))
             return false;
-        if (q.next())
-            utils->setWaiter(q.value(0).toString());
         break;
     }
 
