@@ -370,6 +370,14 @@ void TestSalesTables::pickerViews()
     TableEntry picker;
     QCOMPARE(picker.selectedKey, QStringLiteral("-1"));
     QCOMPARE(icons(&picker), QStringList({"5|00005|table", "12|00012|red_table", "SMITH|RSMITH|red_room"}));
+    // Her name in other letters finds the same bills, on every database.
+    for (const QString& typed : {QStringLiteral("MIA"), QStringLiteral("mia")}) {
+        utils->setWaiter(typed);
+        Settings::write(QStringLiteral("/Personal/VendPage/") + typed, true);
+        picker.init();
+        QCOMPARE(icons(&picker), QStringList({"5|00005|table", "12|00012|red_table", "SMITH|RSMITH|red_room"}));
+    }
+    utils->setWaiter(QStringLiteral("Mia"));
 
     Settings::write(QStringLiteral("/Personal/VendPage/Mia"), false);
     picker.init();
