@@ -3,6 +3,7 @@
 // every keystroke.
 #include "mainwindow/Sales.h"
 
+#include "core/SaleTotal.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/SqlQuery.h"
@@ -17,8 +18,6 @@
 #include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QTreeWidget>
-
-#include <cmath>
 
 namespace {
 
@@ -184,7 +183,7 @@ bool Sales::cashToCollect(QSqlQuery& q, int account, CashToCollect* out)
         q.finish();
     }
     // Sums of the Journal are floating point on SQLite.
-    out->balance = std::round(out->balance * 100.0) / 100.0;
+    out->balance = Money::roundHalfAway(out->balance);
     return true;
 }
 

@@ -634,6 +634,14 @@ void TestStations::fourStationsBillOneTable()
 
 namespace {
 
+// Receipts are printed, after a preview, into `folder`.
+void printReceiptsWithPreview(const QString& folder)
+{
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), true);
+    Settings::write(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
+    Settings::write(QStringLiteral("/ReceiptPrinter/OutputFolder"), folder);
+}
+
 // A table's printed bill of 120.00, unpaid.
 bool tableOwes120(const QSqlDatabase& db)
 {
@@ -817,9 +825,7 @@ void TestStations::receiptPreviewHoldsNoStation()
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     QVERIFY(prepare(t.db()));
     QTemporaryDir printed;
-    Settings::write(QStringLiteral("/Global/PrintReceipt"), true);
-    Settings::write(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
-    Settings::write(QStringLiteral("/ReceiptPrinter/OutputFolder"), printed.path());
+    printReceiptsWithPreview(printed.path());
     QVERIFY(tableOwes120(t.db()));
     QVERIFY(openTill());
     tender(m_window, kTable, QStringLiteral("150.00"));
@@ -1006,9 +1012,7 @@ void TestStations::declinedReceiptTakeBack()
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     QVERIFY(prepare(t.db()));
     QTemporaryDir printed;
-    Settings::write(QStringLiteral("/Global/PrintReceipt"), true);
-    Settings::write(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
-    Settings::write(QStringLiteral("/ReceiptPrinter/OutputFolder"), printed.path());
+    printReceiptsWithPreview(printed.path());
     QVERIFY(tableOwes120(t.db()));
     QVERIFY(openTill(&t));
     auto other = std::make_unique<QuietSales>(nullptr, "sales2");
