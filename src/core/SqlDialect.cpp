@@ -300,9 +300,4 @@ QString caseBlindValue(const QString& text)
     return text.toUpper();
 }
 
-QString exactFirst(const QString& column, const QString& exactName)
-{
-    return QStringLiteral(" ORDER BY CASE WHEN %1 = :%2 THEN 0 ELSE 1 END").arg(column, exactName);
-}
-
 } // namespace Sql

@@ -105,12 +105,11 @@ QString likeLiteral(const QString& text);
 // " ESCAPE '!'": the same escape clause on every database.
 QString likeEscape();
 
-// Text as people type it. A name, initials or a code a person typed, or one the program stores
-// upper-cased (item codes and descriptions, the initials on sale lines), is matched against what is
-// stored without regard to case; trailing blanks still count. This is the one rule for such matches,
-// and it gives the same answer on every database: bind the other side through caseBlindValue() and
-// compare it with caseBlind(), or compare two columns each through caseBlind(). Where two stored
-// texts differ only in case, a caller that needs one row orders by exactFirst().
+// Text as people type it. A code or description a person typed, or one the program stores upper-cased
+// (item codes and descriptions, the initials on sale lines), is matched against what is stored without
+// regard to case; trailing blanks still count. Bind the other side through caseBlindValue() and compare
+// it with caseBlind(), or compare two columns each through caseBlind(). People's names are matched by
+// the program itself (core/PersonName.h): the databases' UPPER differs beyond ASCII.
 //
 // The column side: on MySQL the catalogue's Code and Description are declared case-blind
 // (setup/Schema.h), so they are compared as they stand and their indexes serve; every other column
@@ -121,8 +120,5 @@ QString caseBlind(DbFamily family, const QString& table, const QString& column);
 QStringList caseBlindColumns();
 // The bound side of a case-blind match.
 QString caseBlindValue(const QString& text);
-// " ORDER BY CASE WHEN <column> = :<exactName> THEN 0 ELSE 1 END": the stored text spelled exactly as
-// given first. Bind `exactName` to the text as given (not upper-cased).
-QString exactFirst(const QString& column, const QString& exactName);
 
 } // namespace Sql

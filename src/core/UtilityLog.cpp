@@ -2,6 +2,7 @@
 #include "core/Utility.h"
 
 #include "core/JournalBalance.h"
+#include "core/PersonName.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
@@ -112,28 +113,24 @@ double Utility::getBalBF(int account, int invoice)
     return balance - (q.value(0).toDouble() - q.value(1).toDouble());
 }
 
-// The logged-in user's cash account: CashAcc of the user's Personel row, the name matched without
-// regard to case (a row spelled exactly as the name wins over one differing only in case).
-// `found` tells whether a row came back; false on a failed query (after its box) too. A user's answer
-// is kept until the business details are loaded again; a failed read is not kept.
+// The logged-in user's cash account: CashAcc of the user's Personel row, the name found as stored
+// (PersonName). `found` tells whether a row came back; false on a failed query (after its box) too.
+// A user's answer is kept until the business details are loaded again; a failed read is not kept.
 bool Utility::cashAccountOf(int* account, bool* failed)
 {
     const QString name = user;
     *failed = false;
     if (m_cashAccount.user.isEmpty() || m_cashAccount.user != name) {
         Sql::Query q(db());
-        *failed = !Sql::exec(q,
-                             QStringLiteral("SELECT CashAcc FROM Personel WHERE ") +
-                                 Sql::caseBlind(DbConnection::family(db()), QStringLiteral("Personel"),
-                                                QStringLiteral("Name")) +
-                                 QStringLiteral("=:name") + Sql::exactFirst(QStringLiteral("Name"), QStringLiteral("exact")),
-                             {{QStringLiteral("name"), Sql::caseBlindValue(name)}, {QStringLiteral("exact"), name}});
+        PersonName::Staff staff;
+        *failed = !PersonName::readStaff(q, {QStringLiteral("CashAcc")}, &staff);
         if (*failed) {
             showDBError(q);
             return false;
         }
-        m_cashAccount.found = q.next();
-        m_cashAccount.account = m_cashAccount.found ? q.value(0).toInt() : 0; // empty or not a number reads as 0
+        const QVariantList row = staff.of(name);
+        m_cashAccount.found = !row.isEmpty();
+        m_cashAccount.account = m_cashAccount.found ? row.at(0).toInt() : 0; // empty or not a number reads as 0
         m_cashAccount.user = name;
     }
     if (m_cashAccount.found)

@@ -1,5 +1,6 @@
 #include "preferences/PrefsData.h"
 
+#include "core/PersonName.h"
 #include "core/SqlDialect.h"
 
 namespace PrefsData {
@@ -121,7 +122,7 @@ bool userNamedAlike(QSqlQuery& q, const QString& name, QString* existing)
     if (!userNames(q, &names))
         return false;
     for (const QString& n : std::as_const(names)) {
-        if (bare(n).compare(bare(name), Qt::CaseInsensitive) == 0) {
+        if (PersonName::key(bare(n)) == PersonName::key(bare(name))) {
             *existing = n;
             break;
         }

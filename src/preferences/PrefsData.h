@@ -31,8 +31,9 @@ bool accountNumber(QSqlQuery& q, const QString& name, int* account);
 
 // The names of the users, in the database's order.
 bool userNames(QSqlQuery& q, QStringList* names);
-// The user whose name is `name` but for letter case and trailing blanks (two such names would be
-// taken for one person at the till and in the reports); empty when there is none.
+// The user whose name the till's rule for names (PersonName::key) takes for `name`, trailing blanks
+// aside (two such names would be taken for one person at the till and in the reports); empty when
+// there is none.
 bool userNamedAlike(QSqlQuery& q, const QString& name, QString* existing);
 // The row of user `name`: SP, Commision, Gross, CashAcc and the rights by column name; empty when
 // there is none. The login code is not read: a stored code is never shown.

@@ -3,6 +3,7 @@
 // and the reset of the document sequence number.
 #include "mainwindow/Sales.h"
 
+#include "core/PersonName.h"
 #include "core/Prompt.h"
 #include "core/SaleTotal.h"
 #include "core/SqlDialect.h"
@@ -90,19 +91,12 @@ void Sales::checkPending(SaleTotal* sale)
             waiter = q.value(0).toString();
         q.finish();
         // The stored login code is a hash and is never shown: the waiter field names the waiter.
-        QString salesPerson;
-        bool known = false;
-        if (Sql::exec(q,
-                      QStringLiteral("SELECT SP FROM Personel WHERE ") +
-                          Sql::caseBlind(DbConnection::family(utils->db()), QStringLiteral("Personel"),
-                                         QStringLiteral("Name")) +
-                          QStringLiteral("=:name") + Sql::exactFirst(QStringLiteral("Name"), QStringLiteral("exact")),
-                      {{QStringLiteral("name"), Sql::caseBlindValue(waiter)}, {QStringLiteral("exact"), waiter}})
-            && q.next()) {
-            known = true;
-            salesPerson = q.value(0).toString();
-        }
+        PersonName::Staff staff;
+        const bool read = PersonName::readStaff(q, {QStringLiteral("SP")}, &staff);
         q.finish();
+        const QVariantList person = read ? staff.of(waiter) : QVariantList();
+        const bool known = !person.isEmpty();
+        const QString salesPerson = known ? person.at(0).toString() : QString();
         utils->setWaiter(waiter);
         WaiterEdit->setText(known ? waiter : QString());
         SalesGuiPersonEdit->setText(salesPerson);

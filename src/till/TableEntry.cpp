@@ -1,6 +1,7 @@
 // The table picker of table service: open bills, free tables and rooms, and accounts to be paid.
 #include "till/TableEntry.h"
 
+#include "core/PersonName.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/Utility.h"
@@ -232,23 +233,23 @@ void TableEntry::init()
     selectedKey = QStringLiteral("-1");
     startView(false);
 
-    QString sql = QStringLiteral("SELECT AccountNumber,MyDate FROM Invoice WHERE Status='P'");
-    Sql::Bindings values;
+    // In touch mode only the waiter's own bills: those whose waiter names the same person, by the one
+    // rule for people's names, which the program applies itself (PersonName).
     const QString waiter = utils->getWaiter();
-    if (Settings::flag(QStringLiteral("/Personal/VendPage/") + waiter)) {
-        // Waiter names are compared without regard to case on every database.
-        sql += QStringLiteral(" AND ") +
-               Sql::caseBlind(DbConnection::family(utils->db()), QStringLiteral("Invoice"), QStringLiteral("Waiter")) +
-               QStringLiteral("=:waiter");
-        values << qMakePair(QStringLiteral("waiter"), QVariant(Sql::caseBlindValue(waiter)));
-    }
-    sql += QStringLiteral(" ORDER BY MyNumber");
+    const bool ownBills = Settings::flag(QStringLiteral("/Personal/VendPage/") + waiter);
     QSqlQuery q(utils->db());
-    if (!Sql::exec(q, sql, values) && utils->showDBError(q))
+    PersonName::Staff staff;
+    if (ownBills && !PersonName::readStaff(q, {}, &staff) && utils->showDBError(q))
+        return;
+    q.finish();
+    if (!Sql::exec(q, QStringLiteral("SELECT AccountNumber,Waiter FROM Invoice WHERE Status='P' ORDER BY MyNumber"))
+        && utils->showDBError(q))
         return;
     QList<int> accounts;
-    while (q.next())
-        accounts << q.value(0).toInt();
+    while (q.next()) {
+        if (!ownBills || PersonName::samePerson(staff.names, waiter, q.value(1).toString()))
+            accounts << q.value(0).toInt();
+    }
     q.finish();
 
     for (const int account : std::as_const(accounts)) {

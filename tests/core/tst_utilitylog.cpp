@@ -563,7 +563,7 @@ void TestUtilityLog::accountWithoutPersonelTable()
     QCOMPARE(u.accountNumber, 7);
 
     ScriptedPrompts prompts;
-    prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("SELECT CashAcc FROM Personel"));
+    prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("SELECT Name,CashAcc FROM Personel"));
     u.setDetails(0);
     QCOMPARE(u.accountNumber, 1);
     QCOMPARE(prompts.pending(), 0);
@@ -571,7 +571,7 @@ void TestUtilityLog::accountWithoutPersonelTable()
     u.setDetails(0); // already 1: no lookup, no box
     QCOMPARE(u.accountNumber, 1);
 
-    prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("SELECT CashAcc FROM Personel"));
+    prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("SELECT Name,CashAcc FROM Personel"));
     QCOMPARE(u.getCashAccountNumber(), 1);
     QCOMPARE(prompts.pending(), 0);
 }

@@ -71,6 +71,8 @@ private Q_SLOTS:
     void adminKeepsPreferences();
     void newUserLogsInWithTheCode_data() { TestDatabase::addBackendRows(); }
     void newUserLogsInWithTheCode();
+    void newUserNamedLikeAnother_data();
+    void newUserNamedLikeAnother();
     void deleteAndUnlock_data() { TestDatabase::addBackendRows(); }
     void deleteAndUnlock();
 
@@ -245,6 +247,62 @@ void TestPrefsUsers::newUserLogsInWithTheCode()
         QVERIFY2(!log.contains(secret), qPrintable(secret));
     for (const QLineEdit* field : dialog.findChildren<QLineEdit*>())
         QVERIFY2(!field->text().contains(LoginCode::hash(QStringLiteral("ZZ9"))), qPrintable(field->objectName()));
+}
+
+void TestPrefsUsers::newUserNamedLikeAnother_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    const struct {
+        const char* stored;
+        const char* typed;
+        bool refused;
+    } cases[] = {
+        {"Dee", "DEE", true},    {"Zoë", "ZOË", true},  {"Мария", "мария", true}, {"WEISS", "Weiß", true},
+        {"Weiß", "weiss", true}, {"Zoë", "Zoe", false}, {"Weiß", "Weis", false},
+    };
+    for (const Backend backend : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        for (const auto& c : cases)
+            QTest::addRow("%s: %s then %s", qPrintable(TestDatabase::backendName(backend)), c.stored, c.typed)
+                << backend << QString::fromUtf8(c.stored) << QString::fromUtf8(c.typed) << c.refused;
+    }
+}
+
+// A new user whom the till would take for an existing one (her name in other capitals, "ß" written
+// "SS") is refused with a message before anything is written; other letters make another person.
+void TestPrefsUsers::newUserNamedLikeAnother()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(addUser(t.db(), stored, QStringLiteral("1111")));
+    PrefsFixture::start(m_install.path());
+    Prefs dialog;
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("New User"), QStringLiteral("Enter the new users name"))
+            .answer(typed);
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("New User")).answer(QStringLiteral("XX"));
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("New User")).answer(QStringLiteral("2222"));
+        if (refused)
+            prompts.expect(Prompt::Kind::Warning, QStringLiteral("New User"),
+                           QStringLiteral("There is a user '%1' already.\nNames that differ only in capitals or "
+                                          "trailing blanks are one person at the till: choose another name.")
+                               .arg(stored));
+        dialog.PushButton16->click();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QStringList names = rows(t.db(), QStringLiteral("SELECT Name FROM Personel WHERE Name<>'Admin'"));
+    names.sort();
+    QStringList expected{stored};
+    if (!refused)
+        expected << typed;
+    expected.sort();
+    QCOMPARE(names, expected);
 }
 
 // Delete asks first and takes the user with every open session; unlock ends the user's sessions on

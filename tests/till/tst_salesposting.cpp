@@ -52,6 +52,8 @@ private Q_SLOTS:
     void saleOnAccount();
     void cashSaleComesBackUnderItsNumber_data() { TestDatabase::addBackendRows(); }
     void cashSaleComesBackUnderItsNumber();
+    void cashSaleOnTheUsersCashAccount_data();
+    void cashSaleOnTheUsersCashAccount();
     void editedBillKeepsItsUnchangedRows_data();
     void editedBillKeepsItsUnchangedRows();
     void quoteAndRefund_data();
@@ -447,6 +449,69 @@ void TestSalesPosting::cashSaleComesBackUnderItsNumber()
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("kitchen.prn"))));
     QCOMPARE(m_window->reservedInvoiceNumber, -1);
     QCOMPARE(m_window->VendListView->topLevelItemCount(), 0);
+}
+
+void TestSalesPosting::cashSaleOnTheUsersCashAccount_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("twin"); // "WEISS", with cash account 8, stored before her
+    const struct {
+        const char* row;
+        const char* user;
+        bool twin;
+    } cases[] = {
+        {"Dee", "Dee", false},
+        {"Zoë", "Zoë", false},
+        {"Мария", "Мария", false},
+        {"Weiß", "Weiß", false},
+        {"Weiß beside WEISS", "Weiß", true},
+    };
+    for (const Backend backend : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        for (const auto& c : cases)
+            QTest::addRow("%s: %s", qPrintable(TestDatabase::backendName(backend)), c.row)
+                << backend << QString::fromUtf8(c.user) << c.twin;
+    }
+}
+
+// A user with a cash account of her own (7): her cash sale is invoiced and booked on it, whatever
+// letters her name is written in and whoever else is stored with a name like hers.
+void TestSalesPosting::cashSaleOnTheUsersCashAccount()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, user);
+    QFETCH(bool, twin);
+    BUILD(t, backend);
+    const QString person = QStringLiteral("INSERT INTO Personel (Name, SP, Code, CashAcc) VALUES (:n, :sp, :c, :a)");
+    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Clients (AccountNumber, Name) VALUES (7, 'CASH 7'), "
+                                        "(8, 'CASH 8')")));
+    if (twin)
+        QVERIFY(exec(t.db(), person,
+                     {{QStringLiteral("n"), QStringLiteral("WEISS")},
+                      {QStringLiteral("sp"), QStringLiteral("WS")},
+                      {QStringLiteral("c"), QStringLiteral("w")},
+                      {QStringLiteral("a"), 8}}));
+    QVERIFY(exec(t.db(), person,
+                 {{QStringLiteral("n"), user},
+                  {QStringLiteral("sp"), QStringLiteral("U1")},
+                  {QStringLiteral("c"), QStringLiteral("u")},
+                  {QStringLiteral("a"), 7}}));
+    utils->user = user;
+    ringUpSale(m_window->VendListView);
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Pomerac - Sales"))
+            .textContains(QStringLiteral("process it as a CASH sale"))
+            .press(QStringLiteral("&Yes"));
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
+        m_window->processInvoice();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    const QStringList bills = invoices(t.db());
+    QCOMPARE(bills.size(), 1);
+    const int invoice = bills.first().section(QLatin1Char('|'), 0, 0).toInt();
+    QCOMPARE(bills.first(), QStringLiteral("%1|7|C|Mia").arg(invoice));
+    QCOMPARE(journal(t.db()), QStringList{QStringLiteral("I|110.00|7|%1").arg(invoice)});
 }
 
 void TestSalesPosting::editedBillKeepsItsUnchangedRows_data()

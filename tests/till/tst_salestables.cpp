@@ -201,6 +201,8 @@ private Q_SLOTS:
     void pickerViews_data() { TestDatabase::addBackendRows(); }
     void pickerViews();
     void pickerSize();
+    void waiterNamesAsStored_data();
+    void waiterNamesAsStored();
     void tablesInAnyCase_data() { TestDatabase::addBackendRows(); }
     void tablesInAnyCase();
     void tablePickerResults_data() { TestDatabase::addBackendRows(); }
@@ -443,6 +445,84 @@ void TestSalesTables::tablesInAnyCase()
         QVERIFY2(Utility::isTableName(QLatin1String(n.name)) == n.table, n.name);
         QVERIFY2(Utility::isRoomName(QLatin1String(n.name)) == n.room, n.name);
     }
+}
+
+void TestSalesTables::waiterNamesAsStored_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("initials");
+    QTest::addColumn<bool>("twin"); // "WEISS" stored before her, with a bill of his own on TABLE 31
+    const struct {
+        const char* row;
+        const char* name;
+        const char* initials;
+        bool twin;
+    } cases[] = {
+        {"Dee", "Dee", "DE", false},
+        {"Zoë", "Zoë", "ZÖ", false},
+        {"Мария", "Мария", "МА", false},
+        {"Weiß", "Weiß", "WB", false},
+        {"Weiß beside WEISS", "Weiß", "WB", true},
+    };
+    for (const Backend backend : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        for (const auto& c : cases)
+            QTest::addRow("%s: %s", qPrintable(TestDatabase::backendName(backend)), c.row)
+                << backend << QString::fromUtf8(c.name) << QString::fromUtf8(c.initials) << c.twin;
+    }
+}
+
+// A waiter is found by her name as it is stored, on every database: chosen by her code, the picker
+// shows her own open bill (and not that of a twin whose name differs from hers only by the rules
+// of upper case), and on her table's pending bill every line she adds carries her initials.
+void TestSalesTables::waiterNamesAsStored()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, name);
+    QFETCH(QString, initials);
+    QFETCH(bool, twin);
+    BUILD(t, backend);
+    if (twin) {
+        QVERIFY(addWaiter(t.db(), QStringLiteral("WEISS"), QStringLiteral("WS"), QStringLiteral("3399")));
+        QVERIFY(addClient(t.db(), 31, QStringLiteral("TABLE 31")) &&
+                addPending(t.db(), 201, 31, QStringLiteral("WEISS")));
+    }
+    QVERIFY(addWaiter(t.db(), name, initials, QStringLiteral("3301")));
+    QVERIFY(addClient(t.db(), 30, QStringLiteral("TABLE 30")) && addPending(t.db(), 200, 30, name));
+    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Inventory (Code, Description, Department, Price, Quantity) "
+                                        "VALUES ('1001', 'COLA', 'DRINKS', 10, 50)")));
+    TableWindow* w = m_window;
+    w->qtyCheck = false;
+    w->knownNames = {{QStringLiteral("TABLE 30"), 30}, {QStringLiteral("TABLE 31"), 31}};
+
+    w->WaiterEdit->setText(QStringLiteral("3301"));
+    w->waiterSelected();
+    QCOMPARE(utils->getWaiter(), name);
+    QCOMPARE(w->SalesGuiPersonEdit->text(), initials);
+
+    {
+        TableEntry picker;
+        QCOMPARE(icons(&picker), QStringList{QStringLiteral("30|00030|table")});
+    }
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("TableEntry"), choose(QStringLiteral("30")));
+        w->guiTable();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(utils->getAccountNumber(), 30);
+
+    for (int i = 0; i < 2; ++i) {
+        w->QuantityEdit->setText(QStringLiteral("1"));
+        w->ItemComboBox->setEditText(QStringLiteral("1001"));
+        w->itemReturnPressed();
+    }
+    QCOMPARE(w->VendListView->topLevelItemCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(w->VendListView->topLevelItem(i)->text(SaleLine::SalesPerson), initials);
+    QCOMPARE(utils->getWaiter(), name);
+    QCOMPARE(w->WaiterEdit->text(), name);
+    QCOMPARE(w->SalesGuiPersonEdit->text(), initials);
 }
 
 // The picker opens at the size it last had, never below its minimum.
