@@ -370,6 +370,8 @@ const std::vector<Index>& indexes()
         {"receipt_account", "Receipt", "AccountNumber", OnEvery},
         // The receipt that booked a payment's authorisation, so that it is not booked twice.
         {"receipt_payref", "Receipt", "PayRef", OnEvery},
+        // An invoice's returnable items (a bill's lines replaced, a quote closed).
+        {"returns_invoice", "Returns", "InvoiceNumber", OnEvery},
     };
     return kIndexes;
 }

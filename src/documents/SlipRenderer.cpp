@@ -6,11 +6,13 @@
 #include <QDomNamedNodeMap>
 #include <QDomNodeList>
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringConverter>
 #include <QTextStream>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace SlipRenderer {
 
@@ -160,13 +162,45 @@ int widen(int n, int widening)
     return n < 0 ? n - widening : n + widening;
 }
 
-// An amount as the documents write money, quantities and numbers: digits with a sign and the
-// locale's decimal and group separators. Its digits are never dropped to fit a column.
+// Takes one of `marks` off the front of `*text`; false when it begins with none of them.
+bool takeMark(QStringView* text, std::initializer_list<QStringView> marks)
+{
+    for (const QStringView mark : marks) {
+        if (!mark.isEmpty() && text->startsWith(mark)) {
+            *text = text->mid(mark.size());
+            return true;
+        }
+    }
+    return false;
+}
+
+// An amount as the documents write money, quantities and numbers: digits with a sign and separators.
+// The marks are those the number locale writes (the default locale, which the program sets to its
+// own) - its minus and plus signs, group and decimal marks, such as the minus sign U+2212 or the "’"
+// of a Swiss group - besides the ASCII ones and any blank, the non-breaking ones included. Its
+// digits are never dropped to fit a column.
 bool isAmount(const QString& value)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*[-+]?\\d[\\d.,'\\s]*-?$"),
-                                       QRegularExpression::UseUnicodePropertiesOption);
-    return re.match(value).hasMatch();
+    const QLocale locale;
+    const QString minus = locale.negativeSign();
+    const QString plus = locale.positiveSign();
+    const QString group = locale.groupSeparator();
+    const QString decimal = locale.decimalPoint();
+    QStringView rest = QStringView(value).trimmed();
+    takeMark(&rest, {u"-", u"+", minus, plus});
+    if (rest.endsWith(u'-'))
+        rest.chop(1);
+    else if (!minus.isEmpty() && rest.endsWith(minus))
+        rest.chop(minus.size());
+    if (rest.isEmpty() || !rest.front().isDigit())
+        return false;
+    while (!rest.isEmpty()) {
+        if (rest.front().isDigit() || rest.front().isSpace())
+            rest = rest.mid(1);
+        else if (!takeMark(&rest, {u".", u",", u"'", group, decimal}))
+            return false;
+    }
+    return true;
 }
 
 // Pads `value` to |n| characters and cuts it to its first |n|: n < 0 left-justified, n > 0

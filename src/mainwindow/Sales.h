@@ -536,8 +536,17 @@ private:
     // does not start a second check of the same payment.
     bool snapScanRunning = false;
     // The receipt that booked the payment reference `reference` (stored upper-cased) and was not
-    // voided, 0 when none did. False after the database-error box when it could not be read.
-    bool receiptOfReference(const QString& reference, int* receipt);
+    // voided, 0 when none did. False when it could not be read (`q` holds the failed statement).
+    static bool receiptOfReference(QSqlQuery& q, const QString& reference, int* receipt);
+    // The SnapScan payment that the receipt being processed books, while a check books one: the
+    // receipt's transaction holds the invoice it pays and looks for the reference again there.
+    struct SnapScanBooking {
+        QString reference; // as Receipt.PayRef stores it
+        QString authCode;
+        int invoice = -1;
+    } snapScanBooking;
+    // Tells the cashier that the payment being checked is booked on `receipt` already.
+    void tellSnapScanBooked(int receipt);
     // ===== end of SnapScan =====
 
     // ===== day-end cash-up =====

@@ -151,11 +151,13 @@ static bool postInvoice(Utility& u, int invoice, const QString& email, bool* clo
             return fail();
 
         // A quote is no sale: the stock its lines took off while the bill was pending goes back as it
-        // closes as a quote, so that only a sale, and a quote pulled into one, takes stock.
+        // closes as a quote, and its returnable items are owed back by nobody, so that only a sale,
+        // and a quote pulled into one, takes stock and waits for its returns.
         if (u.mode == 1) {
             QMap<QString, double> taken;
             if (!StockChange::takenBy(q, QStringLiteral("InvoiceItem"), invoice, &taken)
-                || !StockChange::apply(q, taken))
+                || !StockChange::apply(q, taken)
+                || !Sql::exec(q, QStringLiteral("DELETE FROM Returns WHERE InvoiceNumber=:invoice"), number))
                 return fail();
         }
 

@@ -270,6 +270,7 @@ void Sales::processReceipt()
     int receipt = -1;
     bool allPaid = true;
     bool stale = false;
+    int bookedOn = 0; // the receipt that booked this SnapScan payment already
     for (int attempt = 0;; ++attempt) {
         if (attempt > 0)
             Sql::backOff(attempt);
@@ -303,6 +304,29 @@ void Sales::processReceipt()
             if (failed())
                 return;
             continue;
+        }
+        // A SnapScan payment is booked once. The invoice it pays is held first, and the payment looked
+        // for on the receipts after that: of two stations booking it at once, the second waits for
+        // the first and then finds its receipt.
+        if (!snapScanBooking.reference.isEmpty()) {
+            bool read = Sql::exec(q,
+                                  QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=:invoice AND "
+                                                 "(Description='I' OR Description='IA')")
+                                      + Sql::forUpdate(database),
+                                  {{QStringLiteral("invoice"), snapScanBooking.invoice}});
+            if (read) {
+                q.finish();
+                read = receiptOfReference(q, snapScanBooking.reference, &bookedOn);
+            }
+            if (!read) {
+                if (failed())
+                    return;
+                continue;
+            }
+            if (bookedOn > 0) {
+                transaction.rollback();
+                break;
+            }
         }
         const double owed = shared ? 0 : utils->getBalBF(account, true);
         if (!shared && qAbs(owed - receiptBalanceShown) >= kCent) {
@@ -479,6 +503,12 @@ void Sales::processReceipt()
             field->clear();
         refreshReceipt(account);
     };
+    if (bookedOn > 0) {
+        tellSnapScanBooked(bookedOn);
+        PayRefEdit->clear();
+        refillPage();
+        return;
+    }
     if (stale) {
         // Another station paid (or posted to) this account since the page was filled: nothing is
         // written, and the page shows what is owed now.

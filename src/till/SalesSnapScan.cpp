@@ -123,22 +123,28 @@ size_t Sales::curlData(void* data, size_t size, size_t count, void* stream)
     return bytes;
 }
 
-bool Sales::receiptOfReference(const QString& reference, int* receipt)
+bool Sales::receiptOfReference(QSqlQuery& q, const QString& reference, int* receipt)
 {
     *receipt = 0;
-    QSqlQuery q(utils->db());
     if (!Sql::exec(q,
                    QStringLiteral("SELECT r.MyNumber FROM Receipt r WHERE r.PayRef=:reference AND NOT EXISTS "
                                   "(SELECT 1 FROM Journal j WHERE j.MyNumber=r.MyNumber AND j.Description='VR') "
                                   "AND NOT EXISTS (SELECT 1 FROM JournalArchive a WHERE a.MyNumber=r.MyNumber "
                                   "AND a.Description='VR')"),
-                   {{QStringLiteral("reference"), reference}})) {
-        utils->showDBError(q);
+                   {{QStringLiteral("reference"), reference}}))
         return false;
-    }
     if (q.next())
         *receipt = q.value(0).toInt();
+    q.finish();
     return true;
+}
+
+void Sales::tellSnapScanBooked(int receipt)
+{
+    Prompt::information(this, tr("Notice"),
+                        tr("SnapScan payment %1 is already booked on receipt # %2; it is not booked again.")
+                            .arg(snapScanBooking.authCode)
+                            .arg(receipt));
 }
 
 void Sales::F12()
@@ -252,15 +258,21 @@ void Sales::snapScanPayment()
 
     // A payment already booked on a receipt (one not voided) is not booked again: the invoice stays
     // listed while the payment left part of it owing, and a second F12 would take the same money twice.
-    const QString reference = tr("SnapScan Auth: %1").arg(QString::fromStdString(authCode->AsString()));
-    int booked = 0;
-    if (!receiptOfReference(reference.toUpper(), &booked))
-        return;
-    if (booked > 0) {
-        Prompt::information(this, tr("Notice"),
-                            tr("SnapScan payment %1 is already booked on receipt # %2; it is not booked again.")
-                                .arg(QString::fromStdString(authCode->AsString()))
-                                .arg(booked));
+    // The receipt's transaction looks again, after another station's booking could have committed.
+    const QString auth = QString::fromStdString(authCode->AsString());
+    const QString reference = tr("SnapScan Auth: %1").arg(auth);
+    snapScanBooking = {reference.toUpper(), auth, invoice};
+    const auto booked = qScopeGuard([this] { snapScanBooking = SnapScanBooking(); });
+    int receipt = 0;
+    {
+        QSqlQuery q(utils->db());
+        if (!receiptOfReference(q, snapScanBooking.reference, &receipt)) {
+            utils->showDBError(q);
+            return;
+        }
+    }
+    if (receipt > 0) {
+        tellSnapScanBooked(receipt);
         return;
     }
 

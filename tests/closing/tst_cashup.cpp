@@ -3,6 +3,7 @@
 // in the middle of the archive, another station selling while the run is open, and the re-print.
 #include "ClosingFixture.h"
 #include "Golden.h"
+#include "OtherStation.h"
 #include "PrinterSink.h"
 #include "Teardown.h"
 #include "TestDatabase.h"
@@ -24,10 +25,6 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStatusBar>
-#include <QThread>
-
-#include <future>
-#include <thread>
 
 using TestSql::ddl;
 using TestSql::exec;
@@ -586,39 +583,17 @@ void TestCashUp::saleDuringTheAccountsArchiveIsRetried()
     QCOMPARE(id.size(), 1);
     const QString waiting = QStringLiteral("SELECT cardinality(pg_blocking_pids(%1))").arg(id.first());
 
-    // The other station, on a thread of its own: it posts the sale in a transaction while the tender
-    // summary is on screen, and commits once the day-end waits for it (or after a bounded number of looks).
-    std::promise<bool> posted;
-    int looks = 0;
-    bool committed = false;
-    std::thread station;
-    const auto startSale = [&] {
-        station = std::thread([&] {
-            const QString name = QStringLiteral("station2");
-            {
-                bool ok = t.openAnother(name);
-                QSqlDatabase other = QSqlDatabase::database(name);
-                ok = ok && other.transaction() && addJournal(other, 61, "I", 12.00, 121);
-                posted.set_value(ok);
-                for (; ok && looks < 3000; ++looks) {
-                    const QStringList blocked = rows(other, waiting);
-                    if (blocked.value(0).toInt() > 0)
-                        break;
-                    QThread::msleep(10);
-                }
-                committed = other.commit();
-                other.close();
-            }
-            QSqlDatabase::removeDatabase(name);
-        });
-        QVERIFY(posted.get_future().get());
+    // The other station posts the sale in a transaction while the tender summary is on screen, and
+    // commits once the day-end waits for it.
+    OtherStation other(t, waiting);
+    const auto startSale = [&other] {
+        QVERIFY(other.start([](const QSqlDatabase& station) { return addJournal(station, 61, "I", 12.00, 121); }));
     };
     const QStringList docs = processRun(true, 4, startSale);
-    if (station.joinable())
-        station.join();
+    other.join();
     QCOMPARE(docs.size(), 5);
-    QVERIFY(committed);
-    QVERIFY2(looks < 3000, "the day-end never waited for the sale");
+    QVERIFY(other.committed());
+    QVERIFY2(other.waited(), "the day-end never waited for the sale");
     QCOMPARE(rows(db, QStringLiteral("SELECT Description, MyNumber, Status FROM Journal WHERE AccountNumber=61 "
                                      "ORDER BY MyNumber, Description")),
              QStringList({"IA|0|P", "I|120|P", "I|121|", "R|320|P"}));

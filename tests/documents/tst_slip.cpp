@@ -7,6 +7,8 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTextDocument>
 
 using SlipRenderer::Attributes;
@@ -54,6 +56,7 @@ private Q_SLOTS:
 
     void goldenSlips_data();
     void goldenSlips();
+    void amountsKeepTheirDigitsOn40Columns_data();
     void amountsKeepTheirDigitsOn40Columns();
 
     void missingHeadIsReported_data();
@@ -774,16 +777,55 @@ void TestSlip::goldenSlips()
         QSKIP("golden files written");
 }
 
-// The shop's own 40-column invoice with amounts wider than their columns: every digit prints, and a
-// line with blanks to spare keeps its width.
+// The shop's own 40-column invoice with amounts wider than their columns, written as the number
+// locale writes them (its minus and plus signs, group and decimal marks, non-breaking blanks): every
+// digit prints, and a line with blanks to spare keeps its width.
+void TestSlip::amountsKeepTheirDigitsOn40Columns_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("Swedish: minus sign, non-breaking group blank") << QStringLiteral("sv_SE");
+    QTest::newRow("Norwegian: minus sign, non-breaking group blank") << QStringLiteral("nb_NO");
+    QTest::newRow("Finnish: minus sign, non-breaking group blank") << QStringLiteral("fi_FI");
+    QTest::newRow("Swiss German: typographic apostrophe as group mark") << QStringLiteral("de_CH");
+    QTest::newRow("US English") << QStringLiteral("en_US");
+    QTest::newRow("German") << QStringLiteral("de_DE");
+}
+
 void TestSlip::amountsKeepTheirDigitsOn40Columns()
 {
+    QFETCH(QString, locale);
+    // The program makes its number locale the default one (Utility::setLocale).
+    const QLocale before;
+    const QLocale numbers(locale);
+    QLocale::setDefault(numbers);
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    const auto money = [&numbers](double value) { return numbers.toString(value, 'f', 2); };
+    const QString tax1 = money(1071.30);
+    const QString tax2 = money(-1071.30);
+    const QString subtotal = money(123456789.01);
+    const QString total = money(-1071304.00);
+
+    const Attributes item = {{QStringLiteral("iquantity"), QStringLiteral("1")},
+                             {QStringLiteral("description"), QStringLiteral("Wedding buffet")},
+                             {QStringLiteral("uom"), QStringLiteral("each")},
+                             {QStringLiteral("unitprice"), money(71420.27)},
+                             {QStringLiteral("discount"), money(0)},
+                             {QStringLiteral("price"), money(71420.27)},
+                             {QStringLiteral("quantity"), numbers.toString(1.0, 'f', 3)},
+                             {QStringLiteral("tax1"), tax1},
+                             {QStringLiteral("tax2"), tax2}};
+    const Attributes tail = {{QStringLiteral("subtotal"), subtotal}, {QStringLiteral("total"), total}};
     QDomDocument doc;
-    QVERIFY(doc.setContent(QStringLiteral(
-        "<ondrema><head type=\"Invoice\" number=\"88\"/>"
-        "<item iquantity=\"1\" description=\"Wedding buffet\" uom=\"each\" unitprice=\"71420.27\" discount=\"0.00\""
-        " price=\"71420.27\" quantity=\"1.00\" tax1=\"10713.04\" tax2=\"0.00\"/>"
-        "<tail subtotal=\"123,456,789.01\" total=\"-1,071,304.00\"/></ondrema>")));
+    QDomElement root = doc.createElement(QStringLiteral("ondrema"));
+    doc.appendChild(root);
+    for (const auto& [name, values] : {std::pair{QStringLiteral("head"), Attributes{{QStringLiteral("number"), QStringLiteral("88")}}},
+                                       std::pair{QStringLiteral("item"), item}, std::pair{QStringLiteral("tail"), tail}}) {
+        QDomElement element = doc.createElement(name);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            element.setAttribute(it.key(), it.value());
+        root.appendChild(element);
+    }
+
     const QString base = QStringLiteral(KELVARIN_TEST_DATA "/../../../share/Kelvarin/English/Invoice");
     bool headFound = false;
     const QStringList lines =
@@ -796,9 +838,12 @@ void TestSlip::amountsKeepTheirDigitsOn40Columns()
         }
         return QString();
     };
-    QCOMPARE(lineWith(QStringLiteral("Tax ")), QStringLiteral("     Tax 10713.04    0.00 Exempt "));
-    QCOMPARE(lineWith(QStringLiteral("Subtotal")), QStringLiteral("Subtotal                 123,456,789.01"));
-    QVERIFY(lineWith(QStringLiteral("TOTAL")).endsWith(QStringLiteral("-1,071,304.00")));
+    QCOMPARE(lineWith(QStringLiteral("Tax ")), QStringLiteral("     Tax ") + tax1 + QLatin1Char(' ') + tax2 +
+                                                   QStringLiteral(" Exempt "));
+    QCOMPARE(lineWith(QStringLiteral("Subtotal")),
+             QStringLiteral("Subtotal") + QString(39 - 8 - subtotal.size(), QLatin1Char(' ')) + subtotal);
+    // No blank to spare before it: the line grows by what the column lacks.
+    QCOMPARE(lineWith(QStringLiteral("TOTAL")).section(QStringLiteral("</B>"), 1), total);
 }
 
 // No Head file anywhere: the installation error names the file, and the slip is the INIT and EOP codes.

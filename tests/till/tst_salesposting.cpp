@@ -12,6 +12,7 @@
 #include "core/ZqListItem.h"
 #include "documents/DocPrint.h"
 #include "mainwindow/Sales.h"
+#include "reports/ReportData.h"
 #include "till/SaleLine.h"
 #include "till/TableEntry.h"
 
@@ -619,6 +620,9 @@ void TestSalesPosting::quoteAndRefund_data()
         // A quote is no sale: it moves no stock.
         QTest::newRow((n + "quote: a negative line made positive").constData())
             << b << false << "-2" << "BEER|2.00|20.00|12.00" << "Q|20.00" << 10.0 << "N" << QStringList();
+        // Nor does anybody owe its returnable crates back.
+        QTest::newRow((n + "quote: a returnable line owes no return").constData())
+            << b << false << "2" << "BEER|2.00|20.00|12.00" << "Q|20.00" << 10.0 << "Y" << QStringList();
     }
 }
 
@@ -658,8 +662,8 @@ void TestSalesPosting::quoteAndRefund()
     QCOMPARE(m_window->VendListView->topLevelItemCount(), 0);
 }
 
-// A quote of two crates leaves the stock as it was; pulled into a sale and posted with "F8 Print Bill",
-// the crates are taken off once.
+// A quote of two returnable crates leaves the stock as it was and lists no return; pulled into a sale
+// and posted with "F8 Print Bill", the crates are taken off once and the sale's return is outstanding.
 void TestSalesPosting::quoteThenSale()
 {
     QFETCH(Backend, backend);
@@ -676,6 +680,18 @@ void TestSalesPosting::quoteThenSale()
     const QStringList quotes = invoices(t.db());
     QCOMPARE(quotes.size(), 1);
     const int quote = quotes.first().section(QLatin1Char('|'), 0, 0).toInt();
+    // The returnables report: invoice|account|description of each outstanding return.
+    const auto outstanding = [&t] {
+        const ReportData::Rows report = ReportData::outstandingReturns(t.db());
+        QStringList out;
+        if (!report.ok)
+            out << QStringLiteral("failed");
+        for (const QVariantList& row : report.rows)
+            out << QStringLiteral("%1|%2|%3").arg(row.at(0).toString(), row.at(3).toString(), row.at(8).toString());
+        return out;
+    };
+    QCOMPARE(outstanding(), QStringList());
+    QCOMPARE(TestSql::count(t.db(), QStringLiteral("Returns")), 0);
 
     m_window->historyPeriod(0);
     QTreeWidget* quoteList = m_window->QuoteListView;
@@ -693,6 +709,8 @@ void TestSalesPosting::quoteThenSale()
     QCOMPARE(journal(t.db()).size(), 2);
     QCOMPARE(journal(t.db()).first(), QStringLiteral("Q|20.00|%1|%2").arg(kClient).arg(quote));
     QVERIFY(journal(t.db()).last().startsWith(QStringLiteral("I|20.00|")));
+    const QString sale = journal(t.db()).last().section(QLatin1Char('|'), 3, 3);
+    QCOMPARE(outstanding(), QStringList{QStringLiteral("%1|%2|BEER CRATE").arg(sale).arg(kClient)});
 }
 
 // "F7 Order" twice on a client's account: one pending bill collects both orders, and each order sends

@@ -1,3 +1,4 @@
+#include "OtherStation.h"
 #include "ScriptedPrompts.h"
 #include "Teardown.h"
 #include "TestDatabase.h"
@@ -27,6 +28,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -48,6 +50,8 @@ public:
     QStringList processed;
     // Presses F12 again while the receipt of a check is being processed, as a queued key press would.
     bool pressAgain = false;
+    // What happens at another station between the check and the receipt.
+    std::function<void()> meanwhile;
     void clear() override { ++clears; }
     void processReceipt() override
     {
@@ -55,6 +59,8 @@ public:
                          PayRefEdit->text();
         if (pressAgain)
             pushButton23_2->click();
+        if (meanwhile)
+            meanwhile();
         Sales::processReceipt();
     }
 };
@@ -312,6 +318,8 @@ private Q_SLOTS:
     void checkNotReentered();
     void authorisationBookedOnce_data() { TestDatabase::addBackendRows(); }
     void authorisationBookedOnce();
+    void bookedOnceBetweenStations_data();
+    void bookedOnceBetweenStations();
     void nothingToCheck();
 
 private:
@@ -683,6 +691,83 @@ void TestSalesSnapScan::authorisationBookedOnce()
     checkInvoice10(completed(400, 500), QString());
     QCOMPARE(m_window->processed.size(), 2);
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt")), QStringList{QStringLiteral("2")});
+}
+
+void TestSalesSnapScan::bookedOnceBetweenStations_data()
+{
+    QTest::addColumn<Backend>("backend");
+    // SQLite lets one station write at a time: its receipt transaction sees what the other committed.
+    QTest::newRow("mariadb") << Backend::MariaDb;
+    QTest::newRow("postgresql") << Backend::PostgreSql;
+}
+
+// Two stations check one SnapScan payment on the shared cash account at the same moment: both find it
+// not yet booked. The other station's receipt is still open on its connection when this station's
+// receipt begins; this station waits for it, finds the payment on it, says so and books nothing. The
+// payment is short, so no invoice is marked paid: nothing else would stop the second receipt.
+void TestSalesSnapScan::bookedOnceBetweenStations()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    const QSqlDatabase db = t.db();
+    // Lulu's cash sale 20 for 5.00 on the shared cash account (1).
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Invoice (MyNumber, AccountNumber, Status, Waiter) "
+                                    "VALUES (20, 1, 'C', 'Lulu')")));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Rounding, "
+                                    "MyNumber, CrossRef) VALUES (1, 'I', '2026-03-14', 5, 0, 20, 0)")));
+    QVERIFY(build(db));
+    utils->setDetails(1);
+    m_window->refreshReceipt(1);
+    QCOMPARE(listed(m_window->PayListView), QStringList{QStringLiteral("20")});
+    m_window->PayListView->topLevelItem(0)->setSelected(true);
+
+    // This station's connection, which the other one sees waiting for its lock.
+    const QString waiting =
+        backend == Backend::PostgreSql
+            ? QStringLiteral("SELECT cardinality(pg_blocking_pids(%1))")
+                  .arg(rows(utils->db(), QStringLiteral("SELECT pg_backend_pid()")).value(0))
+            // (a user sees the statements of its own connections only; those wait on the lock they ask for)
+            : QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=%1 AND "
+                             "COMMAND<>'Sleep' AND INFO LIKE '%FOR UPDATE%'")
+                  .arg(rows(utils->db(), QStringLiteral("SELECT CONNECTION_ID()")).value(0));
+
+    // The other station books the payment as a receipt does: it holds the invoice and writes receipt
+    // 900 with its journal row.
+    OtherStation other(t, waiting);
+    m_window->meanwhile = [&other] {
+        QVERIFY(other.start([](const QSqlDatabase& station) {
+            return !rows(station, QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=20 AND "
+                                                 "Description='I' FOR UPDATE"))
+                        .isEmpty()
+                   && exec(station, QStringLiteral("INSERT INTO Receipt (MyNumber, MyDate, AccountNumber, EFTAmount, "
+                                                   "PayRef, Tendered, Waiter) VALUES (900, '2026-03-14 09:05:00', 1, "
+                                                   "4, 'SNAPSCAN AUTH: A77', 4, 'Lulu')"))
+                   && exec(station, QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, "
+                                                   "Rounding, MyNumber, CrossRef) VALUES (1, 'R', '2026-03-14', -4, "
+                                                   "0, 900, 20)"));
+        }));
+    };
+
+    OneShotServer service(completed(400, 500));
+    Settings::write(QStringLiteral("/Global/SnapScan/BaseUrl"), service.baseUrl());
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, kNotice,
+                       QStringLiteral("SnapScan payment A77 is already booked on receipt # 900; it is not booked "
+                                      "again."));
+        m_window->snapScanPayment();
+        other.join();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QVERIFY(other.committed());
+    QVERIFY2(other.waited(), "this station never waited for the other one's receipt");
+    QCOMPARE(rows(db, QStringLiteral("SELECT MyNumber FROM Receipt")), QStringList{QStringLiteral("900")});
+    QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='R'")),
+             QStringList{QStringLiteral("1")});
+    // The page shows what is left to collect, with no tender.
+    QCOMPARE(m_window->EFTAmountEdit->text(), QString());
+    QCOMPARE(m_window->PayRefEdit->text(), QString());
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("1.00"));
 }
 
 // Nothing owing, or no invoice selected: a notice and no request at all (no service is listening;

@@ -65,4 +65,5 @@ CREATE INDEX journalarchive_date ON JournalArchive (MyDate)
 CREATE INDEX journalarchive_number ON JournalArchive (MyNumber)
 CREATE INDEX receipt_account ON Receipt (AccountNumber)
 CREATE INDEX receipt_payref ON Receipt (PayRef)
+CREATE INDEX returns_invoice ON Returns (InvoiceNumber)
 COMMIT
