@@ -844,15 +844,15 @@ void TestCashUp::menuRunsAndPrints()
     QVERIFY(shown.at(3).contains(QStringLiteral("total=\"144.00\"")));
 }
 
-// The cash account invoiced 4.02 and 0.08 and received 4.10 between them, and three clients owe 4.02,
-// are owed 4.10 and owe 0.08: the sums in floating point end a trace below zero, which the accounts page
-// shows as 0.00 like any other nil balance.
+// The cash account invoiced 4.10 and received 0.10 and 4.00, and three clients owe 4.02, are owed 4.10
+// and owe 0.08: sums in floating point end a trace below zero, which the accounts page shows as 0.00
+// like any other nil balance.
 void TestCashUp::accountsShowNoMinusZero()
 {
     QFETCH(Backend, backend);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     const QSqlDatabase db = t.db();
-    QVERIFY(addJournal(db, 1, "I", 4.02, 201) && addJournal(db, 1, "R", -4.10, 202) && addJournal(db, 1, "I", 0.08, 203));
+    QVERIFY(addJournal(db, 1, "I", 4.10, 201) && addJournal(db, 1, "R", -0.10, 202) && addJournal(db, 1, "R", -4.00, 203));
     QVERIFY(addClient(db, 57, QStringLiteral("Owes")) && addJournal(db, 57, "I", 4.02, 204));
     QVERIFY(addClient(db, 58, QStringLiteral("In Credit")) && addJournal(db, 58, "R", -4.10, 205));
     QVERIFY(addClient(db, 59, QStringLiteral("Owes Little")) && addJournal(db, 59, "I", 0.08, 206));
