@@ -4,6 +4,7 @@
 #include "closing/ClosingDocument.h"
 
 #include "core/Platform.h"
+#include "core/SaleTotal.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/Utility.h"
@@ -333,15 +334,13 @@ bool CashUpDocuments::cashup2(QString& doc)
         const QVariant account = row.account;
         const Lines sums = lines.value(number);
         const auto [r1, r2] = rates.value(number);
-        double tax1 = 0, tax2 = 0;
-        if (u.taxInclusive) {
-            const double t = sums.s12 / (1 + r1 + r2);
-            tax1 = sums.s1 / (1 + r1) * r1 + r1 * t;
-            tax2 = sums.s2 / (1 + r2) * r2 + r2 * t;
-        } else {
-            tax1 = (sums.s1 + sums.s12) * r1;
-            tax2 = (sums.s2 + sums.s12) * r2;
-        }
+        // Each tax as the invoice itself shows it: by the sale's own rule, in whole cents.
+        SaleTotal sale(r1, r2, u.taxInclusive == 1);
+        sale.add(sums.s1, true, false);
+        sale.add(sums.s2, false, true);
+        sale.add(sums.s12, true, true);
+        const double tax1 = sale.tax1();
+        const double tax2 = sale.tax2();
         const double rounding = row.rounding;
         const double amount = stored - rounding;
         beginItem(doc);

@@ -1,6 +1,7 @@
 #include "closing/CashUpPosting.h"
 
 #include "core/DbConnection.h"
+#include "core/Money.h"
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
 #include "core/SqlTransaction.h"
@@ -13,7 +14,6 @@
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 
 namespace {
@@ -104,7 +104,7 @@ Move moveAccount(Utility& u, qint64 account, const QString& balanceSql, bool las
     const QString lockSuffix = family == DbFamily::MySql ? QStringLiteral(" FOR UPDATE") : QString();
     if (!Sql::exec(step, balanceSql + lockSuffix, key))
         return stepFailed(step);
-    if (!step.next() || std::llround(step.value(0).toDouble() * 100) != 0 || step.value(1).toLongLong() != 0)
+    if (!step.next() || Money::cents(step.value(0).toDouble()) != 0 || step.value(1).toLongLong() != 0)
         return Move::Done; // it moved meanwhile: it stays for the next cash-up
     QSqlQuery copy(u.db());
     if (!Sql::exec(copy,
@@ -145,7 +145,6 @@ bool markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows)
             return QStringLiteral("Description IN ('R','VR')");
         return QString();
     };
-    const auto cents = [](double amount) { return qint64(std::llround(amount * 100)); };
     constexpr int kRowsPerStatement = 100;
 
     SqlTransaction transaction(u.db());
@@ -183,8 +182,8 @@ bool markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows)
             }
             // Money compared in cents, as the documents showed it.
             match << QStringLiteral("ROUND(Amount*100)=:m") + n << QStringLiteral("ROUND(Rounding*100)=:r") + n;
-            values.append({QStringLiteral("m") + n, cents(row.amount)});
-            values.append({QStringLiteral("r") + n, cents(row.rounding)});
+            values.append({QStringLiteral("m") + n, Money::cents(row.amount)});
+            values.append({QStringLiteral("r") + n, Money::cents(row.rounding)});
             matches << QLatin1Char('(') + match.join(QStringLiteral(" AND ")) + QLatin1Char(')');
         }
         QSqlQuery q(u.db());
@@ -278,7 +277,7 @@ bool archiveSettledAccounts(Utility& u)
         }
         QSet<qint64> nil;
         while (all.next())
-            if (std::llround(all.value(1).toDouble() * 100) == 0)
+            if (Money::cents(all.value(1).toDouble()) == 0)
                 nil.insert(all.value(0).toLongLong());
         for (qint64 account : accounts)
             if (nil.contains(account))

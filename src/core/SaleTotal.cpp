@@ -1,25 +1,5 @@
-// The one rule for a sale's total, and whole cents in 64 bits.
+// The one rule for a sale's total.
 #include "core/SaleTotal.h"
-
-#include <cmath>
-
-namespace Money {
-
-qint64 cents(double value, bool down)
-{
-    const double c = value * 100;
-    if (std::abs(c - std::round(c)) < 1e-6)
-        return static_cast<qint64>(std::llround(c));
-    value += down ? -0.005 : 0.005;
-    return static_cast<qint64>(value * 100);
-}
-
-double roundHalfAway(double value)
-{
-    return static_cast<double>(cents(value, !(value > 0))) / 100.0;
-}
-
-} // namespace Money
 
 SaleTotal::SaleTotal(double rate1, double rate2, bool taxInclusive)
     : m_rate1(rate1)
@@ -53,19 +33,29 @@ void SaleTotal::add(double amount, bool tax1, bool tax2)
     m_share2 += taxes.second;
 }
 
+// Before tax the rate is taken on the summed base, not line by line.
+qint64 SaleTotal::cents1() const
+{
+    return m_inclusive ? Money::cents(m_share1) : Money::productCents(m_base1, m_rate1);
+}
+
+qint64 SaleTotal::cents2() const
+{
+    return m_inclusive ? Money::cents(m_share2) : Money::productCents(m_base2, m_rate2);
+}
+
 double SaleTotal::tax1() const
 {
-    // Before tax the rate is taken on the summed base, not line by line.
-    return Money::roundHalfAway(m_inclusive ? m_share1 : m_base1 * m_rate1);
+    return static_cast<double>(cents1()) / 100.0;
 }
 
 double SaleTotal::tax2() const
 {
-    return Money::roundHalfAway(m_inclusive ? m_share2 : m_base2 * m_rate2);
+    return static_cast<double>(cents2()) / 100.0;
 }
 
 double SaleTotal::total() const
 {
-    const double subtotal = Money::roundHalfAway(m_subtotal);
-    return m_inclusive ? subtotal : subtotal + tax1() + tax2();
+    const qint64 subtotal = Money::cents(m_subtotal);
+    return static_cast<double>(m_inclusive ? subtotal : subtotal + cents1() + cents2()) / 100.0;
 }

@@ -1,18 +1,8 @@
 #pragma once
 
+#include "core/Money.h"
+
 #include <QPair>
-#include <QtGlobal>
-
-namespace Money {
-
-// Whole cents of `value`: half a cent away from zero (toward minus when `down`), then cut. An amount
-// that already is whole cents stays as it is. Held in 64 bits, so no amount a till can hold wraps.
-qint64 cents(double value, bool down);
-
-// `value` rounded to cents, half a cent away from zero.
-double roundHalfAway(double value);
-
-} // namespace Money
 
 // The total of one sale: the one rule that the till's screen, the pending bill, the printed document
 // and the Journal row share, so that what is shown, printed and charged is the same amount.
@@ -44,6 +34,9 @@ public:
     double total() const;
 
 private:
+    qint64 cents1() const;
+    qint64 cents2() const;
+
     double m_rate1;
     double m_rate2;
     bool m_inclusive;

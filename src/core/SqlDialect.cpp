@@ -1,4 +1,5 @@
 #include "core/SqlDialect.h"
+#include "core/Money.h"
 #include "core/SqlQuery.h"
 
 #include <QRandomGenerator>
@@ -210,13 +211,10 @@ QString timeText(const QDateTime& time)
     return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
-// Fixed decimals; a value that rounds to zero is written without a minus sign.
+// Fixed decimals, rounded by the money rule; a value that rounds to zero has no minus sign.
 static QString fixed(double amount, int decimals)
 {
-    QString text = QString::number(amount, 'f', decimals);
-    if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) == text.size() - 2)
-        text.remove(0, 1);
-    return text;
+    return QString::number(Money::round(amount, decimals), 'f', decimals);
 }
 
 QString money(double amount)

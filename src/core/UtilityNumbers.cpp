@@ -3,7 +3,7 @@
 #include "core/Utility.h"
 
 #include "core/DbConnection.h"
-#include "core/SaleTotal.h"
+#include "core/Money.h"
 #include "core/Settings.h"
 
 namespace {
@@ -51,9 +51,11 @@ void Utility::setLocale(const QString& name)
     QLocale::setDefault(locale);
 }
 
+// Rounded by the money rule before it is written, so a text never rounds a half the other way and
+// an amount that rounds to nothing is 0.00, never -0.00.
 QString Utility::numStr(double value, int decimals) const
 {
-    return locale.toString(value, 'f', decimals);
+    return locale.toString(Money::round(value, decimals), 'f', decimals);
 }
 
 double Utility::strNum(const QString& text, bool* ok) const
@@ -109,17 +111,18 @@ QString Utility::escapeXML(const QString& text, bool upper) const
 
 double Utility::calcTax(double amount, double rate) const
 {
-    return Money::roundHalfAway(amount * rate);
+    return static_cast<double>(Money::productCents(amount, rate)) / 100.0;
 }
 
 double Utility::lessTax(double amount, double rate1, double rate2) const
 {
-    return Money::roundHalfAway(amount / (rate1 + rate2 + 1.0));
+    return static_cast<double>(Money::quotientCents(amount, rate1 + rate2 + 1.0)) / 100.0;
 }
 
 double Utility::getRounding(double* amount) const
 {
-    const qint64 cents = Money::cents(*amount, mode == 2 || *amount < 0);
+    // The nearest cent, half a cent away from zero, in every mode (a refund's amounts are negative).
+    const qint64 cents = Money::cents(*amount);
     *amount = static_cast<double>(cents) / 100.0;
     if (rounding == 0)
         return 0;

@@ -3,6 +3,7 @@
 #include "core/Utility.h"
 
 #include "core/JournalBalance.h"
+#include "core/Money.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
@@ -12,14 +13,13 @@
 #include <QApplication>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 // A figure as it is stored: rounded to cents.
 double cents(double amount)
 {
-    return std::round(amount * 100.0) / 100.0;
+    return Money::roundHalfAway(amount);
 }
 
 // SUM(Amount-Rounding) of the account's Journal rows that match `condition`; an empty sum is 0.

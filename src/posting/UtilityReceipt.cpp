@@ -16,8 +16,6 @@
 #include <QDebug>
 #include <QSqlError>
 
-#include <cmath>
-
 namespace {
 
 // The six tenders of a receipt, in the order of their items; their sum is the receipt's total
@@ -61,15 +59,6 @@ QString asEngineReadsIt(QString written)
 }
 
 } // namespace
-
-// Money in the held locale, rounded to cents; an amount that rounds to nothing shows as 0.00, never -0.00.
-static QString moneyText(const Utility& u, double amount)
-{
-    double cents = std::round(amount * 100.0) / 100.0;
-    if (cents == 0)
-        cents = 0;
-    return u.numStr(cents, 2);
-}
 
 // `journalled`: the receipt's Journal row is written already, so the account's balance holds it.
 static ReceiptDocument composeReceipt(Utility& u, int receipt, bool firstPrint, double tendered, double change,
@@ -173,29 +162,29 @@ static ReceiptDocument composeReceipt(Utility& u, int receipt, bool firstPrint, 
         DocumentText::endElement(doc);
     };
     if (t.total() < 0)
-        item(Utility::tr("Refund"), moneyText(u, t.total()));
+        item(Utility::tr("Refund"), u.numStr(t.total(), 2));
     if (t.cash > 0)
-        item(Utility::tr("Payment - Thank you"), moneyText(u, t.cash));
+        item(Utility::tr("Payment - Thank you"), u.numStr(t.cash, 2));
     if (t.card > 0)
-        item(Utility::tr("C/Card Payment - Thank you"), moneyText(u, t.card));
+        item(Utility::tr("C/Card Payment - Thank you"), u.numStr(t.card, 2));
     if (t.cheque > 0)
-        item(Utility::tr("Cheque Payment - Thank you"), moneyText(u, t.cheque));
+        item(Utility::tr("Cheque Payment - Thank you"), u.numStr(t.cheque, 2));
     if (t.coupon > 0)
-        item(Utility::tr("Coupon Payment - Thank you"), moneyText(u, t.coupon));
+        item(Utility::tr("Coupon Payment - Thank you"), u.numStr(t.coupon, 2));
     if (t.eft > 0)
         item(Settings::flag(QStringLiteral("/Global/Semper/Enabled"), false) ? Utility::tr("On Account - Thank you")
                                                                              : Utility::tr("EFT Payment - Thank you"),
-             moneyText(u, t.eft));
+             u.numStr(t.eft, 2));
     if (t.badDebt > 0)
-        item(u.escapeXML(Utility::tr("<b>Bad Debt Write Off</b>"), false), moneyText(u, t.badDebt));
+        item(u.escapeXML(Utility::tr("<b>Bad Debt Write Off</b>"), false), u.numStr(t.badDebt, 2));
     if (!payRef.isEmpty())
         item(u.escapeXML(Utility::tr("Ref: %1").arg(payRef), false), QString());
 
     DocumentText::beginTail(doc);
-    DocumentText::attribute(doc, "tip", moneyText(u, tip));
-    DocumentText::attribute(doc, "tender", moneyText(u, tendered));
-    DocumentText::attribute(doc, "change", moneyText(u, change));
-    DocumentText::attribute(doc, "outstanding", moneyText(u, outstanding));
+    DocumentText::attribute(doc, "tip", u.numStr(tip, 2));
+    DocumentText::attribute(doc, "tender", u.numStr(tendered, 2));
+    DocumentText::attribute(doc, "change", u.numStr(change, 2));
+    DocumentText::attribute(doc, "outstanding", u.numStr(outstanding, 2));
     DocumentText::attribute(doc, "firstprint", firstPrint ? QStringLiteral("true") : QStringLiteral("false"));
     DocumentText::attribute(doc, "recfoot", u.escapeXML(u.recFooter, false));
     DocumentText::attribute(doc, "cashier", u.escapeXML(cashier, false));
@@ -206,8 +195,8 @@ static ReceiptDocument composeReceipt(Utility& u, int receipt, bool firstPrint, 
 
     // The change is what is handed back: the till's change is net of the tip already.
     if (firstPrint)
-        u.poleDisplay(Utility::tr("Tendered %1").arg(moneyText(u, tendered)),
-                      Utility::tr("Change due %2").arg(moneyText(u, change)));
+        u.poleDisplay(Utility::tr("Tendered %1").arg(u.numStr(tendered, 2)),
+                      Utility::tr("Change due %2").arg(u.numStr(change, 2)));
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "core/Utility.h"
 #include "posting/DocumentText.h"
 
+#include "core/Money.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
@@ -13,21 +14,11 @@
 #include <QApplication>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 // The charges of an account: every row but voids, receipts and quotes.
 const QLatin1String kCharges(" AND Description NOT IN ('VR','VI','R','Q')");
-
-// Money in the held locale with two decimals; an amount that rounds to nothing shows as 0.00.
-QString moneyText(const Utility& u, double amount)
-{
-    double cents = std::round(amount * 100.0) / 100.0;
-    if (cents == 0)
-        cents = 0;
-    return u.numStr(cents, 2);
-}
 
 // SUM(Amount-Rounding) of the Journal rows that match `condition`; an empty sum is 0. False after a
 // failed query whose error box reported it.
@@ -157,7 +148,7 @@ QString Utility::buildStatement(int statementMode, bool handedOver)
         DocumentText::beginItem(doc);
         DocumentText::attribute(doc, "description", description);
         DocumentText::attribute(doc, "date", date);
-        DocumentText::attribute(doc, "amount", moneyText(*this, amount));
+        DocumentText::attribute(doc, "amount", numStr(amount, 2));
         DocumentText::endElement(doc);
     };
     item(escapeXML(tr("Balance B/F"), false), today.toString(QStringLiteral("yyyy-MM-dd")), broughtForward);
@@ -165,12 +156,12 @@ QString Utility::buildStatement(int statementMode, bool handedOver)
         item(line.description, line.date, line.amount);
 
     DocumentText::beginTail(doc);
-    DocumentText::attribute(doc, "total", moneyText(*this, total));
-    DocumentText::attribute(doc, "current", moneyText(*this, current));
-    DocumentText::attribute(doc, "day120", moneyText(*this, day120));
-    DocumentText::attribute(doc, "day90", moneyText(*this, day90));
-    DocumentText::attribute(doc, "day60", moneyText(*this, day60));
-    DocumentText::attribute(doc, "day30", moneyText(*this, day30));
+    DocumentText::attribute(doc, "total", numStr(total, 2));
+    DocumentText::attribute(doc, "current", numStr(current, 2));
+    DocumentText::attribute(doc, "day120", numStr(day120, 2));
+    DocumentText::attribute(doc, "day90", numStr(day90, 2));
+    DocumentText::attribute(doc, "day60", numStr(day60, 2));
+    DocumentText::attribute(doc, "day30", numStr(day30, 2));
     DocumentText::attribute(doc, "statefoot1", escapeXML(statementFooter1, false));
     DocumentText::attribute(doc, "statefoot2", escapeXML(statementFooter2, false));
     DocumentText::attribute(doc, "statefoot3", escapeXML(statementFooter3, false));
@@ -275,7 +266,7 @@ void Utility::mailStatements()
     }
     for (const int account : accounts) {
         // Compared in cents: a balance of exactly 1.00 stays out whatever the sum's last bits.
-        if (std::round(getBalBF(account, true) * 100.0) <= 100.0)
+        if (Money::cents(getBalBF(account, true)) <= 100)
             continue;
         setDetails(account);
         processStatement(runMode);

@@ -3,8 +3,10 @@
 #include "mainwindow/Sales.h"
 
 #include "core/DateDialog.h"
+#include "core/Money.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
+#include "core/SqlDialect.h"
 #include "core/Utility.h"
 #include "posting/WaitCursor.h"
 #include "reports/ReportData.h"
@@ -17,13 +19,13 @@ namespace {
 // Amounts in the fixed form of the document stream: a point and two decimals, whatever the locale.
 QString fixed2(double value)
 {
-    return QString::number(double(qRound64(value * 100)) / 100.0, 'f', 2);
+    return Sql::money(value);
 }
 
 // Whole cents, so that a floating-point sum of 1.00 does not pass for more than 1.00.
 qint64 cents(const QVariant& value)
 {
-    return qRound64(value.toDouble() * 100);
+    return Money::cents(value.toDouble());
 }
 
 } // namespace

@@ -14,8 +14,6 @@
 #include <QApplication>
 #include <QSqlQuery>
 
-#include <cmath>
-
 using DocumentText::addressLines;
 using DocumentText::attribute;
 using DocumentText::beginItem;
@@ -30,15 +28,6 @@ namespace {
 QString colour(bool on)
 {
     return on ? QStringLiteral("#98bff0") : QStringLiteral("#e0e8f8");
-}
-
-// Money rounded to the cent; an amount that rounds to nothing shows as 0.00, never -0.00.
-QString money(const Utility& u, double amount)
-{
-    double cents = std::round(amount * 100.0) / 100.0;
-    if (cents == 0)
-        cents = 0;
-    return u.numStr(cents, 2);
 }
 
 // The root, the head's opening, its type and printer, and the logo when the mail printer prints one.
@@ -171,7 +160,7 @@ QString journal(const Utility& u, int account)
         attribute(doc, "date", u.escapeXML(date, false));
         attribute(doc, "ref", q.value(1).toString());
         attribute(doc, "description", u.escapeXML(Utility::tr(code.toUtf8().constData()), false));
-        attribute(doc, "amount", money(u, q.value(3).toDouble() - q.value(4).toDouble()));
+        attribute(doc, "amount", u.numStr(q.value(3).toDouble() - q.value(4).toDouble(), 2));
         attribute(doc, "crossref", crossRef > 0 ? QString::number(crossRef) : QString());
         attribute(doc, "bgcolor", colours.of(date));
         endElement(doc);
@@ -229,7 +218,7 @@ QString audit(const Utility& u, int account, bool* anyInvoice)
         attribute(doc, "date", u.escapeXML(date, false));
         attribute(doc, "description", u.escapeXML(q.value(1).toString(), false));
         attribute(doc, "quantity", u.numStr(q.value(2).toDouble(), 2));
-        attribute(doc, "amount", money(u, price > 0.01 ? price : 0));
+        attribute(doc, "amount", u.numStr(price > 0.01 ? price : 0, 2));
         attribute(doc, "bgcolor", colours.of(date));
         endElement(doc);
     }

@@ -4,6 +4,7 @@
 #include "mainwindow/Sales.h"
 
 #include "core/FieldCheck.h"
+#include "core/Money.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
@@ -34,7 +35,7 @@ constexpr double kCent = 0.005;
 // Amounts are stored to the cent; the fields' arithmetic may leave a trace below it.
 double toCents(double amount)
 {
-    return std::round(amount * 100.0) / 100.0;
+    return Money::roundHalfAway(amount);
 }
 
 } // namespace

@@ -227,6 +227,8 @@ private Q_SLOTS:
     void keptBalancesFollowEveryWriter();
     void menuRunsAndPrints_data() { TestDatabase::addBackendRows(); }
     void menuRunsAndPrints();
+    void accountsShowNoMinusZero_data() { TestDatabase::addBackendRows(); }
+    void accountsShowNoMinusZero();
 
 private:
     bool prepare(const QSqlDatabase& db);
@@ -815,6 +817,46 @@ void TestCashUp::menuRunsAndPrints()
     QCOMPARE(shown.size(), 5);
     QVERIFY(shown.at(1).contains(QStringLiteral("invoiced=\"274.00\"")));
     QVERIFY(shown.at(3).contains(QStringLiteral("total=\"144.00\"")));
+}
+
+// The cash account invoiced 4.10 and received 0.10 and 4.00, and three clients owe 4.02, are owed 4.10
+// and owe 0.08: sums in floating point end a trace below zero, which the accounts page shows as 0.00
+// like any other nil balance.
+void TestCashUp::accountsShowNoMinusZero()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    const QSqlDatabase db = t.db();
+    QVERIFY(addJournal(db, 1, "I", 4.10, 201) && addJournal(db, 1, "R", -0.10, 202) && addJournal(db, 1, "R", -4.00, 203));
+    QVERIFY(addClient(db, 57, QStringLiteral("Owes")) && addJournal(db, 57, "I", 4.02, 204));
+    QVERIFY(addClient(db, 58, QStringLiteral("In Credit")) && addJournal(db, 58, "R", -4.10, 205));
+    QVERIFY(addClient(db, 59, QStringLiteral("Owes Little")) && addJournal(db, 59, "I", 0.08, 206));
+    QVERIFY(ClosingFixture::loadServices());
+
+    QStringList printed;
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Cash Up")).press(QStringLiteral("Pre&view"));
+        for (int i = 1; i <= 5; ++i)
+            prompts.expectDialog(QStringLiteral("DocPrintGui"), [&printed](QDialog*) {
+                printed << utils->docPrint->document.toString();
+                return int(QDialog::Rejected);
+            });
+        utils->cashUp();
+    }
+    QVERIFY(!printed.isEmpty());
+    QDomDocument accounts;
+    QVERIFY(accounts.setContent(printed.first()));
+    QStringList lines;
+    for (QDomElement e = accounts.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.tagName() == QLatin1String("head"))
+            continue;
+        lines << e.attribute(QStringLiteral("acc")) + QLatin1Char('|') + e.attribute(QStringLiteral("invoiced")) +
+                     QLatin1Char('|') + e.attribute(QStringLiteral("received")) + QLatin1Char('|') +
+                     e.attribute(QStringLiteral("balance"));
+    }
+    QCOMPARE(lines, QStringList({"1|4.10|4.10|0.00", "57|4.02|0.00|4.02", "58|0.00|4.10|-4.10", "59|0.08|0.00|0.08",
+                                 "|8.20|8.20|0.00"}));
 }
 
 KELVARIN_TEST_MAIN(TestCashUp)

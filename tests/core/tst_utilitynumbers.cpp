@@ -1,12 +1,15 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 
+#include "core/SaleTotal.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/Utility.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <cmath>
 
 // The number, text and money services of the business-services object: locale numbers, the two
 // escapes, tax, cash rounding, the till modes and the waiter.
@@ -25,6 +28,8 @@ private Q_SLOTS:
     void lessTax();
     void cashRounding_data();
     void cashRounding();
+    void halfCentsAgainstWholeNumbers_data();
+    void halfCentsAgainstWholeNumbers();
     void escapeSQL_data();
     void escapeSQL();
     void escapeSQLRoundTrip_data() { TestDatabase::addBackendRows(); }
@@ -82,6 +87,10 @@ void TestUtilityNumbers::calcTax_data()
     QTest::newRow("25,000,000.00 at 100%") << 25000000.0 << 1.0 << 25000000.0;
     QTest::newRow("-25,000,000.00 at 100%") << -25000000.0 << 1.0 << -25000000.0;
     QTest::newRow("30,000,000.01 at 14%") << 30000000.01 << 0.14 << 4200000.0;
+    // 11.25 * 0.1 is exactly half a cent, whatever the binary product says.
+    QTest::newRow("11.25 at 10%") << 11.25 << 0.1 << 1.13;
+    QTest::newRow("-11.25 at 10%") << -11.25 << 0.1 << -1.13;
+    QTest::newRow("1.005 at 100%") << 1.005 << 1.0 << 1.01;
 }
 
 void TestUtilityNumbers::calcTax()
@@ -137,11 +146,14 @@ void TestUtilityNumbers::cashRounding_data()
     QTest::newRow("less than one unit") << 0.03 << 5 << sale << 0.03 << 0.03;
     QTest::newRow("less than one unit, negative") << -0.03 << 5 << sale << -0.03 << -0.03;
     QTest::newRow("10.006 in sale mode") << 10.006 << 0 << sale << 10.01 << 0.0;
-    QTest::newRow("10.006 in refund mode") << 10.006 << 0 << refund << 10.00 << 0.0;
+    // Every mode rounds to the nearest cent: a refund's amounts are negative already.
+    QTest::newRow("10.006 in refund mode") << 10.006 << 0 << refund << 10.01 << 0.0;
     QTest::newRow("10.006 in quote mode") << 10.006 << 0 << quote << 10.01 << 0.0;
     QTest::newRow("10.006 in order mode") << 10.006 << 0 << order << 10.01 << 0.0;
     QTest::newRow("-10.006 in sale mode") << -10.006 << 0 << sale << -10.01 << 0.0;
-    QTest::newRow("refund mode with a unit") << 7.956 << 10 << refund << 7.95 << 0.05;
+    QTest::newRow("refund mode with a unit") << 7.956 << 10 << refund << 7.96 << 0.06;
+    QTest::newRow("half a cent in refund mode") << -1.125 << 0 << refund << -1.13 << 0.0;
+    QTest::newRow("half a cent in sale mode") << 2.675 << 5 << sale << 2.68 << 0.03;
     // Whole cents stay whole in every mode; a refund of 10.00 does not lose a cent.
     QTest::newRow("whole cents in refund mode") << 10.00 << 0 << refund << 10.00 << 0.0;
     QTest::newRow("whole amount in refund mode") << 200.0 << 0 << refund << 200.0 << 0.0;
@@ -164,6 +176,78 @@ void TestUtilityNumbers::cashRounding()
     u.mode = mode;
     QCOMPARE(u.getRounding(&amount), remainder);
     QCOMPARE(amount, rounded);
+}
+
+// Every base from 0.01 to 200.00 at the common rates, as a sale and as a refund, before tax and with
+// the tax included: the tax, the total, the net amount and the cash rounding of the tax against the
+// same figures worked out in whole numbers (cents times the rate in millionths, half away from zero).
+void TestUtilityNumbers::halfCentsAgainstWholeNumbers_data()
+{
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<qint64>("millionths");
+    QTest::addColumn<bool>("inclusive");
+    QTest::addColumn<int>("sign");
+    const struct {
+        const char* name;
+        double rate;
+        qint64 millionths;
+    } rates[] = {{"5%", 0.05, 50000}, {"10%", 0.1, 100000}, {"12.5%", 0.125, 125000}, {"14%", 0.14, 140000},
+                 {"15%", 0.15, 150000}};
+    for (const auto& r : rates) {
+        for (const bool inclusive : {false, true}) {
+            for (const int sign : {1, -1}) {
+                const QByteArray name = QByteArray(r.name) + (inclusive ? " included" : " before tax") +
+                                        (sign > 0 ? ", sales" : ", refunds");
+                QTest::newRow(name.constData()) << r.rate << r.millionths << inclusive << sign;
+            }
+        }
+    }
+}
+
+void TestUtilityNumbers::halfCentsAgainstWholeNumbers()
+{
+    QFETCH(double, rate);
+    QFETCH(qint64, millionths);
+    QFETCH(bool, inclusive);
+    QFETCH(int, sign);
+    // numerator / denominator to the nearest whole number, half away from zero.
+    const auto nearest = [](qint64 numerator, qint64 denominator) {
+        const qint64 whole = (2 * std::abs(numerator) + denominator) / (2 * denominator);
+        return numerator < 0 ? -whole : whole;
+    };
+    const auto inCents = [](double amount) { return qRound64(amount * 100); };
+    Utility u;
+    u.rounding = 5;
+    u.mode = sign > 0 ? 0 : 2;
+    int mismatches = 0;
+    QString first;
+    for (qint64 c = 1; c <= 20000; ++c) {
+        const qint64 base = sign * c;
+        const double amount = double(base) / 100.0;
+        SaleTotal sale(rate, 0, inclusive);
+        sale.add(amount, true, false);
+        qint64 tax = 0, total = 0;
+        QList<QPair<qint64, qint64>> checks; // got, expected
+        if (inclusive) {
+            tax = nearest(base * millionths, 1000000 + millionths);
+            total = base;
+            checks << qMakePair(inCents(u.lessTax(amount, rate, 0)), nearest(base * 1000000, 1000000 + millionths));
+        } else {
+            tax = nearest(base * millionths, 1000000);
+            total = base + tax;
+            checks << qMakePair(inCents(u.calcTax(amount, rate)), tax);
+            // The tax on its own, as an amount to round in place, taken to the cash unit.
+            double product = amount * rate;
+            const double remainder = u.getRounding(&product);
+            checks << qMakePair(inCents(product), tax) << qMakePair(inCents(remainder), tax % 5);
+        }
+        checks << qMakePair(inCents(sale.tax1()), tax) << qMakePair(inCents(sale.total()), total);
+        for (const auto& [got, expected] : std::as_const(checks)) {
+            if (got != expected && mismatches++ == 0)
+                first = QStringLiteral("%1: %2 for %3").arg(amount, 0, 'f', 2).arg(got).arg(expected);
+        }
+    }
+    QVERIFY2(mismatches == 0, qPrintable(QStringLiteral("%1 mismatches; first %2").arg(mismatches).arg(first)));
 }
 
 // An empty driver leaves the setting unset (its default is the MySQL driver).
@@ -281,6 +365,11 @@ void TestUtilityNumbers::numStr_data()
     QTest::newRow("de_DE three decimals") << "de_DE" << 3.14159 << 3 << "3,142";
     QTest::newRow("en_US whole number") << "en_US" << 7.0 << 2 << "7.00";
     QTest::newRow("de_DE no decimals") << "de_DE" << 1234.4 << 0 << "1.234";
+    // Rounded as money is: the exact half away from zero, and nothing below a cent is -0.00.
+    QTest::newRow("en_US half a cent") << "en_US" << 2.675 << 2 << "2.68";
+    QTest::newRow("en_US minus half a cent") << "en_US" << -1.005 << 2 << "-1.01";
+    QTest::newRow("en_US a trace below zero") << "en_US" << -6.9e-17 << 2 << "0.00";
+    QTest::newRow("de_DE a trace below zero") << "de_DE" << -0.004 << 2 << "0,00";
 }
 
 void TestUtilityNumbers::numStr()

@@ -389,9 +389,9 @@ void TestInvoiceDoc::documents_data()
                                {"Hardware", "Paint", 1, 20, 0, "Brush", "each", "N", "Y", "", "N"}}
             << QStringList()
             << QStringList{"head.type=Returnexc", "item0.itaxflags=*",   "item0.taxflags=#",       "item1.itaxflags=#",
-                           "item1.taxflags=*",    "tail.tax2total=1.00", "tail.total=32.61",       "tail.tax1=15.00",
+                           "item1.taxflags=*",    "tail.tax2total=1.00", "tail.total=32.62",       "tail.tax1=15.00",
                            "tail.tax2=5.00",      "tail.tax2name=Levy",  "tail.snapinfo=" + absent}
-            << QList<double>{32.61, 1.51, 1};
+            << QList<double>{32.62, 1.52, 1};
         QTest::newRow((n + "order, two taxes included").constData())
             << b << "order_two_taxes.xml" << 3 << 1 << 0 << false << 0.0 << 0.14 << 0.02
             << QList<LineSpec>{{"Food", "Grill", 1, 116, 0, "Meal", "plate", "Y", "Y", "", "N"},

@@ -18,9 +18,12 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <functional>
 
 // The amounts and quantities of a sale on their way from the entry line to the database and back, on
 // each of the three databases: a weighed quantity with three decimals, a typed line amount, a
@@ -40,6 +43,8 @@ private Q_SLOTS:
     void entryLineClearedAfterPosting();
     void oneTotalEverywhere_data();
     void oneTotalEverywhere();
+    void halfCentAgreesEverywhere_data();
+    void halfCentAgreesEverywhere();
 
 private:
     bool build(const QSqlDatabase& db);
@@ -95,6 +100,25 @@ QStringList saleList(const QTreeWidget* list)
             out << l->text(SaleLine::Quantity) + QLatin1Char('|') + l->text(SaleLine::Description) +
                        QLatin1Char('|') + l->text(SaleLine::Amount);
     }
+    return out;
+}
+
+// Posts with `post`, printing from the preview, and gives the printed invoice's tail attributes.
+QMap<QString, QString> printedTail(const std::function<void()>& post)
+{
+    QMap<QString, QString> out;
+    ScriptedPrompts prompts;
+    prompts.expectDialog(QStringLiteral("DocPrintGui"), [&out](QDialog* d) {
+        const QDomNamedNodeMap tail =
+            utils->docPrint->rootElement.firstChildElement(QStringLiteral("tail")).attributes();
+        for (int i = 0; i < tail.count(); ++i)
+            out.insert(tail.item(i).nodeName(), tail.item(i).nodeValue());
+        d->findChild<QPushButton*>(QStringLiteral("pushButton2"))->click();
+        return d->result();
+    });
+    post();
+    if (prompts.pending() != 0)
+        out.clear();
     return out;
 }
 
@@ -334,27 +358,92 @@ void TestSalesAmounts::oneTotalEverywhere()
     }
     QCOMPARE(amount(screen), total);
 
-    QString printedTotal, printedDue;
-    {
-        ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("DocPrintGui"), [&](QDialog* d) {
-            const QDomElement tail = utils->docPrint->rootElement.firstChildElement(QStringLiteral("tail"));
-            printedTotal = tail.attribute(QStringLiteral("total"));
-            printedDue = tail.attribute(QStringLiteral("due"));
-            d->findChild<QPushButton*>(QStringLiteral("pushButton2"))->click();
-            return d->result();
-        });
-        w->processInvoice();
-        QCOMPARE(prompts.pending(), 0);
-    }
-    QCOMPARE(amount(printedTotal), total);
-    QCOMPARE(amount(printedDue), due);
+    const QMap<QString, QString> printed = printedTail([this] { w->processInvoice(); });
+    QCOMPARE(amount(printed.value(QStringLiteral("total"))), total);
+    QCOMPARE(amount(printed.value(QStringLiteral("due"))), due);
     QSqlQuery q(t.db());
     QVERIFY(q.exec(QStringLiteral("SELECT Amount, Rounding FROM Journal WHERE Description='I'")));
     QVERIFY(q.next());
     QCOMPARE(Sql::money(q.value(0).toDouble()), total);
     QCOMPARE(Sql::money(q.value(0).toDouble() - q.value(1).toDouble()), due);
     QVERIFY(!q.next());
+}
+
+void TestSalesAmounts::halfCentAgreesEverywhere_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("refund");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("tax");
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "sale").constData()) << b << false << "12.38" << "1.13";
+        QTest::newRow((n + "refund").constData()) << b << true << "-12.38" << "-1.13";
+    }
+}
+
+// 11.25 before a tax of 10 % carries a tax of exactly 1.125: half a cent, which goes away from zero.
+// The screen, the printed invoice, the Journal row and the day-end's sales document all say so.
+void TestSalesAmounts::halfCentAgreesEverywhere()
+{
+    QFETCH(Backend, backend);
+    QFETCH(bool, refund);
+    QFETCH(QString, total);
+    QFETCH(QString, tax);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(exec(t.db(), QStringLiteral("UPDATE SysInfo SET TaxMode='E', Tax1=0.1, Tax2=0, Rounding=0")));
+    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Inventory (Code, Description, Department, UnitOfMeasure, "
+                                        "Price, Quantity, ReOrder, ToQuantity, Tax1, Tax2) VALUES ('1125', "
+                                        "'LAMP OIL', 'SHOP', 'EACH', 11.25, 10, 0, 0, 'Y', 'N')")));
+    QVERIFY(build(t.db()));
+    const auto amount = [](const QString& text) { return Sql::money(utils->strNum(text)); };
+
+    w->qtyCheck = false;
+    w->ItemComboBox->setEditText(QStringLiteral("1125"));
+    w->itemReturnPressed();
+    QCOMPARE(w->VendListView->topLevelItemCount(), 1);
+    QCOMPARE(amount(w->TotalLCD->text()), QStringLiteral("12.38"));
+
+    const QMap<QString, QString> printed = printedTail([this, refund] {
+        if (refund)
+            w->refundInvoice();
+        else
+            w->processInvoice();
+    });
+    QCOMPARE(amount(printed.value(QStringLiteral("total"))), total);
+    QCOMPARE(amount(printed.value(QStringLiteral("tax1total"))), tax);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Description, Amount FROM Journal")),
+             QStringList{QStringLiteral("%1|%2").arg(refund ? "RF" : "I", total)});
+
+    // The day-end, previewed: its sales document lists the invoice with the tax the invoice shows, and
+    // its totals are the sums of the lines.
+    QStringList documents;
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Cash Up"))
+            .press(QStringLiteral("Pre&view"));
+        for (int i = 1; i <= 5; ++i)
+            prompts.expectDialog(QStringLiteral("DocPrintGui"), [&documents](QDialog*) {
+                documents << utils->docPrint->document.toString();
+                return int(QDialog::Rejected);
+            });
+        w->cashUp();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(documents.size(), 5);
+    QDomDocument cashup2;
+    QVERIFY(cashup2.setContent(documents.at(1)));
+    const QDomElement sales = cashup2.documentElement();
+    QCOMPARE(sales.firstChildElement(QStringLiteral("head")).attribute(QStringLiteral("type")),
+             QStringLiteral("cashup2"));
+    const QDomElement item = sales.firstChildElement(QStringLiteral("item"));
+    QVERIFY(!item.isNull());
+    QVERIFY(item.nextSiblingElement(QStringLiteral("item")).isNull());
+    QCOMPARE(amount(item.attribute(QStringLiteral("amount"))), total);
+    QCOMPARE(amount(item.attribute(QStringLiteral("tax1"))), tax);
+    const QDomElement tail = sales.firstChildElement(QStringLiteral("tail"));
+    QCOMPARE(amount(tail.attribute(QStringLiteral("invoiced"))), total);
+    QCOMPARE(amount(tail.attribute(QStringLiteral("tax1"))), tax);
 }
 
 KELVARIN_TEST_MAIN(TestSalesAmounts)
