@@ -382,30 +382,36 @@ Measured postWith(Context& c, const QString& name, const QString& queue)
 
 namespace {
 
-// Whether the database reads `sql` (with `values`) through an index rather than the whole table: the
-// plan's own words, by family.
+// Whether the database reads `sql` through an index rather than the whole table: the plan's own words,
+// by family. PostgreSQL explains no statement with parameters, so the bench's own fixed values are
+// written in: `values` are whole numbers and plain names.
 QString planOf(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values, bool* indexed)
 {
     const DbFamily family = DbConnection::family(db);
     const QString explain = family == DbFamily::Sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ");
+    QString text = sql;
+    for (const auto& [name, value] : values)
+        text.replace(QLatin1Char(':') + name, value.typeId() == QMetaType::QString
+                                                  ? QLatin1Char('\'') + value.toString() + QLatin1Char('\'')
+                                                  : value.toString());
     QSqlQuery q(db);
     QStringList plan;
-    *indexed = Sql::exec(q, explain + sql, values);
+    *indexed = q.exec(explain + text);
     while (q.next()) {
         QStringList cells;
         for (int i = 0; i < q.record().count(); ++i)
             cells << q.value(i).toString();
         plan << cells.join(QLatin1Char(' '));
     }
-    const QString text = plan.join(QStringLiteral("; "));
-    const QString lower = text.toLower();
+    const QString planText = plan.join(QStringLiteral("; "));
+    const QString lower = planText.toLower();
     if (family == DbFamily::PostgreSql)
         *indexed = *indexed && !lower.contains(QLatin1String("seq scan"));
     else if (family == DbFamily::Sqlite)
         *indexed = *indexed && lower.contains(QLatin1String("index")) && !lower.contains(QLatin1String("scan journal"));
     else
         *indexed = *indexed && lower.contains(QLatin1String("journal_account_waiter"));
-    return text;
+    return planText.isEmpty() ? q.lastError().text() : planText;
 }
 
 } // namespace
