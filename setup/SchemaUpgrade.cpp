@@ -1,5 +1,5 @@
-// Bringing a database made by an earlier set-up up to the schema: the kept balances, the indexes it
-// lacks, the DECIMAL columns it keeps with fewer decimals than the schema declares, and on MySQL the
+// Bringing a database made by an earlier set-up up to the schema: the columns it lacks, the kept
+// balances, the indexes it lacks, the DECIMAL columns it keeps with fewer decimals than the schema declares, and on MySQL the
 // text columns that compare in another collation than the schema's.
 #include "Schema.h"
 
@@ -164,7 +164,50 @@ QString redeclareSql(DbFamily family, const Table& table, const std::vector<cons
     return QStringLiteral("ALTER TABLE %1 %2").arg(name, parts.join(QStringLiteral(", ")));
 }
 
+// ALTER TABLE ... ADD for each column of the schema that a table present lacks, the table's stored
+// name taken from `stored` ("table." key to name as the database lists it). `added` gets the
+// columns added, as "table.column" keys.
+void missingColumns(const QSqlDatabase& db, DbFamily family, const QHash<QString, QString>& stored,
+                    QStringList* statements, QSet<QString>* added)
+{
+    for (const Table& t : tables()) {
+        const QString name = QLatin1String(t.name);
+        const auto found = stored.constFind(key(name));
+        if (found == stored.constEnd())
+            continue;
+        const QSqlRecord record = db.record(found.value());
+        if (record.isEmpty())
+            continue;
+        for (const Column& c : t.columns) {
+            if (record.indexOf(QLatin1String(c.name)) >= 0) // compared without regard to case
+                continue;
+            *statements << QStringLiteral("ALTER TABLE %1 ADD %2").arg(name, columnDefinition(c, family, name));
+            added->insert(key(name, QLatin1String(c.name)));
+        }
+    }
+}
+
 } // namespace
+
+QStringList waiterFillSql(const QString& table)
+{
+    // The shared cash accounts: the one every user without an own account takes, and the users' own.
+    const QString cash = QStringLiteral("(AccountNumber = 1 OR AccountNumber IN (SELECT CashAcc FROM Personel))");
+    return {
+        // Sales, refunds, quotes and voided sales: the bill's waiter.
+        QStringLiteral("UPDATE %1 SET Waiter = COALESCE((SELECT MIN(v.Waiter) FROM Invoice v WHERE v.MyNumber = "
+                       "%1.MyNumber), '') WHERE Description IN ('I','RF','Q','VI') AND %2")
+            .arg(table, cash),
+        // Receipts: the waiter of the bills they paid, else of the bill a part payment named, else the
+        // name the receipt was taken under.
+        QStringLiteral("UPDATE %1 SET Waiter = COALESCE((SELECT MIN(p.Waiter) FROM %1 p WHERE p.CrossRef = %1.MyNumber "
+                       "AND p.AccountNumber = %1.AccountNumber AND p.Description IN ('I','RF') AND p.Waiter <> ''), "
+                       "(SELECT MIN(v.Waiter) FROM Invoice v WHERE v.MyNumber = %1.CrossRef AND %1.CrossRef <> 0), "
+                       "(SELECT MIN(c.Waiter) FROM Receipt c WHERE c.MyNumber = %1.MyNumber), '') "
+                       "WHERE Description IN ('R','VR') AND %2")
+            .arg(table, cash),
+    };
+}
 
 bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString* error)
 {
@@ -174,8 +217,19 @@ bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString*
     if (family != DbFamily::MySql && family != DbFamily::PostgreSql && family != DbFamily::Sqlite)
         return true;
     QSet<QString> tablesPresent;
-    for (const QString& t : db.tables())
+    QHash<QString, QString> storedNames;
+    for (const QString& t : db.tables()) {
         tablesPresent.insert(key(t));
+        storedNames.insert(key(t), t);
+    }
+
+    // Columns a later schema added, each filled from what the earlier rows carry.
+    QSet<QString> added;
+    missingColumns(db, family, storedNames, statements, &added);
+    for (const char* journal : {"Journal", "JournalArchive"}) {
+        if (added.contains(key(QLatin1String(journal), QStringLiteral("Waiter"))))
+            *statements << waiterFillSql(QLatin1String(journal));
+    }
 
     if (family != DbFamily::Sqlite) {
         Catalogue scales;

@@ -51,7 +51,7 @@ bool forChunks(Utility& u, const QString& sql, const QList<qint64>& keys)
 const QLatin1String kLineColumns("MyNumber,MyDate,InvoiceNumber,SP,Quantity,Category,Department,Code,UnitOfMeasure,"
                                  "Cost,Price,Discount,Description,Tax1,Tax2,SerialNo,DTR,Returnable,Printed,CashUp");
 const QLatin1String kJournalColumns("AccountNumber,Description,MyDate,Amount,MyNumber,Rounding,TipAmount,Status,"
-                                    "CrossRef");
+                                    "CrossRef,Waiter");
 
 void showMismatch(const QString& what)
 {
