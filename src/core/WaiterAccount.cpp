@@ -21,7 +21,7 @@ qint64 unsetCredit(const QList<Bill>& open, qint64 balance)
 {
     qint64 sum = 0;
     for (const Bill& b : open)
-        sum += Money::cents(b.amount, false);
+        sum += Money::cents(b.amount);
     return sum - balance;
 }
 
@@ -63,9 +63,9 @@ bool read(QSqlQuery& q, int account, const QString& waiter, State* out)
 
     // Payments set against the oldest bills first; money handed back beyond the settled refunds
     // against the oldest refunds.
-    qint64 credit = unsetCredit(out->open, Money::cents(out->balance, false));
+    qint64 credit = unsetCredit(out->open, Money::cents(out->balance));
     for (Bill& b : out->open) {
-        const qint64 amount = Money::cents(b.amount, false);
+        const qint64 amount = Money::cents(b.amount);
         qint64 applied = 0;
         if (amount > 0 && credit > 0)
             applied = qMin(credit, amount);
@@ -93,7 +93,7 @@ bool hold(QSqlQuery& q, int account, const QString& waiter)
 
 int coveredWhole(const QList<Bill>& open, double balance)
 {
-    const qint64 owed = Money::cents(balance, false);
+    const qint64 owed = Money::cents(balance);
     if (owed == 0)
         return int(open.size());
     const qint64 credit = unsetCredit(open, owed);
@@ -102,7 +102,7 @@ int coveredWhole(const QList<Bill>& open, double balance)
     int covered = 0;
     qint64 prefix = 0;
     for (int i = 0; i < open.size(); ++i) {
-        prefix += Money::cents(open.at(i).amount, false);
+        prefix += Money::cents(open.at(i).amount);
         if (prefix <= credit && prefix >= floor)
             covered = i + 1;
     }
@@ -130,7 +130,7 @@ bool reopenUncovered(QSqlQuery& q, int account, const QString& waiter)
     State state;
     if (!read(q, account, waiter, &state))
         return false;
-    qint64 credit = unsetCredit(state.open, Money::cents(state.balance, false));
+    qint64 credit = unsetCredit(state.open, Money::cents(state.balance));
     if (credit >= 0)
         return true;
     struct Marked {
@@ -146,7 +146,7 @@ bool reopenUncovered(QSqlQuery& q, int account, const QString& waiter)
                    keyOf(account, waiter)))
         return false;
     while (q.next())
-        marked.append({q.value(0).toLongLong(), Sql::code(q.value(1)), Money::cents(q.value(2).toDouble(), false)});
+        marked.append({q.value(0).toLongLong(), Sql::code(q.value(1)), Money::cents(q.value(2).toDouble())});
     q.finish();
     // The newest settled sales open again until the payments cover what stays settled.
     for (const Marked& m : std::as_const(marked)) {
