@@ -65,7 +65,7 @@ const QLatin1String kLineColumns("MyNumber,MyDate,InvoiceNumber,SP,Quantity,Cate
                                  "Cost,Price,Discount,Description,Tax1,Tax2,SerialNo,DTR,Returnable,Printed,CashUp");
 // The row keeps its key in the archive.
 const QLatin1String kJournalColumns("AccountNumber,Description,MyDate,Amount,MyNumber,Rounding,TipAmount,Status,"
-                                    "CrossRef,Id");
+                                    "CrossRef,Waiter,Id");
 
 void showMismatch(const QString& what)
 {
