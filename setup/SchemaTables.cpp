@@ -221,6 +221,9 @@ const std::vector<Table>& tables()
             // On the shared cash account, the waiter whose balance the row belongs to (the bill's
             // waiter); empty on every other account.
             {"Waiter", "varchar(60)", "''", NotNull, Key::None, 0},
+            // The row's own key, in the order rows were written: what a step that asks "written since"
+            // compares, and what the day-end marks and moves a row by.
+            {"Id", "INTEGER", nullptr, NotNull, Key::Auto, 0},
         }},
         {"JournalArchive", {
             {"AccountNumber", "INTEGER", nullptr, Null, Key::None, 0},
@@ -235,6 +238,8 @@ const std::vector<Table>& tables()
             // On the shared cash account, the waiter whose balance the row belongs to (the bill's
             // waiter); empty on every other account.
             {"Waiter", "varchar(60)", "''", NotNull, Key::None, 0},
+            // The key the row had in Journal (none for rows archived before rows had keys).
+            {"Id", "INTEGER", nullptr, Null, Key::None, 0},
         }},
         {"Receipt", {
             {"MyDate", "datetime", nullptr, Null, Key::None, DateOutsideMySql},
@@ -376,6 +381,8 @@ const std::vector<Index>& indexes()
         {"journalarchive_date", "JournalArchive", "MyDate", OnEvery},
         // An archived document's journal rows, which tell a quote or a voided invoice from a sale.
         {"journalarchive_number", "JournalArchive", "MyNumber", OnEvery},
+        // A document's voids: whether a number was voided (the receipt's kept number, a take-back).
+        {"voids_number", "Voids", "Number, DocType", OnEvery},
         // An account's receipts.
         {"receipt_account", "Receipt", "AccountNumber", OnEvery},
         // The receipt that booked a payment's authorisation, so that it is not booked twice.

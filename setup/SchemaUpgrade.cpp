@@ -1,9 +1,11 @@
-// Bringing a database made by an earlier set-up up to the schema: the columns it lacks, the kept
-// balances, the indexes it lacks, the DECIMAL columns it keeps with fewer decimals than the schema declares, and on MySQL the
+// Bringing a database made by an earlier set-up up to the schema: the columns it lacks (the journal's
+// row keys, the waiter of a cash-account row), the kept balances, the indexes it lacks, the DECIMAL
+// columns it keeps with fewer decimals than the schema declares, and on MySQL the
 // text columns that compare in another collation than the schema's.
 #include "Schema.h"
 
 #include "core/JournalBalance.h"
+#include "core/SqlDialect.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -83,7 +85,7 @@ bool presentTriggers(const QSqlDatabase& db, DbFamily family, Catalogue* present
 // text: one made by an earlier set-up (which counted a restore's rows wrong and rounded every step to
 // the cent) is made again.
 bool balanceUpgrade(const QSqlDatabase& db, DbFamily family, const QSet<QString>& tablesPresent,
-                    QStringList* statements, QString* error)
+                    const QSet<QString>& rebuilt, QStringList* statements, QString* error)
 {
     const QString journal = QStringLiteral("Journal");
     if (!tablesPresent.contains(key(journal)))
@@ -91,6 +93,9 @@ bool balanceUpgrade(const QSqlDatabase& db, DbFamily family, const QSet<QString>
     Catalogue triggers;
     if (!presentTriggers(db, family, &triggers, error))
         return false;
+    // A Journal made again has lost its triggers with the old table.
+    if (rebuilt.contains(key(journal)))
+        triggers.clear();
     const bool tableMissing = !tablesPresent.contains(key(QLatin1String(JournalBalance::kTable)));
     bool missing = tableMissing;
     if (tableMissing)
@@ -164,27 +169,35 @@ QString redeclareSql(DbFamily family, const Table& table, const std::vector<cons
     return QStringLiteral("ALTER TABLE %1 %2").arg(name, parts.join(QStringLiteral(", ")));
 }
 
-// ALTER TABLE ... ADD for each column of the schema that a table present lacks, the table's stored
-// name taken from `stored` ("table." key to name as the database lists it). `added` gets the
-// columns added, as "table.column" keys.
-void missingColumns(const QSqlDatabase& db, DbFamily family, const QHash<QString, QString>& stored,
-                    QStringList* statements, QSet<QString>* added)
+// The columns the schema declares that a table made by an earlier set-up lacks, each table's added
+// by addColumnSql. `added` gets the columns added, as "table.column" keys; `rebuilt` the tables that
+// are made again (their indexes and triggers go).
+bool columnUpgrade(const QSqlDatabase& db, DbFamily family, const QSet<QString>& tablesPresent,
+                   QStringList* statements, QSet<QString>* added, QSet<QString>* rebuilt)
 {
     for (const Table& t : tables()) {
         const QString name = QLatin1String(t.name);
-        const auto found = stored.constFind(key(name));
-        if (found == stored.constEnd())
+        if (!tablesPresent.contains(key(name)))
             continue;
-        const QSqlRecord record = db.record(found.value());
+        const QSqlRecord record = Sql::tableRecord(db, name);
         if (record.isEmpty())
             continue;
+        QStringList missing, present;
         for (const Column& c : t.columns) {
-            if (record.indexOf(QLatin1String(c.name)) >= 0) // compared without regard to case
-                continue;
-            *statements << QStringLiteral("ALTER TABLE %1 ADD %2").arg(name, columnDefinition(c, family, name));
-            added->insert(key(name, QLatin1String(c.name)));
+            const QString column = QLatin1String(c.name);
+            bool found = false;
+            for (int i = 0; i < record.count() && !found; ++i)
+                found = record.fieldName(i).compare(column, Qt::CaseInsensitive) == 0;
+            (found ? present : missing) << column;
+            if (!found)
+                added->insert(key(name, column));
         }
+        const QStringList adding = addColumnSql(t, missing, present, family);
+        if (adding.contains(QStringLiteral("DROP TABLE %1").arg(name)))
+            rebuilt->insert(key(name));
+        *statements << adding;
     }
+    return true;
 }
 
 } // namespace
@@ -217,15 +230,14 @@ bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString*
     if (family != DbFamily::MySql && family != DbFamily::PostgreSql && family != DbFamily::Sqlite)
         return true;
     QSet<QString> tablesPresent;
-    QHash<QString, QString> storedNames;
-    for (const QString& t : db.tables()) {
+    for (const QString& t : db.tables())
         tablesPresent.insert(key(t));
-        storedNames.insert(key(t), t);
-    }
 
     // Columns a later schema added, each filled from what the earlier rows carry.
     QSet<QString> added;
-    missingColumns(db, family, storedNames, statements, &added);
+    QSet<QString> rebuilt;
+    if (!columnUpgrade(db, family, tablesPresent, statements, &added, &rebuilt))
+        return false;
     for (const char* journal : {"Journal", "JournalArchive"}) {
         if (added.contains(key(QLatin1String(journal), QStringLiteral("Waiter"))))
             *statements << waiterFillSql(QLatin1String(journal));
@@ -256,7 +268,7 @@ bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString*
         }
     }
 
-    if (!balanceUpgrade(db, family, tablesPresent, statements, error))
+    if (!balanceUpgrade(db, family, tablesPresent, rebuilt, statements, error))
         return false;
 
     Catalogue present;
@@ -265,7 +277,7 @@ bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString*
     for (const Index& index : indexes()) {
         const QString table = QLatin1String(index.table);
         if (indexMadeFor(index, family) && tablesPresent.contains(key(table))
-            && !present.contains(key(table, QLatin1String(index.name))))
+            && (rebuilt.contains(key(table)) || !present.contains(key(table, QLatin1String(index.name)))))
             *statements << createIndexSql(index);
     }
     return true;

@@ -9,12 +9,16 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -33,14 +37,27 @@ QString inList(const QList<qint64>& keys, int from, int count, Sql::Bindings* va
     return QLatin1Char('(') + names.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
-// Runs `sql` (with "%1" where the key list goes) for every chunk of `keys`.
+// Runs `sql` (with "%1" where the key list goes) for every chunk of `keys`. The keys bind by position
+// into one statement prepared once for every full chunk: a thousand named values cost the driver a
+// search of the names for each.
 bool forChunks(Utility& u, const QString& sql, const QList<qint64>& keys)
 {
+    QSqlQuery q(u.db());
+    int prepared = 0;
     for (int from = 0; from < keys.size(); from += kChunk) {
-        Sql::Bindings values;
-        const QString list = inList(keys, from, std::min<int>(kChunk, keys.size() - from), &values);
-        QSqlQuery q(u.db());
-        if (!Sql::exec(q, sql.arg(list), values)) {
+        const int count = std::min<int>(kChunk, keys.size() - from);
+        if (count != prepared) {
+            const QString list = QLatin1Char('(') + QStringList(count, QStringLiteral("?")).join(QLatin1Char(',')) +
+                                 QLatin1Char(')');
+            if (!q.prepare(sql.arg(list))) {
+                u.showDBError(q);
+                return false;
+            }
+            prepared = count;
+        }
+        for (int i = 0; i < count; ++i)
+            q.bindValue(i, keys.at(from + i));
+        if (!q.exec()) {
             u.showDBError(q);
             return false;
         }
@@ -50,8 +67,9 @@ bool forChunks(Utility& u, const QString& sql, const QList<qint64>& keys)
 
 const QLatin1String kLineColumns("MyNumber,MyDate,InvoiceNumber,SP,Quantity,Category,Department,Code,UnitOfMeasure,"
                                  "Cost,Price,Discount,Description,Tax1,Tax2,SerialNo,DTR,Returnable,Printed,CashUp");
+// The row keeps its key in the archive.
 const QLatin1String kJournalColumns("AccountNumber,Description,MyDate,Amount,MyNumber,Rounding,TipAmount,Status,"
-                                    "CrossRef,Waiter");
+                                    "CrossRef,Waiter,Id");
 
 void showMismatch(const QString& what)
 {
@@ -78,10 +96,33 @@ bool committed(SqlTransaction& transaction)
 
 enum class Move { Done, Transient };
 
-// Moves one settled account's cashed-up Journal rows to the archive, in one transaction, unless its
-// balance (read with `balanceSql`) is no longer nil or it holds a row not yet cashed up. Transient when
-// the database asks for the whole transaction again and `lastTry` is false: nothing has been shown then.
-Move moveAccount(Utility& u, qint64 account, const QString& balanceSql, bool lastTry)
+// The rows that move together: an account's, or on the shared cash account one waiter's.
+struct Holder {
+    qint64 account = 0;
+    std::optional<QString> waiter; // set on the shared cash account
+
+    QString where() const
+    {
+        return waiter ? QStringLiteral("AccountNumber=:account AND Waiter=:waiter") : QStringLiteral("AccountNumber=:account");
+    }
+    Sql::Bindings key() const
+    {
+        Sql::Bindings out = {{QStringLiteral("account"), account}};
+        if (waiter)
+            out.append({QStringLiteral("waiter"), *waiter});
+        return out;
+    }
+    QString name() const
+    {
+        return waiter ? Utility::tr("account %1, waiter %2").arg(account).arg(*waiter)
+                      : Utility::tr("account %1").arg(account);
+    }
+};
+
+// Moves one settled holder's cashed-up Journal rows to the archive, in one transaction, unless its
+// balance is no longer nil or it holds a row not yet cashed up. Transient when the database asks for
+// the whole transaction again and `lastTry` is false: nothing has been shown then.
+Move moveRows(Utility& u, const Holder& holder, bool lastTry)
 {
     const DbFamily family = DbConnection::family(u.db());
     const auto failed = [&](const QSqlError& error, const std::function<void()>& show) {
@@ -93,32 +134,38 @@ Move moveAccount(Utility& u, qint64 account, const QString& balanceSql, bool las
     SqlTransaction transaction(u.db());
     if (!transaction.isActive())
         return failed(transaction.sqlError(), [&] { showTransactionError(transaction); });
-    const Sql::Bindings key = {{QStringLiteral("account"), account}};
+    const Sql::Bindings key = holder.key();
     QSqlQuery step(u.db());
     const auto stepFailed = [&](QSqlQuery& q) { return failed(q.lastError(), [&] { u.showDBError(q); }); };
-    // Another station's row for this account must neither slip in between the copy and the delete nor
-    // be deleted unarchived: PostgreSQL reads both from one snapshot, MySQL locks the account's rows
+    // Another station's row for these rows' holder must neither slip in between the copy and the
+    // delete nor be deleted unarchived: PostgreSQL reads both from one snapshot, MySQL locks the rows
     // (and the gaps between them) first; SQLite writes one station at a time.
     if (family == DbFamily::PostgreSql && !step.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ")))
         return stepFailed(step);
     const QString lockSuffix = family == DbFamily::MySql ? QStringLiteral(" FOR UPDATE") : QString();
-    if (!Sql::exec(step, balanceSql + lockSuffix, key))
+    // Only the rows this run marked move: a holder also holding a row posted since (a payment taken
+    // while the documents were on screen) is not settled by what moves, and stays whole until the next
+    // cash-up has counted that row too.
+    if (!Sql::exec(step,
+                   QStringLiteral("SELECT SUM(CASE WHEN Description NOT IN ('VR','VI','Q') THEN Amount-Rounding "
+                                  "ELSE 0 END), SUM(CASE WHEN Status<>'P' THEN 1 ELSE 0 END) FROM Journal WHERE ") +
+                       holder.where() + lockSuffix,
+                   key))
         return stepFailed(step);
     if (!step.next() || Money::cents(step.value(0).toDouble()) != 0 || step.value(1).toLongLong() != 0)
         return Move::Done; // it moved meanwhile: it stays for the next cash-up
     QSqlQuery copy(u.db());
     if (!Sql::exec(copy,
-                   QStringLiteral("INSERT INTO JournalArchive (%1) SELECT %1 FROM Journal"
-                                  " WHERE AccountNumber=:account AND Status='P'")
-                       .arg(kJournalColumns),
+                   QStringLiteral("INSERT INTO JournalArchive (%1) SELECT %1 FROM Journal WHERE %2 AND Status='P'")
+                       .arg(kJournalColumns, holder.where()),
                    key))
         return stepFailed(copy);
     QSqlQuery remove(u.db());
-    if (!Sql::exec(remove, QStringLiteral("DELETE FROM Journal WHERE AccountNumber=:account AND Status='P'"), key))
+    if (!Sql::exec(remove, QStringLiteral("DELETE FROM Journal WHERE %1 AND Status='P'").arg(holder.where()), key))
         return stepFailed(remove);
     if (copy.numRowsAffected() != remove.numRowsAffected()) {
         transaction.rollback();
-        showMismatch(Utility::tr("account %1").arg(account));
+        showMismatch(holder.name());
         return Move::Done;
     }
     if (transaction.commit())
@@ -132,69 +179,37 @@ namespace CashUpPosting {
 
 bool markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows)
 {
-    // Each row is marked by everything the documents read of it: account, number, date, amount and
-    // rounding. A document taken back and posted again meanwhile (at another amount, on another account)
-    // is another row, left for the next cash-up to report. Invoice numbers (invoices, refunds, quotes and
-    // voided invoices) and receipt numbers count apart; a document voided while the run was open is
-    // marked under its new code.
-    const auto codes = [](const QString& code) {
-        if (code == QLatin1String("I") || code == QLatin1String("RF") || code == QLatin1String("Q") ||
-            code == QLatin1String("VI"))
-            return QStringLiteral("Description IN ('I','RF','Q','VI')");
-        if (code == QLatin1String("R") || code == QLatin1String("VR"))
-            return QStringLiteral("Description IN ('R','VR')");
-        return QString();
-    };
-    constexpr int kRowsPerStatement = 100;
+    // The keys read, in order: a run of consecutive keys of at least kChunk is marked as a range, the
+    // rest in lists of kChunk. A key between two read ones that was not read is in neither.
+    QList<qint64> ids;
+    ids.reserve(rows.size());
+    for (const CashUpDocuments::JournalRow& row : rows)
+        ids << row.id;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 
     SqlTransaction transaction(u.db());
-    for (int from = 0; from < rows.size(); from += kRowsPerStatement) {
-        QStringList matches;
-        Sql::Bindings values;
-        for (int i = from; i < std::min<int>(rows.size(), from + kRowsPerStatement); ++i) {
-            const CashUpDocuments::JournalRow& row = rows.at(i);
-            const QString n = QString::number(i - from);
-            QStringList match;
-            const QString group = codes(row.code);
-            if (group.isEmpty()) {
-                match << QStringLiteral("Description=:c") + n;
-                values.append({QStringLiteral("c") + n, row.code});
-            } else {
-                match << group;
+    QList<qint64> scattered;
+    for (int from = 0; from < ids.size();) {
+        int to = from + 1;
+        while (to < ids.size() && ids.at(to) == ids.at(to - 1) + 1)
+            ++to;
+        if (to - from >= kChunk) {
+            QSqlQuery q(u.db());
+            if (!Sql::exec(q,
+                           QStringLiteral("UPDATE Journal SET Status='P' WHERE Id>=:first AND Id<=:last AND "
+                                          "Status<>'P'"),
+                           {{QStringLiteral("first"), ids.at(from)}, {QStringLiteral("last"), ids.at(to - 1)}})) {
+                u.showDBError(q);
+                return false;
             }
-            match << QStringLiteral("MyNumber=:n") + n;
-            values.append({QStringLiteral("n") + n, row.number});
-            if (row.account.isNull()) {
-                match << QStringLiteral("AccountNumber IS NULL");
-            } else {
-                match << QStringLiteral("AccountNumber=:a") + n;
-                values.append({QStringLiteral("a") + n, row.account});
-            }
-            QDate day = row.date.toDate();
-            if (!day.isValid())
-                day = row.date.toDateTime().date();
-            if (day.isValid()) {
-                match << Sql::dateRange(QStringLiteral("MyDate"), QStringLiteral("f") + n, QStringLiteral("t") + n);
-                values.append({QStringLiteral("f") + n, Sql::dateText(day)});
-                values.append({QStringLiteral("t") + n, Sql::dateText(day.addDays(1))});
-            } else {
-                match << QStringLiteral("MyDate IS NULL");
-            }
-            // Money compared in cents, as the documents showed it.
-            match << QStringLiteral("ROUND(Amount*100)=:m") + n << QStringLiteral("ROUND(Rounding*100)=:r") + n;
-            values.append({QStringLiteral("m") + n, Money::cents(row.amount)});
-            values.append({QStringLiteral("r") + n, Money::cents(row.rounding)});
-            matches << QLatin1Char('(') + match.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+        } else {
+            scattered << ids.mid(from, to - from);
         }
-        QSqlQuery q(u.db());
-        if (!Sql::exec(q,
-                       QStringLiteral("UPDATE Journal SET Status='P' WHERE Status<>'P' AND (") +
-                           matches.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
-                       values)) {
-            u.showDBError(q);
-            return false;
-        }
+        from = to;
     }
+    if (!forChunks(u, QStringLiteral("UPDATE Journal SET Status='P' WHERE Id IN %1 AND Status<>'P'"), scattered))
+        return false;
     return committed(transaction);
 }
 
@@ -261,35 +276,53 @@ bool archiveSettledAccounts(Utility& u)
     while (clients.next())
         accounts << clients.value(0).toLongLong();
 
-    // Only the rows this run marked move: an account also holding a row posted since (a payment taken
-    // while the documents were on screen) is not settled by what moves, and stays whole until the next
-    // cash-up has counted that row too.
-    const QString balanceSql =
-        QStringLiteral("SELECT SUM(CASE WHEN Description NOT IN ('VR','VI','Q') THEN Amount-Rounding ELSE 0 END),"
-                       " SUM(CASE WHEN Status<>'P' THEN 1 ELSE 0 END) FROM Journal WHERE AccountNumber=:account");
-    QList<qint64> settled;
+    // Each account's balance, and on the shared cash account each waiter's (its rows carry the waiter
+    // they belong to; every other account's rows carry none). A waiter's rows there move once that
+    // waiter's balance is nil, whatever the others owe or are owed: a sale of one waiter and a refund
+    // of another that sum to nil are both still to be paid. Any other account moves whole once its
+    // balance is nil.
+    struct Balances {
+        double account = 0;
+        QMap<QString, double> waiters;
+    };
+    QHash<qint64, Balances> balances;
     {
         QSqlQuery all(u.db());
-        if (!Sql::exec(all, QStringLiteral("SELECT AccountNumber, SUM(CASE WHEN Description NOT IN ('VR','VI','Q')"
-                                           " THEN Amount-Rounding ELSE 0 END) FROM Journal GROUP BY AccountNumber"))) {
+        if (!Sql::exec(all, QStringLiteral("SELECT AccountNumber, Waiter, SUM(CASE WHEN Description NOT IN "
+                                           "('VR','VI','Q') THEN Amount-Rounding ELSE 0 END) FROM Journal "
+                                           "GROUP BY AccountNumber, Waiter"))) {
             u.showDBError(all);
             return true;
         }
-        QSet<qint64> nil;
-        while (all.next())
-            if (Money::cents(all.value(1).toDouble()) == 0)
-                nil.insert(all.value(0).toLongLong());
-        for (qint64 account : accounts)
-            if (nil.contains(account))
-                settled << account;
+        while (all.next()) {
+            Balances& b = balances[all.value(0).toLongLong()];
+            b.account += all.value(2).toDouble();
+            b.waiters.insert(all.value(1).toString(), all.value(2).toDouble());
+        }
+    }
+    const auto nil = [](double amount) { return Money::cents(amount) == 0; };
+    QList<Holder> settled;
+    for (qint64 account : std::as_const(accounts)) {
+        const auto found = balances.constFind(account);
+        if (found == balances.constEnd())
+            continue;
+        const bool byWaiter = found->waiters.size() > 1 || !found->waiters.contains(QString());
+        if (!byWaiter) {
+            if (nil(found->account))
+                settled.append({account, std::nullopt});
+            continue;
+        }
+        for (auto w = found->waiters.constBegin(); w != found->waiters.constEnd(); ++w)
+            if (nil(w.value()))
+                settled.append({account, w.key()});
     }
 
-    for (qint64 account : settled) {
-        // A sale another station posts to the account meanwhile can make the database give up the
-        // move (a serialization failure on PostgreSQL, where both change the account's kept balance):
-        // it is run again, and then finds the sale and leaves the account for the next cash-up.
+    for (const Holder& holder : std::as_const(settled)) {
+        // A sale another station posts meanwhile can make the database give up the move (a
+        // serialization failure on PostgreSQL, where both change the account's kept balance): it is
+        // run again, and then finds the sale and leaves the rows for the next cash-up.
         for (int attempt = 0;; ++attempt) {
-            if (moveAccount(u, account, balanceSql, attempt + 1 >= Sql::kWriteAttempts) != Move::Transient)
+            if (moveRows(u, holder, attempt + 1 >= Sql::kWriteAttempts) != Move::Transient)
                 break;
             Sql::backOff(attempt);
         }

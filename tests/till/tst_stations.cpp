@@ -11,6 +11,7 @@
 #include "core/Utility.h"
 #include "core/WaiterAccount.h"
 #include "core/ZqListItem.h"
+#include "documents/DocPrint.h"
 #include "mainwindow/Sales.h"
 #include "till/SaleLine.h"
 
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QDomDocument>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -74,9 +76,12 @@ private Q_SLOTS:
     void waiterPaysWhatSheOwes();
     void twoTillsOfOneWaiter_data();
     void twoTillsOfOneWaiter();
+    void dayEndKeepsWhatWaitersOwe_data();
+    void dayEndKeepsWhatWaitersOwe();
 
 private:
     // Runs one step of a waiter's day on the cash account (see waiterPaysWhatSheOwes).
+    void runWaiterSteps();
     void waiterStep(const QString& step, QStringList* sales, QStringList* receipts);
     // This process's till: its business services and window, user Sam, waiter Mia; with `second`,
     // also the connection "till2" that another till in this process works on.
@@ -85,6 +90,7 @@ private:
     bool restartTill();
 
     Sales* m_window = nullptr;
+    double m_countedCash = 0; // the cash the day-ends of a test counted
 };
 
 namespace {
@@ -999,6 +1005,11 @@ void TestStations::declinedReceiptTakeBack_data()
         QTest::newRow(qPrintable(name + QStringLiteral(" another till pays the rest")))
             << b << QStringLiteral("rest") << QStringLiteral("50.00") << QStringList{"50", "70"} << 0.0
             << QStringLiteral("no longer be taken back");
+        // Another till's declined receipt kept its number, lower than this one's, and took the rest under
+        // it while this receipt's print was up: it was written later, so this one stands.
+        QTest::newRow(qPrintable(name + QStringLiteral(" a kept number pays the rest")))
+            << b << QStringLiteral("kept") << QStringLiteral("50.00") << QStringList{"70", "50"} << 0.0
+            << QStringLiteral("no longer be taken back");
         QTest::newRow(qPrintable(name + QStringLiteral(" voided at another station")))
             << b << QStringLiteral("void") << QStringLiteral("50.00") << QStringList{"50"} << 120.0
             << QStringLiteral("voided at another station");
@@ -1025,6 +1036,17 @@ void TestStations::declinedReceiptTakeBack()
     QVERIFY(openTill(&t));
     auto other = std::make_unique<QuietSales>(nullptr, "sales2");
     const QSqlDatabase station2 = QSqlDatabase::database(QStringLiteral("till2"));
+    if (meanwhile == QLatin1String("kept")) {
+        // The other till's print of 50.00 is declined first: its receipt is taken back, its number kept.
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), [](QDialog*) { return int(QDialog::Rejected); });
+        utils->connectionName = QStringLiteral("till2");
+        tender(other.get(), kTable, QStringLiteral("50.00"));
+        other->processReceipt();
+        utils->connectionName.clear();
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt")), QStringList{"0"});
+    }
     tender(m_window, kTable, cash);
 
     QString receipt;
@@ -1044,7 +1066,7 @@ void TestStations::declinedReceiptTakeBack()
             } else if (meanwhile == QLatin1String("dayend")) {
                 // The day-end counts the part payment; the table still owes, so its rows stay live.
                 exec(station2, QStringLiteral("UPDATE Journal SET Status='P'"));
-            } else if (meanwhile == QLatin1String("rest")) {
+            } else if (meanwhile == QLatin1String("rest") || meanwhile == QLatin1String("kept")) {
                 Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
                 utils->connectionName = QStringLiteral("till2");
                 tender(other.get(), kTable, QStringLiteral("70.00"));
@@ -1220,6 +1242,12 @@ void TestStations::waiterPaysWhatSheOwes_data()
 // voids and restarts led to it; another waiter's sales (a name that differs only in case) never count.
 void TestStations::waiterPaysWhatSheOwes()
 {
+    runWaiterSteps();
+}
+
+// The steps of the row's "steps" on a fresh database and till, stopping at the first that fails.
+void TestStations::runWaiterSteps()
+{
     QFETCH(Backend, backend);
     QFETCH(QStringList, steps);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
@@ -1305,11 +1333,84 @@ void TestStations::waiterStep(const QString& step, QStringList* sales, QStringLi
         QCOMPARE(rows(utils->db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE AccountNumber=1 AND "
                                                   "Description IN ('I','RF') AND CrossRef=0")),
                  QStringList{word.at(1)});
+    } else if (verb == QLatin1String("dayend")) {
+        // The day-end processed as the program runs it; each preview closed.
+        ScriptedPrompts prompts;
+        if (rows(utils->db(), QStringLiteral("SELECT COUNT(*) FROM Invoice WHERE Status='P'")) != QStringList{"0"})
+            prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin")).press(QStringLiteral("&Yes"));
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Cash Up"))
+            .press(QStringLiteral("&Print/Process"));
+        QString summary;
+        for (int i = 1; i <= 5; ++i)
+            prompts.expectDialog(QStringLiteral("DocPrintGui"), [&summary, i](QDialog*) {
+                if (i == 4)
+                    summary = utils->docPrint->document.toString();
+                return int(QDialog::Rejected);
+            });
+        utils->cashUp();
+        QCOMPARE(prompts.pending(), 0);
+        // The cash the tender summary counted.
+        QDomDocument dom;
+        dom.setContent(summary);
+        bool found = false;
+        for (QDomElement e = dom.documentElement().firstChildElement(QStringLiteral("item")); !e.isNull();
+             e = e.nextSiblingElement(QStringLiteral("item"))) {
+            if (e.attribute(QStringLiteral("type")) == QLatin1String("Cash")) {
+                m_countedCash += utils->strNum(e.attribute(QStringLiteral("total")));
+                found = true;
+            }
+        }
+        QVERIFY2(found, qPrintable(summary));
+    } else if (verb == QLatin1String("counted")) {
+        QCOMPARE(utils->numStr(m_countedCash, 2), word.at(1));
+    } else if (verb == QLatin1String("voidrefused")) {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Void Receipt"))
+            .textContains(QStringLiteral("counted by a cash-up"));
+        utils->voidReceipt(receipts->value(word.at(1).toInt() - 1).toInt());
+        QCOMPARE(prompts.pending(), 0);
+    } else if (verb == QLatin1String("live")) {
+        QCOMPARE(rows(utils->db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE AccountNumber=1")),
+                 QStringList{word.at(1)});
     } else if (verb == QLatin1String("restart")) {
         QVERIFY(restartTill());
     } else {
         QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
     }
+}
+
+// The day-end on the shared cash account, between the till's steps (as waiterPaysWhatSheOwes reads
+// them; "dayend" runs it processed, "counted X" sums the cash its tender summaries counted, "live N"
+// counts the account's live journal rows, "voidrefused K" expects the Kth receipt's void refused).
+// A waiter's rows are archived only once her balance is nil, so nothing owed or to be handed back
+// leaves the page; a receipt the day-end counted is not voided, so the day-ends count each sale's cash
+// once.
+void TestStations::dayEndKeepsWhatWaitersOwe_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QStringList>("steps");
+    const QList<QPair<const char*, QStringList>> cases = {
+        {"a sale beside another waiter's refund",
+         {"sell Ann 5.00", "refund Zoë 5.00", "dayend", "page Ann 5.00", "page Zoë -5.00", "live 2", "restart",
+          "page Ann 5.00", "page Zoë -5.00"}},
+        {"a refund printed, not handed back",
+         {"refund Zoë 7.00", "dayend", "page Zoë -7.00", "live 1", "restart", "page Zoë -7.00", "process",
+          "page Zoë 0.00", "dayend", "counted -7.00", "live 0"}},
+        {"a receipt voided after a day-end counted it",
+         {"sell Mia 5.00", "sell Mia 3.00", "page Mia 8.00", "cash 5.00", "process", "dayend", "counted 5.00",
+          "voidrefused 1", "page Mia 3.00", "cash 3.00", "process", "dayend", "counted 8.00", "live 0"}},
+    };
+    for (Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        for (const auto& [name, steps] : cases)
+            QTest::newRow(qPrintable(TestDatabase::backendName(b) + QLatin1Char(' ') + QLatin1String(name)))
+                << b << steps;
+    }
+}
+
+void TestStations::dayEndKeepsWhatWaitersOwe()
+{
+    m_countedCash = 0;
+    runWaiterSteps();
 }
 
 void TestStations::twoTillsOfOneWaiter_data()
