@@ -98,7 +98,8 @@ struct Doc {
     qint64 effect = 0;
     qint64 cash = 0; // a receipt's cash
     bool voided = false;
-    bool counted = false; // a receipt a day-end has counted
+    bool counted = false;  // a receipt a day-end has counted
+    bool archived = false; // its Journal row moved to the archive
 };
 
 struct Model {
@@ -826,7 +827,7 @@ QString TestShopDay::check()
                                         .value(0)
                                         .toDouble());
         const QStringList kept =
-            rows(m_db, QStringLiteral("SELECT Counted FROM JournalBalance WHERE AccountNumber=:a"), acc);
+            rows(m_db, QStringLiteral("SELECT SUM(Counted) FROM JournalBalance WHERE AccountNumber=:a"), acc);
         if (cents(kept.value(0).toDouble()) != summed)
             return QStringLiteral("account %1 keeps a balance of %2 where Journal sums to %3")
                 .arg(account)
@@ -841,7 +842,8 @@ QString TestShopDay::check()
                 .arg(money(summed), money(model));
     }
 
-    // Nothing owed is archived.
+    // Nothing owed is archived: a row that has moved since the last check belongs to an owner whose
+    // balance is nothing.
     QSet<QString> archived;
     for (const QString& row : rows(m_db, QStringLiteral("SELECT Description, MyNumber FROM JournalArchive"))) {
         const QString code = row.section(QLatin1Char('|'), 0, 0);
@@ -849,10 +851,11 @@ QString TestShopDay::check()
             code == QLatin1String("R") || code == QLatin1String("VR") ? QStringLiteral("R") : QStringLiteral("I");
         archived << kind + row.section(QLatin1Char('|'), 1);
     }
-    for (const Doc& d : std::as_const(m_model.docs)) {
+    for (Doc& d : m_model.docs) {
         const QString kind = d.kind == QLatin1String("R") ? QStringLiteral("R") : QStringLiteral("I");
-        if (!archived.contains(kind + QString::number(d.number)))
+        if (d.archived || !archived.contains(kind + QString::number(d.number)))
             continue;
+        d.archived = true;
         const qint64 owed = m_model.balance(d.account, d.waiter);
         if (owed != 0)
             return QStringLiteral("%1 %2 of %3 is archived while %4 is owed")
