@@ -795,6 +795,7 @@ QString TestShopDay::dayEnd()
 QString TestShopDay::check()
 {
     // Each waiter's page, and the table's, asks the model's balance, on a till as it stands.
+    m_seen.told.clear();
     Sales* w = at(0);
     for (const QString& waiter : kWaiters) {
         utils->setWaiter(waiter);
