@@ -326,9 +326,29 @@ QString sequenceResetSql(const Schema::Table& table)
     }
     if (sequence.isEmpty() || key.isEmpty())
         return QString();
-    // The next number is one past the highest key; an empty table starts again at 1.
-    return QStringLiteral("SELECT setval('%1', GREATEST(COALESCE(MAX(%2), 0), 0) + 1, false) FROM %3")
-        .arg(sequence, key, name);
+    // The next number is one past the highest key; an empty table starts again at 1. Journal's keys
+    // also live on in its archive: new rows are numbered past those too.
+    const QString archived = name == QLatin1String("Journal")
+                                 ? QStringLiteral("(SELECT COALESCE(MAX(Id), 0) FROM JournalArchive)")
+                                 : QStringLiteral("0");
+    return QStringLiteral("SELECT setval('%1', GREATEST(COALESCE(MAX(%2), 0), %4) + 1, false) FROM %3")
+        .arg(sequence, key, name, archived);
+}
+
+QStringList journalKeyResetSql(DbFamily family, qint64 highest)
+{
+    switch (family) {
+    case DbFamily::MySql:
+        return {QStringLiteral("ALTER TABLE Journal AUTO_INCREMENT = %1").arg(highest + 1)};
+    case DbFamily::Sqlite:
+        // The table's row in sqlite_sequence, made anew with the higher number (an empty table has none).
+        return {QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'Journal' AND seq < %1").arg(highest),
+                QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT 'Journal', %1 WHERE NOT EXISTS "
+                               "(SELECT 1 FROM sqlite_sequence WHERE name = 'Journal')")
+                    .arg(highest)};
+    default:
+        return {};
+    }
 }
 
 } // namespace Backup

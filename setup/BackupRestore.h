@@ -95,4 +95,9 @@ private:
 // after a restore get new numbers. Empty for a table without a sequence.
 QString sequenceResetSql(const Schema::Table& table);
 
+// MySQL and SQLite: the statement that numbers new Journal rows past `highest`, the highest key kept in
+// JournalArchive, so that a key stays unique across both after a restore (PostgreSQL's sequence reset
+// does this). Empty for other databases.
+QStringList journalKeyResetSql(DbFamily family, qint64 highest);
+
 } // namespace Backup

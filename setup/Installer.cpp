@@ -589,8 +589,15 @@ bool Installer::restore(QSqlDatabase& db)
                      QStringLiteral("The Kelvarin database could not be restored.\n%1\n%2")
                          .arg(transaction.errorText(), kTerminate));
     }
-    if (family == DbFamily::PostgreSql)
+    if (family == DbFamily::PostgreSql) {
         resetSequences(db);
+    } else {
+        QSqlQuery highest(db);
+        if (highest.exec(QStringLiteral("SELECT COALESCE(MAX(Id), 0) FROM JournalArchive")) && highest.next()
+            && highest.value(0).toLongLong() > 0)
+            for (const QString& sql : Backup::journalKeyResetSql(family, highest.value(0).toLongLong()))
+                exec(db, sql);
+    }
     setProgress(done);
 
     // One box for all that went wrong: whether the backup is whole, and the lines it lost.

@@ -4,6 +4,7 @@
 #include "core/SqlDialect.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QRegularExpression>
 
 namespace Schema {
@@ -17,6 +18,7 @@ const QHash<QString, QString>& sequences()
     static const QHash<QString, QString> kSequences = {
         {QStringLiteral("Personel"), QStringLiteral("personel_seq")},
         {QStringLiteral("Clients"), QStringLiteral("clients_seq")},
+        {QStringLiteral("Journal"), QStringLiteral("journal_seq")},
         {QStringLiteral("Invoice"), QStringLiteral("invoice_seq")},
         {QStringLiteral("InvoiceItem"), QStringLiteral("invoiceitem_seq")},
         {QStringLiteral("InvoiceItemArchive"), QStringLiteral("invoiceitemarchive_seq")},
@@ -139,7 +141,7 @@ QString columnSql(const Column& c, Dialect dialect, const QString& table)
     return sql;
 }
 
-QString createTableSql(const Table& t, Dialect dialect)
+QString createTableSql(const Table& t, Dialect dialect, const QString& as = QString())
 {
     const QString table = QLatin1String(t.name);
     std::vector<const Column*> columns;
@@ -163,7 +165,8 @@ QString createTableSql(const Table& t, Dialect dialect)
     if (!primaryKey.isEmpty())
         parts << QStringLiteral("PRIMARY KEY (%1)").arg(primaryKey);
 
-    QString sql = QStringLiteral("CREATE TABLE %1 (  %2)").arg(table, parts.join(QStringLiteral(",  ")));
+    QString sql =
+        QStringLiteral("CREATE TABLE %1 (  %2)").arg(as.isEmpty() ? table : as, parts.join(QStringLiteral(",  ")));
     // InnoDB, so that transactions hold whatever the server's default engine; UTF-8 and exact text
     // whatever the server's defaults.
     if (dialect == Dialect::MySql)
@@ -272,6 +275,51 @@ QString mySqlCollation(const Column& column)
 QString columnDefinition(const Column& column, DbFamily family, const QString& table)
 {
     return columnSql(column, dialectOf(family), table);
+}
+
+QStringList addColumnSql(const Table& table, const QStringList& missing, const QStringList& present, DbFamily family)
+{
+    const QString name = QLatin1String(table.name);
+    const Dialect dialect = dialectOf(family);
+    QStringList out;
+    if (missing.isEmpty())
+        return out;
+    const auto isAuto = [&](const QString& column) {
+        for (const Column& c : table.columns)
+            if (c.key == Key::Auto && column.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    const bool withKey = std::any_of(missing.begin(), missing.end(), isAuto);
+    if (dialect == Dialect::Sqlite && withKey) {
+        // SQLite adds no key to a table: the table is made again and its rows copied in the order they
+        // were written, each numbered on the way. Its indexes and triggers go with the old table.
+        const QString copy = name + QStringLiteral("_upgrade");
+        const QString columns = present.join(QLatin1Char(','));
+        out << createTableSql(table, dialect, copy)
+            << QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY rowid").arg(copy, columns, name)
+            << QStringLiteral("DROP TABLE %1").arg(name)
+            << QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(copy, name);
+        return out;
+    }
+    QStringList parts;
+    for (const Column& c : table.columns) {
+        if (!missing.contains(QLatin1String(c.name), Qt::CaseInsensitive))
+            continue;
+        if (c.key == Key::Auto && dialect == Dialect::PostgreSql)
+            out << QStringLiteral("CREATE SEQUENCE ") + sequenceName(name);
+        // Existing rows are numbered as the column is added, each taking the next number.
+        parts << QStringLiteral("ADD COLUMN ") + columnSql(c, dialect, name);
+        if (c.key == Key::Auto || c.key == Key::Primary)
+            parts << QStringLiteral("ADD PRIMARY KEY (%1)").arg(QLatin1String(c.name));
+    }
+    if (dialect == Dialect::Sqlite) {
+        for (const QString& part : std::as_const(parts))
+            out << QStringLiteral("ALTER TABLE %1 %2").arg(name, part);
+    } else {
+        out << QStringLiteral("ALTER TABLE %1 %2").arg(name, parts.join(QStringLiteral(", ")));
+    }
+    return out;
 }
 
 bool indexMadeFor(const Index& index, DbFamily family)

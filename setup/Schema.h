@@ -105,7 +105,7 @@ QString balanceFillSql(DbFamily family);
 // The statement lists, one statement per entry, run in order.
 const QStringList& MySqlCmds();  // 23 CREATE TABLE, the kept balances, then the CREATE INDEX of the dialect
 const QStringList& SqLiteCmds(); // 23 CREATE TABLE, the kept balances, then the CREATE INDEX of the dialect
-// BEGIN, 13 CREATE SEQUENCE, 23 CREATE TABLE, the kept balances, the CREATE INDEX, COMMIT
+// BEGIN, 14 CREATE SEQUENCE, 23 CREATE TABLE, the kept balances, the CREATE INDEX, COMMIT
 const QStringList& PgSqlCmds();
 
 // The list for a driver name as stored in the settings: MySQL's for the MySQL family, SQLite's for
@@ -114,6 +114,12 @@ const QStringList& commandsFor(const QString& driver);
 
 // One column's definition in a dialect, as CREATE TABLE writes it.
 QString columnDefinition(const Column& column, DbFamily family, const QString& table);
+
+// What adds the columns `missing` of `table` to a database of `family` whose table holds the columns
+// `present`: ALTER TABLE ... ADD COLUMN, existing rows taking the column's default (an automatic key
+// numbers them in the order they were written). SQLite cannot add a key to a table: there the table
+// is made again and its rows copied, which drops its indexes and triggers (to be made again).
+QStringList addColumnSql(const Table& table, const QStringList& missing, const QStringList& present, DbFamily family);
 
 // The MySQL collation of a text column (kExactCollation or kCaseBlindCollation); empty for other types.
 QString mySqlCollation(const Column& column);

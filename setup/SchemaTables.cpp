@@ -218,6 +218,9 @@ const std::vector<Table>& tables()
             {"TipAmount", "DECIMAL(10,2)", "'0.00'", NotNull, Key::None, 0},
             {"Status", "char(1)", "''", NotNull, Key::None, 0},
             {"CrossRef", "INTEGER", "0", Null, Key::None, 0},
+            // The row's own key, in the order rows were written: what a step that asks "written since"
+            // compares, and what the day-end marks and moves a row by.
+            {"Id", "INTEGER", nullptr, NotNull, Key::Auto, 0},
         }},
         {"JournalArchive", {
             {"AccountNumber", "INTEGER", nullptr, Null, Key::None, 0},
@@ -229,6 +232,8 @@ const std::vector<Table>& tables()
             {"TipAmount", "DECIMAL(10,2)", "'0.00'", NotNull, Key::None, 0},
             {"Status", "char(1)", "''", NotNull, Key::None, 0},
             {"CrossRef", "INTEGER", "0", Null, Key::None, 0},
+            // The key the row had in Journal (none for rows archived before rows had keys).
+            {"Id", "INTEGER", nullptr, Null, Key::None, 0},
         }},
         {"Receipt", {
             {"MyDate", "datetime", nullptr, Null, Key::None, DateOutsideMySql},
@@ -366,6 +371,8 @@ const std::vector<Index>& indexes()
         {"journalarchive_date", "JournalArchive", "MyDate", OnEvery},
         // An archived document's journal rows, which tell a quote or a voided invoice from a sale.
         {"journalarchive_number", "JournalArchive", "MyNumber", OnEvery},
+        // A document's voids: whether a number was voided (the receipt's kept number, a take-back).
+        {"voids_number", "Voids", "Number, DocType", OnEvery},
         // An account's receipts.
         {"receipt_account", "Receipt", "AccountNumber", OnEvery},
         // The receipt that booked a payment's authorisation, so that it is not booked twice.

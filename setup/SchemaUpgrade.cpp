@@ -1,9 +1,10 @@
-// Bringing a database made by an earlier set-up up to the schema: the kept balances, the indexes it
-// lacks, the DECIMAL columns it keeps with fewer decimals than the schema declares, and on MySQL the
+// Bringing a database made by an earlier set-up up to the schema: the columns it lacks (the journal's
+// row keys), the kept balances, the indexes it lacks, the DECIMAL columns it keeps with fewer decimals than the schema declares, and on MySQL the
 // text columns that compare in another collation than the schema's.
 #include "Schema.h"
 
 #include "core/JournalBalance.h"
+#include "core/SqlDialect.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -83,7 +84,7 @@ bool presentTriggers(const QSqlDatabase& db, DbFamily family, Catalogue* present
 // text: one made by an earlier set-up (which counted a restore's rows wrong and rounded every step to
 // the cent) is made again.
 bool balanceUpgrade(const QSqlDatabase& db, DbFamily family, const QSet<QString>& tablesPresent,
-                    QStringList* statements, QString* error)
+                    const QSet<QString>& rebuilt, QStringList* statements, QString* error)
 {
     const QString journal = QStringLiteral("Journal");
     if (!tablesPresent.contains(key(journal)))
@@ -91,6 +92,9 @@ bool balanceUpgrade(const QSqlDatabase& db, DbFamily family, const QSet<QString>
     Catalogue triggers;
     if (!presentTriggers(db, family, &triggers, error))
         return false;
+    // A Journal made again has lost its triggers with the old table.
+    if (rebuilt.contains(key(journal)))
+        triggers.clear();
     const bool tableMissing = !tablesPresent.contains(key(QLatin1String(JournalBalance::kTable)));
     bool missing = tableMissing;
     if (tableMissing)
@@ -164,6 +168,34 @@ QString redeclareSql(DbFamily family, const Table& table, const std::vector<cons
     return QStringLiteral("ALTER TABLE %1 %2").arg(name, parts.join(QStringLiteral(", ")));
 }
 
+// The columns the schema declares that a table made by an earlier set-up lacks, each table's added
+// by addColumnSql. `rebuilt` gets the tables that are made again (their indexes and triggers go).
+bool columnUpgrade(const QSqlDatabase& db, DbFamily family, const QSet<QString>& tablesPresent,
+                   QStringList* statements, QSet<QString>* rebuilt)
+{
+    for (const Table& t : tables()) {
+        const QString name = QLatin1String(t.name);
+        if (!tablesPresent.contains(key(name)))
+            continue;
+        const QSqlRecord record = Sql::tableRecord(db, name);
+        if (record.isEmpty())
+            continue;
+        QStringList missing, present;
+        for (const Column& c : t.columns) {
+            const QString column = QLatin1String(c.name);
+            bool found = false;
+            for (int i = 0; i < record.count() && !found; ++i)
+                found = record.fieldName(i).compare(column, Qt::CaseInsensitive) == 0;
+            (found ? present : missing) << column;
+        }
+        const QStringList added = addColumnSql(t, missing, present, family);
+        if (added.contains(QStringLiteral("DROP TABLE %1").arg(name)))
+            rebuilt->insert(key(name));
+        *statements << added;
+    }
+    return true;
+}
+
 } // namespace
 
 bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString* error)
@@ -176,6 +208,10 @@ bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString*
     QSet<QString> tablesPresent;
     for (const QString& t : db.tables())
         tablesPresent.insert(key(t));
+
+    QSet<QString> rebuilt;
+    if (!columnUpgrade(db, family, tablesPresent, statements, &rebuilt))
+        return false;
 
     if (family != DbFamily::Sqlite) {
         Catalogue scales;
@@ -202,7 +238,7 @@ bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString*
         }
     }
 
-    if (!balanceUpgrade(db, family, tablesPresent, statements, error))
+    if (!balanceUpgrade(db, family, tablesPresent, rebuilt, statements, error))
         return false;
 
     Catalogue present;
@@ -211,7 +247,7 @@ bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString*
     for (const Index& index : indexes()) {
         const QString table = QLatin1String(index.table);
         if (indexMadeFor(index, family) && tablesPresent.contains(key(table))
-            && !present.contains(key(table, QLatin1String(index.name))))
+            && (rebuilt.contains(key(table)) || !present.contains(key(table, QLatin1String(index.name)))))
             *statements << createIndexSql(index);
     }
     return true;

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void upgradesAnOldDatabase();
     void restoreBackup_data() { TestDatabase::addBackendRows(); }
     void restoreBackup();
+    void restoreKeepsJournalKeys_data() { TestDatabase::addBackendRows(); }
+    void restoreKeepsJournalKeys();
     void backupLineReader();
     void hostileBackups_data();
     void hostileBackups();
@@ -553,6 +555,59 @@ void TestInstaller::upgradesAnOldDatabase()
 
 // A backup as the program writes it, with a picture, quotes, backslashes and line feeds, lines the
 // restore must not run, an empty line and a last line without its line end.
+// Journal rows keep their keys through a backup and restore, and the rows of a backup made before rows
+// had keys get new ones in the order the file holds them; a row written after the restore is numbered
+// past every key kept, in Journal or in its archive.
+void TestInstaller::restoreKeepsJournalKeys()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_TARGET(t, backend);
+    const QStringList journal = {"AccountNumber", "Description", "MyDate", "Amount", "MyNumber"};
+    const QStringList lines = {
+        // Written by this version: the keys stand, the archive's highest above Journal's.
+        backupLine(QStringLiteral("Journal"), journal + QStringList{"Id"}, {"3", "I", "2024-05-01", "5.00", "40", "7"}),
+        backupLine(QStringLiteral("JournalArchive"), journal + QStringList{"Id"},
+                   {"3", "R", "2024-05-01", "-5.00", "41", "30"}),
+        // Written by the previous version: no keys.
+        backupLine(QStringLiteral("Journal"), journal, {"4", "I", "2024-05-02", "8.00", "42"}),
+        backupLine(QStringLiteral("Journal"), journal, {"4", "R", "2024-05-02", "-8.00", "43"}),
+        backupLine(QStringLiteral("JournalArchive"), journal, {"5", "I", "2024-04-02", "2.00", "12"}),
+        BackupMark::line(5),
+    };
+    QTemporaryDir dir;
+    const QString backupFile = dir.filePath(QStringLiteral("keys.qbk"));
+    {
+        QFile f(backupFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    }
+    InstallRequest request = t.request();
+    request.restore = true;
+    request.backupFile = backupFile;
+    RecordingProgress progress;
+    Installer installer(request, &progress, t.installConnection());
+    {
+        ScriptedPrompts prompts;
+        QVERIFY(installer.run());
+        QCOMPARE(prompts.seen().size(), 0);
+    }
+    QCOMPARE(installer.failures(), 0);
+    QString error;
+    QVERIFY2(t.openAsUser(&error), qPrintable(error));
+    const QSqlDatabase db = t.userDb();
+    QCOMPARE(single(db, QStringLiteral("SELECT Id FROM Journal WHERE MyNumber = 40")), QStringLiteral("7"));
+    QCOMPARE(single(db, QStringLiteral("SELECT Id FROM JournalArchive WHERE MyNumber = 41")), QStringLiteral("30"));
+    const qint64 sale = single(db, QStringLiteral("SELECT Id FROM Journal WHERE MyNumber = 42")).toLongLong();
+    const qint64 payment = single(db, QStringLiteral("SELECT Id FROM Journal WHERE MyNumber = 43")).toLongLong();
+    QVERIFY2(sale > 0 && payment > sale, qPrintable(QStringLiteral("%1 %2").arg(sale).arg(payment)));
+    QCOMPARE(single(db, QStringLiteral("SELECT COUNT(*) FROM JournalArchive WHERE MyNumber = 12")), QStringLiteral("1"));
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO Journal (AccountNumber, Description, Amount, MyNumber) "
+                                  "VALUES (6, 'I', 1, 44)")));
+    const qint64 next = single(db, QStringLiteral("SELECT Id FROM Journal WHERE MyNumber = 44")).toLongLong();
+    QVERIFY2(next > 30 && next > payment, qPrintable(QString::number(next)));
+}
+
 void TestInstaller::restoreBackup()
 {
     QFETCH(Backend, backend);

@@ -80,8 +80,17 @@ QStringList oldShapeList(DbFamily family)
                                                               : Schema::PgSqlCmds();
     for (QString sql : current) {
         if (sql.startsWith(QLatin1String("CREATE INDEX")) || sql.contains(QLatin1String("JournalBalance"))
-            || sql.contains(QLatin1String("journalbalance")))
+            || sql.contains(QLatin1String("journalbalance")) || sql == QLatin1String("CREATE SEQUENCE journal_seq"))
             continue;
+        // Journal rows without keys of their own.
+        for (const QString& table : {QStringLiteral("Journal"), QStringLiteral("JournalArchive")}) {
+            if (!sql.startsWith(QStringLiteral("CREATE TABLE %1 (").arg(table)))
+                continue;
+            for (const Schema::Column& c : Schema::table(table)->columns)
+                if (QLatin1String(c.name) == QLatin1String("Id"))
+                    sql.remove(QStringLiteral(",  ") + Schema::columnDefinition(c, family, table));
+            sql.remove(QStringLiteral(",  PRIMARY KEY (Id)"));
+        }
         sql.remove(kCollation);
         for (const auto& [table, column] : kQuantityColumns) {
             if (sql.startsWith(QStringLiteral("CREATE TABLE %1 (").arg(table)))
@@ -151,10 +160,10 @@ void TestSchema::postgresListIsOneTransactionWithSequences()
                                  [family](const Schema::Index& i) { return Schema::indexMadeFor(i, family); }));
     };
     const auto balancesOn = [](DbFamily family) { return int(Schema::balanceStatements(family).size()); };
-    QCOMPARE(pg.size(), 38 + balancesOn(DbFamily::PostgreSql) + indexesOn(DbFamily::PostgreSql));
+    QCOMPARE(pg.size(), 39 + balancesOn(DbFamily::PostgreSql) + indexesOn(DbFamily::PostgreSql));
     QCOMPARE(pg.first(), QStringLiteral("BEGIN"));
     QCOMPARE(pg.last(), QStringLiteral("COMMIT"));
-    QCOMPARE(pg.filter(QStringLiteral("CREATE SEQUENCE")).size(), 13);
+    QCOMPARE(pg.filter(QStringLiteral("CREATE SEQUENCE")).size(), 14);
     // The tables of the system, and the balances kept from Journal.
     QCOMPARE(pg.filter(QStringLiteral("CREATE TABLE")).size(), 24);
     // Each sequence comes right before the table it numbers.
@@ -419,6 +428,8 @@ void TestSchema::upgradeOfAnOldDatabase()
     QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Journal (AccountNumber, Description, Amount, Rounding) "
                                                  "VALUES (1, 'I', 10.25, 0.05), (1, 'R', -4, 0), (1, 'IA', 2, 0), "
                                                  "(1, 'Q', 9, 0), (7, 'VI', 3, 0)")));
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO JournalArchive (AccountNumber, Description, Amount) "
+                                                 "VALUES (8, 'I', 4)")));
     const QStringList balances = {QStringLiteral("1|8.20|6.20"), QStringLiteral("7|0.00|0.00")};
     const QString balanceRows = QStringLiteral("SELECT AccountNumber, Counted, Counted-Interest FROM JournalBalance "
                                                "ORDER BY AccountNumber");
@@ -448,8 +459,10 @@ void TestSchema::upgradeOfAnOldDatabase()
     for (const Schema::Table& table : Schema::tables())
         withText += std::any_of(table.columns.begin(), table.columns.end(),
                                 [](const Schema::Column& c) { return !Schema::mySqlCollation(c).isEmpty(); });
+    // And the journal's keys: one ALTER for each of the two tables, where SQLite makes Journal again
+    // (renaming the copy) to give it its key.
     QCOMPARE(statements.filter(QStringLiteral("ALTER TABLE")).size(),
-             backend == Backend::Sqlite ? 0 : backend == Backend::MariaDb ? withText : 5);
+             2 + (backend == Backend::Sqlite ? 0 : backend == Backend::MariaDb ? withText : 5));
     {
         SqlTransaction transaction(t.db());
         for (const QString& sql : statements)
@@ -459,6 +472,17 @@ void TestSchema::upgradeOfAnOldDatabase()
 
     QCOMPARE(upgradeList(t.db()), QStringList());
     QCOMPARE(money(balanceRows), balances);
+    // The rows written before got keys in the order they were written, and a new row comes after them;
+    // archived rows from before keep no key.
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Id, Description FROM Journal ORDER BY Id")),
+             QStringList({"1|I", "2|R", "3|IA", "4|Q", "5|VI"}));
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Journal (AccountNumber, Description, Amount) "
+                                                 "VALUES (7, 'R', -3)")));
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Id FROM Journal WHERE Description = 'R' AND AccountNumber = 7")),
+             QStringList{"6"});
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("DELETE FROM Journal WHERE Id = 6")));
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM JournalArchive WHERE Id IS NULL")),
+             QStringList{"1"});
     // A trigger lost (an upgrade cut short where each statement stands alone) is made again, and the
     // balances with it.
     const Schema::BalanceTrigger lost = Schema::balanceTriggers(t.family()).at(1);
