@@ -31,7 +31,8 @@ struct Options {
     QString cupsQueue;  // a spooler queue for the slip cases; empty: those are skipped
     QList<int> archiveSizes{100000, 1000000}; // archived sale lines behind the cash-up case
     int daySales = 2000; // sales of the day the cash-up case closes
-    int cashUps = 3;     // runs of the cash-up case at each archive size
+    int cashUps = 3;     // runs of the cash-up case at each archive size, and of the marking case
+    int markRows = 50000; // journal rows the day-end's marking case marks
     int cupsSinkPort = 0;
 };
 
@@ -68,6 +69,7 @@ QList<Measured> scanToSaleLine(Context& context);
 QList<Measured> postCashSale(Context& context);
 QList<Measured> startUpToKeypad(Context& context);
 QList<Measured> cashUpDay(Context& context);
+QList<Measured> cashUpMarking(Context& context);
 QList<Measured> sixMonthReport(Context& context);
 QList<Measured> debtAgeingReport(Context& context);
 QList<Measured> stockRecount(Context& context);

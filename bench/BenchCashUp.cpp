@@ -4,6 +4,7 @@
 #include "BenchData.h"
 #include "BenchBulk.h"
 
+#include "closing/CashUpPosting.h"
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
 #include "core/Utility.h"
@@ -135,7 +136,89 @@ bool floorRun(const QSqlDatabase& db)
            q.exec(QStringLiteral("UPDATE InvoiceItemArchive SET CashUp=1 WHERE CashUp=0")) && transaction.commit();
 }
 
+// `rows` journal rows not cashed up, after any left by an earlier run; with `scattered`, every other
+// row is cashed up already (an account the day-end could not archive), so that the rows to mark are
+// no run of keys.
+bool fillJournal(const QSqlDatabase& db, int rows, bool scattered)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("DELETE FROM Journal")))
+        return false;
+    const QString today = Sql::dateText(QDate::currentDate());
+    BulkInsert journal(db, QStringLiteral("Journal"),
+                       {QStringLiteral("AccountNumber"), QStringLiteral("Description"), QStringLiteral("MyDate"),
+                        QStringLiteral("Amount"), QStringLiteral("MyNumber"), QStringLiteral("Status")});
+    const int all = scattered ? rows * 2 : rows;
+    return journal.run(all, [&](int i, QVariantList& v) {
+        v << 1 + i % 50 << (i % 2 ? QStringLiteral("R") : QStringLiteral("I")) << today
+          << (i % 2 ? -12.5 : 12.5) << 5000000 + i / 2
+          << (scattered && i % 2 ? QStringLiteral("P") : QStringLiteral(""));
+    });
+}
+
+// The rows as the day-end reads them.
+QList<CashUpDocuments::JournalRow> openRows(const QSqlDatabase& db)
+{
+    QList<CashUpDocuments::JournalRow> rows;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT AccountNumber,Description,MyDate,Amount,MyNumber,Rounding,Id FROM Journal "
+                              "WHERE Status<>'P'")))
+        while (q.next())
+            rows.append({q.value(0), Sql::code(q.value(1)), q.value(2), q.value(3).toDouble(),
+                         q.value(4).toLongLong(), q.value(5).toDouble(), q.value(6).toLongLong()});
+    return rows;
+}
+
 } // namespace
+
+QList<Measured> cashUpMarking(Context& c)
+{
+    Prompt::setHandler([](const Prompt::Request&) { return Prompt::Answer(); });
+    utils = new Utility;
+    const bool ready = utils->initClass(false);
+    const QSqlDatabase db = c.database->db();
+    QList<Measured> out;
+    for (const bool scattered : {false, true}) {
+        Measured m{QStringLiteral("day-end marking of %1 journal rows%2")
+                       .arg(c.options.markRows)
+                       .arg(scattered ? QStringLiteral(", every other counted") : QString()),
+                   {}, QStringLiteral("one statement marking every row not cashed up"), {}, {}};
+        for (int run = 0; ready && run < c.options.cashUps; ++run) {
+            if (!fillJournal(db, c.options.markRows, scattered)) {
+                m.remark = QStringLiteral("could not fill the journal");
+                break;
+            }
+            analyze(db, QStringLiteral("Journal"));
+            const QList<CashUpDocuments::JournalRow> rows = openRows(db);
+            QElapsedTimer timer;
+            timer.start();
+            if (!CashUpPosting::markJournal(*utils, rows))
+                m.remark = QStringLiteral("the marking failed");
+            m.samples << elapsedMs(timer);
+            // The same rows again, marked by the one statement of the earlier version.
+            QSqlQuery q(db);
+            if (!fillJournal(db, c.options.markRows, scattered))
+                break;
+            analyze(db, QStringLiteral("Journal"));
+            timer.restart();
+            {
+                SqlTransaction transaction(db);
+                if (!q.exec(QStringLiteral("UPDATE Journal SET Status='P' WHERE Status<>'P'")) || !transaction.commit())
+                    m.remark = QStringLiteral("the floor's statement failed");
+            }
+            m.floor << elapsedMs(timer);
+        }
+        if (!ready)
+            m.remark = QStringLiteral("the services could not start");
+        out << m;
+    }
+    QSqlQuery(db).exec(QStringLiteral("DELETE FROM Journal"));
+    delete utils;
+    utils = nullptr;
+    Prompt::setHandler({});
+    return out;
+}
 
 QList<Measured> cashUpDay(Context& c)
 {

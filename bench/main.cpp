@@ -30,6 +30,7 @@ const Case kCases[] = {
     {"post", "a 20-line cash sale: bill, tender and receipt", postCashSale},
     {"startup", "the program started until its login keypad", startUpToKeypad},
     {"cashup", "the day-end cash-up of a day of sales, processed", cashUpDay},
+    {"cashupmark", "the day-end's marking of the journal rows it read, against marking every open row", cashUpMarking},
     {"sixmonth", "the six-month sales report over many archived lines", sixMonthReport},
     {"ageing", "the client debt-ageing report over many accounts", debtAgeingReport},
     {"recount", "the catalogue's stock recount of a much-sold item over a large archive", stockRecount},

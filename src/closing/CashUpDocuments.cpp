@@ -60,7 +60,7 @@ CashUpDocuments::CashUpDocuments(Utility& services, const QDate& date)
 // the rows of the date in the Journal and its archive.
 QString CashUpDocuments::journalSource() const
 {
-    const QLatin1String columns("AccountNumber,Description,MyDate,Amount,MyNumber,Rounding");
+    const QLatin1String columns("AccountNumber,Description,MyDate,Amount,MyNumber,Rounding,Id");
     if (!m_byDate)
         return QStringLiteral("(SELECT %1 FROM Journal WHERE Status<>'P') j").arg(columns);
     return QStringLiteral("(SELECT %1 FROM Journal WHERE %2 UNION ALL SELECT %1 FROM JournalArchive WHERE %2) j")
@@ -131,7 +131,7 @@ bool CashUpDocuments::readJournal()
         return true;
     QSqlQuery q(u.db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT AccountNumber,Description,MyDate,Amount,MyNumber,Rounding FROM ") +
+    q.prepare(QStringLiteral("SELECT AccountNumber,Description,MyDate,Amount,MyNumber,Rounding,Id FROM ") +
               journalSource());
     bindDates(q);
     if (!q.exec()) {
@@ -140,7 +140,7 @@ bool CashUpDocuments::readJournal()
     }
     while (q.next())
         m_journal.append({q.value(0), Sql::code(q.value(1)), q.value(2), q.value(3).toDouble(), q.value(4).toLongLong(),
-                          q.value(5).toDouble()});
+                          q.value(5).toDouble(), q.value(6).toLongLong()});
     m_journalRead = true;
     if (!m_byDate)
         m_date = Platform::today();

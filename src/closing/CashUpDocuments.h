@@ -42,6 +42,7 @@ public:
         double amount = 0;
         qint64 number = 0;
         double rounding = 0;
+        qint64 id = 0; // the row's key
     };
 
     // The Journal rows of the run, read once before "cashup1" is built: every document reports these

@@ -33,14 +33,27 @@ QString inList(const QList<qint64>& keys, int from, int count, Sql::Bindings* va
     return QLatin1Char('(') + names.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
-// Runs `sql` (with "%1" where the key list goes) for every chunk of `keys`.
+// Runs `sql` (with "%1" where the key list goes) for every chunk of `keys`. The keys bind by position
+// into one statement prepared once for every full chunk: a thousand named values cost the driver a
+// search of the names for each.
 bool forChunks(Utility& u, const QString& sql, const QList<qint64>& keys)
 {
+    QSqlQuery q(u.db());
+    int prepared = 0;
     for (int from = 0; from < keys.size(); from += kChunk) {
-        Sql::Bindings values;
-        const QString list = inList(keys, from, std::min<int>(kChunk, keys.size() - from), &values);
-        QSqlQuery q(u.db());
-        if (!Sql::exec(q, sql.arg(list), values)) {
+        const int count = std::min<int>(kChunk, keys.size() - from);
+        if (count != prepared) {
+            const QString list = QLatin1Char('(') + QStringList(count, QStringLiteral("?")).join(QLatin1Char(',')) +
+                                 QLatin1Char(')');
+            if (!q.prepare(sql.arg(list))) {
+                u.showDBError(q);
+                return false;
+            }
+            prepared = count;
+        }
+        for (int i = 0; i < count; ++i)
+            q.bindValue(i, keys.at(from + i));
+        if (!q.exec()) {
             u.showDBError(q);
             return false;
         }
@@ -50,8 +63,9 @@ bool forChunks(Utility& u, const QString& sql, const QList<qint64>& keys)
 
 const QLatin1String kLineColumns("MyNumber,MyDate,InvoiceNumber,SP,Quantity,Category,Department,Code,UnitOfMeasure,"
                                  "Cost,Price,Discount,Description,Tax1,Tax2,SerialNo,DTR,Returnable,Printed,CashUp");
+// The row keeps its key in the archive.
 const QLatin1String kJournalColumns("AccountNumber,Description,MyDate,Amount,MyNumber,Rounding,TipAmount,Status,"
-                                    "CrossRef");
+                                    "CrossRef,Id");
 
 void showMismatch(const QString& what)
 {
@@ -132,70 +146,37 @@ namespace CashUpPosting {
 
 bool markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows)
 {
-    // Each row is marked by everything the documents read of it: account, number, date, amount and
-    // rounding. A document taken back and posted again meanwhile (at another amount, on another account)
-    // is another row, left for the next cash-up to report. Invoice numbers (invoices, refunds, quotes and
-    // voided invoices) and receipt numbers count apart; a document voided while the run was open is
-    // marked under its new code.
-    const auto codes = [](const QString& code) {
-        if (code == QLatin1String("I") || code == QLatin1String("RF") || code == QLatin1String("Q") ||
-            code == QLatin1String("VI"))
-            return QStringLiteral("Description IN ('I','RF','Q','VI')");
-        if (code == QLatin1String("R") || code == QLatin1String("VR"))
-            return QStringLiteral("Description IN ('R','VR')");
-        return QString();
-    };
-    const auto cents = [](double amount) { return qint64(std::llround(amount * 100)); };
-    constexpr int kRowsPerStatement = 100;
+    // The keys read, in order: a run of consecutive keys of at least kChunk is marked as a range, the
+    // rest in lists of kChunk. A key between two read ones that was not read is in neither.
+    QList<qint64> ids;
+    ids.reserve(rows.size());
+    for (const CashUpDocuments::JournalRow& row : rows)
+        ids << row.id;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 
     SqlTransaction transaction(u.db());
-    for (int from = 0; from < rows.size(); from += kRowsPerStatement) {
-        QStringList matches;
-        Sql::Bindings values;
-        for (int i = from; i < std::min<int>(rows.size(), from + kRowsPerStatement); ++i) {
-            const CashUpDocuments::JournalRow& row = rows.at(i);
-            const QString n = QString::number(i - from);
-            QStringList match;
-            const QString group = codes(row.code);
-            if (group.isEmpty()) {
-                match << QStringLiteral("Description=:c") + n;
-                values.append({QStringLiteral("c") + n, row.code});
-            } else {
-                match << group;
+    QList<qint64> scattered;
+    for (int from = 0; from < ids.size();) {
+        int to = from + 1;
+        while (to < ids.size() && ids.at(to) == ids.at(to - 1) + 1)
+            ++to;
+        if (to - from >= kChunk) {
+            QSqlQuery q(u.db());
+            if (!Sql::exec(q,
+                           QStringLiteral("UPDATE Journal SET Status='P' WHERE Id>=:first AND Id<=:last AND "
+                                          "Status<>'P'"),
+                           {{QStringLiteral("first"), ids.at(from)}, {QStringLiteral("last"), ids.at(to - 1)}})) {
+                u.showDBError(q);
+                return false;
             }
-            match << QStringLiteral("MyNumber=:n") + n;
-            values.append({QStringLiteral("n") + n, row.number});
-            if (row.account.isNull()) {
-                match << QStringLiteral("AccountNumber IS NULL");
-            } else {
-                match << QStringLiteral("AccountNumber=:a") + n;
-                values.append({QStringLiteral("a") + n, row.account});
-            }
-            QDate day = row.date.toDate();
-            if (!day.isValid())
-                day = row.date.toDateTime().date();
-            if (day.isValid()) {
-                match << Sql::dateRange(QStringLiteral("MyDate"), QStringLiteral("f") + n, QStringLiteral("t") + n);
-                values.append({QStringLiteral("f") + n, Sql::dateText(day)});
-                values.append({QStringLiteral("t") + n, Sql::dateText(day.addDays(1))});
-            } else {
-                match << QStringLiteral("MyDate IS NULL");
-            }
-            // Money compared in cents, as the documents showed it.
-            match << QStringLiteral("ROUND(Amount*100)=:m") + n << QStringLiteral("ROUND(Rounding*100)=:r") + n;
-            values.append({QStringLiteral("m") + n, cents(row.amount)});
-            values.append({QStringLiteral("r") + n, cents(row.rounding)});
-            matches << QLatin1Char('(') + match.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+        } else {
+            scattered << ids.mid(from, to - from);
         }
-        QSqlQuery q(u.db());
-        if (!Sql::exec(q,
-                       QStringLiteral("UPDATE Journal SET Status='P' WHERE Status<>'P' AND (") +
-                           matches.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
-                       values)) {
-            u.showDBError(q);
-            return false;
-        }
+        from = to;
     }
+    if (!forChunks(u, QStringLiteral("UPDATE Journal SET Status='P' WHERE Id IN %1 AND Status<>'P'"), scattered))
+        return false;
     return committed(transaction);
 }
 

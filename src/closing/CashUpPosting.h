@@ -9,10 +9,10 @@ class Utility;
 // The postings of a processed day-end cash-up. Each shows its own database-error box on failure.
 namespace CashUpPosting {
 
-// Marks the given Journal rows cashed up (the rows the documents took in, quotes, voids and interest
-// included), each by its account, code, number, date, amount and rounding as they were read. Rows
-// another station posted meanwhile, a document taken back and posted again included, stay for the
-// next cash-up. One transaction; false after a failure (nothing marked).
+// Marks the given Journal rows cashed up (the rows the documents took in, quotes, voids, interest and
+// rows without an amount included), each by its key. Rows another station posted meanwhile, a
+// document taken back and posted again included, have other keys and stay for the next cash-up. One
+// transaction; false after a failure (nothing marked).
 bool markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows);
 
 // Moves the sale lines of completed invoices to the archive, 1,000 at a time: each batch picks its

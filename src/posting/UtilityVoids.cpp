@@ -240,7 +240,8 @@ bool notVoidedYet(Work& work, const QString& docType, int number, const std::fun
 }
 
 // Why document `number` of `docType` ("I" invoice, "R" receipt) may not be voided, or an empty text when
-// it may: an invoice paid by a receipt, or a document that a cash-up has archived with the rest of its
+// it may: an invoice paid by a receipt, a receipt a cash-up has counted, or a document that a cash-up
+// has archived with the rest of its
 // settled account (a void there would leave the payment, or the invoices it paid, standing alone while
 // the live balance stays nil). `run` runs one statement and gives its query, or null when it failed
 // (its box has been shown); then the result is false.
@@ -248,26 +249,40 @@ template <typename Run> bool settledBefore(Run run, const QString& docType, int 
 {
     refusal->clear();
     const Sql::Bindings values = {{QStringLiteral("n"), number}, {QStringLiteral("code"), docType}};
-    if (docType == QLatin1String("I")) {
-        QSqlQuery* q = run(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE MyNumber=:n AND Description=:code "
-                                          "AND CrossRef<>0"),
-                           values);
+    // Whether `sql` (a COUNT over the document's rows) finds any; false when it failed.
+    const auto any = [&](const QString& sql, bool* found) {
+        QSqlQuery* q = run(sql, values);
         if (!q)
             return false;
-        const bool paid = q->next() && q->value(0).toInt() > 0;
+        *found = q->next() && q->value(0).toInt() > 0;
         q->finish();
-        if (paid) {
+        return true;
+    };
+    bool found = false;
+    if (docType == QLatin1String("I")) {
+        if (!any(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE MyNumber=:n AND Description=:code AND CrossRef<>0"),
+                 &found))
+            return false;
+        if (found) {
             *refusal = Utility::tr("You may not Void an Invoice that has been paid.\nUse return instead");
             return true;
         }
+    } else {
+        // A day-end counted a receipt's money in that day's cash: a void would make the sale owed,
+        // collected and counted again.
+        if (!any(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE MyNumber=:n AND Description=:code AND Status='P'"),
+                 &found))
+            return false;
+        if (found) {
+            *refusal = Utility::tr("Receipt %1 was counted by a cash-up: its money is in that day's cash, so it "
+                                   "may not be voided")
+                           .arg(number);
+            return true;
+        }
     }
-    QSqlQuery* q = run(QStringLiteral("SELECT COUNT(*) FROM JournalArchive WHERE MyNumber=:n AND Description=:code"),
-                       values);
-    if (!q)
+    if (!any(QStringLiteral("SELECT COUNT(*) FROM JournalArchive WHERE MyNumber=:n AND Description=:code"), &found))
         return false;
-    const bool archived = q->next() && q->value(0).toInt() > 0;
-    q->finish();
-    if (archived)
+    if (found)
         *refusal = docType == QLatin1String("I")
                        ? Utility::tr("Invoice %1 was settled and closed by a cash-up: it may not be voided.\n"
                                      "Use return instead")
@@ -346,9 +361,11 @@ void Utility::voidReceipt(int receipt)
     if (!work.begun())
         return;
     const Sql::Bindings number = {{QStringLiteral("n"), receipt}};
-    if (!work.exec(QStringLiteral("UPDATE Journal SET Description='VR' WHERE MyNumber=:n AND Description='R'"), number))
+    if (!work.exec(QStringLiteral("UPDATE Journal SET Description='VR' WHERE MyNumber=:n AND Description='R' "
+                                  "AND Status<>'P'"),
+                   number))
         return;
-    // Another station may have voided it while the reason was asked, or a cash-up archived it.
+    // Another station may have voided it while the reason was asked, or a cash-up counted or archived it.
     if (work.query().numRowsAffected() <= 0 && (!notVoidedYet(work, QStringLiteral("R"), receipt, refuse) ||
                                                 !voidable(work, caption, QStringLiteral("R"), receipt)))
         return;

@@ -71,10 +71,11 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account)
                                            "AccountNumber=:account"),
                             {{QStringLiteral("account"), account}});
         qlonglong towards = 0;
+        qlonglong written = 0; // the key of its Journal row: what was written after it has a higher one
         if (ran) {
             ran = Sql::exec(q,
-                            QStringLiteral("SELECT Description, Status, CrossRef FROM Journal WHERE MyNumber=:receipt "
-                                           "AND (Description='R' OR Description='VR')"),
+                            QStringLiteral("SELECT Description, Status, CrossRef, Id FROM Journal WHERE "
+                                           "MyNumber=:receipt AND (Description='R' OR Description='VR')"),
                             number);
             if (ran) {
                 if (!q.next())
@@ -83,8 +84,10 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account)
                     verdict = TakeBack::Voided;
                 else if (Sql::code(q.value(1)) == QLatin1String("P"))
                     verdict = TakeBack::Stands; // counted by a day-end
-                else
+                else {
                     towards = q.value(2).toLongLong();
+                    written = q.value(3).toLongLong();
+                }
                 q.finish();
             }
         }
@@ -94,11 +97,13 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account)
             if (ran && n > 0)
                 verdict = TakeBack::Voided;
         }
-        // A later payment of the same debt was made on the balance this receipt left.
+        // A later payment of the same debt was made on the balance this receipt left. Later is by the
+        // order of writing: a receipt under a number kept from a take-back can be written after one with
+        // a higher number.
         if (ran && !verdict && !shared) {
-            ran = count(QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE AccountNumber=:account AND "
-                                       "MyNumber>:receipt"),
-                        {{QStringLiteral("account"), account}, {QStringLiteral("receipt"), receipt}}, &n);
+            ran = count(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE AccountNumber=:account AND "
+                                       "(Description='R' OR Description='VR') AND Id>:written"),
+                        {{QStringLiteral("account"), account}, {QStringLiteral("written"), written}}, &n);
             if (ran && n > 0)
                 verdict = TakeBack::Stands;
         }
@@ -110,10 +115,10 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account)
             if (ran && n == 0)
                 ran = count(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE AccountNumber=:account AND "
                                            "(Description='R' OR Description='VR') AND CrossRef=:invoice AND "
-                                           "MyNumber>:receipt"),
+                                           "Id>:written"),
                             {{QStringLiteral("account"), account},
                              {QStringLiteral("invoice"), towards},
-                             {QStringLiteral("receipt"), receipt}},
+                             {QStringLiteral("written"), written}},
                             &n);
             if (ran && n > 0)
                 verdict = TakeBack::Stands;

@@ -216,6 +216,10 @@ private Q_SLOTS:
     void saleDuringTheRunIsNeverLost();
     void repostedInvoiceStaysForTheNextRun_data() { TestDatabase::addBackendRows(); }
     void repostedInvoiceStaysForTheNextRun();
+    void rowWithoutAmountIsMarked_data() { TestDatabase::addBackendRows(); }
+    void rowWithoutAmountIsMarked();
+    void countedReceiptIsNotVoided_data() { TestDatabase::addBackendRows(); }
+    void countedReceiptIsNotVoided();
     void pendingBillCountedOnce_data();
     void pendingBillCountedOnce();
     void paymentDuringTheRunKeepsTheAccountWhole_data() { TestDatabase::addBackendRows(); }
@@ -482,6 +486,54 @@ void TestCashUp::repostedInvoiceStaysForTheNextRun()
     QCOMPARE(invoices.filter(QStringLiteral("number=102")).size(), 1);
     QVERIFY2(invoices.filter(QStringLiteral("number=102")).first().contains(QStringLiteral("amount=53.00")),
              qPrintable(invoices.join(QLatin1Char('\n'))));
+}
+
+// A journal row without an amount is marked like the others: its settled account moves whole, and the
+// next run does not read it again.
+void TestCashUp::rowWithoutAmountIsMarked()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend);
+    const QSqlDatabase db = t.db();
+    QVERIFY(addClient(db, 61, QStringLiteral("Nil Row")));
+    QVERIFY(addJournal(db, 61, "I", 10.00, 108));
+    QVERIFY(addJournal(db, 61, "R", -10.00, 306));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, MyNumber) "
+                                    "VALUES (61, 'IA', '2024-05-15', 0)")));
+    QCOMPARE(processRun(true).size(), 5);
+    QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM Journal WHERE AccountNumber=61")), QStringList{"0"});
+    QCOMPARE(rows(db, QStringLiteral("SELECT Description, Status FROM JournalArchive WHERE AccountNumber=61 "
+                                     "ORDER BY Id")),
+             QStringList({"I|P", "R|P", "IA|P"}));
+    QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Status<>'P'")), QStringList{"0"});
+}
+
+// A receipt a day-end has counted is not voided: its money is in that day's cash, and a void would make
+// the sale owed, collected and counted a second time. The refusal comes before the reason is asked,
+// and nothing changes.
+void TestCashUp::countedReceiptIsNotVoided()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend);
+    const QSqlDatabase db = t.db();
+    QCOMPARE(processRun(true).size(), 5);
+    // Account 60 still owes its interest, so its rows stay live, counted.
+    QCOMPARE(rows(db, QStringLiteral("SELECT Description, Status FROM Journal WHERE MyNumber=304")),
+             QStringList{"R|P"});
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Void Receipt"))
+            .textContains(QStringLiteral("Receipt 304 was counted by a cash-up"));
+        utils->voidReceipt(304);
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(rows(db, QStringLiteral("SELECT Description, Status FROM Journal WHERE MyNumber=304")),
+             QStringList{"R|P"});
+    QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM Voids")), QStringList{"0"});
+    // The next day-end counts no receipt again.
+    const QStringList next = processRun(true);
+    QCOMPARE(next.size(), 5);
+    QVERIFY2(body(next.at(2)).filter(QStringLiteral("item ")).isEmpty(), qPrintable(next.at(2)));
 }
 
 // A bill left pending over a day-end is counted in the quantities sold once, by the cash-up after

@@ -991,6 +991,11 @@ void TestStations::declinedReceiptTakeBack_data()
         QTest::newRow(qPrintable(name + QStringLiteral(" another till pays the rest")))
             << b << QStringLiteral("rest") << QStringLiteral("50.00") << QStringList{"50", "70"} << 0.0
             << QStringLiteral("no longer be taken back");
+        // Another till's declined receipt kept its number, lower than this one's, and took the rest under
+        // it while this receipt's print was up: it was written later, so this one stands.
+        QTest::newRow(qPrintable(name + QStringLiteral(" a kept number pays the rest")))
+            << b << QStringLiteral("kept") << QStringLiteral("50.00") << QStringList{"70", "50"} << 0.0
+            << QStringLiteral("no longer be taken back");
         QTest::newRow(qPrintable(name + QStringLiteral(" voided at another station")))
             << b << QStringLiteral("void") << QStringLiteral("50.00") << QStringList{"50"} << 120.0
             << QStringLiteral("voided at another station");
@@ -1017,6 +1022,17 @@ void TestStations::declinedReceiptTakeBack()
     QVERIFY(openTill(&t));
     auto other = std::make_unique<QuietSales>(nullptr, "sales2");
     const QSqlDatabase station2 = QSqlDatabase::database(QStringLiteral("till2"));
+    if (meanwhile == QLatin1String("kept")) {
+        // The other till's print of 50.00 is declined first: its receipt is taken back, its number kept.
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), [](QDialog*) { return int(QDialog::Rejected); });
+        utils->connectionName = QStringLiteral("till2");
+        tender(other.get(), kTable, QStringLiteral("50.00"));
+        other->processReceipt();
+        utils->connectionName.clear();
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt")), QStringList{"0"});
+    }
     tender(m_window, kTable, cash);
 
     QString receipt;
@@ -1036,7 +1052,7 @@ void TestStations::declinedReceiptTakeBack()
             } else if (meanwhile == QLatin1String("dayend")) {
                 // The day-end counts the part payment; the table still owes, so its rows stay live.
                 exec(station2, QStringLiteral("UPDATE Journal SET Status='P'"));
-            } else if (meanwhile == QLatin1String("rest")) {
+            } else if (meanwhile == QLatin1String("rest") || meanwhile == QLatin1String("kept")) {
                 Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
                 utils->connectionName = QStringLiteral("till2");
                 tender(other.get(), kTable, QStringLiteral("70.00"));
