@@ -67,6 +67,7 @@ struct Case {
 // The cases.
 QList<Measured> scanToSaleLine(Context& context);
 QList<Measured> postCashSale(Context& context);
+QList<Measured> waiterReceiptPage(Context& context);
 QList<Measured> startUpToKeypad(Context& context);
 QList<Measured> cashUpDay(Context& context);
 QList<Measured> cashUpMarking(Context& context);

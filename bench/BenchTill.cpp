@@ -1,8 +1,10 @@
 // The till's cases: a scanned code to its sale line, and a 20-line cash sale posted with its receipt,
 // each through the real window (offscreen) against the bare statements of the same work.
 #include "Bench.h"
+#include "BenchData.h"
 #include "PrinterSink.h"
 
+#include "core/JournalBalance.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
@@ -19,6 +21,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -376,6 +379,117 @@ Measured postWith(Context& c, const QString& name, const QString& queue)
 }
 
 } // namespace
+
+namespace {
+
+// Whether the database reads `sql` (with `values`) through an index rather than the whole table: the
+// plan's own words, by family.
+QString planOf(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values, bool* indexed)
+{
+    const DbFamily family = DbConnection::family(db);
+    const QString explain = family == DbFamily::Sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ");
+    QSqlQuery q(db);
+    QStringList plan;
+    *indexed = Sql::exec(q, explain + sql, values);
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << q.value(i).toString();
+        plan << cells.join(QLatin1Char(' '));
+    }
+    const QString text = plan.join(QStringLiteral("; "));
+    const QString lower = text.toLower();
+    if (family == DbFamily::PostgreSql)
+        *indexed = *indexed && !lower.contains(QLatin1String("seq scan"));
+    else if (family == DbFamily::Sqlite)
+        *indexed = *indexed && lower.contains(QLatin1String("index")) && !lower.contains(QLatin1String("scan journal"));
+    else
+        *indexed = *indexed && lower.contains(QLatin1String("journal_account_waiter"));
+    return text;
+}
+
+} // namespace
+
+QList<Measured> waiterReceiptPage(Context& c)
+{
+    Measured m{QStringLiteral("a waiter's receipt page on the cash account"), {},
+               QStringLiteral("the page's two statements, prepared"), {}, {}};
+    Till till(c);
+    if (!till.ready) {
+        m.remark = QStringLiteral("the business services could not start");
+        return {m};
+    }
+    const QSqlDatabase db = c.database->db();
+    // The waiter's day so far: six sales, the first paid and the second in part by one receipt not yet
+    // set against them; other waiters' settled rows beside them on the same account.
+    QSqlQuery q(db);
+    bool filled = true;
+    for (int i = 0; i < 6; ++i)
+        filled = filled && Sql::exec(q, QStringLiteral("INSERT INTO Journal (AccountNumber, Description, Amount, "
+                                                       "MyNumber, Waiter) VALUES (1, 'I', 12.5, :n, 'Mia')"),
+                                     {{QStringLiteral("n"), 900000000 + i}});
+    filled = filled && Sql::exec(q, QStringLiteral("INSERT INTO Journal (AccountNumber, Description, Amount, MyNumber, "
+                                                   "Waiter) VALUES (1, 'R', -20, 900000100, 'Mia')"));
+    filled = filled && bulkInsert(db, QStringLiteral("Journal"),
+                                  {QStringLiteral("AccountNumber"), QStringLiteral("Description"),
+                                   QStringLiteral("Amount"), QStringLiteral("MyNumber"), QStringLiteral("CrossRef"),
+                                   QStringLiteral("Waiter")},
+                                  20000, [](int i, QVariantList& v) {
+                                      v << 1 << (i % 2 ? QStringLiteral("R") : QStringLiteral("I"))
+                                        << (i % 2 ? -9.5 : 9.5) << 800000000 + i << (i % 2 ? 0 : 800000001 + i)
+                                        << QStringLiteral("Waiter %1").arg(i % 7);
+                                  });
+    analyze(db, QStringLiteral("Journal"));
+    const Sql::Bindings key = {{QStringLiteral("account"), 1}, {QStringLiteral("waiter"), QStringLiteral("Mia")}};
+    QSqlQuery sum(db), open(db);
+    const QString sumSql = QStringLiteral("SELECT SUM(") + JournalBalance::countedSql()
+                           + QStringLiteral(") FROM Journal WHERE AccountNumber=:account AND Waiter=:waiter");
+    const QString openSql = QStringLiteral("SELECT MyNumber, Description, Amount-Rounding FROM Journal WHERE "
+                                           "AccountNumber=:account AND Waiter=:waiter AND Description IN ('I','RF') "
+                                           "AND CrossRef=0 ORDER BY MyNumber");
+    filled = filled && sum.prepare(sumSql) && open.prepare(openSql);
+    int failures = 0;
+    utils->setWaiter(QStringLiteral("Mia"));
+    utils->setDetails(1);
+    for (int i = 0; filled && i < kWarmUp + c.options.reports * 20; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        till.window->refreshReceipt(1);
+        const double shown = elapsedMs(timer);
+        if (till.window->CurBalEdit->text() != utils->numStr(55, 2) || till.window->PayListView->topLevelItemCount() != 5)
+            ++failures;
+        timer.restart();
+        for (QSqlQuery* statement : {&sum, &open}) {
+            for (const auto& [name, value] : key)
+                statement->bindValue(QLatin1Char(':') + name, value);
+            if (!statement->exec())
+                ++failures;
+            while (statement->next()) {
+            }
+            statement->finish();
+        }
+        const double floor = elapsedMs(timer);
+        if (i >= kWarmUp) {
+            m.samples << shown;
+            m.floor << floor;
+        }
+    }
+    QStringList problems;
+    if (!filled)
+        problems << QStringLiteral("the waiter's rows could not be written");
+    if (failures)
+        problems << QStringLiteral("%1 pages showed another figure").arg(failures);
+    for (const QString& sql : {sumSql, openSql}) {
+        bool indexed = false;
+        const QString plan = planOf(db, sql, key, &indexed);
+        if (!indexed)
+            problems << QStringLiteral("not read by index: ") + plan;
+    }
+    m.remark = remarkOf(till.log, problems.join(QStringLiteral("; ")));
+    // The rows go again, so that the cases after this one find the account as it was.
+    Sql::exec(q, QStringLiteral("DELETE FROM Journal WHERE MyNumber >= 800000000"));
+    return {m};
+}
 
 QList<Measured> postCashSale(Context& c)
 {

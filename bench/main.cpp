@@ -28,6 +28,7 @@ using namespace Bench;
 const Case kCases[] = {
     {"scan", "a scanned code to its sale line, through the till window", scanToSaleLine},
     {"post", "a 20-line cash sale: bill, tender and receipt", postCashSale},
+    {"waiterpage", "a waiter's receipt page on the shared cash account beside other waiters' rows", waiterReceiptPage},
     {"startup", "the program started until its login keypad", startUpToKeypad},
     {"cashup", "the day-end cash-up of a day of sales, processed", cashUpDay},
     {"cashupmark", "the day-end's marking of the journal rows it read, against marking every open row", cashUpMarking},

@@ -508,6 +508,7 @@ bool Installer::restore(QSqlDatabase& db)
     qint64 markedRows = -1;    // the count of the end mark when it is the last line
     QStringList named;         // the first skipped lines, for the box
     qint64 skipped = 0;
+    QStringList withoutWaiter; // the journal tables whose rows came without a waiter
     auto skip = [&](int lineNumber, const QString& why, const QString& line) {
         if (++skipped <= kLinesNamed) {
             named << QStringLiteral("Line %1: %2").arg(QString::number(lineNumber), why) +
@@ -567,6 +568,11 @@ bool Installer::restore(QSqlDatabase& db)
             continue;
         }
         ++rowLines;
+        // A backup of an earlier version keeps no waiter on its journal rows: filled once all are in.
+        const QString table = QLatin1String(row.table->name);
+        if ((table == QLatin1String("Journal") || table == QLatin1String("JournalArchive"))
+            && !row.columns.contains(QLatin1String("Waiter")) && !withoutWaiter.contains(table))
+            withoutWaiter << table;
         const Backup::Statement statement = Backup::statementFor(family, row);
         if (savepoints)
             QSqlQuery(db).exec(QStringLiteral("SAVEPOINT restore_line"));
@@ -583,6 +589,15 @@ bool Installer::restore(QSqlDatabase& db)
     }
     file.close();
     m_largestBackupChunk = reader.largestHeld();
+
+    for (const QString& table : std::as_const(withoutWaiter)) {
+        for (const QString& sql : Schema::waiterFillSql(table)) {
+            QSqlQuery q(db);
+            if (!q.exec(sql))
+                skip(0, QStringLiteral("the waiters of its journal could not be filled: %1")
+                            .arg(q.lastError().databaseText().trimmed()), QString());
+        }
+    }
 
     if (transaction.isActive() && !transaction.commit()) {
         return fatal(QStringLiteral("Restore Database"),

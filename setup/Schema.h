@@ -124,7 +124,13 @@ QStringList addColumnSql(const Table& table, const QStringList& missing, const Q
 // The MySQL collation of a text column (kExactCollation or kCaseBlindCollation); empty for other types.
 QString mySqlCollation(const Column& column);
 
-// What brings a database made by an earlier set-up up to this schema: the kept balances (the table,
+// The statements that fill Journal.Waiter (or JournalArchive's, by `table`) for rows written before
+// the column was there: on the shared cash accounts, a bill's row takes the bill's waiter, a receipt's
+// the waiter of the bills it paid (or of the bill a part payment named, or the name it was taken under).
+QStringList waiterFillSql(const QString& table);
+
+// What brings a database made by an earlier set-up up to this schema: the columns it lacks (Journal's
+// Waiter filled by waiterFillSql), the kept balances (the table,
 // the triggers it lacks, and the table filled again from Journal when anything was missing), the
 // indexes it lacks, the
 // DECIMAL columns whose scale it keeps smaller than the schema's (widened, never narrowed) and, on

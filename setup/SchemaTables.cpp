@@ -218,6 +218,9 @@ const std::vector<Table>& tables()
             {"TipAmount", "DECIMAL(10,2)", "'0.00'", NotNull, Key::None, 0},
             {"Status", "char(1)", "''", NotNull, Key::None, 0},
             {"CrossRef", "INTEGER", "0", Null, Key::None, 0},
+            // On the shared cash account, the waiter whose balance the row belongs to (the bill's
+            // waiter); empty on every other account.
+            {"Waiter", "varchar(60)", "''", NotNull, Key::None, 0},
             // The row's own key, in the order rows were written: what a step that asks "written since"
             // compares, and what the day-end marks and moves a row by.
             {"Id", "INTEGER", nullptr, NotNull, Key::Auto, 0},
@@ -232,6 +235,9 @@ const std::vector<Table>& tables()
             {"TipAmount", "DECIMAL(10,2)", "'0.00'", NotNull, Key::None, 0},
             {"Status", "char(1)", "''", NotNull, Key::None, 0},
             {"CrossRef", "INTEGER", "0", Null, Key::None, 0},
+            // On the shared cash account, the waiter whose balance the row belongs to (the bill's
+            // waiter); empty on every other account.
+            {"Waiter", "varchar(60)", "''", NotNull, Key::None, 0},
             // The key the row had in Journal (none for rows archived before rows had keys).
             {"Id", "INTEGER", nullptr, Null, Key::None, 0},
         }},
@@ -364,6 +370,10 @@ const std::vector<Index>& indexes()
         {"journal_account_date", "Journal", "AccountNumber, MyDate", OnEvery},
         // An account's unpaid invoices, and its balance read from the index alone.
         {"journal_account_open", "Journal", "AccountNumber, Description, CrossRef, MyNumber, Amount, Rounding", OnEvery},
+        // A waiter's balance on the shared cash account and the bills still open in it, read from the
+        // index alone.
+        {"journal_account_waiter", "Journal", "AccountNumber, Waiter, Description, MyNumber, CrossRef, Amount, Rounding",
+         OnEvery},
         {"journal_date", "Journal", "MyDate", OnEvery},
         // A document's journal row, which a receipt marks paid.
         {"journal_number", "Journal", "MyNumber", OnEvery},

@@ -1,5 +1,6 @@
 // Bringing a database made by an earlier set-up up to the schema: the columns it lacks (the journal's
-// row keys), the kept balances, the indexes it lacks, the DECIMAL columns it keeps with fewer decimals than the schema declares, and on MySQL the
+// row keys, the waiter of a cash-account row), the kept balances, the indexes it lacks, the DECIMAL
+// columns it keeps with fewer decimals than the schema declares, and on MySQL the
 // text columns that compare in another collation than the schema's.
 #include "Schema.h"
 
@@ -169,9 +170,10 @@ QString redeclareSql(DbFamily family, const Table& table, const std::vector<cons
 }
 
 // The columns the schema declares that a table made by an earlier set-up lacks, each table's added
-// by addColumnSql. `rebuilt` gets the tables that are made again (their indexes and triggers go).
+// by addColumnSql. `added` gets the columns added, as "table.column" keys; `rebuilt` the tables that
+// are made again (their indexes and triggers go).
 bool columnUpgrade(const QSqlDatabase& db, DbFamily family, const QSet<QString>& tablesPresent,
-                   QStringList* statements, QSet<QString>* rebuilt)
+                   QStringList* statements, QSet<QString>* added, QSet<QString>* rebuilt)
 {
     for (const Table& t : tables()) {
         const QString name = QLatin1String(t.name);
@@ -187,16 +189,38 @@ bool columnUpgrade(const QSqlDatabase& db, DbFamily family, const QSet<QString>&
             for (int i = 0; i < record.count() && !found; ++i)
                 found = record.fieldName(i).compare(column, Qt::CaseInsensitive) == 0;
             (found ? present : missing) << column;
+            if (!found)
+                added->insert(key(name, column));
         }
-        const QStringList added = addColumnSql(t, missing, present, family);
-        if (added.contains(QStringLiteral("DROP TABLE %1").arg(name)))
+        const QStringList adding = addColumnSql(t, missing, present, family);
+        if (adding.contains(QStringLiteral("DROP TABLE %1").arg(name)))
             rebuilt->insert(key(name));
-        *statements << added;
+        *statements << adding;
     }
     return true;
 }
 
 } // namespace
+
+QStringList waiterFillSql(const QString& table)
+{
+    // The shared cash accounts: the one every user without an own account takes, and the users' own.
+    const QString cash = QStringLiteral("(AccountNumber = 1 OR AccountNumber IN (SELECT CashAcc FROM Personel))");
+    return {
+        // Sales, refunds, quotes and voided sales: the bill's waiter.
+        QStringLiteral("UPDATE %1 SET Waiter = COALESCE((SELECT MIN(v.Waiter) FROM Invoice v WHERE v.MyNumber = "
+                       "%1.MyNumber), '') WHERE Description IN ('I','RF','Q','VI') AND %2")
+            .arg(table, cash),
+        // Receipts: the waiter of the bills they paid, else of the bill a part payment named, else the
+        // name the receipt was taken under.
+        QStringLiteral("UPDATE %1 SET Waiter = COALESCE((SELECT MIN(p.Waiter) FROM %1 p WHERE p.CrossRef = %1.MyNumber "
+                       "AND p.AccountNumber = %1.AccountNumber AND p.Description IN ('I','RF') AND p.Waiter <> ''), "
+                       "(SELECT MIN(v.Waiter) FROM Invoice v WHERE v.MyNumber = %1.CrossRef AND %1.CrossRef <> 0), "
+                       "(SELECT MIN(c.Waiter) FROM Receipt c WHERE c.MyNumber = %1.MyNumber), '') "
+                       "WHERE Description IN ('R','VR') AND %2")
+            .arg(table, cash),
+    };
+}
 
 bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString* error)
 {
@@ -209,9 +233,15 @@ bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString*
     for (const QString& t : db.tables())
         tablesPresent.insert(key(t));
 
+    // Columns a later schema added, each filled from what the earlier rows carry.
+    QSet<QString> added;
     QSet<QString> rebuilt;
-    if (!columnUpgrade(db, family, tablesPresent, statements, &rebuilt))
+    if (!columnUpgrade(db, family, tablesPresent, statements, &added, &rebuilt))
         return false;
+    for (const char* journal : {"Journal", "JournalArchive"}) {
+        if (added.contains(key(QLatin1String(journal), QStringLiteral("Waiter"))))
+            *statements << waiterFillSql(QLatin1String(journal));
+    }
 
     if (family != DbFamily::Sqlite) {
         Catalogue scales;

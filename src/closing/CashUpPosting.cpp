@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -65,7 +68,7 @@ const QLatin1String kLineColumns("MyNumber,MyDate,InvoiceNumber,SP,Quantity,Cate
                                  "Cost,Price,Discount,Description,Tax1,Tax2,SerialNo,DTR,Returnable,Printed,CashUp");
 // The row keeps its key in the archive.
 const QLatin1String kJournalColumns("AccountNumber,Description,MyDate,Amount,MyNumber,Rounding,TipAmount,Status,"
-                                    "CrossRef,Id");
+                                    "CrossRef,Waiter,Id");
 
 void showMismatch(const QString& what)
 {
@@ -92,10 +95,33 @@ bool committed(SqlTransaction& transaction)
 
 enum class Move { Done, Transient };
 
-// Moves one settled account's cashed-up Journal rows to the archive, in one transaction, unless its
-// balance (read with `balanceSql`) is no longer nil or it holds a row not yet cashed up. Transient when
-// the database asks for the whole transaction again and `lastTry` is false: nothing has been shown then.
-Move moveAccount(Utility& u, qint64 account, const QString& balanceSql, bool lastTry)
+// The rows that move together: an account's, or on the shared cash account one waiter's.
+struct Holder {
+    qint64 account = 0;
+    std::optional<QString> waiter; // set on the shared cash account
+
+    QString where() const
+    {
+        return waiter ? QStringLiteral("AccountNumber=:account AND Waiter=:waiter") : QStringLiteral("AccountNumber=:account");
+    }
+    Sql::Bindings key() const
+    {
+        Sql::Bindings out = {{QStringLiteral("account"), account}};
+        if (waiter)
+            out.append({QStringLiteral("waiter"), *waiter});
+        return out;
+    }
+    QString name() const
+    {
+        return waiter ? Utility::tr("account %1, waiter %2").arg(account).arg(*waiter)
+                      : Utility::tr("account %1").arg(account);
+    }
+};
+
+// Moves one settled holder's cashed-up Journal rows to the archive, in one transaction, unless its
+// balance is no longer nil or it holds a row not yet cashed up. Transient when the database asks for
+// the whole transaction again and `lastTry` is false: nothing has been shown then.
+Move moveRows(Utility& u, const Holder& holder, bool lastTry)
 {
     const DbFamily family = DbConnection::family(u.db());
     const auto failed = [&](const QSqlError& error, const std::function<void()>& show) {
@@ -107,32 +133,38 @@ Move moveAccount(Utility& u, qint64 account, const QString& balanceSql, bool las
     SqlTransaction transaction(u.db());
     if (!transaction.isActive())
         return failed(transaction.sqlError(), [&] { showTransactionError(transaction); });
-    const Sql::Bindings key = {{QStringLiteral("account"), account}};
+    const Sql::Bindings key = holder.key();
     QSqlQuery step(u.db());
     const auto stepFailed = [&](QSqlQuery& q) { return failed(q.lastError(), [&] { u.showDBError(q); }); };
-    // Another station's row for this account must neither slip in between the copy and the delete nor
-    // be deleted unarchived: PostgreSQL reads both from one snapshot, MySQL locks the account's rows
+    // Another station's row for these rows' holder must neither slip in between the copy and the
+    // delete nor be deleted unarchived: PostgreSQL reads both from one snapshot, MySQL locks the rows
     // (and the gaps between them) first; SQLite writes one station at a time.
     if (family == DbFamily::PostgreSql && !step.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ")))
         return stepFailed(step);
     const QString lockSuffix = family == DbFamily::MySql ? QStringLiteral(" FOR UPDATE") : QString();
-    if (!Sql::exec(step, balanceSql + lockSuffix, key))
+    // Only the rows this run marked move: a holder also holding a row posted since (a payment taken
+    // while the documents were on screen) is not settled by what moves, and stays whole until the next
+    // cash-up has counted that row too.
+    if (!Sql::exec(step,
+                   QStringLiteral("SELECT SUM(CASE WHEN Description NOT IN ('VR','VI','Q') THEN Amount-Rounding "
+                                  "ELSE 0 END), SUM(CASE WHEN Status<>'P' THEN 1 ELSE 0 END) FROM Journal WHERE ") +
+                       holder.where() + lockSuffix,
+                   key))
         return stepFailed(step);
     if (!step.next() || std::llround(step.value(0).toDouble() * 100) != 0 || step.value(1).toLongLong() != 0)
         return Move::Done; // it moved meanwhile: it stays for the next cash-up
     QSqlQuery copy(u.db());
     if (!Sql::exec(copy,
-                   QStringLiteral("INSERT INTO JournalArchive (%1) SELECT %1 FROM Journal"
-                                  " WHERE AccountNumber=:account AND Status='P'")
-                       .arg(kJournalColumns),
+                   QStringLiteral("INSERT INTO JournalArchive (%1) SELECT %1 FROM Journal WHERE %2 AND Status='P'")
+                       .arg(kJournalColumns, holder.where()),
                    key))
         return stepFailed(copy);
     QSqlQuery remove(u.db());
-    if (!Sql::exec(remove, QStringLiteral("DELETE FROM Journal WHERE AccountNumber=:account AND Status='P'"), key))
+    if (!Sql::exec(remove, QStringLiteral("DELETE FROM Journal WHERE %1 AND Status='P'").arg(holder.where()), key))
         return stepFailed(remove);
     if (copy.numRowsAffected() != remove.numRowsAffected()) {
         transaction.rollback();
-        showMismatch(Utility::tr("account %1").arg(account));
+        showMismatch(holder.name());
         return Move::Done;
     }
     if (transaction.commit())
@@ -243,35 +275,53 @@ bool archiveSettledAccounts(Utility& u)
     while (clients.next())
         accounts << clients.value(0).toLongLong();
 
-    // Only the rows this run marked move: an account also holding a row posted since (a payment taken
-    // while the documents were on screen) is not settled by what moves, and stays whole until the next
-    // cash-up has counted that row too.
-    const QString balanceSql =
-        QStringLiteral("SELECT SUM(CASE WHEN Description NOT IN ('VR','VI','Q') THEN Amount-Rounding ELSE 0 END),"
-                       " SUM(CASE WHEN Status<>'P' THEN 1 ELSE 0 END) FROM Journal WHERE AccountNumber=:account");
-    QList<qint64> settled;
+    // Each account's balance, and on the shared cash account each waiter's (its rows carry the waiter
+    // they belong to; every other account's rows carry none). A waiter's rows there move once that
+    // waiter's balance is nil, whatever the others owe or are owed: a sale of one waiter and a refund
+    // of another that sum to nil are both still to be paid. Any other account moves whole once its
+    // balance is nil.
+    struct Balances {
+        double account = 0;
+        QMap<QString, double> waiters;
+    };
+    QHash<qint64, Balances> balances;
     {
         QSqlQuery all(u.db());
-        if (!Sql::exec(all, QStringLiteral("SELECT AccountNumber, SUM(CASE WHEN Description NOT IN ('VR','VI','Q')"
-                                           " THEN Amount-Rounding ELSE 0 END) FROM Journal GROUP BY AccountNumber"))) {
+        if (!Sql::exec(all, QStringLiteral("SELECT AccountNumber, Waiter, SUM(CASE WHEN Description NOT IN "
+                                           "('VR','VI','Q') THEN Amount-Rounding ELSE 0 END) FROM Journal "
+                                           "GROUP BY AccountNumber, Waiter"))) {
             u.showDBError(all);
             return true;
         }
-        QSet<qint64> nil;
-        while (all.next())
-            if (std::llround(all.value(1).toDouble() * 100) == 0)
-                nil.insert(all.value(0).toLongLong());
-        for (qint64 account : accounts)
-            if (nil.contains(account))
-                settled << account;
+        while (all.next()) {
+            Balances& b = balances[all.value(0).toLongLong()];
+            b.account += all.value(2).toDouble();
+            b.waiters.insert(all.value(1).toString(), all.value(2).toDouble());
+        }
+    }
+    const auto nil = [](double amount) { return std::llround(amount * 100) == 0; };
+    QList<Holder> settled;
+    for (qint64 account : std::as_const(accounts)) {
+        const auto found = balances.constFind(account);
+        if (found == balances.constEnd())
+            continue;
+        const bool byWaiter = found->waiters.size() > 1 || !found->waiters.contains(QString());
+        if (!byWaiter) {
+            if (nil(found->account))
+                settled.append({account, std::nullopt});
+            continue;
+        }
+        for (auto w = found->waiters.constBegin(); w != found->waiters.constEnd(); ++w)
+            if (nil(w.value()))
+                settled.append({account, w.key()});
     }
 
-    for (qint64 account : settled) {
-        // A sale another station posts to the account meanwhile can make the database give up the
-        // move (a serialization failure on PostgreSQL, where both change the account's kept balance):
-        // it is run again, and then finds the sale and leaves the account for the next cash-up.
+    for (const Holder& holder : std::as_const(settled)) {
+        // A sale another station posts meanwhile can make the database give up the move (a
+        // serialization failure on PostgreSQL, where both change the account's kept balance): it is
+        // run again, and then finds the sale and leaves the rows for the next cash-up.
         for (int attempt = 0;; ++attempt) {
-            if (moveAccount(u, account, balanceSql, attempt + 1 >= Sql::kWriteAttempts) != Move::Transient)
+            if (moveRows(u, holder, attempt + 1 >= Sql::kWriteAttempts) != Move::Transient)
                 break;
             Sql::backOff(attempt);
         }

@@ -61,6 +61,9 @@ public:
     double getBalBF(int account, int invoice);
     void setDetails(int account);
     int getCashAccountNumber();
+    // The waiter a Journal row on `account` belongs to: `name` on the shared cash account (cut to the
+    // column), empty on every other account.
+    QString journalWaiter(int account, const QString& name);
     // Tables and rooms are client accounts named by the (translated) word "TABLE" or "ROOM", a blank
     // and the number. One rule for the program and its SQL: the name starts with the word and a
     // blank, without regard to case; in SQL "UPPER(Name) LIKE :pattern" with the pattern given here.

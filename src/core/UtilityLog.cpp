@@ -164,6 +164,17 @@ int Utility::getCashAccountNumber()
     return cashAccountOf(&cash, &failed) ? cash : 1;
 }
 
+QString Utility::journalWaiter(int account, const QString& name)
+{
+    if (account != getCashAccountNumber())
+        return QString();
+    // Journal.Waiter holds 60 characters, as Invoice.Waiter does; never cut inside a surrogate pair.
+    QString fitted = name.left(60);
+    if (!fitted.isEmpty() && fitted.back().isHighSurrogate())
+        fitted.chop(1);
+    return fitted;
+}
+
 namespace {
 
 QString tableWord()

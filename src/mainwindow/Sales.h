@@ -247,20 +247,9 @@ public:
     void showAmountToPay(double bal);
     // What a new selection of invoices does to the tender first: zero amounts, the six fields empty.
     void resetTender();
-    // What the receipt page collects on `account`: its balance; on the shared cash account only what
-    // the current waiter's own sales there still owe (another waiter collects their own).
+    // What the receipt page collects on `account`: its balance; on the shared cash account the current
+    // waiter's balance there (WaiterAccount: another waiter collects their own).
     double balanceToCollect(int account);
-    // What the current waiter has to collect on the shared cash account, read from the database: the
-    // unpaid invoices the waiter's bills posted there (with their amounts), the refunds not yet paid
-    // out nor counted by a day-end, and the balance, less what part payments linked to those invoices
-    // paid already.
-    struct CashToCollect {
-        QList<QPair<qlonglong, double>> invoices;
-        QList<qlonglong> refunds;
-        double balance = 0;
-    };
-    // False (with `q` holding the failed statement) when it could not be read.
-    bool cashToCollect(QSqlQuery& q, int account, CashToCollect* out);
     // The balance the receipt page was filled from; a receipt refuses to post once it is no longer
     // what the account owes (another station paid or posted meanwhile).
     double receiptBalanceShown = 0;
@@ -294,6 +283,11 @@ protected:
     // Takes back a posted receipt that was not printed or not charged, while its rows are still as
     // it left them: its number is then kept. A receipt counted by a day-end or followed by another
     // payment of the same debt stands; one voided meanwhile stays void.
+    // On the shared cash account, with nothing owing and nothing tendered: the waiter's open sales and
+    // refunds, which then come to nothing, are marked settled against each other without a receipt and
+    // the till is cleared. False when there was nothing to settle (nothing written); true when they were
+    // settled or the failure has been shown.
+    bool settleWithoutReceipt(int account);
     enum class TakeBack { TakenBack, Stands, Voided, Failed };
     TakeBack takeBackReceipt(int receipt, int account);
 

@@ -114,7 +114,8 @@ static bool postInvoice(Utility& u, int invoice, const QString& email, bool* clo
         && !Sql::exec(q, QStringLiteral("UPDATE Invoice SET Email=:email WHERE MyNumber=:invoice"),
                       {{QStringLiteral("email"), email}, {QStringLiteral("invoice"), invoice}}))
         return fail();
-    if (!Sql::exec(q, QStringLiteral("SELECT AccountNumber,Tax1,Tax2 FROM Invoice WHERE MyNumber=:invoice"), number))
+    if (!Sql::exec(q, QStringLiteral("SELECT AccountNumber,Tax1,Tax2,Waiter FROM Invoice WHERE MyNumber=:invoice"),
+                   number))
         return fail();
     if (!q.next()) {
         qWarning("I Can't locate Invoice # %d", invoice);
@@ -124,6 +125,7 @@ static bool postInvoice(Utility& u, int invoice, const QString& email, bool* clo
     // The rates the invoice was sold at, which its document shows too.
     const double rate1 = q.value(1).toDouble();
     const double rate2 = q.value(2).toDouble();
+    const QString waiter = u.journalWaiter(*account, q.value(3).toString());
     q.finish();
 
     if (!closedBefore) {
@@ -141,8 +143,10 @@ static bool postInvoice(Utility& u, int invoice, const QString& email, bool* clo
 
         if (!Sql::exec(q,
                        QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Rounding, "
-                                      "MyNumber) VALUES (:account, :code, :date, :amount, :rounding, :invoice)"),
+                                      "MyNumber, Waiter) VALUES (:account, :code, :date, :amount, :rounding, :invoice, "
+                                      ":waiter)"),
                        {{QStringLiteral("account"), *account},
+                        {QStringLiteral("waiter"), waiter},
                         {QStringLiteral("code"), journalCode(u.mode)},
                         {QStringLiteral("date"), Sql::dateText(Platform::today())},
                         {QStringLiteral("amount"), Sql::money(amount)},

@@ -276,9 +276,11 @@ static bool postReceipt(Utility& u, int receipt, bool storeEmail, const QString&
     // A payment lowers the balance, so it is stored below 0; money refunded is stored above 0.
     if (!Sql::exec(q,
                    QStringLiteral("INSERT INTO Journal (AccountNumber, Description, "
-                                  "MyDate, Amount, TipAmount, MyNumber) VALUES "
-                                  "(:account, 'R', :date, :amount, :tip, :receipt)"),
+                                  "MyDate, Amount, TipAmount, MyNumber, Waiter) VALUES "
+                                  "(:account, 'R', :date, :amount, :tip, :receipt, :waiter)"),
                    {{QStringLiteral("account"), account},
+                    // On the shared cash account the receipt pays the waiter whose page it was taken on.
+                    {QStringLiteral("waiter"), u.journalWaiter(account, u.getWaiter())},
                     {QStringLiteral("date"), Sql::dateText(date.date())},
                     {QStringLiteral("amount"), Sql::money(-t.total())},
                     {QStringLiteral("tip"), Sql::money(tip)},

@@ -6,6 +6,7 @@
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
 #include "core/SqlTransaction.h"
+#include "core/WaiterAccount.h"
 #include "posting/StockChange.h"
 
 #include <QApplication>
@@ -373,6 +374,22 @@ void Utility::voidReceipt(int receipt)
     // paid out again; interest rows ("IA") keep their reference.
     if (!work.exec(QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE CrossRef=:n AND Description IN ('I','RF')"),
                    number))
+        return;
+    // On the shared cash account the waiter's other payments may no longer cover every sale marked
+    // settled: the newest of those are owed again.
+    const bool reopened = work.run([&](QSqlQuery& q) {
+        if (!Sql::exec(q, QStringLiteral("SELECT AccountNumber, Waiter FROM Journal WHERE MyNumber=:n AND "
+                                         "Description='VR'"),
+                       number))
+            return false;
+        if (!q.next())
+            return true;
+        const int account = q.value(0).toInt();
+        const QString owner = q.value(1).toString();
+        q.finish();
+        return owner.isEmpty() || WaiterAccount::reopenUncovered(q, account, owner);
+    });
+    if (!reopened)
         return;
     if (!insertVoid(work, *this, reason, QStringLiteral("R"), receipt))
         return;

@@ -11,6 +11,7 @@
 #include "core/SqlQuery.h"
 #include "core/SqlTransaction.h"
 #include "core/Utility.h"
+#include "core/WaiterAccount.h"
 #include "posting/ReceiptPosting.h"
 #include "posting/WaitCursor.h"
 
@@ -157,6 +158,46 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account)
     }
 }
 
+bool Sales::settleWithoutReceipt(int account)
+{
+    const QSqlDatabase database = utils->db();
+    const QString waiter = utils->getWaiter();
+    if (waiter.isEmpty())
+        return false;
+    for (int attempt = 0;; ++attempt) {
+        if (attempt > 0)
+            Sql::backOff(attempt);
+        SqlTransaction transaction(database);
+        Sql::Query q(database);
+        WaiterAccount::State state;
+        bool changed = false;
+        bool ran = transaction.isActive() && WaiterAccount::hold(q, account, waiter)
+                   && WaiterAccount::read(q, account, waiter, &state);
+        // Only a balance still at nothing: anything else was posted meanwhile, and the page shows it.
+        const bool settles = ran && !state.open.isEmpty() && qAbs(state.balance) < kCent;
+        if (settles)
+            ran = WaiterAccount::markSettled(q, state.open, int(state.open.size()),
+                                             WaiterAccount::kSettledWithoutReceipt, &changed);
+        if (ran && (!settles || changed)) {
+            transaction.rollback();
+            if (!settles && state.open.isEmpty())
+                return false;
+            refreshReceipt(account);
+            return true;
+        }
+        if (ran && transaction.commit()) {
+            clear();
+            return true;
+        }
+        const QSqlError error = q.lastError().type() != QSqlError::NoError ? q.lastError() : transaction.sqlError();
+        transaction.rollback();
+        if (Sql::isTransient(error) && attempt + 1 < Sql::kWriteAttempts)
+            continue;
+        Prompt::warning(this, tr("Database error"), error.text());
+        return true;
+    }
+}
+
 void Sales::processReceipt()
 {
     std::optional<WaitCursor> cursor(std::in_place);
@@ -187,7 +228,19 @@ void Sales::processReceipt()
     const double receiptTotal = toCents(cash) + toCents(card) + toCents(cheque) + toCents(coupon) + toCents(eft);
 
     const bool keepCredit = checkBox4->isChecked();
-    if (qAbs(net) < kCent && !keepCredit && balanceToCollect(account) > kCent) {
+    const bool shared = account == utils->getCashAccountNumber();
+    const double due = balanceToCollect(account);
+    // Nothing owed and nothing tendered makes no receipt. On the shared cash account the waiter's
+    // sales and refunds that come to nothing are settled against each other instead.
+    if (qAbs(net) < kCent && qAbs(due) < kCent) {
+        cursor.reset();
+        if (shared && settleWithoutReceipt(account))
+            return;
+        Prompt::warning(this, tr("Kelvarin - Receipt"),
+                        tr("Nothing is owing and nothing was tendered: no receipt was posted."));
+        return;
+    }
+    if (qAbs(net) < kCent && !keepCredit && due > kCent) {
         cursor.reset();
         Prompt::critical(this, tr("Kelvarin - Receipt"), tr("The amount tendered for this receipt is zero"));
         return;
@@ -271,7 +324,7 @@ void Sales::processReceipt()
     // screen with the receipt's number kept for the next "F8 Process".
     const QSqlDatabase database = utils->db();
     const double outstanding = amountOf(OutBalEdit);
-    const bool shared = account == utils->getCashAccountNumber();
+    const QString pageWaiter = utils->getWaiter();
     int receipt = -1;
     bool allPaid = true;
     bool stale = false;
@@ -298,8 +351,8 @@ void Sales::processReceipt()
             return true;
         };
         // The client's row is held first, so that two tills paying one account take turns, and the
-        // balance read below is the one this receipt pays. The shared cash account is not held: there
-        // each till collects its own sales, which the marks below keep apart.
+        // balance read below is the one this receipt pays. On the shared cash account the waiter is
+        // held instead: a second till of the same waiter waits here and then reads what this one left.
         if (!shared
             && !Sql::exec(q,
                           QStringLiteral("UPDATE Clients SET AccountNumber=AccountNumber WHERE "
@@ -309,20 +362,15 @@ void Sales::processReceipt()
                 return;
             continue;
         }
-        const double owed = shared ? 0 : utils->getBalBF(account, true);
-        if (!shared && qAbs(owed - receiptBalanceShown) >= kCent) {
-            transaction.rollback();
-            stale = true;
-            break;
-        }
-        // On the shared cash account: what the waiter has to collect is still what the page showed.
-        CashToCollect toCollect;
-        if (shared && !cashToCollect(q, account, &toCollect)) {
+        WaiterAccount::State waiter;
+        if (shared
+            && (!WaiterAccount::hold(q, account, pageWaiter) || !WaiterAccount::read(q, account, pageWaiter, &waiter))) {
             if (failed())
                 return;
             continue;
         }
-        if (shared && qAbs(toCollect.balance - receiptBalanceShown) >= kCent) {
+        const double owed = shared ? waiter.balance : utils->getBalBF(account, true);
+        if (qAbs(owed - receiptBalanceShown) >= kCent) {
             transaction.rollback();
             stale = true;
             break;
@@ -391,10 +439,15 @@ void Sales::processReceipt()
 
         // The invoices it pays, each only while still unpaid: an invoice that another receipt paid
         // meanwhile means the amount shown is no longer owed. A partial payment marks no invoice:
-        // what it pays stays on the account's balance.
-        allPaid = true;
+        // what it pays stays on the account's balance. On the shared cash account the waiter's oldest
+        // sales and refunds that the waiter's payments now cover whole are marked.
+        allPaid = !shared || qAbs(owed - receiptTotal) < kCent;
         bool marked = true;
-        for (int i = 0; i < PayListView->topLevelItemCount() && marked; ++i) {
+        if (shared) {
+            marked = WaiterAccount::markSettled(q, waiter.open, WaiterAccount::coveredWhole(waiter.open, owed - receiptTotal),
+                                                receipt, &stale);
+        }
+        for (int i = 0; i < PayListView->topLevelItemCount() && marked && !shared; ++i) {
             const QTreeWidgetItem* row = PayListView->topLevelItem(i);
             if (!row->isSelected() || outstanding > kCent) {
                 allPaid = false;
@@ -409,18 +462,6 @@ void Sales::processReceipt()
                 stale = true;
             if (stale)
                 break;
-        }
-        // Refunds the waiter paid out with it, on the shared cash account: each only while not yet paid.
-        for (int i = 0; i < toCollect.refunds.size() && marked && !stale && outstanding <= kCent; ++i) {
-            if (!Sql::exec(q,
-                           QStringLiteral("UPDATE Journal SET CrossRef=:receipt WHERE Description='RF' AND "
-                                          "MyNumber=:refund AND AccountNumber=:account AND CrossRef=0"),
-                           {{QStringLiteral("receipt"), receipt},
-                            {QStringLiteral("refund"), toCollect.refunds.at(i)},
-                            {QStringLiteral("account"), account}}))
-                marked = false;
-            else if (q.numRowsAffected() < 1)
-                stale = true;
         }
         if (!marked) {
             if (failed())
@@ -445,26 +486,6 @@ void Sales::processReceipt()
                                 ? tr("Receipt # %1 could not be posted.").arg(receipt)
                                 : postError.driverText() + QLatin1Char('\n') + postError.databaseText());
             return;
-        }
-        // A part payment on the shared cash account names the first invoice it pays towards, so that
-        // the waiter's page asks only for the rest, also after a restart.
-        if (shared && outstanding > kCent) {
-            qlonglong towards = 0;
-            for (int i = 0; i < PayListView->topLevelItemCount() && towards == 0; ++i) {
-                if (PayListView->topLevelItem(i)->isSelected())
-                    towards = PayListView->topLevelItem(i)->text(0).toLongLong();
-            }
-            if (towards != 0
-                && !Sql::exec(q,
-                              QStringLiteral("UPDATE Journal SET CrossRef=:invoice WHERE Description='R' AND "
-                                             "MyNumber=:receipt"),
-                              {{QStringLiteral("invoice"), towards}, {QStringLiteral("receipt"), receipt}})) {
-                if (failed()) {
-                    reservedReceiptNumber = -1;
-                    return;
-                }
-                continue;
-            }
         }
         if (!transaction.commit()) {
             if (Sql::isTransient(transaction.sqlError()) && !lastTry)

@@ -3,11 +3,11 @@
 // every keystroke.
 #include "mainwindow/Sales.h"
 
-#include "core/SaleTotal.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/SqlQuery.h"
 #include "core/Utility.h"
+#include "core/WaiterAccount.h"
 #include "core/ZqListItem.h"
 
 #include <QApplication>
@@ -68,12 +68,17 @@ void Sales::refreshReceipt(int account)
     Sql::Query q(utils->db());
     QList<QPair<qlonglong, double>> unpaid;
     if (account == utils->getCashAccountNumber()) {
-        CashToCollect owed;
-        if (!cashToCollect(q, account, &owed)) {
+        // The waiter's open sales, each with what it still owes once the waiter's payments are set
+        // against the oldest first; refunds are in the balance and not chosen on their own.
+        WaiterAccount::State owed;
+        if (!utils->getWaiter().isEmpty() && !WaiterAccount::read(q, account, utils->getWaiter(), &owed)) {
             utils->showDBError(q);
             return;
         }
-        unpaid = owed.invoices;
+        for (const WaiterAccount::Bill& bill : std::as_const(owed.open)) {
+            if (!bill.refund && bill.owed > kCent)
+                unpaid.append({bill.number, bill.owed});
+        }
     } else {
         if (!Sql::exec(q,
                        QStringLiteral("SELECT MyNumber, (Amount-Rounding) FROM Journal "
@@ -127,64 +132,12 @@ double Sales::balanceToCollect(int account)
 {
     if (account == -1 || account != utils->getCashAccountNumber())
         return utils->getBalBF(account, true);
-    CashToCollect owed;
-    Sql::Query q(utils->db());
-    if (!cashToCollect(q, account, &owed))
-        return 0;
-    return owed.balance;
-}
-
-bool Sales::cashToCollect(QSqlQuery& q, int account, CashToCollect* out)
-{
-    *out = CashToCollect();
     const QString waiter = utils->getWaiter();
-    if (waiter.isEmpty())
-        return true;
-    // The waiter's bills on the account that are not paid: invoices, and refunds not yet paid out.
-    // A refund that a day-end has counted was settled in that day's cash.
-    // Each kind read on the account's index of unpaid rows.
-    if (!Sql::exec(q,
-                   QStringLiteral("SELECT j.MyNumber, j.Description, (j.Amount-j.Rounding) FROM Journal j, Invoice v "
-                                  "WHERE j.AccountNumber=:account AND j.Description='I' AND j.CrossRef=0 "
-                                  "AND v.MyNumber=j.MyNumber AND v.Waiter=:waiter "
-                                  "UNION ALL "
-                                  "SELECT j.MyNumber, j.Description, (j.Amount-j.Rounding) FROM Journal j, Invoice v "
-                                  "WHERE j.AccountNumber=:refundAccount AND j.Description='RF' AND j.CrossRef=0 "
-                                  "AND j.Status<>'P' AND v.MyNumber=j.MyNumber AND v.Waiter=:refundWaiter "
-                                  "ORDER BY 1"),
-                   {{QStringLiteral("account"), account},
-                    {QStringLiteral("waiter"), waiter},
-                    {QStringLiteral("refundAccount"), account},
-                    {QStringLiteral("refundWaiter"), waiter}}))
-        return false;
-    while (q.next()) {
-        const qlonglong number = q.value(0).toLongLong();
-        const double amount = q.value(2).toDouble();
-        out->balance += amount;
-        if (Sql::code(q.value(1)) == QLatin1String("I"))
-            out->invoices.append({number, amount});
-        else
-            out->refunds.append(number);
-    }
-    q.finish();
-    if (out->invoices.isEmpty())
-        return true;
-
-    // Part payments: a receipt that paid part of the waiter's sales names the first invoice it paid
-    // towards (its CrossRef) until a later receipt pays the rest and marks the invoices.
-    for (const auto& open : std::as_const(out->invoices)) {
-        if (!Sql::exec(q,
-                       QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=:account "
-                                      "AND Description='R' AND CrossRef=:invoice"),
-                       {{QStringLiteral("account"), account}, {QStringLiteral("invoice"), open.first}}))
-            return false;
-        if (q.next())
-            out->balance += q.value(0).toDouble();
-        q.finish();
-    }
-    // Sums of the Journal are floating point on SQLite.
-    out->balance = Money::roundHalfAway(out->balance);
-    return true;
+    double balance = 0;
+    Sql::Query q(utils->db());
+    if (!waiter.isEmpty() && !WaiterAccount::balance(q, account, waiter, &balance))
+        utils->showDBError(q);
+    return balance;
 }
 
 void Sales::showAmountToPay(double bal)

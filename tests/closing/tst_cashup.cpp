@@ -216,6 +216,8 @@ private Q_SLOTS:
     void saleDuringTheRunIsNeverLost();
     void repostedInvoiceStaysForTheNextRun_data() { TestDatabase::addBackendRows(); }
     void repostedInvoiceStaysForTheNextRun();
+    void cashAccountMovesEachWaiterAtNil_data();
+    void cashAccountMovesEachWaiterAtNil();
     void rowWithoutAmountIsMarked_data() { TestDatabase::addBackendRows(); }
     void rowWithoutAmountIsMarked();
     void countedReceiptIsNotVoided_data() { TestDatabase::addBackendRows(); }
@@ -486,6 +488,57 @@ void TestCashUp::repostedInvoiceStaysForTheNextRun()
     QCOMPARE(invoices.filter(QStringLiteral("number=102")).size(), 1);
     QVERIFY2(invoices.filter(QStringLiteral("number=102")).first().contains(QStringLiteral("amount=53.00")),
              qPrintable(invoices.join(QLatin1Char('\n'))));
+}
+
+// On the shared cash account each waiter's rows move to the archive once that waiter's balance there is
+// nil: never a row a waiter still owes or is owed, even when the waiters' balances sum to nil. Rows
+// as the till writes them: "waiter code amount number", on the cash account.
+void TestCashUp::cashAccountMovesEachWaiterAtNil_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QStringList>("live");
+    QTest::addColumn<QStringList>("archived");
+    for (Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QString name = TestDatabase::backendName(b);
+        QTest::newRow(qPrintable(name + QStringLiteral(": a sale beside another's refund not handed back")))
+            << b << QStringList{"Ann I 5.00 201", "Jos\u00e9 RF -5.00 202"}
+            << QStringList{"Ann|I|201|P", "Jos\u00e9|RF|202|P"} << QStringList{};
+        QTest::newRow(qPrintable(name + QStringLiteral(": one settled beside one owing")))
+            << b << QStringList{"Ann I 5.00 201", "Ann R -5.00 401", "Jos\u00e9 I 3.00 202"}
+            << QStringList{"Jos\u00e9|I|202|P"} << QStringList{"Ann|I|201|P", "Ann|R|401|P"};
+        QTest::newRow(qPrintable(name + QStringLiteral(": names that differ in case only")))
+            << b << QStringList{"ann I 5.00 201", "ann R -5.00 401", "Ann I 3.00 202"}
+            << QStringList{"Ann|I|202|P"} << QStringList{"ann|I|201|P", "ann|R|401|P"};
+    }
+}
+
+void TestCashUp::cashAccountMovesEachWaiterAtNil()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QStringList, written);
+    QFETCH(QStringList, live);
+    QFETCH(QStringList, archived);
+    PREPARE(t, backend);
+    const QSqlDatabase db = t.db();
+    for (const QString& row : std::as_const(written)) {
+        const QStringList cells = row.split(QLatin1Char(' '));
+        QVERIFY(exec(db,
+                     QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, MyNumber, Waiter) "
+                                    "VALUES (1, :code, '2024-05-15', :amount, :n, :waiter)"),
+                     {{QStringLiteral("code"), cells.at(1)},
+                      {QStringLiteral("amount"), cells.at(2)},
+                      {QStringLiteral("n"), cells.at(3).toInt()},
+                      {QStringLiteral("waiter"), cells.at(0)}}));
+    }
+    QCOMPARE(processRun(true).size(), 5);
+    const QString mine = QStringLiteral("SELECT Waiter, Description, MyNumber, Status FROM %1 WHERE AccountNumber=1 "
+                                        "AND Waiter<>'' ORDER BY MyNumber");
+    QCOMPARE(rows(db, mine.arg(QStringLiteral("Journal"))), live);
+    QCOMPARE(rows(db, mine.arg(QStringLiteral("JournalArchive"))), archived);
+    // The rows of the fixture's day on the account, which carry no waiter, settled among themselves.
+    QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM JournalArchive WHERE AccountNumber=1 AND Waiter=''")),
+             QStringList{"2"});
 }
 
 // A journal row without an amount is marked like the others: its settled account moves whole, and the

@@ -3,6 +3,7 @@
 #include "Schema.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "TestSql.h"
 
 #include "core/BackupMark.h"
 #include "core/Settings.h"
@@ -48,6 +49,8 @@ private Q_SLOTS:
     void restoreBackup();
     void restoreKeepsJournalKeys_data() { TestDatabase::addBackendRows(); }
     void restoreKeepsJournalKeys();
+    void restoreOfAnEarlierBackupFillsTheWaiter_data() { TestDatabase::addBackendRows(); }
+    void restoreOfAnEarlierBackupFillsTheWaiter();
     void backupLineReader();
     void hostileBackups_data();
     void hostileBackups();
@@ -798,6 +801,46 @@ QStringList readLines(Backup::LineReader& reader)
 // A backup is read a block at a time, and a line longer than a row can be is passed over without
 // being held: what the reader holds is bounded by the longest line it keeps, and the work grows with
 // the file, not with the square of a line.
+// A backup of the version before the journal kept its waiter restores, and the restored journal of the
+// shared cash account belongs to the waiters it belonged to: a sale to its bill's waiter, a receipt to
+// the waiter of the sale it paid. A backup that has the column keeps what it says.
+void TestInstaller::restoreOfAnEarlierBackupFillsTheWaiter()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_TARGET(t, backend);
+    const QStringList journal = {"AccountNumber", "Description", "MyNumber", "Amount", "CrossRef"};
+    const QStringList lines = {
+        backupLine(QStringLiteral("Invoice"), {"MyNumber", "AccountNumber", "Waiter"}, {"10", "1", "Zoë"}),
+        backupLine(QStringLiteral("Invoice"), {"MyNumber", "AccountNumber", "Waiter"}, {"11", "1", "Ben"}),
+        backupLine(QStringLiteral("Journal"), journal, {"1", "I", "10", "5.00", "20"}),
+        backupLine(QStringLiteral("Journal"), journal, {"1", "R", "20", "-5.00", "0"}),
+        backupLine(QStringLiteral("JournalArchive"), journal + QStringList{"Waiter"}, {"1", "I", "11", "3.00", "0", "Kim"}),
+        BackupMark::line(5),
+    };
+    QTemporaryDir dir;
+    const QString backupFile = dir.filePath(QStringLiteral("old.qbk"));
+    {
+        QFile f(backupFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+    }
+    InstallRequest request = t.request();
+    request.restore = true;
+    request.backupFile = backupFile;
+    Installer installer(request, nullptr, t.installConnection());
+    {
+        ScriptedPrompts prompts;
+        QVERIFY(installer.run());
+    }
+    QCOMPARE(installer.failures(), 0);
+    QString error;
+    QVERIFY2(t.openAsUser(&error), qPrintable(error));
+    QCOMPARE(TestSql::rows(t.userDb(), QStringLiteral("SELECT MyNumber, Waiter FROM Journal ORDER BY MyNumber")),
+             QStringList({QStringLiteral("10|Zoë"), QStringLiteral("20|Zoë")}));
+    QCOMPARE(TestSql::rows(t.userDb(), QStringLiteral("SELECT MyNumber, Waiter FROM JournalArchive")),
+             QStringList{QStringLiteral("11|Kim")});
+}
+
 void TestInstaller::backupLineReader()
 {
     {

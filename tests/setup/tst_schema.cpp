@@ -47,6 +47,8 @@ private Q_SLOTS:
     void numbersAreNeverGivenTwice();
     void upgradeOfAnOldDatabase_data() { TestDatabase::addBackendRows(); }
     void upgradeOfAnOldDatabase();
+    void upgradeFillsTheWaiter_data() { TestDatabase::addBackendRows(); }
+    void upgradeFillsTheWaiter();
     void keptBalanceIsTheJournalSum_data() { TestDatabase::addBackendRows(); }
     void keptBalanceIsTheJournalSum();
     void typedTextMatchesAlike_data() { TestDatabase::addBackendRows(); }
@@ -82,12 +84,12 @@ QStringList oldShapeList(DbFamily family)
         if (sql.startsWith(QLatin1String("CREATE INDEX")) || sql.contains(QLatin1String("JournalBalance"))
             || sql.contains(QLatin1String("journalbalance")) || sql == QLatin1String("CREATE SEQUENCE journal_seq"))
             continue;
-        // Journal rows without keys of their own.
+        // Journal rows without keys of their own, and without a waiter.
         for (const QString& table : {QStringLiteral("Journal"), QStringLiteral("JournalArchive")}) {
             if (!sql.startsWith(QStringLiteral("CREATE TABLE %1 (").arg(table)))
                 continue;
             for (const Schema::Column& c : Schema::table(table)->columns)
-                if (QLatin1String(c.name) == QLatin1String("Id"))
+                if (QLatin1String(c.name) == QLatin1String("Id") || QLatin1String(c.name) == QLatin1String("Waiter"))
                     sql.remove(QStringLiteral(",  ") + Schema::columnDefinition(c, family, table));
             sql.remove(QStringLiteral(",  PRIMARY KEY (Id)"));
         }
@@ -459,10 +461,11 @@ void TestSchema::upgradeOfAnOldDatabase()
     for (const Schema::Table& table : Schema::tables())
         withText += std::any_of(table.columns.begin(), table.columns.end(),
                                 [](const Schema::Column& c) { return !Schema::mySqlCollation(c).isEmpty(); });
-    // And the journal's keys: one ALTER for each of the two tables, where SQLite makes Journal again
-    // (renaming the copy) to give it its key.
+    // And the journal's keys and waiters: one ALTER for each of the two tables on the servers; SQLite
+    // adds one column a statement to the archive and makes Journal again (renaming the copy) to give
+    // it its key.
     QCOMPARE(statements.filter(QStringLiteral("ALTER TABLE")).size(),
-             2 + (backend == Backend::Sqlite ? 0 : backend == Backend::MariaDb ? withText : 5));
+             backend == Backend::Sqlite ? 3 : 2 + (backend == Backend::MariaDb ? withText : 5));
     {
         SqlTransaction transaction(t.db());
         for (const QString& sql : statements)
@@ -533,6 +536,54 @@ void TestSchema::upgradeOfAnOldDatabase()
     QString error;
     QVERIFY2(fresh.createSchema(&error), qPrintable(error));
     QCOMPARE(upgradeList(fresh.db()), QStringList());
+}
+
+// The journal of a database without the waiter column: on the shared cash accounts (1, and a user's
+// own) each row gets the waiter it belongs to from what it carries; other accounts' rows stay empty.
+// A receipt's number is no invoice's: receipt 102 is found by its Receipt row, not by invoice 102.
+void TestSchema::upgradeFillsTheWaiter()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_DB(t, backend);
+    for (const QString& sql : oldShapeList(t.family()))
+        QVERIFY2(TestSql::ddl(t.db(), sql), qPrintable(sql));
+    const QStringList rows = {
+        QStringLiteral("INSERT INTO Personel (Name, Code, CashAcc) VALUES ('Kim', 'h1', 5)"),
+        QStringLiteral("INSERT INTO Invoice (MyNumber, AccountNumber, Waiter) VALUES (10, 1, 'Ann'), "
+                       "(11, 1, 'Émile'), (12, 7, 'Ann'), (13, 5, 'Kim'), (14, 1, 'Zoë'), (15, 1, 'ann'), "
+                       "(102, 1, 'Wrong')"),
+        QStringLiteral("INSERT INTO Receipt (MyNumber, AccountNumber, Waiter) VALUES (100, 1, 'Admin'), "
+                       "(101, 1, 'Admin'), (102, 1, 'Bob')"),
+        QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyNumber, Amount, CrossRef) VALUES "
+                       "(1, 'I', 10, 5, 100), (1, 'RF', 11, -7, 0), (1, 'R', 100, -5, 0), (1, 'I', 14, 8, 0), "
+                       "(1, 'R', 101, -3, 14), (1, 'VR', 102, -2, 0), (7, 'I', 12, 4, 0), (5, 'I', 13, 6, 0)"),
+        QStringLiteral("INSERT INTO JournalArchive (AccountNumber, Description, MyNumber, Amount, CrossRef) VALUES "
+                       "(1, 'I', 15, 9, 103), (1, 'R', 103, -9, 0)"),
+    };
+    for (const QString& sql : rows)
+        QVERIFY2(TestSql::exec(t.db(), sql), qPrintable(sql));
+
+    const QStringList statements = upgradeList(t.db());
+    {
+        SqlTransaction transaction(t.db());
+        for (const QString& sql : statements)
+            QVERIFY2(TestSql::ddl(t.db(), sql), qPrintable(sql));
+        QVERIFY(transaction.commit());
+    }
+    QCOMPARE(upgradeList(t.db()), QStringList());
+    const QString read = QStringLiteral("SELECT AccountNumber, TRIM(Description), MyNumber, Waiter FROM %1 "
+                                        "ORDER BY MyNumber");
+    QCOMPARE(TestSql::rows(t.db(), read.arg(QStringLiteral("Journal"))),
+             QStringList({QStringLiteral("1|I|10|Ann"), QStringLiteral("1|RF|11|Émile"), QStringLiteral("7|I|12|"),
+                          QStringLiteral("5|I|13|Kim"), QStringLiteral("1|I|14|Zoë"), QStringLiteral("1|R|100|Ann"),
+                          QStringLiteral("1|R|101|Zoë"), QStringLiteral("1|VR|102|Bob")}));
+    QCOMPARE(TestSql::rows(t.db(), read.arg(QStringLiteral("JournalArchive"))),
+             QStringList({QStringLiteral("1|I|15|ann"), QStringLiteral("1|R|103|ann")}));
+    // A row written without a waiter takes the empty one.
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Journal (AccountNumber, Description, Amount) "
+                                                 "VALUES (9, 'I', 1)")));
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Waiter FROM Journal WHERE AccountNumber = 9")),
+             QStringList{QString()});
 }
 
 // The kept balance adds every row as SUM over Journal does: many half-cent rows do not each count a

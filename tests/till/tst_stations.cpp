@@ -9,7 +9,9 @@
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/Utility.h"
+#include "core/WaiterAccount.h"
 #include "core/ZqListItem.h"
+#include "documents/DocPrint.h"
 #include "mainwindow/Sales.h"
 #include "till/SaleLine.h"
 
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QDomDocument>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,6 +31,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -68,8 +72,17 @@ private Q_SLOTS:
     void fourStationsPayOnTheCashAccount();
     void receiptDeadlockIsRetried_data();
     void receiptDeadlockIsRetried();
+    void waiterPaysWhatSheOwes_data();
+    void waiterPaysWhatSheOwes();
+    void twoTillsOfOneWaiter_data();
+    void twoTillsOfOneWaiter();
+    void dayEndKeepsWhatWaitersOwe_data();
+    void dayEndKeepsWhatWaitersOwe();
 
 private:
+    // Runs one step of a waiter's day on the cash account (see waiterPaysWhatSheOwes).
+    void runWaiterSteps();
+    void waiterStep(const QString& step, QStringList* sales, QStringList* receipts);
     // This process's till: its business services and window, user Sam, waiter Mia; with `second`,
     // also the connection "till2" that another till in this process works on.
     bool openTill(const TestDatabase* second = nullptr);
@@ -77,6 +90,7 @@ private:
     bool restartTill();
 
     Sales* m_window = nullptr;
+    double m_countedCash = 0; // the cash the day-ends of a test counted
 };
 
 namespace {
@@ -1176,6 +1190,331 @@ void TestStations::receiptDeadlockIsRetried()
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber FROM Journal WHERE Description='R'")), receipts);
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT CrossRef FROM Journal WHERE Description='I'")), receipts);
     QVERIFY(qAbs(balanceOf(t.db(), kTable)) < 0.005);
+}
+
+void TestStations::waiterPaysWhatSheOwes_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QStringList>("steps");
+    // Steps: "sell W 5.00" and "refund W 7.00" post a cash sale or refund of waiter W; "page W X" fills
+    // W's receipt page and expects it to ask X; "listed N=X ..." expects the page to list the Nth sale
+    // (counted from 1) owing X, in that order (each row goes first); "choose N" chooses the Nth sale alone; "ask X" expects the
+    // amount to pay; "cash C" tenders C in cash; "process" is "F8 Process" without a box, "refused TEXT"
+    // with a box saying TEXT; "voidreceipt K" and "voidsale N" void the Kth receipt or Nth sale;
+    // "receipts N" counts the receipts; "open N" counts the sales and refunds not marked settled;
+    // "restart" starts the till again on the same database.
+    const QList<QPair<const char*, QStringList>> cases = {
+        {"a refund beside a sale",
+         {"sell Zoë 5.00", "refund Zoë 7.00", "page Zoë -2.00", "process", "page Zoë 0.00", "receipts 1", "open 0",
+          "restart", "page Zoë 0.00", "refused nothing was tendered", "receipts 1"}},
+        {"a refund that nets a sale",
+         {"sell Zoë 5.00", "refund Zoë 5.00", "page Zoë 0.00", "process", "receipts 0", "open 0", "restart",
+          "page Zoë 0.00", "refused nothing was tendered", "receipts 0"}},
+        {"one bill chosen beside a refund",
+         {"sell Mia 5.00", "sell MIA 4.00", "sell Mia 3.00", "refund Mia 2.50", "page Mia 5.50", "choose 3",
+          "ask 3.00", "cash 3.00", "process", "page Mia 2.50", "open 4", "restart", "page Mia 2.50", "cash 2.50", "process",
+          "page Mia 0.00", "open 1", "page MIA 4.00"}},
+        {"a part payment over two bills",
+         {"sell Mia 5.00", "sell Mia 3.00", "page Mia 8.00", "cash 6.00", "process", "page Mia 2.00", "listed 2=2.00",
+          "choose 2", "ask 2.00", "cash 2.00", "process", "page Mia 0.00", "receipts 2", "open 0"}},
+        {"a part payment, then the rest, and the part payment voided",
+         {"sell Zoë 5.00", "page Zoë 5.00", "cash 3.00", "process", "page Zoë 2.00", "listed 1=2.00", "cash 2.00",
+          "process", "page Zoë 0.00", "open 0", "voidreceipt 1", "restart", "page Zoë 3.00", "listed 1=3.00",
+          "cash 3.00", "process",
+          "page Zoë 0.00"}},
+        {"a part payment over two bills, the first receipt voided",
+         {"sell Mia 5.00", "sell Mia 3.00", "cash 6.00", "process", "page Mia 2.00", "cash 2.00", "process", "voidreceipt 1",
+          "page Mia 6.00", "listed 2=3.00 1=3.00", "open 2"}},
+        {"the part-paid sale voided",
+         {"sell Zoë 5.00", "page Zoë 5.00", "cash 3.00", "process", "voidsale 1", "page Zoë -3.00", "process",
+          "page Zoë 0.00", "receipts 2"}},
+        {"nothing owed and nothing tendered", {"page Mia 0.00", "refused nothing was tendered", "receipts 0"}},
+    };
+    for (Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        for (const auto& [name, steps] : cases)
+            QTest::newRow(qPrintable(TestDatabase::backendName(b) + QLatin1Char(' ') + QLatin1String(name)))
+                << b << steps;
+    }
+}
+
+// A waiter's day on the shared cash account through the till window: the page asks the waiter's
+// balance, the sum of her rows there, whatever mix of sales, refunds, part payments, chosen bills,
+// voids and restarts led to it; another waiter's sales (a name that differs only in case) never count.
+void TestStations::waiterPaysWhatSheOwes()
+{
+    runWaiterSteps();
+}
+
+// The steps of the row's "steps" on a fresh database and till, stopping at the first that fails.
+void TestStations::runWaiterSteps()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QStringList, steps);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(prepare(t.db()));
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+    QVERIFY(openTill());
+    QStringList sales;
+    QStringList receipts;
+    for (const QString& step : std::as_const(steps)) {
+        waiterStep(step, &sales, &receipts);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("at step \"%1\" of: %2").arg(step, steps.join(QStringLiteral(", ")))));
+    }
+}
+
+void TestStations::waiterStep(const QString& step, QStringList* sales, QStringList* receipts)
+{
+    const QStringList word = step.split(QLatin1Char(' '));
+    const QString& verb = word.first();
+    const auto processed = [&]() {
+        *receipts = rows(utils->db(), QStringLiteral("SELECT MyNumber FROM Receipt ORDER BY MyNumber"));
+    };
+    if (verb == QLatin1String("sell") || verb == QLatin1String("refund")) {
+        sellCash(m_window, {QStringLiteral("APPLE"), 1, word.at(2).toDouble()}, word.at(1),
+                 verb == QLatin1String("refund"));
+        sales->append(rows(utils->db(), QStringLiteral("SELECT MAX(MyNumber) FROM Invoice")).value(0));
+    } else if (verb == QLatin1String("page")) {
+        utils->setWaiter(word.at(1));
+        utils->setDetails(1);
+        m_window->refreshReceipt(1);
+        QCOMPARE(m_window->CurBalEdit->text(), word.at(2));
+    } else if (verb == QLatin1String("listed")) {
+        QStringList listed;
+        for (int i = 0; i < m_window->PayListView->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = m_window->PayListView->topLevelItem(i);
+            listed << QString::number(sales->indexOf(row->text(0)) + 1) + QLatin1Char('=') + row->text(1);
+        }
+        QCOMPARE(listed, word.mid(1));
+    } else if (verb == QLatin1String("choose")) {
+        const QString number = sales->value(word.at(1).toInt() - 1);
+        QTreeWidgetItem* chosen = nullptr;
+        for (int i = 0; i < m_window->PayListView->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = m_window->PayListView->topLevelItem(i);
+            if (row->text(0) == number)
+                chosen = row;
+        }
+        QVERIFY2(chosen, qPrintable(QStringLiteral("sale %1 is not listed").arg(number)));
+        m_window->PayListView->clearSelection();
+        chosen->setSelected(true);
+    } else if (verb == QLatin1String("ask")) {
+        QCOMPARE(m_window->CurBalEdit->text(), word.at(1));
+    } else if (verb == QLatin1String("cash")) {
+        m_window->CashAmountEdit->setText(word.at(1));
+        m_window->amountTenderedChanged();
+    } else if (verb == QLatin1String("process")) {
+        ScriptedPrompts prompts;
+        utils->setDetails(1);
+        m_window->processReceipt();
+        processed();
+    } else if (verb == QLatin1String("refused")) {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"))
+            .textContains(word.mid(1).join(QLatin1Char(' ')));
+        m_window->CashAmountEdit->clear();
+        m_window->amountTenderedChanged();
+        utils->setDetails(1);
+        m_window->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+        processed();
+    } else if (verb == QLatin1String("voidreceipt")) {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("Void Receipt")).answer(QStringLiteral("wrong amount"));
+        utils->voidReceipt(receipts->value(word.at(1).toInt() - 1).toInt());
+        QCOMPARE(prompts.pending(), 0);
+    } else if (verb == QLatin1String("voidsale")) {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("Void Invoice")).answer(QStringLiteral("wrong bill"));
+        utils->voidInvoice(sales->value(word.at(1).toInt() - 1).toInt());
+        QCOMPARE(prompts.pending(), 0);
+    } else if (verb == QLatin1String("receipts")) {
+        QCOMPARE(rows(utils->db(), QStringLiteral("SELECT COUNT(*) FROM Receipt")), QStringList{word.at(1)});
+    } else if (verb == QLatin1String("open")) {
+        QCOMPARE(rows(utils->db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE AccountNumber=1 AND "
+                                                  "Description IN ('I','RF') AND CrossRef=0")),
+                 QStringList{word.at(1)});
+    } else if (verb == QLatin1String("dayend")) {
+        // The day-end processed as the program runs it; each preview closed.
+        ScriptedPrompts prompts;
+        if (rows(utils->db(), QStringLiteral("SELECT COUNT(*) FROM Invoice WHERE Status='P'")) != QStringList{"0"})
+            prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin")).press(QStringLiteral("&Yes"));
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Cash Up"))
+            .press(QStringLiteral("&Print/Process"));
+        QString summary;
+        for (int i = 1; i <= 5; ++i)
+            prompts.expectDialog(QStringLiteral("DocPrintGui"), [&summary, i](QDialog*) {
+                if (i == 4)
+                    summary = utils->docPrint->document.toString();
+                return int(QDialog::Rejected);
+            });
+        utils->cashUp();
+        QCOMPARE(prompts.pending(), 0);
+        // The cash the tender summary counted.
+        QDomDocument dom;
+        dom.setContent(summary);
+        bool found = false;
+        for (QDomElement e = dom.documentElement().firstChildElement(QStringLiteral("item")); !e.isNull();
+             e = e.nextSiblingElement(QStringLiteral("item"))) {
+            if (e.attribute(QStringLiteral("type")) == QLatin1String("Cash")) {
+                m_countedCash += utils->strNum(e.attribute(QStringLiteral("total")));
+                found = true;
+            }
+        }
+        QVERIFY2(found, qPrintable(summary));
+    } else if (verb == QLatin1String("counted")) {
+        QCOMPARE(utils->numStr(m_countedCash, 2), word.at(1));
+    } else if (verb == QLatin1String("voidrefused")) {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Void Receipt"))
+            .textContains(QStringLiteral("counted by a cash-up"));
+        utils->voidReceipt(receipts->value(word.at(1).toInt() - 1).toInt());
+        QCOMPARE(prompts.pending(), 0);
+    } else if (verb == QLatin1String("live")) {
+        QCOMPARE(rows(utils->db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE AccountNumber=1")),
+                 QStringList{word.at(1)});
+    } else if (verb == QLatin1String("restart")) {
+        QVERIFY(restartTill());
+    } else {
+        QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+    }
+}
+
+// The day-end on the shared cash account, between the till's steps (as waiterPaysWhatSheOwes reads
+// them; "dayend" runs it processed, "counted X" sums the cash its tender summaries counted, "live N"
+// counts the account's live journal rows, "voidrefused K" expects the Kth receipt's void refused).
+// A waiter's rows are archived only once her balance is nil, so nothing owed or to be handed back
+// leaves the page; a receipt the day-end counted is not voided, so the day-ends count each sale's cash
+// once.
+void TestStations::dayEndKeepsWhatWaitersOwe_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QStringList>("steps");
+    const QList<QPair<const char*, QStringList>> cases = {
+        {"a sale beside another waiter's refund",
+         {"sell Ann 5.00", "refund Zoë 5.00", "dayend", "page Ann 5.00", "page Zoë -5.00", "live 2", "restart",
+          "page Ann 5.00", "page Zoë -5.00"}},
+        {"a refund printed, not handed back",
+         {"refund Zoë 7.00", "dayend", "page Zoë -7.00", "live 1", "restart", "page Zoë -7.00", "process",
+          "page Zoë 0.00", "dayend", "counted -7.00", "live 0"}},
+        {"a receipt voided after a day-end counted it",
+         {"sell Mia 5.00", "sell Mia 3.00", "page Mia 8.00", "cash 5.00", "process", "dayend", "counted 5.00",
+          "voidrefused 1", "page Mia 3.00", "cash 3.00", "process", "dayend", "counted 8.00", "live 0"}},
+    };
+    for (Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        for (const auto& [name, steps] : cases)
+            QTest::newRow(qPrintable(TestDatabase::backendName(b) + QLatin1Char(' ') + QLatin1String(name)))
+                << b << steps;
+    }
+}
+
+void TestStations::dayEndKeepsWhatWaitersOwe()
+{
+    m_countedCash = 0;
+    runWaiterSteps();
+}
+
+void TestStations::twoTillsOfOneWaiter_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::newRow("mariadb") << Backend::MariaDb;
+    QTest::newRow("postgresql") << Backend::PostgreSql;
+}
+
+namespace {
+
+// Another till of the same waiter taking the whole of her 5.00 on its own connection: it holds the
+// waiter as "F8 Process" does, posts its receipt, and keeps its transaction open until a second
+// connection sees another transaction waiting for a lock (or it is told to go on), then commits.
+class HeldReceipt : public QThread
+{
+public:
+    HeldReceipt(ConnectionParams params, DbFamily family) : m_params(std::move(params)), m_family(family) {}
+    std::atomic<bool> held{false};
+    std::atomic<bool> go{false};
+    std::atomic<bool> sawWaiter{false};
+    QString error;
+
+protected:
+    void run() override
+    {
+        {
+            if (!DbConnection::open(m_params, QStringLiteral("heldTill"), &error)
+                || !DbConnection::open(m_params, QStringLiteral("heldWatch"), &error)) {
+                held = true;
+                return;
+            }
+            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("heldTill"));
+            QSqlQuery q(db);
+            WaiterAccount::State state;
+            const bool posted = db.transaction() && WaiterAccount::hold(q, 1, QStringLiteral("Mia"))
+                                && WaiterAccount::read(q, 1, QStringLiteral("Mia"), &state)
+                                && q.exec(QStringLiteral("INSERT INTO Receipt (MyNumber, AccountNumber, CashAmount, "
+                                                         "Waiter) VALUES (900, 1, 5, 'Mia')"))
+                                && q.exec(QStringLiteral("INSERT INTO Journal (AccountNumber, Description, Amount, "
+                                                         "MyNumber, Waiter) VALUES (1, 'R', -5, 900, 'Mia')"));
+            if (!posted)
+                error = q.lastError().text() + db.lastError().text();
+            held = true;
+            QSqlQuery watch(QSqlDatabase::database(QStringLiteral("heldWatch")));
+            const QString waiting = m_family == DbFamily::MySql
+                                        ? QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                                         "WHERE ID <> CONNECTION_ID() AND INFO LIKE '%FOR UPDATE%'")
+                                        : QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted");
+            for (int polls = 0; posted && !go && polls < 3000; ++polls) {
+                if (watch.exec(waiting) && watch.next() && watch.value(0).toInt() > 0) {
+                    sawWaiter = true;
+                    break;
+                }
+                QThread::msleep(10);
+            }
+            watch.finish();
+            if (posted && !db.commit())
+                error = db.lastError().text();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("heldTill"));
+        QSqlDatabase::removeDatabase(QStringLiteral("heldWatch"));
+    }
+
+private:
+    ConnectionParams m_params;
+    DbFamily m_family;
+};
+
+} // namespace
+
+// Two tills of one waiter take her 5.00 sale at once: 5.00 at one, held open on its own connection,
+// while 3.00 is tendered at the other. The second waits for the first, then reads the balance it left
+// and posts nothing: 5.00 taken in all, and its page then asks nothing.
+void TestStations::twoTillsOfOneWaiter()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(prepare(t.db()));
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+    QVERIFY(openTill());
+    sellCash(m_window, {QStringLiteral("APPLE"), 1, 5}, QStringLiteral("Mia"));
+    utils->setWaiter(QStringLiteral("Mia"));
+    tender(m_window, 1, QStringLiteral("3.00"));
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("5.00"));
+
+    HeldReceipt other(t.params(), t.family());
+    other.start();
+    while (!other.held)
+        QThread::msleep(5);
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"))
+            .textContains(QStringLiteral("no longer owed"));
+        utils->setDetails(1);
+        m_window->processReceipt();
+        other.go = true;
+        QVERIFY(other.wait(60000));
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QVERIFY2(other.error.isEmpty(), qPrintable(other.error));
+    QVERIFY(other.sawWaiter);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT SUM(CashAmount) FROM Receipt")).value(0).toDouble(), 5.0);
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("0.00"));
 }
 
 int main(int argc, char* argv[])

@@ -17,8 +17,8 @@ CREATE TABLE StockTrace (  MyDate date,  MyNumber INTEGER DEFAULT nextval('stock
 CREATE SEQUENCE stocktraceitem_seq
 CREATE TABLE StockTraceItem (  id INTEGER DEFAULT nextval('stocktraceitem_seq'),  TraceNumber INTEGER DEFAULT '0' NOT NULL,  Quantity DECIMAL(10,3),  UnitOfMeasure VARCHAR(64) DEFAULT '' NOT NULL,  Description VARCHAR(64) DEFAULT '' NOT NULL,  Supplier VARCHAR(255) DEFAULT '' NOT NULL,  Adjustment char(1) DEFAULT 'N' NOT NULL,  Price DECIMAL(10,2) DEFAULT '0',  MarkUp DECIMAL(10,6) DEFAULT '1',  Cost DECIMAL(10,3) DEFAULT '0',  Code varchar(13) DEFAULT '0' NOT NULL,  PRIMARY KEY (id))
 CREATE SEQUENCE journal_seq
-CREATE TABLE Journal (  AccountNumber INTEGER,  Description CHAR(2) DEFAULT '' NOT NULL,  MyDate date,  Amount DECIMAL(10,2),  MyNumber INTEGER,  Rounding DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  TipAmount DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  Status char(1) DEFAULT '' NOT NULL,  CrossRef INTEGER DEFAULT '0',  Id INTEGER DEFAULT nextval('journal_seq'),  PRIMARY KEY (Id))
-CREATE TABLE JournalArchive (  AccountNumber INTEGER,  Description CHAR(2) DEFAULT '' NOT NULL,  MyDate date,  Amount DECIMAL(10,2),  MyNumber INTEGER,  Rounding DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  TipAmount DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  Status char(1) DEFAULT '' NOT NULL,  CrossRef INTEGER DEFAULT '0',  Id INTEGER)
+CREATE TABLE Journal (  AccountNumber INTEGER,  Description CHAR(2) DEFAULT '' NOT NULL,  MyDate date,  Amount DECIMAL(10,2),  MyNumber INTEGER,  Rounding DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  TipAmount DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  Status char(1) DEFAULT '' NOT NULL,  CrossRef INTEGER DEFAULT '0',  Waiter varchar(60) DEFAULT '' NOT NULL,  Id INTEGER DEFAULT nextval('journal_seq'),  PRIMARY KEY (Id))
+CREATE TABLE JournalArchive (  AccountNumber INTEGER,  Description CHAR(2) DEFAULT '' NOT NULL,  MyDate date,  Amount DECIMAL(10,2),  MyNumber INTEGER,  Rounding DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  TipAmount DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  Status char(1) DEFAULT '' NOT NULL,  CrossRef INTEGER DEFAULT '0',  Waiter varchar(60) DEFAULT '' NOT NULL,  Id INTEGER)
 CREATE SEQUENCE receipt_seq
 CREATE TABLE Receipt (  MyDate date,  AccountNumber INTEGER,  Email VARCHAR(64) DEFAULT '' NOT NULL,  CashAmount DECIMAL(10,2),  ChequeAmount DECIMAL(10,2),  CardAmount DECIMAL(10,2),  EFTAmount DECIMAL(10,2),  CouponAmount DECIMAL(10,2),  BadDebtAmount DECIMAL(10,2),  TipAmount DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  MyNumber INTEGER DEFAULT nextval('receipt_seq'),  PayRef VARCHAR(64) DEFAULT '' NOT NULL,  Tendered DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  ChangeDue DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  Balance DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  Waiter varchar(60) DEFAULT '' NOT NULL,  PRIMARY KEY (MyNumber))
 CREATE TABLE Supply (  Company VARCHAR(255) DEFAULT '' NOT NULL,  Contact VARCHAR(64) DEFAULT '' NOT NULL,  Email VARCHAR(64) DEFAULT '' NOT NULL,  Tel VARCHAR(64) DEFAULT '' NOT NULL,  Fax VARCHAR(64) DEFAULT '' NOT NULL,  Cell VARCHAR(64) DEFAULT '' NOT NULL,  PostalAddr VARCHAR(255),  PhysicalAddr VARCHAR(255),  Notes VARCHAR(255))
@@ -59,6 +59,7 @@ CREATE INDEX invoiceitemarchive_code ON InvoiceItemArchive (Code)
 CREATE INDEX stocktraceitem_code ON StockTraceItem (Code)
 CREATE INDEX journal_account_date ON Journal (AccountNumber, MyDate)
 CREATE INDEX journal_account_open ON Journal (AccountNumber, Description, CrossRef, MyNumber, Amount, Rounding)
+CREATE INDEX journal_account_waiter ON Journal (AccountNumber, Waiter, Description, MyNumber, CrossRef, Amount, Rounding)
 CREATE INDEX journal_date ON Journal (MyDate)
 CREATE INDEX journal_number ON Journal (MyNumber)
 CREATE INDEX journalarchive_account_date ON JournalArchive (AccountNumber, MyDate)
