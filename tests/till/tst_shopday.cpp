@@ -801,19 +801,19 @@ QString TestShopDay::check()
         utils->setWaiter(waiter);
         utils->setDetails(kCashAccount);
         w->refreshReceipt(kCashAccount);
-        const QString shown = w->CurBalEdit->text();
-        const QString expected = utils->numStr(double(m_model.balance(kCashAccount, waiter)) / 100, 2);
-        if (shown != expected)
-            return QStringLiteral("%1's page asks %2 where the model has %3").arg(waiter, shown, expected);
+        const qint64 expected = m_model.balance(kCashAccount, waiter);
+        if (cents(utils->strNum(w->CurBalEdit->text())) != expected)
+            return QStringLiteral("%1's page asks %2 where the model has %3")
+                .arg(waiter, w->CurBalEdit->text(), money(expected));
     }
     utils->setWaiter(kWaiters.first());
     utils->setDetails(kTable);
     w->refreshReceipt(kTable);
     {
-        const QString expected = utils->numStr(double(m_model.balance(kTable, QString())) / 100, 2);
-        if (w->CurBalEdit->text() != expected)
+        const qint64 expected = m_model.balance(kTable, QString());
+        if (cents(utils->strNum(w->CurBalEdit->text())) != expected)
             return QStringLiteral("the table's page asks %1 where the model has %2")
-                .arg(w->CurBalEdit->text(), expected);
+                .arg(w->CurBalEdit->text(), money(expected));
     }
     if (!m_seen.told.isEmpty())
         return QStringLiteral("the pages showed: ") + m_seen.told.join(QStringLiteral("; "));
