@@ -597,11 +597,12 @@ QString TestShopDay::pay(int till, int account, const QString& waiter, int how)
         return QStringLiteral("the page asks %1 where %2 is owed").arg(money(asked), money(owed));
     const qint64 tender = how == 1 ? partOf(owed) : owed;
     m_note = QStringLiteral(": %1 tendered").arg(money(tender));
+    // What the page could still settle, read before "F8 Process" settles it.
+    const QSet<QString> open = unsettled(account, waiter);
     const QList<int> added = process(w, tender);
     if (owed == 0) {
         // Nothing owed and nothing tendered: refused with a message, nothing written. Bills that net
         // to nothing may still be settled, by a receipt of nothing.
-        const QSet<QString> open = unsettled(account, waiter);
         if (added.isEmpty() && (!open.isEmpty() || !m_seen.told.isEmpty()))
             return {};
         if (added.isEmpty())
