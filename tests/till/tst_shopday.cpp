@@ -1,0 +1,904 @@
+// A shop's day walked at random: a seeded sequence of steps over two tills and two waiters, on the
+// shared cash account and on a table, driven through the till window as a cashier works it. Sales,
+// refunds, whole and part payments with bills chosen or not, voids of receipts and invoices, receipt
+// prints declined (the receipt taken back), a restart (a new window on the same database) and the
+// day-end as the menu runs it. After every step the test compares the database and the pages with a
+// small model of its own:
+//   - each waiter's receipt page (and the table's) asks the model's balance;
+//   - no bill is paid twice: bills chosen on the page never ask more than they still owe;
+//   - the receipts' cash equals the day-ends' counted cash plus what is not yet counted;
+//   - the kept balances (JournalBalance) equal Journal's sums, and the accounts' sums the model's;
+//   - nothing owed is archived: a waiter (or the table) whose balance is not zero keeps every row live.
+// A step the program refuses with a message is fine where the model agrees.
+//
+// The fixed seeds below run on the three databases. A failure prints its seed and the steps so far.
+// To replay or walk longer by hand:
+//   KELVARIN_WALK_SEED=<n>   walk only this seed (on every database)
+//   KELVARIN_WALK_STEPS=<n>  steps per walk (default 300)
+// e.g. KELVARIN_WALK_SEED=17 KELVARIN_WALK_STEPS=2000 scripts/with-test-servers build/bin/tst_shopday
+#include "ScriptedPrompts.h"
+#include "Teardown.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+#include "TestSql.h"
+
+#include "core/JournalBalance.h"
+#include "core/Settings.h"
+#include "core/SqlDialect.h"
+#include "core/Utility.h"
+#include "core/ZqListItem.h"
+#include "documents/DocPrint.h"
+#include "mainwindow/Sales.h"
+#include "till/SaleLine.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QHash>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+using TestSql::exec;
+using TestSql::rows;
+
+namespace {
+
+constexpr int kCashAccount = 1;
+constexpr int kTable = 2; // the sample row "Table 1"
+constexpr int kDefaultSteps = 300;
+const QStringList kWaiters = {QStringLiteral("Mia"), QStringLiteral("Zoë")};
+const QStringList kCodes = {QStringLiteral("APPLE"), QStringLiteral("BREAD"), QStringLiteral("CHEESE")};
+
+// The window without the waiter keypad that follows a till reset.
+class QuietSales : public Sales
+{
+public:
+    using Sales::Sales;
+
+protected:
+    void guiWaiter() override {}
+};
+
+QString money(qint64 cents)
+{
+    return Sql::money(double(cents) / 100);
+}
+
+qint64 cents(double amount)
+{
+    return qRound64(amount * 100);
+}
+
+QString installFolder()
+{
+    const QString stage = qEnvironmentVariable("KELVARIN_STAGE_DIR");
+    if (!stage.isEmpty() && QFile::exists(stage + QStringLiteral("/share/Kelvarin/English/InvoiceHead.html")))
+        return stage;
+    return QDir(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..")).absolutePath();
+}
+
+// A posted document as the model knows it: a sale ("I"), a refund ("RF") or a receipt ("R") of one
+// waiter on the cash account, or of the table. `effect` is what it adds to its balance in cents.
+struct Doc {
+    QString kind;
+    int number = 0;
+    int account = 0;
+    QString waiter; // on the cash account
+    qint64 effect = 0;
+    qint64 cash = 0; // a receipt's cash
+    bool voided = false;
+    bool counted = false;  // a receipt a day-end has counted
+    bool archived = false; // its Journal row moved to the archive
+};
+
+struct Model {
+    QList<Doc> docs;
+    qint64 countedCash = 0;    // by all day-ends so far
+    qint64 uncountedVoids = 0; // receipts voided after a day-end counted them, for the next one
+
+    // Who owns a balance: the table, or a waiter on the cash account.
+    static QString owner(int account, const QString& waiter)
+    {
+        return account == kTable ? QStringLiteral("table") : waiter;
+    }
+    static QString owner(const Doc& d) { return owner(d.account, d.waiter); }
+
+    qint64 balance(int account, const QString& waiter) const
+    {
+        qint64 sum = 0;
+        for (const Doc& d : docs)
+            if (!d.voided && owner(d) == owner(account, waiter))
+                sum += d.effect;
+        return sum;
+    }
+
+    // What `bill` can still owe at most: the owner's receipts are set against the oldest sales first
+    // (refunds are left out, so the figure is an upper bound).
+    qint64 stillOwedAtMost(const Doc& bill) const
+    {
+        qint64 paid = 0;
+        for (const Doc& d : docs)
+            if (!d.voided && d.kind == QLatin1String("R") && owner(d) == owner(bill))
+                paid -= d.effect;
+        paid = qMax<qint64>(0, paid);
+        for (const Doc& d : docs) {
+            if (d.voided || d.kind != QLatin1String("I") || owner(d) != owner(bill))
+                continue;
+            const qint64 covered = qMin(paid, d.effect);
+            paid -= covered;
+            if (d.number == bill.number)
+                return d.effect - covered;
+        }
+        return bill.effect;
+    }
+
+    Doc* find(const QString& kind, int number)
+    {
+        for (Doc& d : docs)
+            if (d.number == number && (d.kind == kind || (kind == QLatin1String("I") && d.kind == QLatin1String("RF"))))
+                return &d;
+        return nullptr;
+    }
+
+    qint64 uncountedCash() const
+    {
+        qint64 sum = 0;
+        for (const Doc& d : docs)
+            if (d.kind == QLatin1String("R") && !d.voided && !d.counted)
+                sum += d.cash;
+        return sum;
+    }
+};
+
+// What a step met: the boxes shown (besides those the step answers itself) and the day-end's
+// documents.
+struct Seen {
+    QStringList told;
+    QStringList cashUpDocuments;
+    bool declineReceipt = false;
+    int receiptPrints = 0;
+};
+
+QString headType(const QDomDocument& document)
+{
+    return document.documentElement().firstChildElement(QStringLiteral("head")).attribute(QStringLiteral("type"));
+}
+
+// The cash a day-end counted: the total of the tender summary's cash line.
+std::optional<qint64> countedCashOf(const QStringList& documents)
+{
+    for (const QString& text : documents) {
+        QDomDocument dom;
+        dom.setContent(text);
+        if (headType(dom) != QLatin1String("cashup4"))
+            continue;
+        for (QDomElement e = dom.documentElement().firstChildElement(QStringLiteral("item")); !e.isNull();
+             e = e.nextSiblingElement(QStringLiteral("item")))
+            if (e.attribute(QStringLiteral("type")) == QLatin1String("Cash"))
+                return cents(utils->strNum(e.attribute(QStringLiteral("total"))));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestShopDay : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void walk_data();
+    void walk();
+
+private:
+    // The step's actions, each through a till's window; an empty text when it went as the model
+    // expects, else what was wrong.
+    QString sell(int till, int account, const QString& waiter, qint64 amount, bool refund);
+    QString pay(int till, int account, const QString& waiter, int how);
+    QString payChosen(int till, const QString& waiter);
+    QString declinedPay(int till, int account, const QString& waiter);
+    QString voidReceipt(int number);
+    QString voidInvoice(int number);
+    QString restart(int till);
+    QString dayEnd();
+    // The checks after every step.
+    QString check();
+
+    // Work at till `till` (0 or 1): its window, with the services on its connection.
+    Sales* at(int till);
+    QList<int> receiptNumbers() const;
+    // The cash `tender` typed on the page of `w` and "F8 Process" pressed; the receipts it wrote.
+    QList<int> process(Sales* w, qint64 tender);
+    qint64 cashOf(int receipt) const;
+    void recordReceipt(int number, int account, const QString& waiter, qint64 cash);
+    // Whether the register of voids holds document `number` of `docType`.
+    bool voidRegistered(const QString& docType, int number) const;
+    // A random part of `amount`, in tens of cents: at least 0.10, less than the whole.
+    qint64 partOf(qint64 amount);
+    // The numbers of the live sales and refunds of the owner (a waiter on the cash account, or the
+    // table) that no receipt has marked settled.
+    QSet<QString> unsettled(int account, const QString& waiter) const;
+    // Invoice number -> the receipt that marked it (0 when none), live and archived rows alike.
+    QHash<int, int> marks() const;
+
+    QRandomGenerator m_random;
+    QString m_note; // what the step tendered or chose, for the list of steps
+    QSqlDatabase m_db;
+    Model m_model;
+    Seen m_seen;
+    std::unique_ptr<QuietSales> m_tills[2];
+    std::unique_ptr<QTemporaryDir> m_printed;
+};
+
+void TestShopDay::init()
+{
+    settings = Settings::open();
+    settings->clear();
+    Settings::write(QStringLiteral("/Global/InstallDir"), installFolder());
+    Settings::write(QStringLiteral("/Global/PrintLogo"), QStringLiteral("none.png"));
+    Settings::write(QStringLiteral("/InvoicePrinter/Preview"), QStringLiteral("ON"));
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+    m_printed = std::make_unique<QTemporaryDir>();
+    Settings::write(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
+    Settings::write(QStringLiteral("/ReceiptPrinter/OutputFolder"), m_printed->path());
+    m_model = Model();
+    m_seen = Seen();
+}
+
+void TestShopDay::cleanup()
+{
+    m_tills[0].reset();
+    m_tills[1].reset();
+    delete utils;
+    utils = nullptr;
+    Prompt::setHandler(strictPromptHandler());
+    Teardown::closeSettings();
+}
+
+void TestShopDay::walk_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("steps");
+    QList<quint32> seeds = {44, 2026, 7919};
+    if (!qEnvironmentVariableIsEmpty("KELVARIN_WALK_SEED"))
+        seeds = {quint32(qEnvironmentVariableIntValue("KELVARIN_WALK_SEED"))};
+    const int steps = qEnvironmentVariableIsEmpty("KELVARIN_WALK_STEPS")
+                          ? kDefaultSteps
+                          : qEnvironmentVariableIntValue("KELVARIN_WALK_STEPS");
+    for (Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql})
+        for (quint32 seed : seeds)
+            QTest::newRow(qPrintable(QStringLiteral("%1 seed %2").arg(TestDatabase::backendName(b)).arg(seed)))
+                << b << seed << steps;
+}
+
+Sales* TestShopDay::at(int till)
+{
+    utils->connectionName = till == 0 ? QString() : QStringLiteral("till2");
+    return m_tills[till].get();
+}
+
+QList<int> TestShopDay::receiptNumbers() const
+{
+    QList<int> out;
+    for (const QString& n : rows(m_db, QStringLiteral("SELECT MyNumber FROM Receipt")))
+        out << n.toInt();
+    return out;
+}
+
+QHash<int, int> TestShopDay::marks() const
+{
+    QHash<int, int> out;
+    for (const QString& table : {QStringLiteral("Journal"), QStringLiteral("JournalArchive")})
+        for (const QString& row : rows(m_db, QStringLiteral("SELECT MyNumber, CrossRef FROM ") + table +
+                                                 QStringLiteral(" WHERE Description IN ('I','RF')")))
+            out.insert(row.section(QLatin1Char('|'), 0, 0).toInt(), row.section(QLatin1Char('|'), 1).toInt());
+    return out;
+}
+
+QSet<QString> TestShopDay::unsettled(int account, const QString& waiter) const
+{
+    const QHash<int, int> marked = marks();
+    QSet<QString> out;
+    for (const Doc& d : m_model.docs)
+        if (!d.voided && d.kind != QLatin1String("R") && Model::owner(d) == Model::owner(account, waiter) &&
+            marked.value(d.number) == 0)
+            out << QString::number(d.number);
+    return out;
+}
+
+QList<int> TestShopDay::process(Sales* w, qint64 tender)
+{
+    w->CashAmountEdit->setText(utils->numStr(double(tender) / 100, 2));
+    w->amountTenderedChanged();
+    const QList<int> before = receiptNumbers();
+    w->processReceipt();
+    QList<int> added;
+    for (int n : receiptNumbers())
+        if (!before.contains(n))
+            added << n;
+    return added;
+}
+
+qint64 TestShopDay::cashOf(int receipt) const
+{
+    return cents(
+        rows(m_db, QStringLiteral("SELECT CashAmount FROM Receipt WHERE MyNumber=:n"), {{QStringLiteral("n"), receipt}})
+            .value(0)
+            .toDouble());
+}
+
+void TestShopDay::recordReceipt(int number, int account, const QString& waiter, qint64 cash)
+{
+    Doc d;
+    d.kind = QStringLiteral("R");
+    d.number = number;
+    d.account = account;
+    d.waiter = waiter;
+    d.effect = -cash;
+    d.cash = cash;
+    m_model.docs << d;
+    m_note += QStringLiteral(" (receipt %1)").arg(number);
+}
+
+bool TestShopDay::voidRegistered(const QString& docType, int number) const
+{
+    return rows(m_db, QStringLiteral("SELECT COUNT(*) FROM Voids WHERE DocType=:type AND Number=:n"),
+                {{QStringLiteral("type"), docType}, {QStringLiteral("n"), number}})
+               .value(0)
+               .toInt() > 0;
+}
+
+qint64 TestShopDay::partOf(qint64 amount)
+{
+    return amount > 100 ? 10 * (1 + m_random.bounded(int(amount / 10 - 1))) : amount;
+}
+
+void TestShopDay::walk()
+{
+    QFETCH(Backend, backend);
+    QFETCH(quint32, seed);
+    QFETCH(int, steps);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    m_db = t.db();
+    // The test's handle goes before the database does.
+    struct Forget {
+        QSqlDatabase& db;
+        ~Forget() { db = QSqlDatabase(); }
+    } forget{m_db};
+    QVERIFY(
+        exec(m_db, QStringLiteral("UPDATE SysInfo SET SequenceNo=100, Tax1=0.14, Tax2=0, TaxMode='I', Rounding=0")));
+    for (const QString& code : kCodes)
+        QVERIFY(
+            exec(m_db,
+                 QStringLiteral("INSERT INTO Inventory (Code, Description, Department, Price, Quantity, ToQuantity) "
+                                "VALUES (:c, :c, 'Shop', 1, 100000, 1)"),
+                 {{QStringLiteral("c"), code}}));
+    QVERIFY(t.openAnother(QStringLiteral("till2")));
+    utils = new Utility;
+    QVERIFY(utils->initClass(false));
+    utils->user = QStringLiteral("Sam");
+    m_tills[0] = std::make_unique<QuietSales>(nullptr, "sales");
+    at(1);
+    m_tills[1] = std::make_unique<QuietSales>(nullptr, "sales2");
+    at(0);
+
+    // Every box of the walk comes here: the prints, the reasons of voids and the day-end's questions
+    // are answered; any other box is kept for the step to judge.
+    Prompt::setHandler([this](const Prompt::Request& r) {
+        Prompt::Answer a;
+        if (r.kind == Prompt::Kind::Dialog && r.dialog && r.dialog->objectName() == QLatin1String("DocPrintGui")) {
+            const QString type = headType(utils->docPrint->document);
+            if (type.startsWith(QLatin1String("cashup"))) {
+                m_seen.cashUpDocuments << utils->docPrint->document.toString();
+                a.button = QDialog::Rejected;
+                return a;
+            }
+            if (type == QLatin1String("receipt") || type == QLatin1String("refund")) {
+                ++m_seen.receiptPrints;
+                if (m_seen.declineReceipt) {
+                    a.button = QDialog::Rejected;
+                    return a;
+                }
+            }
+            r.dialog->findChild<QPushButton*>(QStringLiteral("pushButton2"))->click();
+            a.button = r.dialog->result();
+            return a;
+        }
+        if (r.kind == Prompt::Kind::Text && r.title.startsWith(QLatin1String("Void "))) {
+            a.accepted = true;
+            a.text = QStringLiteral("walk");
+            return a;
+        }
+        if (r.title == QLatin1String("Kelvarin - Cash Up") && r.text.contains(QLatin1String("select the mode"))) {
+            a.button = 0; // Print/Process
+            return a;
+        }
+        m_seen.told << describePrompt(r);
+        a.button = r.defaultButton;
+        return a;
+    });
+
+    QStringList done;
+    // The whole list goes to the error output: a test message is cut short.
+    const auto report = [&](const QString& what) {
+        const QString text = QStringLiteral("seed %1 (%2), after step %3: %4")
+                                 .arg(seed)
+                                 .arg(TestDatabase::backendName(backend))
+                                 .arg(done.size())
+                                 .arg(what);
+        std::fprintf(stderr, "%s\nsteps:\n  %s\n", qPrintable(text), qPrintable(done.join(QStringLiteral("\n  "))));
+        return text;
+    };
+    {
+        const QString start = check();
+        if (!start.isEmpty())
+            QFAIL(qPrintable(report(start)));
+    }
+
+    m_random.seed(seed);
+    for (int step = 0; step < steps; ++step) {
+        m_seen.told.clear();
+        m_note.clear();
+        const int till = int(m_random.bounded(2));
+        const QString waiter = kWaiters.at(int(m_random.bounded(kWaiters.size())));
+        const int roll = int(m_random.bounded(100));
+        QString wrong;
+        QString name;
+        if (roll < 22) {
+            const qint64 amount = 50 * (1 + m_random.bounded(40));
+            name = QStringLiteral("till %1: %2 sells %3").arg(till + 1).arg(waiter, money(amount));
+            wrong = sell(till, kCashAccount, waiter, amount, false);
+        } else if (roll < 29) {
+            const qint64 amount = 50 * (1 + m_random.bounded(20));
+            name = QStringLiteral("till %1: %2 refunds %3").arg(till + 1).arg(waiter, money(amount));
+            wrong = sell(till, kCashAccount, waiter, amount, true);
+        } else if (roll < 37) {
+            const qint64 amount = 50 * (1 + m_random.bounded(40));
+            name = QStringLiteral("till %1: %2 orders %3 for the table").arg(till + 1).arg(waiter, money(amount));
+            wrong = sell(till, kTable, waiter, amount, false);
+        } else if (roll < 57) {
+            const int how = int(m_random.bounded(2)); // 0 whole, 1 part
+            name = QStringLiteral("till %1: %2 takes %3 on the cash account")
+                       .arg(till + 1)
+                       .arg(waiter, how == 0 ? QStringLiteral("the whole") : QStringLiteral("a part"));
+            wrong = pay(till, kCashAccount, waiter, how);
+        } else if (roll < 67) {
+            name = QStringLiteral("till %1: %2 takes payment for bills chosen").arg(till + 1).arg(waiter);
+            wrong = payChosen(till, waiter);
+        } else if (roll < 75) {
+            const int how = int(m_random.bounded(2));
+            name = QStringLiteral("till %1: the table pays %2")
+                       .arg(till + 1)
+                       .arg(how == 0 ? QStringLiteral("the whole") : QStringLiteral("a part"));
+            wrong = pay(till, kTable, waiter, how);
+        } else if (roll < 81) {
+            const int account = m_random.bounded(3) == 0 ? kTable : kCashAccount;
+            name =
+                QStringLiteral("till %1: %2's receipt print declined on %3")
+                    .arg(till + 1)
+                    .arg(waiter, account == kTable ? QStringLiteral("the table") : QStringLiteral("the cash account"));
+            wrong = declinedPay(till, account, waiter);
+        } else if (roll < 86) {
+            QList<int> live;
+            for (const Doc& d : std::as_const(m_model.docs))
+                if (d.kind == QLatin1String("R") && !d.voided)
+                    live << d.number;
+            if (live.isEmpty())
+                continue;
+            const int number = live.at(int(m_random.bounded(live.size())));
+            name = QStringLiteral("void receipt %1").arg(number);
+            wrong = voidReceipt(number);
+        } else if (roll < 91) {
+            QList<int> live;
+            for (const Doc& d : std::as_const(m_model.docs))
+                if (d.kind == QLatin1String("I") && !d.voided)
+                    live << d.number;
+            if (live.isEmpty())
+                continue;
+            const int number = live.at(int(m_random.bounded(live.size())));
+            name = QStringLiteral("void invoice %1").arg(number);
+            wrong = voidInvoice(number);
+        } else if (roll < 95) {
+            name = QStringLiteral("till %1 restarted").arg(till + 1);
+            wrong = restart(till);
+        } else {
+            name = QStringLiteral("day-end");
+            wrong = dayEnd();
+        }
+        at(0);
+        done << name + m_note;
+        if (!wrong.isEmpty())
+            QFAIL(qPrintable(report(wrong)));
+        const QString checked = check();
+        if (!checked.isEmpty())
+            QFAIL(qPrintable(report(checked)));
+    }
+}
+
+// --- the steps ---------------------------------------------------------------------------------------
+
+QString TestShopDay::sell(int till, int account, const QString& waiter, qint64 amount, bool refund)
+{
+    Sales* w = at(till);
+    utils->setWaiter(waiter);
+    utils->setDetails(account);
+    const QString code = kCodes.at(int(m_random.bounded(kCodes.size())));
+    auto* item =
+        new ZqListItem(w->VendListView, w->VendListView->topLevelItem(w->VendListView->topLevelItemCount() - 1));
+    const QStringList texts = {Sql::quantity(1),
+                               code,
+                               QStringLiteral("0.00"),
+                               money(amount),
+                               QStringLiteral("Inventory"),
+                               code,
+                               QStringLiteral("each"),
+                               QStringLiteral("2024-01-15 12:10:00"),
+                               QStringLiteral("Y"),
+                               QStringLiteral("N"),
+                               QString(),
+                               QStringLiteral("sp1"),
+                               QStringLiteral("SHOP"),
+                               QStringLiteral("1.00"),
+                               QStringLiteral("N"),
+                               QStringLiteral("0"),
+                               QStringLiteral("0")};
+    for (int c = 0; c < SaleLine::ColumnCount; ++c)
+        item->setText(c, texts.at(c));
+    const QStringList invoices = rows(m_db, QStringLiteral("SELECT MyNumber FROM Invoice"));
+    const QSet<QString> before(invoices.begin(), invoices.end());
+    if (refund)
+        w->refundInvoice();
+    else
+        w->processInvoice();
+    if (!m_seen.told.isEmpty())
+        return QStringLiteral("the sale showed: ") + m_seen.told.join(QStringLiteral("; "));
+    const QStringList after = rows(m_db, QStringLiteral("SELECT MyNumber FROM Invoice"));
+    QList<int> added;
+    for (const QString& n : after)
+        if (!before.contains(n))
+            added << n.toInt();
+    if (added.size() != 1)
+        return QStringLiteral("the sale wrote %1 invoices").arg(added.size());
+    Doc d;
+    d.kind = refund ? QStringLiteral("RF") : QStringLiteral("I");
+    d.number = added.first();
+    m_note = QStringLiteral(" (invoice %1)").arg(d.number);
+    d.account = account;
+    d.waiter = waiter;
+    d.effect = refund ? -amount : amount;
+    m_model.docs << d;
+    return {};
+}
+
+QString TestShopDay::pay(int till, int account, const QString& waiter, int how)
+{
+    Sales* w = at(till);
+    utils->setWaiter(waiter);
+    utils->setDetails(account);
+    w->refreshReceipt(account);
+    const qint64 owed = m_model.balance(account, waiter);
+    const qint64 asked = cents(utils->strNum(w->CurBalEdit->text()));
+    if (asked != owed)
+        return QStringLiteral("the page asks %1 where %2 is owed").arg(money(asked), money(owed));
+    const qint64 tender = how == 1 ? partOf(owed) : owed;
+    m_note = QStringLiteral(": %1 tendered").arg(money(tender));
+    // What the page could still settle, read before "F8 Process" settles it.
+    const QSet<QString> open = unsettled(account, waiter);
+    const QList<int> added = process(w, tender);
+    if (owed == 0) {
+        // Nothing owed and nothing tendered: refused with a message, nothing written. Bills that net
+        // to nothing may still be settled, by a receipt of nothing.
+        if (added.isEmpty() && (!open.isEmpty() || !m_seen.told.isEmpty()))
+            return {};
+        if (added.isEmpty())
+            return QStringLiteral("F8 Process with nothing owed said nothing");
+        if (open.isEmpty())
+            return QStringLiteral("F8 Process with nothing owed and nothing to settle wrote receipt %1")
+                .arg(added.first());
+        if (added.size() != 1 || cashOf(added.first()) != 0)
+            return QStringLiteral("F8 Process with nothing owed wrote receipts with money");
+        recordReceipt(added.first(), account, waiter, 0);
+        return {};
+    }
+    if (!m_seen.told.isEmpty())
+        return QStringLiteral("the receipt showed: ") + m_seen.told.join(QStringLiteral("; "));
+    if (added.size() != 1)
+        return QStringLiteral("the receipt wrote %1 rows").arg(added.size());
+    const qint64 cash = cashOf(added.first());
+    if (cash != tender)
+        return QStringLiteral("receipt %1 holds cash %2 for %3 tendered")
+            .arg(added.first())
+            .arg(money(cash), money(tender));
+    recordReceipt(added.first(), account, waiter, tender);
+    return {};
+}
+
+QString TestShopDay::payChosen(int till, const QString& waiter)
+{
+    Sales* w = at(till);
+    utils->setWaiter(waiter);
+    utils->setDetails(kCashAccount);
+    w->refreshReceipt(kCashAccount);
+    const qint64 owed = m_model.balance(kCashAccount, waiter);
+    const int listed = w->PayListView->topLevelItemCount();
+    if (owed <= 0 || listed == 0)
+        return pay(till, kCashAccount, waiter, 0);
+    // A random non-empty choice of the bills listed.
+    QList<int> chosen;
+    while (chosen.isEmpty())
+        for (int i = 0; i < listed; ++i)
+            if (m_random.bounded(2) == 0)
+                chosen << i;
+    w->PayListView->clearSelection();
+    qint64 mostOwed = 0;
+    QStringList names;
+    for (int i : std::as_const(chosen)) {
+        QTreeWidgetItem* row = w->PayListView->topLevelItem(i);
+        row->setSelected(true);
+        const int number = row->text(0).toInt();
+        names << row->text(0);
+        const Doc* bill = m_model.find(QStringLiteral("I"), number);
+        if (!bill || bill->voided || bill->kind != QLatin1String("I") || Model::owner(*bill) != waiter)
+            return QStringLiteral("%1's page lists bill %2, which is not hers to collect").arg(waiter).arg(number);
+        mostOwed += m_model.stillOwedAtMost(*bill);
+    }
+    const qint64 asked = cents(utils->strNum(w->CurBalEdit->text()));
+    // Bills that the waiter's payments have covered ask nothing more.
+    if (mostOwed == 0) {
+        m_note = QStringLiteral(": bills %1 chosen, %2 asked").arg(names.join(QLatin1Char(',')), money(asked));
+        return asked == 0 ? QString()
+                          : QStringLiteral("bills %1 chosen: the page asks %2 for bills paid already")
+                                .arg(names.join(QLatin1Char(',')), money(asked));
+    }
+    if (asked > qMin(owed, mostOwed) || asked <= 0)
+        return QStringLiteral("bills %1 chosen: the page asks %2 where they owe at most %3 (balance %4)")
+            .arg(names.join(QLatin1Char(',')), money(asked), money(qMin(owed, mostOwed)), money(owed));
+    const qint64 tender = m_random.bounded(4) == 0 ? partOf(asked) : asked;
+    m_note = QStringLiteral(": bills %1 chosen, %2 asked, %3 tendered")
+                 .arg(names.join(QLatin1Char(',')), money(asked), money(tender));
+    const QList<int> added = process(w, tender);
+    if (!m_seen.told.isEmpty())
+        return QStringLiteral("the receipt showed: ") + m_seen.told.join(QStringLiteral("; "));
+    if (added.size() != 1)
+        return QStringLiteral("the receipt wrote %1 rows").arg(added.size());
+    recordReceipt(added.first(), kCashAccount, waiter, tender);
+    // The page then asks what it showed less what was processed.
+    utils->setWaiter(waiter);
+    utils->setDetails(kCashAccount);
+    w->refreshReceipt(kCashAccount);
+    const qint64 next = cents(utils->strNum(w->CurBalEdit->text()));
+    if (next != owed - tender)
+        return QStringLiteral("after %1 paid on a balance of %2 the page asks %3")
+            .arg(money(tender), money(owed), money(next));
+    return {};
+}
+
+QString TestShopDay::declinedPay(int till, int account, const QString& waiter)
+{
+    Sales* w = at(till);
+    utils->setWaiter(waiter);
+    utils->setDetails(account);
+    w->refreshReceipt(account);
+    const qint64 owed = m_model.balance(account, waiter);
+    if (owed <= 0)
+        return {};
+    const qint64 tender = m_random.bounded(2) == 0 ? partOf(owed) : owed;
+    m_note = QStringLiteral(": %1 tendered").arg(money(tender));
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), true);
+    m_seen.declineReceipt = true;
+    m_seen.receiptPrints = 0;
+    const QList<int> added = process(w, tender);
+    m_seen.declineReceipt = false;
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+    if (m_seen.receiptPrints != 1)
+        return QStringLiteral("the receipt was printed %1 times").arg(m_seen.receiptPrints);
+    if (added.isEmpty())
+        return m_seen.told.isEmpty()
+                   ? QString()
+                   : QStringLiteral("the receipt taken back showed: ") + m_seen.told.join(QStringLiteral("; "));
+    // A receipt that could not be taken back stands, and the cashier is told.
+    if (m_seen.told.isEmpty())
+        return QStringLiteral("declined receipt %1 stands without a word").arg(added.first());
+    recordReceipt(added.first(), account, waiter, tender);
+    return {};
+}
+
+QString TestShopDay::voidReceipt(int number)
+{
+    Doc* d = m_model.find(QStringLiteral("R"), number);
+    utils->setWaiter(d->waiter);
+    utils->voidReceipt(number);
+    if (!voidRegistered(QStringLiteral("R"), number)) {
+        // A receipt no day-end has counted is voided; one a day-end counted may be refused, with a word.
+        if (!d->counted)
+            return QStringLiteral("receipt %1 was not voided: %2")
+                .arg(number)
+                .arg(m_seen.told.join(QStringLiteral("; ")));
+        if (m_seen.told.isEmpty())
+            return QStringLiteral("the void of receipt %1 was refused without a word").arg(number);
+        return {};
+    }
+    if (!m_seen.told.isEmpty())
+        return QStringLiteral("the void showed: ") + m_seen.told.join(QStringLiteral("; "));
+    d->voided = true;
+    if (d->counted)
+        m_model.uncountedVoids += d->cash;
+    return {};
+}
+
+QString TestShopDay::voidInvoice(int number)
+{
+    Doc* d = m_model.find(QStringLiteral("I"), number);
+    utils->setWaiter(d->waiter);
+    utils->voidInvoice(number);
+    if (!voidRegistered(QStringLiteral("I"), number)) {
+        // A paid invoice, or one a day-end closed, is refused with a word.
+        if (m_seen.told.isEmpty())
+            return QStringLiteral("the void of invoice %1 was refused without a word").arg(number);
+        return {};
+    }
+    if (!m_seen.told.isEmpty())
+        return QStringLiteral("the void showed: ") + m_seen.told.join(QStringLiteral("; "));
+    d->voided = true;
+    return {};
+}
+
+QString TestShopDay::restart(int till)
+{
+    at(till);
+    m_tills[till].reset();
+    m_tills[till] = std::make_unique<QuietSales>(nullptr, till == 0 ? "sales" : "sales2");
+    return {};
+}
+
+QString TestShopDay::dayEnd()
+{
+    Sales* w = at(0);
+    m_seen.cashUpDocuments.clear();
+    auto* action = w->findChild<QAction*>(QStringLiteral("fileCashUpAction"));
+    action->setEnabled(true); // the CashUp right
+    action->trigger();
+    if (!m_seen.told.isEmpty())
+        return QStringLiteral("the day-end showed: ") + m_seen.told.join(QStringLiteral("; "));
+    const std::optional<qint64> counted = countedCashOf(m_seen.cashUpDocuments);
+    if (!counted)
+        return QStringLiteral("the day-end printed no tender summary (%1 documents)")
+            .arg(m_seen.cashUpDocuments.size());
+    const qint64 expected = m_model.uncountedCash() - m_model.uncountedVoids;
+    if (*counted != expected)
+        return QStringLiteral("the day-end counted cash %1 where %2 came in since the last")
+            .arg(money(*counted), money(expected));
+    m_model.countedCash += *counted;
+    m_model.uncountedVoids = 0;
+    for (Doc& d : m_model.docs)
+        if (d.kind == QLatin1String("R") && !d.voided)
+            d.counted = true;
+    return {};
+}
+
+// --- the checks ------------------------------------------------------------------------------------
+
+QString TestShopDay::check()
+{
+    // Each waiter's page, and the table's, asks the model's balance, on a till as it stands.
+    m_seen.told.clear();
+    Sales* w = at(0);
+    for (const QString& waiter : kWaiters) {
+        utils->setWaiter(waiter);
+        utils->setDetails(kCashAccount);
+        w->refreshReceipt(kCashAccount);
+        const qint64 expected = m_model.balance(kCashAccount, waiter);
+        if (cents(utils->strNum(w->CurBalEdit->text())) != expected)
+            return QStringLiteral("%1's page asks %2 where the model has %3")
+                .arg(waiter, w->CurBalEdit->text(), money(expected));
+    }
+    utils->setWaiter(kWaiters.first());
+    utils->setDetails(kTable);
+    w->refreshReceipt(kTable);
+    {
+        const qint64 expected = m_model.balance(kTable, QString());
+        if (cents(utils->strNum(w->CurBalEdit->text())) != expected)
+            return QStringLiteral("the table's page asks %1 where the model has %2")
+                .arg(w->CurBalEdit->text(), money(expected));
+    }
+    if (!m_seen.told.isEmpty())
+        return QStringLiteral("the pages showed: ") + m_seen.told.join(QStringLiteral("; "));
+
+    // Journal's live sums: the kept balances, and the model's (what a day-end archives sums to zero).
+    for (int account : {kCashAccount, kTable}) {
+        const Sql::Bindings acc = {{QStringLiteral("a"), account}};
+        const qint64 summed = cents(rows(m_db,
+                                         QStringLiteral("SELECT SUM(") + JournalBalance::countedSql() +
+                                             QStringLiteral(") FROM Journal WHERE AccountNumber=:a"),
+                                         acc)
+                                        .value(0)
+                                        .toDouble());
+        const QStringList kept =
+            rows(m_db, QStringLiteral("SELECT SUM(Counted) FROM JournalBalance WHERE AccountNumber=:a"), acc);
+        if (cents(kept.value(0).toDouble()) != summed)
+            return QStringLiteral("account %1 keeps a balance of %2 where Journal sums to %3")
+                .arg(account)
+                .arg(kept.value(0), money(summed));
+        qint64 model = 0;
+        for (const Doc& d : std::as_const(m_model.docs))
+            if (!d.voided && d.account == account)
+                model += d.effect;
+        if (summed != model)
+            return QStringLiteral("account %1's Journal sums to %2 where the model has %3")
+                .arg(account)
+                .arg(money(summed), money(model));
+    }
+
+    // Nothing owed is archived: a row that has moved since the last check belongs to an owner whose
+    // balance is nothing.
+    QSet<QString> archived;
+    for (const QString& row : rows(m_db, QStringLiteral("SELECT Description, MyNumber FROM JournalArchive"))) {
+        const QString code = row.section(QLatin1Char('|'), 0, 0);
+        const QString kind =
+            code == QLatin1String("R") || code == QLatin1String("VR") ? QStringLiteral("R") : QStringLiteral("I");
+        archived << kind + row.section(QLatin1Char('|'), 1);
+    }
+    for (Doc& d : m_model.docs) {
+        const QString kind = d.kind == QLatin1String("R") ? QStringLiteral("R") : QStringLiteral("I");
+        if (d.archived || !archived.contains(kind + QString::number(d.number)))
+            continue;
+        d.archived = true;
+        const qint64 owed = m_model.balance(d.account, d.waiter);
+        if (owed != 0)
+            return QStringLiteral("%1 %2 of %3 is archived while %4 is owed")
+                .arg(d.kind)
+                .arg(d.number)
+                .arg(Model::owner(d), money(owed));
+    }
+
+    // No bill is paid twice: what is marked paid is covered by the money taken (and the refunds
+    // it was set against).
+    {
+        const QHash<int, int> marked = marks();
+        QHash<QString, qint64> paidMarked, covered;
+        for (const Doc& d : std::as_const(m_model.docs)) {
+            if (d.voided)
+                continue;
+            if (d.kind == QLatin1String("R"))
+                covered[Model::owner(d)] += d.cash;
+            else if (d.kind == QLatin1String("RF"))
+                covered[Model::owner(d)] -= d.effect;
+            else if (marked.value(d.number) != 0)
+                paidMarked[Model::owner(d)] += d.effect;
+        }
+        for (auto it = paidMarked.cbegin(); it != paidMarked.cend(); ++it)
+            if (it.value() > covered.value(it.key()))
+                return QStringLiteral("%1's bills of %2 are marked paid where %3 came in")
+                    .arg(it.key(), money(it.value()), money(covered.value(it.key())));
+    }
+
+    // The receipts' cash: what the day-ends counted plus what is not yet counted.
+    const qint64 live = cents(rows(m_db, QStringLiteral("SELECT SUM(r.CashAmount) FROM Receipt r WHERE r.MyNumber IN "
+                                                        "(SELECT MyNumber FROM Journal WHERE Description='R' UNION "
+                                                        "SELECT MyNumber FROM JournalArchive WHERE Description='R')"))
+                                  .value(0)
+                                  .toDouble());
+    const qint64 accounted = m_model.countedCash + m_model.uncountedCash() - m_model.uncountedVoids;
+    if (live != accounted)
+        return QStringLiteral("the receipts hold cash %1 where the day-ends counted %2 and %3 is not yet counted")
+            .arg(money(live), money(m_model.countedCash), money(m_model.uncountedCash() - m_model.uncountedVoids));
+    return {};
+}
+
+KELVARIN_TEST_MAIN(TestShopDay)
+#include "tst_shopday.moc"
