@@ -128,7 +128,6 @@ QLocale localeFor(const QString& name)
             }
         }
     }
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
     return l;
 }
 

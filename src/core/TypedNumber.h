@@ -46,7 +46,7 @@ QLocale numberLocale();
 // The number locale for the language setting `name`: a locale name Qt knows ("de_DE") as it is; a
 // language name ("English", "German") as the system's locale when the system speaks that language,
 // else as the country Qt gives that language ("English" en_US, "German" de_DE); an empty or unknown
-// name as the system's locale. It writes no group marks.
+// name as the system's locale.
 QLocale localeFor(const QString& name);
 
 } // namespace TypedNumber

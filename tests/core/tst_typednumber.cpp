@@ -178,7 +178,6 @@ void TestTypedNumber::localeForLanguage()
     QFETCH(QString, locale);
     const QLocale l = TypedNumber::localeFor(language);
     QCOMPARE(l.name(), locale);
-    QVERIFY(l.numberOptions().testFlag(QLocale::OmitGroupSeparator));
 }
 
 // Nothing typed is dropped: a letter stays in the field to be refused with the reason, and only text

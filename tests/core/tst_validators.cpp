@@ -66,9 +66,8 @@ void TestValidators::holdLocale(const QString& name)
 {
     const QString noGroups = QStringLiteral("-nogroups");
     utils->setLocale(name.endsWith(noGroups) ? name.chopped(noGroups.size()) : name);
-    // The number locale writes no group marks; these checks are also for a locale that writes them.
-    utils->locale.setNumberOptions(name.endsWith(noGroups) ? QLocale::OmitGroupSeparator
-                                                           : QLocale::DefaultNumberOptions);
+    if (name.endsWith(noGroups))
+        utils->locale.setNumberOptions(QLocale::OmitGroupSeparator);
 }
 
 void TestValidators::separators_data()

@@ -721,7 +721,7 @@ void TestSalesItems::quantityTypedInACommaLocale_data()
     QTest::addColumn<QString>("amount");
     QTest::newRow("comma") << "2,5" << "2,5" << "18,75";
     QTest::newRow("point before no three digits") << "2.5" << "2,5" << "18,75";
-    QTest::newRow("grouped, with decimals") << "1.000,5" << "1000,5" << "7503,75";
+    QTest::newRow("grouped, with decimals") << "1.000,5" << "1000,5" << "7.503,75";
 }
 
 // Keys typed into the quantity field in a decimal-comma locale, then Return: the field keeps what was
