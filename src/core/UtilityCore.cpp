@@ -6,6 +6,7 @@
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
+#include "core/TypedNumber.h"
 
 #include <QApplication>
 #include <QSerialPort>
@@ -36,6 +37,9 @@ Utility::Utility()
     : QObject(nullptr)
     , user(QStringLiteral("noone"))
 {
+    // Figures shown before the main window loads the language (the login display) are written as
+    // every later one is.
+    locale = TypedNumber::localeFor(Settings::text(QStringLiteral("/Global/i18n")));
     buildPalettes();
     newDocPrint();
     if (Settings::text(QStringLiteral("/Global/PrintLogo"), QString()).isEmpty()) {

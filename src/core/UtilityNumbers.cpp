@@ -5,6 +5,7 @@
 #include "core/DbConnection.h"
 #include "core/Money.h"
 #include "core/Settings.h"
+#include "core/TypedNumber.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ bool xmlReady(const QString& text)
 
 void Utility::setLocale(const QString& name)
 {
-    locale = QLocale(name);
+    locale = TypedNumber::localeFor(name);
     QLocale::setDefault(locale);
 }
 

@@ -370,6 +370,9 @@ void TestUtilityNumbers::numStr_data()
     QTest::newRow("en_US minus half a cent") << "en_US" << -1.005 << 2 << "-1.01";
     QTest::newRow("en_US a trace below zero") << "en_US" << -6.9e-17 << 2 << "0.00";
     QTest::newRow("de_DE a trace below zero") << "de_DE" << -0.004 << 2 << "0,00";
+    // A language name is a real locale ("English" was none and wrote as C).
+    QTest::newRow("English, a language name") << "English" << 1234.5 << 2 << "1,234.50";
+    QTest::newRow("German, a language name") << "German" << 1234.5 << 2 << "1.234,50";
 }
 
 void TestUtilityNumbers::numStr()

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+// The one reading of a number a person typed: a quantity, an amount of money, a percentage or a rate,
+// in every field, keypad and dialog. It reads by the program's number locale (the business services'
+// `locale`, or the default locale without them):
+// - the locale's decimal mark is the decimal mark;
+// - the other mark (a point where the locale writes a comma, a comma where it writes a point) is the
+//   decimal mark too when it can be nothing else: it is the only mark and is not followed by exactly
+//   three digits, or what stands before it is no first group of a grouped number;
+// - group marks count only in whole groups of three after a first group of one to three digits that
+//   does not start with 0;
+// - a single mark followed by exactly three digits, where the system's locale and the program's write
+//   the decimal mark differently, is refused with both readings;
+// - anything else (letters, an exponent, a sign where the field takes none, more decimals than the
+//   field keeps) is refused with a message that names the field and shows what it takes.
+// An empty text reads as 0 (ok): a field that needs a figure checks for empty text itself.
+namespace TypedNumber {
+
+enum class Kind { Quantity, Money, Percent, Rate };
+
+struct Reading {
+    bool ok = false;
+    double value = 0.0;
+    QString message; // why it was refused
+    int decimals = 0; // how many decimals were typed: write(value, kind, decimals) shows it as typed
+};
+
+// Reads what a person typed into the field labelled `field`, by the program's number locale.
+// `decimals` < 0 means the kind's own (3 for a quantity, 2 for money, 3 for a percentage, 4 for a
+// rate); `allowSign` whether a sign is taken.
+Reading read(const QString& text, Kind kind, const QString& field, bool allowSign = false, int decimals = -1);
+
+// How the program writes `value` into a field of that kind: the number locale, no group marks, never
+// E-notation, exactly the kind's decimals (or `decimals`).
+QString write(double value, Kind kind, int decimals = -1);
+
+// The decimals a field of that kind keeps.
+int decimalsOf(Kind kind);
+
+// The program's number locale: the business services' `locale`, or the default locale.
+QLocale numberLocale();
+
+// The number locale for the language setting `name`: a locale name Qt knows ("de_DE") as it is; a
+// language name ("English", "German") as the system's locale when the system speaks that language,
+// else as the country Qt gives that language ("English" en_US, "German" de_DE); an empty or unknown
+// name as the system's locale.
+QLocale localeFor(const QString& name);
+
+} // namespace TypedNumber

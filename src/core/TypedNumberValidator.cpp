@@ -1,0 +1,75 @@
+#include "core/TypedNumberValidator.h"
+
+#include "core/Prompt.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+TypedNumberValidator::TypedNumberValidator(TypedNumber::Kind kind, const QString& field, QObject* parent,
+                                           bool allowSign, int decimals)
+    : QValidator(parent)
+    , m_kind(kind)
+    , m_field(field)
+    , m_allowSign(allowSign)
+    , m_decimals(decimals)
+{
+}
+
+TypedNumberValidator* TypedNumberValidator::attach(QLineEdit* edit, TypedNumber::Kind kind, const QString& field,
+                                                   bool allowSign, int decimals)
+{
+    auto* validator = new TypedNumberValidator(kind, field, edit, allowSign, decimals);
+    edit->setValidator(validator);
+    edit->installEventFilter(validator);
+    return validator;
+}
+
+QValidator::State TypedNumberValidator::validate(QString& input, int& /*pos*/) const
+{
+    // An empty amount reads as none; an empty quantity is no quantity yet.
+    if (input.trimmed().isEmpty())
+        return m_kind == TypedNumber::Kind::Quantity ? Intermediate : Acceptable;
+    return check(input).ok ? Acceptable : Intermediate;
+}
+
+TypedNumber::Reading TypedNumberValidator::read(const QString& text) const
+{
+    TypedNumber::Reading reading = TypedNumber::read(text, m_kind, m_field, m_allowSign, m_decimals);
+    if (!reading.ok && !m_allowSign) {
+        const TypedNumber::Reading signed_ = TypedNumber::read(text, m_kind, m_field, true, m_decimals);
+        if (signed_.ok && signed_.value < 0 && TypedNumber::write(signed_.value, m_kind, m_decimals) == text.trimmed())
+            reading = signed_;
+    }
+    return reading;
+}
+
+TypedNumber::Reading TypedNumberValidator::check(const QString& text) const
+{
+    const TypedNumber::Reading reading = read(text);
+    if (reading.ok && m_top >= 0 && reading.value > m_top)
+        return {false, 0.0,
+                QCoreApplication::translate("TypedNumber", "%1 must not be larger than %2.")
+                    .arg(m_field, TypedNumber::write(m_top, m_kind, 0)),
+                0};
+    return reading;
+}
+
+bool TypedNumberValidator::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        if (edit && edit->validator() == this && (key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            !edit->hasAcceptableInput()) {
+            const TypedNumber::Reading reading = check(edit->text());
+            const QString why = reading.ok ? QCoreApplication::translate("TypedNumber", "%1: type a number such as %2.")
+                                                 .arg(m_field, TypedNumber::write(2.5, m_kind, 1))
+                                           : reading.message;
+            Prompt::warning(edit, QCoreApplication::translate("TypedNumber", "Kelvarin"), why);
+            edit->setFocus();
+            return true;
+        }
+    }
+    return QValidator::eventFilter(watched, event);
+}

@@ -1,0 +1,199 @@
+#include "TestMain.h"
+
+#include "core/TypedNumber.h"
+#include "core/TypedNumberValidator.h"
+
+#include <QLineEdit>
+
+// The one reading of a typed number, by the program's number locale with the system's beside it, and
+// the number locale chosen from the language setting. The system is the one the program sees at its
+// start: the test is registered once for a German and once for an English system.
+class TestTypedNumber : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+    void read_data();
+    void read();
+    void writtenFiguresReadBack_data();
+    void writtenFiguresReadBack();
+    void localeForLanguage_data();
+    void localeForLanguage();
+    void validatorLetsAnythingBeTyped();
+};
+
+namespace {
+
+// Whether a row for a system of the language `system` ("de", "en"; empty for any) belongs to this run:
+// the test runs once on each system, as LC_ALL names it.
+bool thisSystem(const char* system)
+{
+    return !*system || QLocale::system().name().startsWith(QLatin1String(system));
+}
+
+using Kind = TypedNumber::Kind;
+
+} // namespace
+
+Q_DECLARE_METATYPE(TypedNumber::Kind)
+
+void TestTypedNumber::cleanup()
+{
+    QLocale::setDefault(QLocale::c());
+}
+
+void TestTypedNumber::read_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("allowSign");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("said"); // in the message, each part of it separated by "|"
+
+    const auto row = [](const char* name, const char* program, const char* system, Kind kind, const char* typed,
+                        bool ok, double value, const char* said = "", bool allowSign = false) {
+        if (!thisSystem(system))
+            return;
+        QTest::newRow(name) << QString::fromLatin1(program) << QString::fromLatin1(system) << kind << allowSign
+                            << QString::fromUtf8(typed) << ok << value << QString::fromUtf8(said);
+    };
+    // English program on a German system: the comma can be nothing but a decimal mark unless three
+    // digits follow it, and then the two ways of writing say different things.
+    row("en/de comma decimal", "en_US", "de", Kind::Quantity, "2,5", true, 2.5);
+    row("en/de comma cents", "en_US", "de", Kind::Money, "10,50", true, 10.5);
+    row("en/de point decimal", "en_US", "de", Kind::Money, "10.50", true, 10.5);
+    row("en/de comma and three digits", "en_US", "de", Kind::Quantity, "1,000", false, 0, "Qty|1000|1.000");
+    row("en/de German grouping", "en_US", "de", Kind::Quantity, "1.000,50", false, 0, "Qty|2.5");
+    row("en/de exponent", "en_US", "de", Kind::Quantity, "2,50e1", false, 0, "Qty|2,50e1");
+    row("en/de sign not taken", "en_US", "de", Kind::Quantity, "-1", false, 0, "Qty|sign");
+    row("en/de sign taken", "en_US", "de", Kind::Money, "-2,5", true, -2.5, "", true);
+    row("en/de no first group", "en_US", "de", Kind::Rate, "0,155", true, 0.155);
+    row("en/de more decimals than money keeps", "en_US", "de", Kind::Money, "0,155", false, 0, "Cash|2");
+    row("en/de fourth decimal", "en_US", "de", Kind::Quantity, "2.1235", false, 0, "Qty|3");
+    row("en/de letters", "en_US", "de", Kind::Percent, "ten", false, 0, "Less|12.5");
+    row("en/de mark alone", "en_US", "de", Kind::Money, ",", false, 0, "Cash");
+    row("en/de empty", "en_US", "de", Kind::Money, "  ", true, 0);
+    row("en/de trailing mark", "en_US", "de", Kind::Quantity, "2.", true, 2);
+    row("en/de leading mark", "en_US", "de", Kind::Quantity, ".5", true, 0.5);
+    // English on an English system: a comma and three digits is a group.
+    row("en/en grouped", "en_US", "en", Kind::Quantity, "1,000", true, 1000);
+    row("en/en grouped with cents", "en_US", "en", Kind::Money, "1,234,567.5", true, 1234567.5);
+    row("en/en broken groups", "en_US", "en", Kind::Money, "1,00.5", false, 0, "Cash");
+    row("en/en first group with 0", "en_US", "en", Kind::Money, "0,155,000", false, 0, "Cash");
+    row("en/en comma decimal", "en_US", "en", Kind::Money, "10,50", true, 10.5);
+    // German on a German system: the point is a group mark before three digits, a decimal otherwise.
+    row("de/de comma", "de_DE", "de", Kind::Quantity, "2,5", true, 2.5);
+    row("de/de point decimal", "de_DE", "de", Kind::Money, "2.5", true, 2.5);
+    row("de/de point group", "de_DE", "de", Kind::Quantity, "1.000", true, 1000);
+    row("de/de grouped with cents", "de_DE", "de", Kind::Money, "1.000,50", true, 1000.5);
+    row("de/de rate with a point", "de_DE", "de", Kind::Rate, "0.155", true, 0.155);
+    row("de/de exponent", "de_DE", "de", Kind::Percent, "2,50E1", false, 0, "Less|12,5");
+    row("de/de two decimal marks", "de_DE", "de", Kind::Money, "1,000,50", false, 0, "Cash");
+    // German program on an English system: the point and three digits is asked about.
+    row("de/en point and three digits", "de_DE", "en", Kind::Quantity, "1.000", false, 0, "Qty|1000|1,000");
+    row("de/en comma and three digits", "de_DE", "en", Kind::Quantity, "1,000", true, 1);
+    // A locale whose group mark is neither point nor comma: a typed blank is its group mark, and a
+    // point before three digits is asked about.
+    row("fr blank group", "fr_FR", "", Kind::Money, "1 000,5", true, 1000.5);
+    row("fr point decimal", "fr_FR", "", Kind::Money, "2.5", true, 2.5);
+    row("fr point and three digits", "fr_FR", "", Kind::Quantity, "1.000", false, 0, "Qty|1000|1,000");
+}
+
+void TestTypedNumber::read()
+{
+    QFETCH(QString, program);
+    QFETCH(Kind, kind);
+    QFETCH(bool, allowSign);
+    QFETCH(QString, typed);
+    QFETCH(bool, ok);
+    QFETCH(double, value);
+    QFETCH(QString, said);
+    QLocale::setDefault(QLocale(program));
+    const QString field = kind == Kind::Quantity ? QStringLiteral("Qty")
+                          : kind == Kind::Money  ? QStringLiteral("Cash")
+                          : kind == Kind::Percent ? QStringLiteral("Less")
+                                                  : QStringLiteral("Tax1");
+    const TypedNumber::Reading r = TypedNumber::read(typed, kind, field, allowSign);
+    QVERIFY2(r.ok == ok, qPrintable(r.message));
+    QCOMPARE(r.value, value);
+    QCOMPARE(r.message.isEmpty(), ok);
+    if (!said.isEmpty())
+        for (const QString& part : said.split(QLatin1Char('|')))
+            QVERIFY2(r.message.contains(part), qPrintable(r.message));
+}
+
+void TestTypedNumber::writtenFiguresReadBack_data()
+{
+    QTest::addColumn<QString>("program");
+    for (const char* program : {"en_US", "de_DE", "fr_FR", "de_CH", "it_IT"})
+        QTest::newRow(program) << QString::fromLatin1(program);
+}
+
+// Whatever the program writes into a field reads back as that figure, with no group mark and no
+// exponent, a thousand and more included.
+void TestTypedNumber::writtenFiguresReadBack()
+{
+    QFETCH(QString, program);
+    QLocale::setDefault(QLocale(program));
+    for (const Kind kind : {Kind::Quantity, Kind::Money, Kind::Percent, Kind::Rate}) {
+        for (const double v : {0.0, 0.5, 1.0, 1000.0, 1234.5, 1234567.125, 99999999.99, -1000.25}) {
+            const QString text = TypedNumber::write(v, kind);
+            const QLocale own(program);
+            QCOMPARE(text, own.toString(v, 'f', TypedNumber::decimalsOf(kind)).remove(own.groupSeparator()));
+            QVERIFY2(!text.contains(QLatin1Char('e'), Qt::CaseInsensitive), qPrintable(text));
+            const TypedNumber::Reading r = TypedNumber::read(text, kind, QStringLiteral("F"), true);
+            QVERIFY2(r.ok, qPrintable(text + QLatin1Char(' ') + r.message));
+            QCOMPARE(TypedNumber::write(r.value, kind), text);
+        }
+    }
+    // Nothing is written as a negative nothing.
+    QCOMPARE(TypedNumber::write(-0.001, Kind::Money), TypedNumber::write(0, Kind::Money));
+}
+
+void TestTypedNumber::localeForLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("locale");
+    const auto row = [](const char* system, const char* name, const char* language, const char* locale) {
+        if (thisSystem(system))
+            QTest::newRow(name) << QString::fromUtf8(language) << QString::fromLatin1(locale);
+    };
+    row("de", "English on a German system", "English", "en_US");
+    row("de", "German on a German system", "German", "de_DE");
+    row("de", "no language", "", "de_DE");
+    row("de", "no language Qt knows", "Klingon-ish", "de_DE");
+    row("en", "English on an English system", "English", "en_US");
+    row("en", "German on an English system", "German", "de_DE");
+    row("en", "German by its own name", "Deutsch", "de_DE");
+    row("", "a locale name", "it_IT", "it_IT");
+}
+
+void TestTypedNumber::localeForLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, locale);
+    const QLocale l = TypedNumber::localeFor(language);
+    QCOMPARE(l.name(), locale);
+}
+
+// Nothing typed is dropped: a letter stays in the field to be refused with the reason, and only text
+// that reads is acceptable.
+void TestTypedNumber::validatorLetsAnythingBeTyped()
+{
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    QLineEdit edit;
+    TypedNumberValidator::attach(&edit, Kind::Quantity, QStringLiteral("Qty"));
+    QTest::keyClicks(&edit, QStringLiteral("2,50e1"));
+    QCOMPARE(edit.text(), QStringLiteral("2,50e1"));
+    QVERIFY(!edit.hasAcceptableInput());
+    edit.clear();
+    QTest::keyClicks(&edit, QStringLiteral("2,5"));
+    QVERIFY(edit.hasAcceptableInput());
+}
+
+KELVARIN_TEST_MAIN(TestTypedNumber)
+#include "tst_typednumber.moc"
