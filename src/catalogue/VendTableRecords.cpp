@@ -367,7 +367,7 @@ void VendTable::stockLevelFix()
     double level = 0;
     if (!stockRecount(this, m_read ? m_read->read.description : DescriptionEdit->text(), code, &level))
         return;
-    const QString text = TypedNumber::write(level, TypedNumber::Kind::Quantity, 3);
+    const QString text = TypedNumber::write(level, TypedNumber::Kind::Quantity, 2);
     StockLevelEdit->setText(text);
     QTreeWidgetItem* row = ListView->currentItem();
     if (row && row->text(CodeColumn) == code)

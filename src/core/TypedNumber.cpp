@@ -140,7 +140,7 @@ QString write(double value, Kind kind, int decimals)
     QString text = l.toString(value, 'f', d);
     // A figure that rounds to nothing is no negative nothing.
     const QString zero = l.toString(0.0, 'f', d);
-    if (text != zero && text.mid(l.negativeSign().size()) == zero)
+    if (text.startsWith(l.negativeSign()) && text.mid(l.negativeSign().size()) == zero)
         text = zero;
     return text;
 }
