@@ -30,12 +30,29 @@ QValidator::State TypedNumberValidator::validate(QString& input, int& /*pos*/) c
     // An empty amount reads as none; an empty quantity is no quantity yet.
     if (input.trimmed().isEmpty())
         return m_kind == TypedNumber::Kind::Quantity ? Intermediate : Acceptable;
-    return read(input).ok ? Acceptable : Intermediate;
+    return check(input).ok ? Acceptable : Intermediate;
 }
 
 TypedNumber::Reading TypedNumberValidator::read(const QString& text) const
 {
-    return TypedNumber::read(text, m_kind, m_field, m_allowSign, m_decimals);
+    TypedNumber::Reading reading = TypedNumber::read(text, m_kind, m_field, m_allowSign, m_decimals);
+    if (!reading.ok && !m_allowSign) {
+        const TypedNumber::Reading signed_ = TypedNumber::read(text, m_kind, m_field, true, m_decimals);
+        if (signed_.ok && signed_.value < 0 && TypedNumber::write(signed_.value, m_kind, m_decimals) == text.trimmed())
+            reading = signed_;
+    }
+    return reading;
+}
+
+TypedNumber::Reading TypedNumberValidator::check(const QString& text) const
+{
+    const TypedNumber::Reading reading = read(text);
+    if (reading.ok && m_top >= 0 && reading.value > m_top)
+        return {false, 0.0,
+                QCoreApplication::translate("TypedNumber", "%1 must not be larger than %2.")
+                    .arg(m_field, TypedNumber::write(m_top, m_kind, 0)),
+                0};
+    return reading;
 }
 
 bool TypedNumberValidator::eventFilter(QObject* watched, QEvent* event)
@@ -45,7 +62,7 @@ bool TypedNumberValidator::eventFilter(QObject* watched, QEvent* event)
         auto* edit = qobject_cast<QLineEdit*>(watched);
         if (edit && edit->validator() == this && (key == Qt::Key_Return || key == Qt::Key_Enter) &&
             !edit->hasAcceptableInput()) {
-            const TypedNumber::Reading reading = read(edit->text());
+            const TypedNumber::Reading reading = check(edit->text());
             const QString why = reading.ok ? QCoreApplication::translate("TypedNumber", "%1: type a number such as %2.")
                                                  .arg(m_field, TypedNumber::write(2.5, m_kind, 1))
                                            : reading.message;

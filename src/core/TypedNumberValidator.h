@@ -24,8 +24,14 @@ public:
 
     State validate(QString& input, int& pos) const override;
 
-    // What `text` reads as in this field.
+    // What `text` reads as in this field. A negative figure in the form the program writes reads back
+    // also where a person may type no sign (the program writes a credit into a tender field).
     TypedNumber::Reading read(const QString& text) const;
+    // The largest figure the field takes as typed; larger ones are not Acceptable, and Return says so.
+    // The window still reads them, to refuse them in its own words.
+    void setTop(double top) { m_top = top; }
+    // What `text` reads as, refused also above the top.
+    TypedNumber::Reading check(const QString& text) const;
 
     TypedNumber::Kind kind() const { return m_kind; }
     QString field() const { return m_field; }
@@ -39,4 +45,5 @@ private:
     QString m_field;
     const bool m_allowSign;
     const int m_decimals;
+    double m_top = -1; // none
 };

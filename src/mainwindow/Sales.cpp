@@ -1,7 +1,6 @@
 #include "mainwindow/Sales.h"
 
 #include "catalogue/VendTable.h"
-#include "core/Limit.h"
 #include "core/Platform.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
@@ -11,7 +10,6 @@
 #include "reports/Reporter.h"
 
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -183,11 +181,7 @@ Sales::Sales(QWidget* parent, const char* name)
 
     applySizes();
 
-    for (QLineEdit* field :
-         {CashAmountEdit, CardAmountEdit, ChequeAmountEdit, CouponAmountEdit, EFTAmountEdit, TotalEdit, PriceEdit})
-        field->setValidator(new MoneyValidator(field, nullptr));
-    QuantityEdit->setValidator(new QuantityValidator(QuantityEdit, 3, 999999));
-    LessEdit->setValidator(new QDoubleValidator(0, 100, 4, LessEdit));
+    checkNumberFields();
 
     checkPriceTiers();
 

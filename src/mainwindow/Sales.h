@@ -8,6 +8,8 @@
 #include <QList>
 #include <QPair>
 
+#include <initializer_list>
+
 class QSqlQuery;
 
 class HelpClient;
@@ -298,10 +300,21 @@ protected:
     TakeBack takeBackReceipt(int receipt, int account);
 
 private:
+    // Fills `field` with what the balance leaves after the `others` and the tip; a field among them
+    // that does not read is refused instead.
+    void assistWith(QLineEdit* field, std::initializer_list<QLineEdit*> others);
     // Adds the value of the bank note `note` (1 to 6) to the cash field.
     void addBankNote(int note);
-    // The field as an amount; empty or unreadable is 0.
-    double amountOf(const QLineEdit* field) const;
+    // The field as an amount, read by the field's check; empty is 0. `ok` (when given) false for text
+    // that does not read, which is then 0.
+    double amountOf(const QLineEdit* field, bool* ok = nullptr) const;
+    // Reads the number field `field` by its check into `value`. Text that does not read is refused:
+    // false, and, when `say`, a warning that names the field and the field gets the focus. `decimals`
+    // gets the decimals typed; with `signed_` a negative figure is read for the caller to refuse.
+    bool fieldNumber(QLineEdit* field, double* value, bool say = true, int* decimals = nullptr,
+                     bool signed_ = false);
+    // Gives the till's number fields their checks, each with the name it is refused by.
+    void checkNumberFields();
     // ===== end of tender and receipts =====
 
     // ===== client accounts and client search =====

@@ -1,8 +1,11 @@
 #include "till/PadEntry.h"
 
 #include "core/KeypadLook.h"
+#include "core/Prompt.h"
+#include "core/TypedNumberValidator.h"
 #include "core/Utility.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -182,6 +185,7 @@ PadEntry::PadEntry(QWidget* parent, const char* name, bool modal, Qt::WindowFlag
     lineEdit1->setFont(bigFont);
     lineEdit1->setAlignment(Qt::AlignRight);
     PadEntryLayout->addWidget(lineEdit1, 1, 0, 1, 3);
+    amountCheck = TypedNumberValidator::attach(lineEdit1, TypedNumber::Kind::Money, tr("Cash Amount"));
 
     auto makeButton = [this, &bigFont](int number) {
         QPushButton* button = KeypadLook::makeKey(this, number, bigFont);
@@ -276,6 +280,7 @@ void PadEntry::setMode(int mode)
         textLabel1->setText(tr("Tip Amount"));
         break;
     }
+    amountCheck->setField(textLabel1->text());
 }
 
 void PadEntry::languageChange()
@@ -293,7 +298,24 @@ void PadEntry::languageChange()
 
 void PadEntry::append(QChar c)
 {
-    lineEdit1->setText(lineEdit1->text() + c);
+    const QString amount = lineEdit1->text() + c;
+    // A decimal mark at the end waits for its digits.
+    if (!amountCheck->read(amount.endsWith(decimalPoint()) ? amount + QLatin1Char('0') : amount).ok) {
+        QApplication::beep();
+        return;
+    }
+    lineEdit1->setText(amount);
+}
+
+void PadEntry::accept()
+{
+    const TypedNumber::Reading reading = amountCheck->read(lineEdit1->text());
+    if (!reading.ok) {
+        Prompt::warning(this, tr("Kelvarin"), reading.message);
+        lineEdit1->setFocus();
+        return;
+    }
+    QDialog::accept();
 }
 
 void PadEntry::num1()
@@ -356,6 +378,6 @@ void PadEntry::dot()
 {
     // One decimal separator only, the one the tender fields read.
     const QString point = decimalPoint();
-    if (!lineEdit1->text().contains(point))
-        lineEdit1->setText(lineEdit1->text() + point);
+    if (!lineEdit1->text().contains(point) && point.size() == 1)
+        append(point.at(0));
 }

@@ -7,9 +7,12 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TypedNumberValidator;
 
 // The on-screen keypad on which a tender amount is typed by touch. Made for one entry: construct,
-// setMode(), clear(), exec(), getValue(). The text is not checked; only a second point is refused.
+// setMode(), clear(), exec(), getValue(). The amount is read by the rule for typed money: a key that
+// would make it no amount (a second decimal mark, a third decimal) is refused, and OK on typed text
+// that does not read says why and keeps the keypad open.
 class PadEntry : public QDialog
 {
     Q_OBJECT
@@ -36,6 +39,7 @@ public Q_SLOTS:
     virtual void num3();
     virtual void num0();
     virtual void dot();
+    void accept() override;
 
 private:
     void append(QChar c);
@@ -47,6 +51,7 @@ private:
     QLabel* logoLable = nullptr;
     QLabel* textLabel1 = nullptr;
     QLineEdit* lineEdit1 = nullptr;
+    TypedNumberValidator* amountCheck = nullptr;
     QPushButton* pushButton1 = nullptr;
     QPushButton* pushButton2 = nullptr;
     QPushButton* pushButton3 = nullptr;

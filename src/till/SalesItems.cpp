@@ -8,6 +8,7 @@
 #include "core/SaleTotal.h"
 #include "core/SqlDialect.h"
 #include "core/SqlQuery.h"
+#include "core/TypedNumber.h"
 #include "core/Utility.h"
 #include "core/ZqListItem.h"
 #include "till/ItemLookup.h"
@@ -316,16 +317,18 @@ void Sales::vendItemChanged(const QString& text)
 {
     if (text.isEmpty())
         return;
-    const double discount = utils->strNum(LessEdit->text());
-    const double quantity = utils->strNum(QuantityEdit->text());
-    const double price = utils->strNum(PriceEdit->text());
+    double discount = 0, quantity = 0, price = 0;
+    // While a figure does not read, nothing is worked out from it as though it were 0.
+    const bool read = fieldNumber(LessEdit, &discount, false) && fieldNumber(QuantityEdit, &quantity, false) &&
+                      fieldNumber(PriceEdit, &price, false);
     QtyLabel->setText(QuantityEdit->text());
     if (!TotalEdit->hasFocus()) {
-        TotalEdit->setText(utils->numStr(quantity * (price - discount * price / 100), 2));
-    } else if (quantity != 0) {
+        TotalEdit->setText(read ? TypedNumber::write(quantity * (price - discount * price / 100), TypedNumber::Kind::Money)
+                                : QString());
+    } else if (double total = 0; read && quantity != 0 && fieldNumber(TotalEdit, &total, false)) {
         // The cashier types the line amount: the unit price is worked out from it.
-        const double each = utils->strNum(TotalEdit->text()) / quantity;
-        PriceEdit->setText(utils->numStr(discount * each / 100 + each, 2));
+        const double each = total / quantity;
+        PriceEdit->setText(TypedNumber::write(discount * each / 100 + each, TypedNumber::Kind::Money));
     }
 }
 
@@ -415,14 +418,18 @@ void Sales::vendPriceTierChanged(int index)
 
 void Sales::vendAddItem()
 {
-    const QString quantityText = QuantityEdit->text();
-    const double quantity = utils->strNum(quantityText);
+    // Each figure is read as typed, or refused with the reason; the line shows it as it was read.
+    double quantity = 0, price = 0;
+    int quantityDecimals = 0;
+    if (!fieldNumber(QuantityEdit, &quantity, true, &quantityDecimals, true) || !fieldNumber(PriceEdit, &price))
+        return;
+    const QString quantityText = TypedNumber::write(quantity, TypedNumber::Kind::Quantity, quantityDecimals);
     if (quantity < 0) {
         Prompt::warning(this, tr("Sales"), tr("You can not sell negative quantities !"));
         return;
     }
     // Return in the quantity field of an item without a price asks for the price first.
-    if (QuantityEdit->hasFocus() && utils->strNum(PriceEdit->text()) == 0) {
+    if (QuantityEdit->hasFocus() && price == 0) {
         PriceEdit->setFocus();
         PriceEdit->selectAll();
         return;
@@ -459,14 +466,17 @@ void Sales::vendAddItem()
         }
     }
 
-    const double price = utils->strNum(PriceEdit->text());
-    const double discount = utils->strNum(LessEdit->text());
+    double discount = 0, typedTotal = 0;
+    int discountDecimals = 0;
+    if (!fieldNumber(LessEdit, &discount, true, &discountDecimals))
+        return;
     // A line amount that the cashier typed is the line's amount as typed: the price worked out from it
     // is rounded to cents and would not give it back exactly. Only a cashier who may set the price
     // may type it.
     const bool typedAmount = TotalEdit->isEnabled() && TotalEdit->isModified();
-    const double amount =
-        typedAmount ? utils->strNum(TotalEdit->text()) : quantity * (price - price * discount / 100);
+    if (typedAmount && !fieldNumber(TotalEdit, &typedTotal))
+        return;
+    const double amount = typedAmount ? typedTotal : quantity * (price - price * discount / 100);
     // A discount of more than the price would pay money out on a sale while the goods go out.
     if (amount < 0) {
         Prompt::warning(this, tr("Sales"), tr("A discount can not take a line below zero !"));
@@ -492,7 +502,7 @@ void Sales::vendAddItem()
 
     itemReady = false;
     itemPrinted = 0;
-    line->setText(SaleLine::Discount, LessEdit->text());
+    line->setText(SaleLine::Discount, TypedNumber::write(discount, TypedNumber::Kind::Percent, discountDecimals));
     line->setText(SaleLine::Amount, utils->numStr(amount, 2));
     line->setText(SaleLine::Category, kItemTable);
     line->setText(SaleLine::Code, itemCode);

@@ -154,6 +154,12 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account)
 
 void Sales::processReceipt()
 {
+    // A tender that does not read is refused with its reason: nothing is taken.
+    double cash = 0, card = 0, cheque = 0, coupon = 0, eft = 0, tip = 0;
+    if (!fieldNumber(CashAmountEdit, &cash) || !fieldNumber(CardAmountEdit, &card) ||
+        !fieldNumber(ChequeAmountEdit, &cheque) || !fieldNumber(CouponAmountEdit, &coupon) ||
+        !fieldNumber(EFTAmountEdit, &eft) || !fieldNumber(TipAmountEdit, &tip))
+        return;
     std::optional<WaitCursor> cursor(std::in_place);
     const int account = utils->getAccountNumber();
     // A receipt belongs to an account: without one (a page that could not be filled) nothing is taken.
@@ -164,13 +170,7 @@ void Sales::processReceipt()
         return;
     }
 
-    double cash = amountOf(CashAmountEdit);
-    const double card = amountOf(CardAmountEdit);
-    const double cheque = amountOf(ChequeAmountEdit);
-    const double coupon = amountOf(CouponAmountEdit);
-    const double eft = amountOf(EFTAmountEdit);
     const double tendered = cash + card + cheque + coupon + eft;
-    const double tip = amountOf(TipAmountEdit);
     double change = amountOf(ChangeEdit);
     const double net = tendered - (change + tip);
     // The cash column keeps only what stays in the drawer for the account: change and tip are paid

@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/SqlQuery.h"
+#include "core/TypedNumber.h"
 #include "core/Utility.h"
 #include "core/ZqListItem.h"
 
@@ -18,6 +19,9 @@
 #include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -34,11 +38,6 @@ QPalette amountPalette(bool owing)
 }
 
 } // namespace
-
-double Sales::amountOf(const QLineEdit* field) const
-{
-    return utils->strNum(field->text());
-}
 
 void Sales::refreshReceipt()
 {
@@ -218,13 +217,21 @@ void Sales::amountTenderedChanged(const QString& text)
 
 void Sales::amountTenderedChanged()
 {
-    const double cash = amountOf(CashAmountEdit);
-    const double card = amountOf(CardAmountEdit);
-    const double cheque = amountOf(ChequeAmountEdit);
-    const double coupon = amountOf(CouponAmountEdit);
-    const double eft = amountOf(EFTAmountEdit);
-    double tip = amountOf(TipAmountEdit);
+    bool read[6];
+    const double cash = amountOf(CashAmountEdit, &read[0]);
+    const double card = amountOf(CardAmountEdit, &read[1]);
+    const double cheque = amountOf(ChequeAmountEdit, &read[2]);
+    const double coupon = amountOf(CouponAmountEdit, &read[3]);
+    const double eft = amountOf(EFTAmountEdit, &read[4]);
+    double tip = amountOf(TipAmountEdit, &read[5]);
     const double bal = amountOf(CurBalEdit);
+    // While a tender does not read as a number, no figure is shown as though it were 0; processing
+    // the receipt says which field it is.
+    if (!std::all_of(std::begin(read), std::end(read), [](bool ok) { return ok; })) {
+        OutBalEdit->clear();
+        ChangeEdit->clear();
+        return;
+    }
 
     const double due = bal - (card + cheque + coupon + eft + cash);
     double change = 0;
@@ -259,28 +266,31 @@ void Sales::amountTenderedChanged()
 
 void Sales::cardAssist()
 {
-    const double rest =
-        amountOf(CurBalEdit) - (amountOf(CashAmountEdit) + amountOf(ChequeAmountEdit) + amountOf(CouponAmountEdit) +
-                                amountOf(EFTAmountEdit) - amountOf(TipAmountEdit));
-    CardAmountEdit->setText(utils->numStr(rest, 2));
-    amountTenderedChanged();
+    assistWith(CardAmountEdit, {CashAmountEdit, ChequeAmountEdit, CouponAmountEdit, EFTAmountEdit});
 }
 
 void Sales::chequeAssist()
 {
-    const double rest =
-        amountOf(CurBalEdit) - (amountOf(CashAmountEdit) + amountOf(CardAmountEdit) + amountOf(CouponAmountEdit) +
-                                amountOf(EFTAmountEdit) - amountOf(TipAmountEdit));
-    ChequeAmountEdit->setText(utils->numStr(rest, 2));
-    amountTenderedChanged();
+    assistWith(ChequeAmountEdit, {CashAmountEdit, CardAmountEdit, CouponAmountEdit, EFTAmountEdit});
 }
 
 void Sales::eftAssist()
 {
-    const double rest =
-        amountOf(CurBalEdit) - (amountOf(CashAmountEdit) + amountOf(CardAmountEdit) + amountOf(CouponAmountEdit) +
-                                amountOf(ChequeAmountEdit) - amountOf(TipAmountEdit));
-    EFTAmountEdit->setText(utils->numStr(rest, 2));
+    assistWith(EFTAmountEdit, {CashAmountEdit, CardAmountEdit, CouponAmountEdit, ChequeAmountEdit});
+}
+
+void Sales::assistWith(QLineEdit* field, std::initializer_list<QLineEdit*> others)
+{
+    double rest = amountOf(CurBalEdit);
+    double value = 0;
+    for (QLineEdit* other : others) {
+        if (!fieldNumber(other, &value))
+            return;
+        rest -= value;
+    }
+    if (!fieldNumber(TipAmountEdit, &value))
+        return;
+    field->setText(TypedNumber::write(rest + value, TypedNumber::Kind::Money));
     amountTenderedChanged();
 }
 
@@ -292,7 +302,9 @@ void Sales::badDebtAssist()
 void Sales::addBankNote(int note)
 {
     const double value = Settings::amount(QStringLiteral("/Global/BankNote%1Value").arg(note), 0.0);
-    CashAmountEdit->setText(utils->numStr(amountOf(CashAmountEdit) + value, 2));
+    double cash = 0;
+    if (fieldNumber(CashAmountEdit, &cash))
+        CashAmountEdit->setText(TypedNumber::write(cash + value, TypedNumber::Kind::Money));
 }
 
 void Sales::fastCash1()

@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/SqlQuery.h"
+#include "core/TypedNumber.h"
 #include "core/Utility.h"
 #include "till/PadEntry.h"
 
@@ -118,6 +119,15 @@ void Sales::touchButton(int id)
             quantity += QLatin1Char('0');
         else if (id >= 5 && id <= 13)
             quantity += QString::number(id - 4);
+        // A key that makes the quantity no quantity the field keeps (a fourth decimal, a second
+        // decimal mark) is refused: what is charged is what is booked and taken off the stock.
+        // A decimal mark at the end waits for its digits.
+        if (!TypedNumber::read(quantity.endsWith(decimal) ? quantity + QLatin1Char('0') : quantity,
+                               TypedNumber::Kind::Quantity, QString())
+                 .ok) {
+            QApplication::beep();
+            return;
+        }
         QuantityEdit->setText(quantity);
         QtyLabel->setText(quantity);
         return;

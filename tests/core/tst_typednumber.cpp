@@ -145,6 +145,8 @@ void TestTypedNumber::writtenFiguresReadBack()
     for (const Kind kind : {Kind::Quantity, Kind::Money, Kind::Percent, Kind::Rate}) {
         for (const double v : {0.0, 0.5, 1.0, 10.0, 50.0, 1000.0, 1234.5, 1234567.125, 99999999.99, -1000.25}) {
             const QString text = TypedNumber::write(v, kind);
+            const QLocale own(program);
+            QCOMPARE(text, own.toString(v, 'f', TypedNumber::decimalsOf(kind)).remove(own.groupSeparator()));
             QVERIFY2(!text.contains(QLatin1Char('e'), Qt::CaseInsensitive), qPrintable(text));
             const TypedNumber::Reading r = TypedNumber::read(text, kind, QStringLiteral("F"), true);
             QVERIFY2(r.ok, qPrintable(text + QLatin1Char(' ') + r.message));
@@ -152,7 +154,8 @@ void TestTypedNumber::writtenFiguresReadBack()
             QCOMPARE(TypedNumber::write(r.value, kind), text);
         }
     }
-    QCOMPARE(TypedNumber::write(1234.5, Kind::Money), QLocale(program).toString(1234.5, 'f', 2).remove(QLocale(program).groupSeparator()));
+    // Nothing is written as a negative nothing.
+    QCOMPARE(TypedNumber::write(-0.001, Kind::Money), TypedNumber::write(0, Kind::Money));
 }
 
 void TestTypedNumber::localeForLanguage_data()

@@ -274,13 +274,15 @@ void TestUtilityNumbers::numStr_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("expected");
-    // The money widgets find the separators from this very text.
-    QTest::newRow("en_US separators") << "en_US" << 123456789.12 << 2 << "123,456,789.12";
-    QTest::newRow("de_DE separators") << "de_DE" << 123456789.12 << 2 << "123.456.789,12";
-    QTest::newRow("en_US negative, padded") << "en_US" << -1234.5 << 2 << "-1,234.50";
+    // The number locale writes no group marks: a figure reads back in any field as it was written.
+    QTest::newRow("en_US no group marks") << "en_US" << 123456789.12 << 2 << "123456789.12";
+    QTest::newRow("de_DE no group marks") << "de_DE" << 123456789.12 << 2 << "123456789,12";
+    QTest::newRow("en_US negative, padded") << "en_US" << -1234.5 << 2 << "-1234.50";
     QTest::newRow("de_DE three decimals") << "de_DE" << 3.14159 << 3 << "3,142";
     QTest::newRow("en_US whole number") << "en_US" << 7.0 << 2 << "7.00";
-    QTest::newRow("de_DE no decimals") << "de_DE" << 1234.4 << 0 << "1.234";
+    QTest::newRow("de_DE no decimals") << "de_DE" << 1234.4 << 0 << "1234";
+    QTest::newRow("English, a language name") << "English" << 1234.5 << 2 << "1234.50";
+    QTest::newRow("German, a language name") << "German" << 1234.5 << 2 << "1234,50";
 }
 
 void TestUtilityNumbers::numStr()

@@ -66,8 +66,9 @@ void TestValidators::holdLocale(const QString& name)
 {
     const QString noGroups = QStringLiteral("-nogroups");
     utils->setLocale(name.endsWith(noGroups) ? name.chopped(noGroups.size()) : name);
-    if (name.endsWith(noGroups))
-        utils->locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    // The number locale writes no group marks; these checks are also for a locale that writes them.
+    utils->locale.setNumberOptions(name.endsWith(noGroups) ? QLocale::OmitGroupSeparator
+                                                           : QLocale::DefaultNumberOptions);
 }
 
 void TestValidators::separators_data()

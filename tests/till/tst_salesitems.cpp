@@ -720,12 +720,12 @@ void TestSalesItems::quantityTypedInACommaLocale_data()
     QTest::addColumn<QString>("quantity");
     QTest::addColumn<QString>("amount");
     QTest::newRow("comma") << "2,5" << "2,5" << "18,75";
-    QTest::newRow("point, as on the keypad") << "2.5" << "2,5" << "18,75";
-    QTest::newRow("point and three digits") << "1.000" << "1,000" << "7,50";
+    QTest::newRow("point before no three digits") << "2.5" << "2,5" << "18,75";
+    QTest::newRow("grouped, with decimals") << "1.000,5" << "1000,5" << "7503,75";
 }
 
-// Keys typed into the quantity field in a decimal-comma locale, then Return: the keyboard's point is
-// the decimal mark there as on the keypad, never a thousands mark, and no quantity shows as 2,50E+01.
+// Keys typed into the quantity field in a decimal-comma locale, then Return: the field keeps what was
+// typed, the line shows the quantity read, and no quantity shows as 2,50E+01.
 void TestSalesItems::quantityTypedInACommaLocale()
 {
     QFETCH(QString, typed);
@@ -745,7 +745,7 @@ void TestSalesItems::quantityTypedInACommaLocale()
     QTRY_VERIFY(w->QuantityEdit->hasFocus());
     w->QuantityEdit->selectAll();
     QTest::keyClicks(w->QuantityEdit, typed);
-    QCOMPARE(w->QuantityEdit->text(), quantity);
+    QCOMPARE(w->QuantityEdit->text(), typed);
     QTest::keyClick(w->QuantityEdit, Qt::Key_Return);
     QCOMPARE(w->VendListView->topLevelItemCount(), 1);
     const QTreeWidgetItem* sold = w->VendListView->topLevelItem(0);

@@ -627,7 +627,7 @@ void TestSalesTouch::disabledTipOnlyBeeps()
 }
 
 // In a locale that writes a decimal comma the point key types the comma, and the receipt page reads the
-// amount as typed: 12,5 is twelve and a half, 1,250 is one and a quarter.
+// amount as typed: 12,5 is twelve and a half, 1,25 one and a quarter, and a third decimal key is refused.
 void TestSalesTouch::amountPadInCommaLocale()
 {
     KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
@@ -640,7 +640,7 @@ void TestSalesTouch::amountPadInCommaLocale()
         const char* typed;
         const char* outstanding;
     } cases[] = {{{"pushButton1", "pushButton2", "pushButton13", "pushButton5", "pushButton13"}, "12,5", "7,50"},
-                 {{"pushButton1", "pushButton13", "pushButton2", "pushButton5", "pushButton10"}, "1,250", "18,75"}};
+                 {{"pushButton1", "pushButton13", "pushButton2", "pushButton5", "pushButton10"}, "1,25", "18,75"}};
     for (const auto& c : cases) {
         QString pointKey;
         ScriptedPrompts prompts;
