@@ -5,6 +5,7 @@
 #include "core/Platform.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
+#include "core/TypedNumber.h"
 #include "core/Utility.h"
 #include "documents/DocPrint.h"
 
@@ -275,7 +276,8 @@ void TestUtilityLoad::freshObject()
     QVERIFY(!u.docPrint->parent());
     QVERIFY(!u.parent());
     QVERIFY(u.objectName().isEmpty());
-    QCOMPARE(u.locale, QLocale());
+    // The number locale of the language setting, so that the first figures are written as the later.
+    QCOMPARE(u.locale, TypedNumber::localeFor(Settings::text(QStringLiteral("/Global/i18n"))));
     QVERIFY(u.waiter.isEmpty());
     QVERIFY(u.host.isEmpty());
     Fields texts = fields(u);
