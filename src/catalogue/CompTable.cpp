@@ -4,6 +4,7 @@
 #include "catalogue/BackOfficeGui.h"
 #include "catalogue/BackOfficeStore.h"
 #include "core/Prompt.h"
+#include "core/TypedNumber.h"
 #include "core/Utility.h"
 #include "core/ZqListItem.h"
 
@@ -283,10 +284,10 @@ void CompTable::compSelected(const QString& name)
     QTreeWidgetItem* last = nullptr;
     for (const BackOffice::CompositionItem& item : items) {
         auto* line = last ? new ZqListItem(compListView, last) : new ZqListItem(compListView);
-        // Numbers in the held locale, as the fields they are loaded into are read.
-        line->setText(0, utils->numStr(item.quantity, kAmountDecimals));
+        // Written as the program writes figures, so the fields they are loaded into read them back.
+        line->setText(0, TypedNumber::write(item.quantity, TypedNumber::Kind::Quantity, kAmountDecimals));
         line->setText(1, item.description);
-        line->setText(2, utils->numStr(item.discount, kAmountDecimals));
+        line->setText(2, TypedNumber::write(item.discount, TypedNumber::Kind::Percent, kAmountDecimals));
         line->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         line->setText(3, item.discountable);
         line->setTextAlignment(3, Qt::AlignCenter);

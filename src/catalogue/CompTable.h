@@ -85,9 +85,11 @@ protected Q_SLOTS:
 protected:
     void init();
 
-private:
+public:
     // Quantities and discounts keep three decimals, as their columns do.
     static constexpr int kAmountDecimals = 3;
+
+private:
     // The Code of the current composition; 0 when there is none. False after a database error.
     bool currentCode(int* code);
     // The quantity and discount fields as numbers; a box under `title` when one is not a number.

@@ -41,42 +41,23 @@ void CompTable::itemSelected(QTreeWidgetItem* row)
 
 bool CompTable::readAmounts(const QString& title, double* quantity, double* discount)
 {
-    bool quantityOk = false;
-    bool discountOk = false;
-    *quantity = utils->strNum(quantityEdit->text().trimmed(), &quantityOk);
-    *discount = utils->strNum(discountEdit->text().trimmed(), &discountOk);
-    if (!quantityOk || !discountOk) {
-        Prompt::warning(this, title, tr("The quantity and the discount must be numbers."));
-        (quantityOk ? discountEdit : quantityEdit)->setFocus();
-        return false;
-    }
-    // Each within what its column holds: quantities DECIMAL(10,3), discounts DECIMAL(5,3).
-    const struct {
-        QLineEdit* field;
-        QString label;
-        double max;
-        double* value;
-    } amounts[] = {
-        {quantityEdit, tr("The quantity"), FieldCheck::kMaxQuantity, quantity},
-        {discountEdit, tr("The discount"), FieldCheck::kMaxPercent, discount},
-    };
-    for (const auto& a : amounts) {
-        const QString refused = FieldCheck::number(a.label, a.field->text(), a.max, kAmountDecimals, a.value);
-        if (!refused.isEmpty()) {
-            Prompt::warning(this, title, refused);
-            a.field->setFocus();
-            return false;
-        }
-    }
-    return true;
+    // Each read by the one rule of typed numbers and within what its column holds: quantities
+    // DECIMAL(10,3), discounts DECIMAL(5,3) in percent.
+    return FieldCheck::readAll(this, title,
+                               {{quantityEdit, tr("The quantity"), TypedNumber::Kind::Quantity, kAmountDecimals,
+                                 FieldCheck::kMaxQuantity, quantity},
+                                {discountEdit, tr("The discount"), TypedNumber::Kind::Percent, kAmountDecimals,
+                                 FieldCheck::kMaxPercent, discount}});
 }
 
 namespace {
 
-// A number as a contents row of the list shows it (in the held locale).
-double listed(const QString& text)
+// The quantity (column 0) or the discount (column 2) of a contents row: the list holds only what the
+// program wrote there, so it reads back.
+double listed(const QTreeWidgetItem* row, int column)
 {
-    return utils->strNum(text.trimmed());
+    const auto kind = column == 0 ? TypedNumber::Kind::Quantity : TypedNumber::Kind::Percent;
+    return TypedNumber::read(row->text(column).trimmed(), kind, QString(), true, CompTable::kAmountDecimals).value;
 }
 
 } // namespace
@@ -120,7 +101,7 @@ void CompTable::updateItem()
     if (!currentCode(&composition) || !BackOffice::itemCodeOf(descComboBox->currentText(), &code))
         return;
     int id = 0;
-    if (!BackOffice::findCompositionItem(composition, listed(row->text(0)), row->text(3), listed(row->text(2)),
+    if (!BackOffice::findCompositionItem(composition, listed(row, 0), row->text(3), listed(row, 2),
                                          row->text(4), &id))
         return;
     if (!BackOffice::updateCompositionItem(id, quantity, code, checkBox1->isChecked(), discount))
@@ -143,8 +124,8 @@ void CompTable::deleteItem()
     int composition = 0;
     if (!currentCode(&composition))
         return;
-    if (!BackOffice::deleteCompositionItems(composition, listed(row->text(0)), row->text(4), row->text(3),
-                                            listed(row->text(2))))
+    if (!BackOffice::deleteCompositionItems(composition, listed(row, 0), row->text(4), row->text(3),
+                                            listed(row, 2)))
         return;
     compSelected(compListBox->currentItem() ? compListBox->currentItem()->text() : QString());
 }

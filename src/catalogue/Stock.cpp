@@ -32,6 +32,12 @@ constexpr double kMaxMarkup = 9999.9999;
 constexpr double kMaxCost = 9999999.99;
 constexpr int kNotesWidth = 255;
 
+// A figure of a listed line: the list holds only what the program wrote there, so it reads back.
+double listed(const QString& text, TypedNumber::Kind kind, int decimals)
+{
+    return TypedNumber::read(text, kind, QString(), true, decimals).value;
+}
+
 } // namespace
 
 Stock::Stock(bool adjustPrices, bool viewPrices, QWidget* parent, const char* name)
@@ -120,13 +126,13 @@ void Stock::loadDetails()
         return;
     unitsLabel->setText(details.unit);
     // Shown in the held locale, as every field of the dialog is read back.
-    const auto shown = [found](const QString& stored, int decimals) {
-        return found ? utils->numStr(stored.toDouble(), decimals) : QString();
+    const auto shown = [found](const QString& stored, TypedNumber::Kind kind, int decimals) {
+        return found ? TypedNumber::write(stored.toDouble(), kind, decimals) : QString();
     };
-    QuantityEdit->setText(shown(details.onOrder, kQuantityDecimals));
-    priceEdit->setText(shown(details.price, kPriceDecimals));
-    markUpEdit->setText(shown(details.markup, kMarkupDecimals));
-    costEdit->setText(shown(details.cost, kCostDecimals));
+    QuantityEdit->setText(shown(details.onOrder, TypedNumber::Kind::Quantity, kQuantityDecimals));
+    priceEdit->setText(shown(details.price, TypedNumber::Kind::Money, kPriceDecimals));
+    markUpEdit->setText(shown(details.markup, TypedNumber::Kind::Rate, kMarkupDecimals));
+    costEdit->setText(shown(details.cost, TypedNumber::Kind::Money, kCostDecimals));
     codeLabel->setText(code);
     selectSupplier(details.supplier);
     validated = found;
@@ -150,36 +156,21 @@ void Stock::addItem()
                         tr("You have not validated this item\nYou can not receive unknown stock\n\n"));
         return;
     }
-    bool ok[4] = {false, false, false, false};
-    const double quantity = utils->strNum(QuantityEdit->text().trimmed(), &ok[0]);
-    utils->strNum(priceEdit->text().trimmed(), &ok[1]);
-    utils->strNum(markUpEdit->text().trimmed(), &ok[2]);
-    utils->strNum(costEdit->text().trimmed(), &ok[3]);
-    if (!ok[0] || !ok[1] || !ok[2] || !ok[3]) {
-        Prompt::warning(this, tr("Kelvarin - Receive Stock"),
-                        tr("The quantity, price, markup and cost must be numbers.\n"));
+    // Each read by the one rule of typed numbers and within what its column holds (a bar code
+    // scanned into the quantity, say). A quantity below 0 is for an adjustment only (below).
+    using Kind = TypedNumber::Kind;
+    double quantity = 0;
+    double price = 0;
+    double markup = 0;
+    double cost = 0;
+    if (!FieldCheck::readAll(
+            this, tr("Kelvarin - Receive Stock"),
+            {{QuantityEdit, tr("The quantity"), Kind::Quantity, kQuantityDecimals, FieldCheck::kMaxQuantity, &quantity,
+              true},
+             {priceEdit, tr("The price"), Kind::Money, kPriceDecimals, FieldCheck::kMaxMoney, &price},
+             {markUpEdit, tr("The markup"), Kind::Rate, kMarkupDecimals, kMaxMarkup, &markup},
+             {costEdit, tr("The cost"), Kind::Money, kCostDecimals, kMaxCost, &cost}}))
         return;
-    }
-    // Each within what its column holds (a bar code scanned into the quantity, say).
-    const struct {
-        QLineEdit* field;
-        QString label;
-        double max;
-        int decimals;
-    } numbers[] = {
-        {QuantityEdit, tr("The quantity"), FieldCheck::kMaxQuantity, kQuantityDecimals},
-        {priceEdit, tr("The price"), FieldCheck::kMaxMoney, kPriceDecimals},
-        {markUpEdit, tr("The markup"), kMaxMarkup, kMarkupDecimals},
-        {costEdit, tr("The cost"), kMaxCost, kCostDecimals},
-    };
-    for (const auto& n : numbers) {
-        double value = 0;
-        const QString refused = FieldCheck::number(n.label, n.field->text(), n.max, n.decimals, &value);
-        if (!refused.isEmpty()) {
-            Prompt::warning(this, tr("Kelvarin - Receive Stock"), refused);
-            return;
-        }
-    }
     if (quantity <= 0 && !adjustCheckBox->isChecked()) {
         Prompt::warning(this, tr("Kelvarin - Receive Stock"),
                         tr("Check your quantity, zero or negative values are not accpted.\n"));
@@ -189,14 +180,16 @@ void Stock::addItem()
 
     QTreeWidgetItem* current = listView1->currentItem();
     auto* row = current ? new ZqListItem(listView1, current) : new ZqListItem(listView1);
-    row->setText(Qty, QuantityEdit->text().trimmed());
+    // The list keeps the figures as read, written as the program writes them, so that the delivery
+    // books exactly what was checked here.
+    row->setText(Qty, TypedNumber::write(quantity, Kind::Quantity, kQuantityDecimals));
     row->setText(Unit, unitsLabel->text());
     row->setText(Item, ItemComboBox->currentText().toUpper());
     row->setText(SupplierColumn, SupplierComboBox->currentText());
     row->setText(Adjustment, adjustCheckBox->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
-    row->setText(Price, priceEdit->text().trimmed());
-    row->setText(Markup, markUpEdit->text().trimmed());
-    row->setText(Cost, costEdit->text().trimmed());
+    row->setText(Price, TypedNumber::write(price, Kind::Money, kPriceDecimals));
+    row->setText(Markup, TypedNumber::write(markup, Kind::Rate, kMarkupDecimals));
+    row->setText(Cost, TypedNumber::write(cost, Kind::Money, kCostDecimals));
     row->setText(Code, codeLabel->text());
     listView1->setCurrentItem(row);
     row->setSelected(true);
@@ -273,14 +266,14 @@ void Stock::ok()
     for (int i = 0; i < listView1->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = listView1->topLevelItem(i);
         BackOffice::StockLine line;
-        line.quantity = utils->strNum(row->text(Qty));
+        line.quantity = listed(row->text(Qty), TypedNumber::Kind::Quantity, kQuantityDecimals);
         line.unit = row->text(Unit);
         line.description = row->text(Item);
         line.supplier = row->text(SupplierColumn);
         line.adjustment = row->text(Adjustment) == QLatin1String("Y");
-        line.price = utils->strNum(row->text(Price));
-        line.markup = utils->strNum(row->text(Markup));
-        line.cost = utils->strNum(row->text(Cost));
+        line.price = listed(row->text(Price), TypedNumber::Kind::Money, kPriceDecimals);
+        line.markup = listed(row->text(Markup), TypedNumber::Kind::Rate, kMarkupDecimals);
+        line.cost = listed(row->text(Cost), TypedNumber::Kind::Money, kCostDecimals);
         line.code = row->text(Code);
         lines << line;
     }

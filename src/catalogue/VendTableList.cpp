@@ -5,6 +5,7 @@
 #include "catalogue/BackOfficeGui.h"
 #include "catalogue/VendTableRow.h"
 #include "core/Prompt.h"
+#include "core/TypedNumber.h"
 #include "core/Utility.h"
 
 #include <QCheckBox>
@@ -18,6 +19,22 @@ namespace {
 
 // The only table the editor shows; the name is checked against it before anything is read.
 const QString kInventory = QStringLiteral("Inventory");
+
+// The figures of an item as its fields show them, each with the decimals its column keeps.
+QString money(double value)
+{
+    return TypedNumber::write(value, TypedNumber::Kind::Money, 2);
+}
+
+QString rate(double value)
+{
+    return TypedNumber::write(value, TypedNumber::Kind::Rate, 4);
+}
+
+QString quantity(double value)
+{
+    return TypedNumber::write(value, TypedNumber::Kind::Quantity, 3);
+}
 
 // Makes the entry equal to `text` current; false when there is none.
 bool chooseEntry(QComboBox* box, const QString& text)
@@ -65,7 +82,7 @@ void VendTable::clear()
     QLineEdit* const markups[] = {MarkupEdit, Tier1MarkupEdit, Tier2MarkupEdit};
     for (int tier = 0; tier < 3; ++tier) {
         const QSignalBlocker quiet(markups[tier]);
-        markups[tier]->setText(utils->numStr(utils->getMarkupValue(tier).toDouble(), 2));
+        markups[tier]->setText(TypedNumber::write(utils->markup[tier], TypedNumber::Kind::Rate, 2));
     }
     for (QLineEdit* field : {SellEdit, Tier1SellEdit, Tier2SellEdit, StockLevelEdit, ReOrderEdit, ToQuantityEdit,
                              OnOrderEdit, TouchEdit})
@@ -309,21 +326,21 @@ void VendTable::itemSelected(QTreeWidgetItem* item)
         CodeEdit->setText(stored.code);
         DescriptionEdit->setText(stored.description);
         UomEdit->setText(stored.unit);
-        MarkupEdit->setText(utils->numStr(stored.markup, 4));
-        Tier1MarkupEdit->setText(utils->numStr(stored.tier1Markup, 4));
-        Tier2MarkupEdit->setText(utils->numStr(stored.tier2Markup, 4));
-        CostEdit->setText(utils->numStr(stored.cost, 2));
-        StockLevelEdit->setText(utils->numStr(stored.quantity, 3));
-        ReOrderEdit->setText(utils->numStr(stored.reOrder, 3));
-        ToQuantityEdit->setText(utils->numStr(stored.toQuantity, 3));
-        OnOrderEdit->setText(utils->numStr(stored.onOrder, 3));
+        MarkupEdit->setText(rate(stored.markup));
+        Tier1MarkupEdit->setText(rate(stored.tier1Markup));
+        Tier2MarkupEdit->setText(rate(stored.tier2Markup));
+        CostEdit->setText(money(stored.cost));
+        StockLevelEdit->setText(quantity(stored.quantity));
+        ReOrderEdit->setText(quantity(stored.reOrder));
+        ToQuantityEdit->setText(quantity(stored.toQuantity));
+        OnOrderEdit->setText(quantity(stored.onOrder));
         Tax1CheckBox->setChecked(Tax1CheckBox->isEnabled() && stored.tax1);
         Tax2CheckBox->setChecked(Tax2CheckBox->isEnabled() && stored.tax2);
         ReturnableCheckBox->setChecked(stored.returnable);
         DTREdit->setText(QString::number(stored.dtr));
-        SellEdit->setText(utils->numStr(stored.price, 2));
-        Tier1SellEdit->setText(utils->numStr(stored.tier1Price, 2));
-        Tier2SellEdit->setText(utils->numStr(stored.tier2Price, 2));
+        SellEdit->setText(money(stored.price));
+        Tier1SellEdit->setText(money(stored.tier1Price));
+        Tier2SellEdit->setText(money(stored.tier2Price));
         showStored(DepartmentComboBox, stored.department);
         if (stored.supplier.trimmed().isEmpty())
             SupplierComboBox->setCurrentIndex(0);

@@ -1,9 +1,11 @@
 // The catalogue editor's price arithmetic: selling prices from cost and markups, the check of typed
-// prices against them, and the colours of the price fields. Every field is read in the held
-// locale, so "1,000.00" (or "1.000,00") is a thousand, not zero.
+// prices against them, and the colours of the price fields. Every field is read by the one rule of
+// typed numbers, so "1,000.00" (or "1.000,00") is a thousand and "0,50" half of one, never zero. A
+// field that holds no number (yet) changes nothing here: saving refuses it with a message.
 #include "catalogue/VendTable.h"
 
 #include "core/Prompt.h"
+#include "core/TypedNumber.h"
 #include "core/Utility.h"
 
 #include <QCheckBox>
@@ -11,21 +13,48 @@
 
 namespace {
 
-double valueOf(const QLineEdit* field)
+using Kind = TypedNumber::Kind;
+
+// The number in a price or markup field as it stands while it is typed (an empty field is 0); false
+// when the text is no number.
+bool valueOf(const QLineEdit* field, Kind kind, double* value)
 {
-    return utils->strNum(field->text());
+    const QString text = field->text().trimmed();
+    *value = 0;
+    if (text.isEmpty())
+        return true;
+    const TypedNumber::Reading reading = TypedNumber::read(text, kind, QString(), false, kind == Kind::Rate ? 4 : 2);
+    *value = reading.value;
+    return reading.ok;
+}
+
+// The cost and the three markups; false when one of them is no number.
+bool costAndMarkups(const QLineEdit* cost, const QLineEdit* const markups[3], double* costValue, double markup[3])
+{
+    bool ok = valueOf(cost, Kind::Money, costValue);
+    for (int i = 0; i < 3; ++i)
+        ok = valueOf(markups[i], Kind::Rate, &markup[i]) && ok;
+    return ok;
+}
+
+QString money(double value)
+{
+    return TypedNumber::write(value, Kind::Money, 2);
 }
 
 } // namespace
 
 void VendTable::setPalettes()
 {
-    const double cost = valueOf(CostEdit);
     QLineEdit* const markups[] = {MarkupEdit, Tier1MarkupEdit, Tier2MarkupEdit};
     QLineEdit* const prices[] = {SellEdit, Tier1SellEdit, Tier2SellEdit};
+    double cost = 0;
+    double markup[3];
+    if (!costAndMarkups(CostEdit, markups, &cost, markup))
+        return;
     const bool taxed = utils->taxInclusive != 0;
     for (int i = 0; i < 3; ++i) {
-        double price = valueOf(markups[i]) * cost;
+        double price = markup[i] * cost;
         double tax = 0;
         if (taxed && Tax1CheckBox->isChecked())
             tax += utils->getTax1() * price;
@@ -33,7 +62,7 @@ void VendTable::setPalettes()
             tax += utils->getTax2() * price;
         price += tax;
         // Texts are compared: a price typed as 12.5 differs from the computed 12.50.
-        prices[i]->setPalette(prices[i]->text() != utils->numStr(price, 2) ? conflictPalette : okPalette);
+        prices[i]->setPalette(prices[i]->text() != money(price) ? conflictPalette : okPalette);
     }
 }
 
@@ -41,13 +70,16 @@ void VendTable::updateSell(const QString& text)
 {
     if (text.isEmpty())
         return;
-    const double cost = valueOf(CostEdit);
     QLineEdit* const markups[] = {MarkupEdit, Tier1MarkupEdit, Tier2MarkupEdit};
     QLineEdit* const prices[] = {SellEdit, Tier1SellEdit, Tier2SellEdit};
+    double cost = 0;
+    double markup[3];
+    if (!costAndMarkups(CostEdit, markups, &cost, markup))
+        return;
     const bool taxed = utils->taxInclusive != 0;
     double net[3], tax[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i)
-        net[i] = valueOf(markups[i]) * cost;
+        net[i] = markup[i] * cost;
     // Each tax on the untaxed amount, rounded to cents on its own.
     if (taxed && Tax1CheckBox->isChecked()) {
         for (int i = 0; i < 3; ++i)
@@ -58,7 +90,7 @@ void VendTable::updateSell(const QString& text)
             tax[i] += utils->calcTax(net[i], utils->getTax2());
     }
     for (int i = 0; i < 3; ++i)
-        prices[i]->setText(utils->numStr(net[i] + tax[i], 2));
+        prices[i]->setText(money(net[i] + tax[i]));
     setPalettes();
 }
 
@@ -69,9 +101,17 @@ void VendTable::taxableChange()
 
 void VendTable::forceSell()
 {
-    const double typed[3] = {valueOf(SellEdit), valueOf(Tier1SellEdit), valueOf(Tier2SellEdit)};
-    const double cost = valueOf(CostEdit);
-    const double markup[3] = {valueOf(MarkupEdit), valueOf(Tier1MarkupEdit), valueOf(Tier2MarkupEdit)};
+    QLineEdit* const markups[] = {MarkupEdit, Tier1MarkupEdit, Tier2MarkupEdit};
+    QLineEdit* const prices[] = {SellEdit, Tier1SellEdit, Tier2SellEdit};
+    double cost = 0;
+    double markup[3];
+    double typed[3];
+    bool numbers = costAndMarkups(CostEdit, markups, &cost, markup);
+    for (int i = 0; i < 3; ++i)
+        numbers = valueOf(prices[i], Kind::Money, &typed[i]) && numbers;
+    // A field that is no number is refused with its message when the item is saved.
+    if (!numbers)
+        return;
     const bool taxed = utils->taxInclusive != 0;
 
     double divisor = 1;
@@ -90,8 +130,8 @@ void VendTable::forceSell()
     for (int i = 0; i < 3; ++i) {
         const double price = markup[i] * cost;
         net[i] = typed[i] / divisor;
-        typedText[i] = utils->numStr(typed[i], 2);
-        calculatedText[i] = utils->numStr(price + rate * price, 2);
+        typedText[i] = money(typed[i]);
+        calculatedText[i] = money(price + rate * price);
         conflict = conflict || typedText[i] != calculatedText[i];
     }
 
@@ -114,15 +154,14 @@ void VendTable::forceSell()
             Prompt::warning(this, QStringLiteral("Kelvarin"),
                             tr("The markup cannot be calculated without a cost price"));
         } else {
-            MarkupEdit->setText(utils->numStr(net[0] / cost, 2));
-            Tier1MarkupEdit->setText(utils->numStr(net[1] / cost, 2));
-            Tier2MarkupEdit->setText(utils->numStr(net[2] / cost, 2));
+            for (int i = 0; i < 3; ++i)
+                markups[i]->setText(TypedNumber::write(net[i] / cost, Kind::Rate, 2));
         }
     } else if (answer == 1) {
         if (markup[0] == 0)
             Prompt::warning(this, QStringLiteral("Kelvarin"), tr("The cost cannot be calculated without a markup"));
         else
-            CostEdit->setText(utils->numStr(net[0] / markup[0], 2));
+            CostEdit->setText(money(net[0] / markup[0]));
     }
     setPalettes();
 }

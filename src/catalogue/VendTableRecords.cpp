@@ -5,6 +5,7 @@
 #include "catalogue/BackOfficeGui.h"
 #include "catalogue/Stock.h"
 
+#include "core/FieldCheck.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/Utility.h"
@@ -32,40 +33,23 @@ QString yesNo(bool on)
 bool VendTable::formItem(CatalogueStore::Item* item, const QString& caption)
 {
     using namespace CatalogueStore;
-    // The number fields with the label that names them and the largest value their column holds.
-    const struct {
-        QLineEdit* field;
-        QLabel* label;
-        double max;
-        double* value;
-    } numbers[] = {
-        {CostEdit, textLabel5, kMaxMoney, &item->cost},
-        {MarkupEdit, textLabel6, kMaxMarkup, &item->markup},
-        {SellEdit, textLabel8, kMaxMoney, &item->price},
-        {Tier1MarkupEdit, textLabel1_6, kMaxMarkup, &item->tier1Markup},
-        {Tier1SellEdit, textLabel2_3, kMaxMoney, &item->tier1Price},
-        {Tier2MarkupEdit, textLabel1_6_2, kMaxMarkup, &item->tier2Markup},
-        {Tier2SellEdit, textLabel2_3_2, kMaxMoney, &item->tier2Price},
-        {StockLevelEdit, textLabel9, kMaxQuantity, &item->quantity},
-        {ReOrderEdit, textLabel10, kMaxQuantity, &item->reOrder},
-        {ToQuantityEdit, textLabel2_2, kMaxQuantity, &item->toQuantity},
-        {OnOrderEdit, textLabel1_2, kMaxQuantity, &item->onOrder},
-    };
-    for (const auto& n : numbers) {
-        const QString text = n.field->text().trimmed();
-        bool ok = text.isEmpty();
-        *n.value = ok ? 0.0 : utils->strNum(text, &ok);
-        if (!ok) {
-            Prompt::warning(this, caption, tr("%1 must be a number, not \"%2\"").arg(n.label->text(), text));
-            n.field->setFocus();
-            return false;
-        }
-        if (qAbs(*n.value) > n.max) {
-            Prompt::warning(this, caption, tr("%1 must not be larger than %2").arg(n.label->text(), utils->numStr(n.max, 2)));
-            n.field->setFocus();
-            return false;
-        }
-    }
+    using Kind = TypedNumber::Kind;
+    // The number fields with the label that names them, the decimals and the largest value their
+    // column holds; an empty field is 0. Only the stock level goes below 0 (sold before received).
+    if (!FieldCheck::readAll(
+            this, caption,
+            {{CostEdit, textLabel5->text(), Kind::Money, 2, kMaxMoney, &item->cost, false, true},
+             {MarkupEdit, textLabel6->text(), Kind::Rate, 4, kMaxMarkup, &item->markup, false, true},
+             {SellEdit, textLabel8->text(), Kind::Money, 2, kMaxMoney, &item->price, false, true},
+             {Tier1MarkupEdit, textLabel1_6->text(), Kind::Rate, 4, kMaxMarkup, &item->tier1Markup, false, true},
+             {Tier1SellEdit, textLabel2_3->text(), Kind::Money, 2, kMaxMoney, &item->tier1Price, false, true},
+             {Tier2MarkupEdit, textLabel1_6_2->text(), Kind::Rate, 4, kMaxMarkup, &item->tier2Markup, false, true},
+             {Tier2SellEdit, textLabel2_3_2->text(), Kind::Money, 2, kMaxMoney, &item->tier2Price, false, true},
+             {StockLevelEdit, textLabel9->text(), Kind::Quantity, 3, kMaxQuantity, &item->quantity, true, true},
+             {ReOrderEdit, textLabel10->text(), Kind::Quantity, 3, kMaxQuantity, &item->reOrder, false, true},
+             {ToQuantityEdit, textLabel2_2->text(), Kind::Quantity, 3, kMaxQuantity, &item->toQuantity, false, true},
+             {OnOrderEdit, textLabel1_2->text(), Kind::Quantity, 3, kMaxQuantity, &item->onOrder, false, true}}))
+        return false;
     const QString dtr = DTREdit->text().trimmed();
     bool ok = dtr.isEmpty();
     item->dtr = ok ? 0 : dtr.toInt(&ok);
@@ -383,7 +367,7 @@ void VendTable::stockLevelFix()
     double level = 0;
     if (!stockRecount(this, m_read ? m_read->read.description : DescriptionEdit->text(), code, &level))
         return;
-    const QString text = utils->numStr(level, 2);
+    const QString text = TypedNumber::write(level, TypedNumber::Kind::Quantity, 2);
     StockLevelEdit->setText(text);
     QTreeWidgetItem* row = ListView->currentItem();
     if (row && row->text(CodeColumn) == code)

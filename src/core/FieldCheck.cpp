@@ -1,8 +1,9 @@
 #include "core/FieldCheck.h"
 
-#include "core/Utility.h"
+#include "core/Prompt.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 
 namespace FieldCheck {
 
@@ -23,28 +24,34 @@ QString tooLong(const QString& label, const QString& text, int width, bool store
     return tr("%1 may hold at most %2 characters, not %3.").arg(label).arg(width).arg(length);
 }
 
-QString number(const QString& label, const QString& text, double max, int decimals, double* value, bool emptyIsZero)
+QString number(const QString& label, const QString& text, TypedNumber::Kind kind, double max, int decimals,
+               double* value, bool allowSign, bool emptyIsZero)
 {
     const QString t = text.trimmed();
     *value = 0;
     if (t.isEmpty() && emptyIsZero)
         return QString();
-    bool ok = false;
-    const double v = utils->strNum(t, &ok);
-    if (!ok)
-        return tr("%1 must be a number, not \"%2\".").arg(label, t);
-    const qsizetype point = t.indexOf(utils->locale.decimalPoint());
-    if (point >= 0) {
-        qsizetype digits = 0;
-        for (qsizetype i = point + 1; i < t.size() && t.at(i).isDigit(); ++i)
-            ++digits;
-        if (digits > decimals)
-            return tr("%1 may have at most %2 decimals: \"%3\".").arg(label).arg(decimals).arg(t);
-    }
-    if (qAbs(v) > max)
-        return tr("%1 must not be larger than %2.").arg(label, utils->numStr(max, decimals));
-    *value = v;
+    const TypedNumber::Reading reading = TypedNumber::read(t, kind, label, allowSign, decimals);
+    if (!reading.ok)
+        return reading.message;
+    if (qAbs(reading.value) > max)
+        return tr("%1 must not be larger than %2.").arg(label, TypedNumber::write(max, kind, decimals));
+    *value = reading.value;
     return QString();
+}
+
+bool readAll(QWidget* parent, const QString& title, std::initializer_list<Field> fields)
+{
+    for (const Field& f : fields) {
+        const QString refused =
+            number(f.label, f.field->text(), f.kind, f.max, f.decimals, f.value, f.allowSign, f.emptyIsZero);
+        if (!refused.isEmpty()) {
+            Prompt::warning(parent, title, refused);
+            f.field->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace FieldCheck

@@ -1,6 +1,13 @@
 #pragma once
 
+#include "core/TypedNumber.h"
+
 #include <QString>
+
+#include <initializer_list>
+
+class QLineEdit;
+class QWidget;
 
 // What a form checks before it writes: each field against the column it feeds, so that a value the
 // column cannot hold is refused with a message naming the field before any statement runs, the same
@@ -17,10 +24,26 @@ inline constexpr double kMaxPercent = 99.999;
 // The text is measured as it is stored (upper-cased when `stored upper`).
 QString tooLong(const QString& label, const QString& text, int width, bool storedUpper = false);
 
-// Reads `text` as a number in the held locale (`utils`) into `value`. The message when it is no
-// number, has more than `decimals` decimals or is larger than `max` (either sign); empty when the
-// column holds it. An empty text reads as 0 only when `emptyIsZero`.
-QString number(const QString& label, const QString& text, double max, int decimals, double* value,
-               bool emptyIsZero = false);
+// Reads `text` as a typed number of `kind` (the one rule of TypedNumber) into `value`. The message
+// when it is refused (it names the field by `label`) or is larger than `max` (either sign); empty when
+// the column holds it. An empty text reads as 0 only when `emptyIsZero`. `value` is 0 on a refusal.
+QString number(const QString& label, const QString& text, TypedNumber::Kind kind, double max, int decimals,
+               double* value, bool allowSign = false, bool emptyIsZero = false);
+
+// One number field of a form with what its column takes.
+struct Field {
+    QLineEdit* field;
+    QString label;
+    TypedNumber::Kind kind;
+    int decimals;
+    double max;
+    double* value;
+    bool allowSign = false;
+    bool emptyIsZero = false;
+};
+
+// Reads the fields in turn. The first one refused shows its message under `title` through the prompts,
+// takes the focus and gives false; nothing after it is read.
+bool readAll(QWidget* parent, const QString& title, std::initializer_list<Field> fields);
 
 } // namespace FieldCheck

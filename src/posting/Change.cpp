@@ -1,8 +1,8 @@
 #include "posting/Change.h"
 
-#include "core/Limit.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
+#include "core/TypedNumberValidator.h"
 #include "core/Utility.h"
 
 #include <QFrame>
@@ -101,7 +101,7 @@ void Change::languageChange()
     setWindowTitle(tr("Kelvarin"));
     for (QPushButton* note : {pushButton1, pushButton2, pushButton3, pushButton4, pushButton5, pushButton6})
         note->setText(QString());
-    CashAmountEdit->setText(tr("0.00"));
+    CashAmountEdit->setText(TypedNumber::write(0.0, TypedNumber::Kind::Money, 2));
     textLabel1->setText(tr("Change for"));
     // setText() replaces the shortcut with the text's mnemonic, so the key the caption names is set after it.
     pushButton7->setText(tr("F8 Process"));
@@ -111,7 +111,7 @@ void Change::languageChange()
 
 void Change::init()
 {
-    CashAmountEdit->setValidator(new MoneyValidator(this, "moneyValidator"));
+    TypedNumberValidator::attach(CashAmountEdit, TypedNumber::Kind::Money, tr("The amount handed over"));
     if (utils) {
         pushButton7->setPalette(utils->lightGreenPalette);
         pushButton8->setPalette(utils->redPalette);
@@ -132,26 +132,39 @@ void Change::init()
     }
 }
 
-double Change::amountOf(const QString& text)
+TypedNumber::Reading Change::amountOf(const QString& text)
 {
-    bool ok = false;
-    const double plain = text.toDouble(&ok);
-    if (ok)
-        return plain;
-    if (utils) {
-        const double local = utils->strNum(text, &ok);
-        if (ok)
-            return local;
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        TypedNumber::Reading none;
+        none.ok = true;
+        return none;
     }
-    return 0;
+    return TypedNumber::read(t, TypedNumber::Kind::Money, tr("The amount handed over"), false, 2);
 }
 
 void Change::addNote(int note)
 {
-    const double sum =
-        amountOf(CashAmountEdit->text()) + Settings::amount(QStringLiteral("/Global/BankNote%1Value").arg(note), 0.0);
-    CashAmountEdit->setText(QString::number(sum, 'f', 2));
+    const TypedNumber::Reading typed = amountOf(CashAmountEdit->text());
+    if (!typed.ok) {
+        Prompt::warning(this, tr("Kelvarin"), typed.message);
+        CashAmountEdit->setFocus();
+        return;
+    }
+    const double sum = typed.value + Settings::amount(QStringLiteral("/Global/BankNote%1Value").arg(note), 0.0);
+    CashAmountEdit->setText(TypedNumber::write(sum, TypedNumber::Kind::Money, 2));
     CashAmountEdit->setFocus();
+}
+
+void Change::accept()
+{
+    const TypedNumber::Reading typed = amountOf(CashAmountEdit->text());
+    if (!typed.ok) {
+        Prompt::warning(this, tr("Kelvarin"), typed.message);
+        CashAmountEdit->setFocus();
+        return;
+    }
+    QDialog::accept();
 }
 
 void Change::fastCash1()
@@ -194,5 +207,7 @@ double Change::getChange()
 {
     Change dialog;
     Prompt::exec(&dialog);
-    return amountOf(dialog.CashAmountEdit->text());
+    // Escape or the close button keep an amount that reads; one that does not is no amount at all.
+    const TypedNumber::Reading typed = amountOf(dialog.CashAmountEdit->text());
+    return typed.ok ? typed.value : -1;
 }

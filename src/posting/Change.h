@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TypedNumber.h"
+
 #include <QDialog>
 
 class QFrame;
@@ -21,13 +23,15 @@ public:
     explicit Change(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,
                     Qt::WindowFlags flags = {});
 
-    // Shows the dialog and returns the amount in its field when it closes (0 when the field holds
-    // no number); -1 when it was cancelled. Escape and the window's close button keep the amount.
+    // Shows the dialog and returns the amount in its field when it closes (0 when the field is
+    // empty); -1 when it was cancelled. Escape and the window's close button keep an amount that
+    // reads; one that does not counts as cancelled. The process button and Return refuse such an
+    // amount with a message and keep the dialog open.
     static double getChange();
 
-    // The amount a text in the field stands for: the plain number the note buttons write, or the
-    // number as the held locale writes it (grouping, its decimal character); 0 for anything else.
-    static double amountOf(const QString& text);
+    // The amount a text in the field stands for, read as every typed amount is (the notes write it
+    // as the program writes figures); an empty field is 0.
+    static TypedNumber::Reading amountOf(const QString& text);
 
 public Q_SLOTS:
     virtual void languageChange();
@@ -38,6 +42,7 @@ public Q_SLOTS:
     virtual void fastCash5();
     virtual void fastCash6();
     virtual void cancel();
+    void accept() override;
 
 protected:
     void init();

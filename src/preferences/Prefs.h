@@ -112,9 +112,19 @@ private:
     // Writes a change-log row when the stored text of `key` differs from `now` (a key never written
     // differs from every text).
     void logTextChange(const QString& key, const QString& now, const char* action);
+    // The dialog's numbers as read, all of them before anything is saved.
+    struct Numbers {
+        double tax1 = 0;
+        double tax2 = 0;
+        double markups[3] = {0, 0, 0};
+        double arrears = 0;
+        double notes[6] = {0, 0, 0, 0, 0, 0};
+    };
+    // False after a message naming the first field that is refused; an empty field is 0.
+    bool readNumbers(Numbers* numbers);
     // The save's steps after the SysInfo row.
-    void saveAfterSysInfo();
-    QVariantList sysInfoValues() const;
+    void saveAfterSysInfo(const Numbers& numbers);
+    QVariantList sysInfoValues(const Numbers& numbers) const;
     QPushButton* bankNoteButton(int note) const;
     QLineEdit* bankNoteValue(int note) const;
     QString currentUser() const;

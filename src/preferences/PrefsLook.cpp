@@ -5,6 +5,7 @@
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/Translation.h"
+#include "core/TypedNumber.h"
 #include "core/Utility.h"
 
 #include <QApplication>
@@ -46,10 +47,15 @@ void replaceTranslator(const QString& file)
 
 void Prefs::applyLang(const QString& name)
 {
+    // The number fields are written again as the program writes figures; one that does not read
+    // keeps its text, so that saving names it rather than storing 0.
+    using Kind = TypedNumber::Kind;
     QLineEdit* const numbers[] = {Tax1, Tax2, LineEdit32, lineEdit56, lineEdit58, lineEdit60};
-    double values[6];
+    const Kind kinds[] = {Kind::Rate, Kind::Rate, Kind::Percent, Kind::Rate, Kind::Rate, Kind::Rate};
+    const int decimals[] = {4, 4, 2, 4, 4, 4};
+    TypedNumber::Reading values[6];
     for (int i = 0; i < 6; ++i)
-        values[i] = utils->strNum(numbers[i]->text());
+        values[i] = TypedNumber::read(numbers[i]->text().trimmed(), kinds[i], QString(), false, decimals[i]);
     const QString bitImage80 = comboBox10->currentText();
     const QString bitImage40 = comboBox9->currentText();
 
@@ -71,8 +77,10 @@ void Prefs::applyLang(const QString& name)
     TaxMode->clear();
     TaxMode->addItems({tr("Exclusive"), tr("Inclusive")});
     TaxMode->setCurrentIndex(mode);
-    for (int i = 0; i < 6; ++i)
-        numbers[i]->setText(utils->numStr(values[i], i < 2 ? 4 : 2));
+    for (int i = 0; i < 6; ++i) {
+        if (values[i].ok)
+            numbers[i]->setText(TypedNumber::write(values[i].value, kinds[i], decimals[i]));
+    }
 }
 
 void Prefs::applyStyle(const QString&)

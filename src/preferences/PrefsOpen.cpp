@@ -2,8 +2,8 @@
 // setting with the dialog's defaults, the language and style lists, the bank notes and the users.
 #include "preferences/Prefs.h"
 
-#include "core/Limit.h"
 #include "core/Settings.h"
+#include "core/TypedNumberValidator.h"
 #include "core/Utility.h"
 #include "preferences/PrefsData.h"
 
@@ -29,6 +29,12 @@ namespace {
 QString dialogText(const QString& key)
 {
     return Settings::text(key, Settings::dialogDefault(key).toString());
+}
+
+// A tax or markup of the business details as its field shows it, with the four decimals its column keeps.
+QString rate(const QVariant& stored)
+{
+    return TypedNumber::write(stored.toDouble(), TypedNumber::Kind::Rate, 4);
 }
 
 int dialogNumber(const QString& key)
@@ -123,22 +129,22 @@ bool Prefs::loadSysInfo()
                           StatementFooter1, StatementFooter2, StatementFooter3};
     for (int i = 0; i < 13; ++i)
         texts[i]->setText(v.at(i).toString());
-    Tax1->setText(utils->numStr(v.at(13).toDouble(), 4));
+    Tax1->setText(rate(v.at(13)));
     Tax1Name->setText(v.at(14).toString());
-    Tax2->setText(utils->numStr(v.at(15).toDouble(), 4));
+    Tax2->setText(rate(v.at(15)));
     Tax2Name->setText(v.at(16).toString());
     HandOverFooter->setText(v.at(17).toString());
     TaxMode->setCurrentIndex(v.at(18).toString().trimmed() == QLatin1String("E") ? 0 : 1);
     lineEdit55->setText(v.at(19).toString());
-    lineEdit56->setText(utils->numStr(v.at(20).toDouble(), 4));
+    lineEdit56->setText(rate(v.at(20)));
     lineEdit57->setText(v.at(21).toString());
-    lineEdit58->setText(utils->numStr(v.at(22).toDouble(), 4));
+    lineEdit58->setText(rate(v.at(22)));
     lineEdit59->setText(v.at(23).toString());
-    lineEdit60->setText(utils->numStr(v.at(24).toDouble(), 4));
+    lineEdit60->setText(rate(v.at(24)));
     rounding = int(v.at(25).toDouble());
     RoundingEdit->setText(QString::number(rounding));
     arrearsInterest = v.at(26).toDouble();
-    ArrearsEdit->setText(QString::number(arrearsInterest, 'g', 6));
+    ArrearsEdit->setText(TypedNumber::write(arrearsInterest, TypedNumber::Kind::Percent, 3));
     maxStatementDays = int(v.at(27).toDouble());
     MaxStatementDaysEdit->setText(QString::number(maxStatementDays));
     return true;
@@ -233,7 +239,8 @@ void Prefs::loadLists()
 void Prefs::loadBankNotes()
 {
     for (int note = 1; note <= 6; ++note)
-        bankNoteValue(note)->setValidator(new MoneyValidator(this, nullptr));
+        TypedNumberValidator::attach(bankNoteValue(note), TypedNumber::Kind::Money,
+                                     tr("The value of bank note %1").arg(note));
     for (int note = 1; note <= 6; ++note) {
         const QPixmap picture(Settings::text(QStringLiteral("/Global/BankNote%1Logo").arg(note), QString()));
         if (picture.isNull())
@@ -241,8 +248,8 @@ void Prefs::loadBankNotes()
         bankNoteButton(note)->setFixedSize(picture.size());
         bankNoteButton(note)->setIcon(picture);
         bankNoteButton(note)->setIconSize(picture.size());
-        bankNoteValue(note)->setText(
-            QString::number(Settings::amount(QStringLiteral("/Global/BankNote%1Value").arg(note), 0.0), 'g', 6));
+        bankNoteValue(note)->setText(TypedNumber::write(
+            Settings::amount(QStringLiteral("/Global/BankNote%1Value").arg(note), 0.0), TypedNumber::Kind::Money, 2));
     }
 
     spinBox3->setValue(dialogNumber(QStringLiteral("/Misc/PreviewFontSize")));

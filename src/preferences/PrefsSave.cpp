@@ -2,6 +2,7 @@
 // written, the SysInfo row, and only when that succeeded the rest of the settings.
 #include "preferences/Prefs.h"
 
+#include "core/FieldCheck.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
 #include "preferences/PrefsData.h"
@@ -18,12 +19,10 @@
 
 namespace {
 
-// A number as the business details keep it: what the held locale reads (0 when no number), with at
-// most six significant digits.
-QVariant detailNumber(const QLineEdit* field)
-{
-    return QString::number(utils->strNum(field->text()), 'g', 6).toDouble();
-}
+// The largest values of the business details' number columns: DECIMAL(10,4) taxes and markups,
+// DECIMAL(10,3) interest; a bank note is an amount of money.
+constexpr double kMaxRate = 999999.9999;
+constexpr double kMaxInterest = 9999999.999;
 
 // A whole number typed without locale; anything else (5.5 included) is 0.
 int plainInteger(const QLineEdit* field)
@@ -48,7 +47,30 @@ void Prefs::logTextChange(const QString& key, const QString& now, const char* ac
         utils->logAction(tr(action), tr("Old:'%1' New:'%2'").arg(before, now), QString(), '2');
 }
 
-QVariantList Prefs::sysInfoValues() const
+bool Prefs::readNumbers(Numbers* n)
+{
+    using Kind = TypedNumber::Kind;
+    const QString title = tr("Kelvarin - Preferences");
+    if (!FieldCheck::readAll(
+            this, title,
+            {{Tax1, tr("The first tax"), Kind::Rate, 4, kMaxRate, &n->tax1, false, true},
+             {Tax2, tr("The second tax"), Kind::Rate, 4, kMaxRate, &n->tax2, false, true},
+             {lineEdit56, tr("The markup of the base price"), Kind::Rate, 4, kMaxRate, &n->markups[0], false, true},
+             {lineEdit58, tr("The markup of tier 1"), Kind::Rate, 4, kMaxRate, &n->markups[1], false, true},
+             {lineEdit60, tr("The markup of tier 2"), Kind::Rate, 4, kMaxRate, &n->markups[2], false, true},
+             {ArrearsEdit, tr("The interest on arrears"), Kind::Percent, 3, kMaxInterest, &n->arrears, false,
+              true}}))
+        return false;
+    for (int note = 1; note <= 6; ++note) {
+        if (!FieldCheck::readAll(this, title,
+                                 {{bankNoteValue(note), tr("The value of bank note %1").arg(note), Kind::Money, 2,
+                                   FieldCheck::kMaxMoney, &n->notes[note - 1], false, true}}))
+            return false;
+    }
+    return true;
+}
+
+QVariantList Prefs::sysInfoValues(const Numbers& n) const
 {
     return {
         ALINE1->text(),
@@ -64,26 +86,31 @@ QVariantList Prefs::sysInfoValues() const
         StatementFooter1->text(),
         StatementFooter2->text(),
         StatementFooter3->text(),
-        detailNumber(Tax1),
+        n.tax1,
         Tax1Name->text(),
-        detailNumber(Tax2),
+        n.tax2,
         Tax2Name->text(),
         HandOverFooter->text().toUpper(),
         TaxMode->currentIndex() == 0 ? QStringLiteral("E") : QStringLiteral("I"),
         lineEdit55->text(),
-        detailNumber(lineEdit56),
+        n.markups[0],
         lineEdit57->text(),
-        detailNumber(lineEdit58),
+        n.markups[1],
         lineEdit59->text(),
-        detailNumber(lineEdit60),
+        n.markups[2],
         plainInteger(RoundingEdit),
-        detailNumber(ArrearsEdit),
+        n.arrears,
         plainInteger(MaxStatementDaysEdit),
     };
 }
 
 void Prefs::saveSettings()
 {
+    // The numbers first: a refused one keeps the dialog open with nothing written.
+    Numbers numbers;
+    if (!readNumbers(&numbers))
+        return;
+
     // 1. The watched values, before anything is written.
     logTextChange(QStringLiteral("/Global/SmtpServer"), SmtpServer->text(), QT_TR_NOOP("Changed SMTP Server"));
     const QString smtpKey = QStringLiteral("/Global/SmtpPort");
@@ -169,25 +196,25 @@ void Prefs::saveSettings()
 
     // 5. and 6. The business details; a failure keeps the dialog open and writes nothing more.
     QSqlQuery q(utils->db());
-    if (!PrefsData::writeSysInfo(q, sysInfoValues())) {
+    if (!PrefsData::writeSysInfo(q, sysInfoValues(numbers))) {
         utils->showDBError(q);
         return;
     }
-    saveAfterSysInfo();
+    saveAfterSysInfo(numbers);
 }
 
-void Prefs::saveAfterSysInfo()
+void Prefs::saveAfterSysInfo(const Numbers& numbers)
 {
     // 7. Bank-note values.
     for (int note = 1; note <= 6; ++note)
-        Settings::write(QStringLiteral("/Global/BankNote%1Value").arg(note), utils->strNum(bankNoteValue(note)->text()));
+        Settings::write(QStringLiteral("/Global/BankNote%1Value").arg(note), numbers.notes[note - 1]);
 
     // 8. The three business numbers that are watched.
     const double newRounding = utils->strNum(RoundingEdit->text());
     if (double(rounding) != newRounding)
         utils->logAction(tr("Changed Rounding"),
                          tr("Old:'%1' New:'%2'").arg(QString::number(rounding), general(newRounding)), QString(), '2');
-    const double newArrears = utils->strNum(ArrearsEdit->text());
+    const double newArrears = numbers.arrears;
     if (arrearsInterest != newArrears)
         utils->logAction(tr("Changed Arrears Interest"),
                          tr("Old:'%1' New:'%2'").arg(general(arrearsInterest), general(newArrears)), QString(), '2');

@@ -71,7 +71,8 @@ void Prefs::userSelected(const QString& name)
     LineEdit31->clear();
     if (!row.isEmpty()) {
         LineEdit30->setText(row.value(QStringLiteral("SP")).toString());
-        LineEdit32->setText(utils->numStr(row.value(QStringLiteral("Commision")).toDouble(), 2));
+        LineEdit32->setText(
+            TypedNumber::write(row.value(QStringLiteral("Commision")).toDouble(), TypedNumber::Kind::Percent, 2));
         RadioButton1->setChecked(true);
         RadioButton2->setChecked(false);
         for (const auto& [column, box] : rightBoxes(*this))
@@ -106,6 +107,12 @@ void Prefs::updateUser()
     // The administrator always keeps the way into this dialog.
     if (name == kAdmin)
         CheckBox16->setChecked(true);
+    // The commission as its column keeps it (DECIMAL(10,2)); a refused one writes nothing.
+    double commission = 0;
+    if (!FieldCheck::readAll(this, tr("Kelvarin - Preferences"),
+                             {{LineEdit32, tr("The commission"), TypedNumber::Kind::Percent, 2, FieldCheck::kMaxMoney,
+                               &commission, false, true}}))
+        return;
     utils->logAction(QStringLiteral("Personel"), tr("User %1 updated").arg(name), QString(), '0');
 
     QSqlQuery q(utils->db());
@@ -116,7 +123,7 @@ void Prefs::updateUser()
     }
     QVariantMap row;
     row.insert(QStringLiteral("SP"), LineEdit30->text());
-    row.insert(QStringLiteral("Commision"), QString::number(utils->strNum(LineEdit32->text()), 'g', 6).toDouble());
+    row.insert(QStringLiteral("Commision"), commission);
     row.insert(QStringLiteral("Gross"), QStringLiteral("Y"));
     for (const auto& [column, box] : rightBoxes(*this))
         row.insert(column, box->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));

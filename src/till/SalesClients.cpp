@@ -3,6 +3,7 @@
 // field holding the keyboard focus.
 #include "mainwindow/Sales.h"
 
+#include "core/FieldCheck.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
@@ -53,6 +54,12 @@ bool focused(const QWidget* widget)
     return focus && (focus == widget || widget->isAncestorOf(focus));
 }
 
+// The discount fields of a client who has none.
+QString noDiscount()
+{
+    return TypedNumber::write(0.0, TypedNumber::Kind::Percent, 2);
+}
+
 // A flag as the Clients table stores it: "Y" or one blank.
 QString flag(bool on)
 {
@@ -68,9 +75,21 @@ QVariant accountValue(const QString& text)
     return ok ? QVariant(account) : QVariant(QMetaType(QMetaType::Int));
 }
 
+// The client's two discounts as percentages with the three decimals their columns keep; an empty
+// field is none. False after a message under `title` when one is refused.
+bool readDiscounts(Sales& s, const QString& title, double* merch, double* other)
+{
+    using Kind = TypedNumber::Kind;
+    return FieldCheck::readAll(&s, title,
+                               {{s.SetDiscountAEdit, Sales::tr("The inventory discount"), Kind::Percent, 3,
+                                 FieldCheck::kMaxPercent, merch, false, true},
+                                {s.SetDiscountCEdit, Sales::tr("The other discount"), Kind::Percent, 3,
+                                 FieldCheck::kMaxPercent, other, false, true}});
+}
+
 // The client page's fields as the Clients columns take them: texts upper-cased, flags "Y" or a blank,
-// the price tier and the two discounts.
-Sql::Bindings clientPageValues(const Sales& s)
+// the price tier and the two discounts as read.
+Sql::Bindings clientPageValues(const Sales& s, double merch, double other)
 {
     return {{QStringLiteral("name"), s.SetNameEdit->text().toUpper()},
             {QStringLiteral("shipping"), s.SetShippingText->toPlainText().toUpper()},
@@ -85,8 +104,8 @@ Sql::Bindings clientPageValues(const Sales& s)
             {QStringLiteral("badDebt"), flag(s.CheckBox2->isChecked())},
             {QStringLiteral("keepCredit"), flag(s.checkBox5->isChecked())},
             {QStringLiteral("tier"), PriceTier::current(s.comboBox20)},
-            {QStringLiteral("merch"), utils->strNum(s.SetDiscountAEdit->text())},
-            {QStringLiteral("other"), utils->strNum(s.SetDiscountCEdit->text())}};
+            {QStringLiteral("merch"), merch},
+            {QStringLiteral("other"), other}};
 }
 
 } // namespace
@@ -208,8 +227,8 @@ bool Sales::fillInDetails(const QString& condition, const Sql::Bindings& values,
                 SetVatEdit->setText(full.value(9).toString());
                 const QString badDebt = full.value(10).toString();
                 CheckBox2->setChecked(!badDebt.isEmpty() && badDebt.at(0) > QLatin1Char(' '));
-                SetDiscountAEdit->setText(utils->numStr(full.value(11).toDouble(), 3));
-                SetDiscountCEdit->setText(utils->numStr(full.value(12).toDouble(), 3));
+                SetDiscountAEdit->setText(TypedNumber::write(full.value(11).toDouble(), TypedNumber::Kind::Percent, 3));
+                SetDiscountCEdit->setText(TypedNumber::write(full.value(12).toDouble(), TypedNumber::Kind::Percent, 3));
                 PriceTier::select(comboBox20, full.value(13).toInt());
                 PriceTier::select(PriceComboBox, full.value(13).toInt());
                 const bool keepCredit = full.value(14).toString().startsWith(QLatin1Char('Y'));
@@ -282,6 +301,15 @@ void Sales::newAccount()
                                        "Name, for example Table 1 or Room 1"));
         return;
     }
+    // A user who may not give discounts opens the account without any.
+    if (!SetDiscountAEdit->isEnabled()) {
+        SetDiscountAEdit->setText(noDiscount());
+        SetDiscountCEdit->setText(noDiscount());
+    }
+    double merch = 0;
+    double other = 0;
+    if (!readDiscounts(*this, tr("New Account"), &merch, &other))
+        return;
     if (Prompt::information(this, tr("New Account"), tr("Confirm that you wish to add a new account for %1").arg(name),
                             {tr("&Yes"), tr("&No")}, 1, 1) != 0) {
         Prompt::information(this, tr("New Account"), tr("Operation cancelled"));
@@ -289,13 +317,7 @@ void Sales::newAccount()
     }
 
     utils->logAction(tr("New Client"), name, QString(), '0');
-    // A user who may not give discounts opens the account without any.
-    if (!SetDiscountAEdit->isEnabled()) {
-        SetDiscountAEdit->setText(utils->numStr(0.0, 2));
-        SetDiscountCEdit->setText(utils->numStr(0.0, 2));
-    }
-
-    Sql::Bindings values = clientPageValues(*this);
+    Sql::Bindings values = clientPageValues(*this, merch, other);
     values.append({QStringLiteral("created"), Sql::dateText(Platform::today())});
     QSqlQuery q(utils->db());
     const bool ok =
@@ -330,7 +352,12 @@ void Sales::updateAccount()
         return;
     }
 
-    Sql::Bindings values = clientPageValues(*this);
+    double merch = 0;
+    double other = 0;
+    if (!readDiscounts(*this, tr("Kelvarin - Update Client"), &merch, &other))
+        return;
+
+    Sql::Bindings values = clientPageValues(*this, merch, other);
     values.append({QStringLiteral("account"), account});
     QSqlQuery q(utils->db());
     const bool ok = Sql::exec(
@@ -352,8 +379,8 @@ void Sales::clearClientGui()
         field->clear();
     CheckBox2->setChecked(false);
     checkBox5->setChecked(false);
-    SetDiscountAEdit->setText(utils->numStr(0.0, 2));
-    SetDiscountCEdit->setText(utils->numStr(0.0, 2));
+    SetDiscountAEdit->setText(noDiscount());
+    SetDiscountCEdit->setText(noDiscount());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -433,7 +460,16 @@ void Sales::stickyClientSearch(bool byAccount, bool quiet)
             }
             if (f.field == SetDiscountAEdit || f.field == SetDiscountCEdit) {
                 // Numeric columns are compared by their text on every database.
-                text = QString::number(utils->strNum(info));
+                const QString label =
+                    f.field == SetDiscountAEdit ? tr("The inventory discount") : tr("The other discount");
+                const TypedNumber::Reading typed =
+                    TypedNumber::read(info.trimmed(), TypedNumber::Kind::Percent, label, false, 3);
+                if (!typed.ok) {
+                    statusBar()->clearMessage();
+                    Prompt::warning(this, tr("Error"), typed.message);
+                    return;
+                }
+                text = QString::number(typed.value);
                 condition = QStringLiteral("CAST(%1 AS CHAR(20)) LIKE :text%2 ORDER BY Name").arg(column, Sql::likeEscape());
             } else {
                 condition = QStringLiteral("UPPER(%1) LIKE :text%2 ORDER BY Name").arg(column, Sql::likeEscape());

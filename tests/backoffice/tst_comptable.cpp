@@ -417,8 +417,8 @@ void TestCompTable::numbersInTheHeldLocale()
         QString warning;
     } refused[] = {
         {"1", "100", QStringLiteral("The discount must not be larger than 99,999.")},
-        {"6001234567890", "0", QStringLiteral("The quantity must not be larger than 9.999.999,999.")},
-        {"1,2345", "0", QStringLiteral("The quantity may have at most 3 decimals: \"1,2345\".")},
+        {"6001234567890", "0", QStringLiteral("The quantity must not be larger than 9999999,999.")},
+        {"1,2345", "0", QStringLiteral("The quantity keeps at most 3 decimals: \"1,2345\". Type a number such as 2,5.")},
     };
     for (const auto& r : refused) {
         child<QLineEdit>(d, "quantityEdit")->setText(QLatin1String(r.quantity));

@@ -212,7 +212,6 @@ void TestStock::refusedLines()
     utils->setLocale(QStringLiteral("en_GB"));
     Stock* d = open();
     QVERIFY(d);
-    const QString numbers = QStringLiteral("The quantity, price, markup and cost must be numbers.\n");
     const QString quantityRule = QStringLiteral("Check your quantity, zero or negative values are not accpted.\n");
     // What the columns cannot hold is refused too, on every database alike: a bar code scanned into
     // the quantity, a fourth decimal, a markup too large for the trace.
@@ -225,13 +224,14 @@ void TestStock::refusedLines()
     } cases[] = {
         {"0", false, nullptr, nullptr, quantityRule},
         {"-3", false, nullptr, nullptr, quantityRule},
-        {"3 OR 1=1", false, nullptr, nullptr, numbers},
-        {"abc", true, nullptr, nullptr, numbers},
-        {"2", false, "1O.00", nullptr, numbers},
-        {"6001234567890", false, nullptr, nullptr,
-         QStringLiteral("The quantity must not be larger than 9,999,999.999.")},
-        {"1.2345", false, nullptr, nullptr, QStringLiteral("The quantity may have at most 3 decimals: \"1.2345\".")},
-        {"1", false, nullptr, "12000", QStringLiteral("The markup must not be larger than 9,999.9999.")},
+        {"3 OR 1=1", false, nullptr, nullptr,
+         QStringLiteral("The quantity: \"3 OR 1=1\" is not a number. Type a number such as 2.5.")},
+        {"abc", true, nullptr, nullptr, QStringLiteral("The quantity: \"abc\" is not a number. Type a number such as 2.5.")},
+        {"2", false, "1O.00", nullptr, QStringLiteral("The price: \"1O.00\" is not a number. Type a number such as 10.50.")},
+        {"6001234567890", false, nullptr, nullptr, QStringLiteral("The quantity must not be larger than 9999999.999.")},
+        {"1.2345", false, nullptr, nullptr,
+         QStringLiteral("The quantity keeps at most 3 decimals: \"1.2345\". Type a number such as 2.5.")},
+        {"1", false, nullptr, "12000", QStringLiteral("The markup must not be larger than 9999.9999.")},
     };
     for (const auto& c : cases) {
         typeItem(d, QStringLiteral("1001"));
@@ -260,7 +260,9 @@ void TestStock::refusedLines()
     }
     // A negative quantity passes as a stock-level adjustment.
     addLine(d, QStringLiteral("1001"), QStringLiteral("-3"), true);
-    QCOMPARE(column(child<QTreeWidget>(d, "listView1"), 0), QStringList({QStringLiteral("2"), QStringLiteral("-3")}));
+    // The list shows each figure as it was read and will be booked.
+    QCOMPARE(column(child<QTreeWidget>(d, "listView1"), 0),
+             QStringList({QStringLiteral("2.000"), QStringLiteral("-3.000")}));
     QCOMPARE(column(child<QTreeWidget>(d, "listView1"), 4), QStringList({QStringLiteral("N"), QStringLiteral("Y")}));
     QCOMPARE(TestSql::count(t.db(), QStringLiteral("StockTrace")), 0);
 }

@@ -192,14 +192,14 @@ void TestVendTable::filterAndForm()
     QVERIFY(selectCode(e, odd));
     QCOMPARE(field("CodeEdit")->text(), odd);
     QCOMPARE(field("DescriptionEdit")->text(), QStringLiteral("PIE 'N\\ MASH"));
-    QCOMPARE(field("CostEdit")->text(), QStringLiteral("12,345.67"));
+    QCOMPARE(field("CostEdit")->text(), QStringLiteral("12345.67"));
     QCOMPARE(e->DepartmentComboBox->currentText(), QStringLiteral("FOOD"));
     QVERIFY(field("TouchEdit")->text().isEmpty());
     QVERIFY(e->itemImage.isNull());
     QTreeWidgetItem* row = e->ListView->currentItem();
     QVERIFY(row->text(VendTable::LabelColumn).isEmpty());
     QVERIFY(row->icon(VendTable::IconColumn).isNull());
-    QCOMPARE(row->text(VendTable::CostColumn), QStringLiteral("12,345.67"));
+    QCOMPARE(row->text(VendTable::CostColumn), QStringLiteral("12345.67"));
     QCOMPARE(e->SupplierComboBox->currentText(), QStringLiteral(" "));
 
     // The cola: its picture and label; its second tax stays off with no second tax name.
@@ -527,8 +527,8 @@ void TestVendTable::newItemWithStockAndPicture()
 
     // The list shows it in full, in the held locale.
     QVERIFY(selectCode(e, QStringLiteral("C330")));
-    QCOMPARE(field("CostEdit")->text(), QStringLiteral("12,345.67"));
-    QCOMPARE(e->ListView->currentItem()->text(VendTable::PriceColumn), QStringLiteral("99,999.99"));
+    QCOMPARE(field("CostEdit")->text(), QStringLiteral("12345.67"));
+    QCOMPARE(e->ListView->currentItem()->text(VendTable::PriceColumn), QStringLiteral("99999.99"));
 
     // The picture taken away and saved: the Images row keeps the label and an empty picture.
     {
@@ -685,8 +685,8 @@ void TestVendTable::updateLogsChanges()
                               QStringLiteral("INVENTORY|UPDATE COLA : CODE WAS 1001 NOW C2"),
                               QStringLiteral("INVENTORY|UPDATE COLA : DEPARTMENT WAS DRINKS NOW FOOD"),
                               QStringLiteral("INVENTORY|UPDATE COLA : PRICE WAS 10.00 NOW 11.00"),
-                              QStringLiteral("INVENTORY|UPDATE COLA : TIER1 PRICE WAS 10.00 NOW 12,345.67"),
-                              QStringLiteral("INVENTORY|UPDATE COLA : TIER2 PRICE WAS 10.00 NOW 12,345.67"),
+                              QStringLiteral("INVENTORY|UPDATE COLA : TIER1 PRICE WAS 10.00 NOW 12345.67"),
+                              QStringLiteral("INVENTORY|UPDATE COLA : TIER2 PRICE WAS 10.00 NOW 12345.67"),
                               QStringLiteral("INVENTORY|UPDATE COLA : TAX1 ENABLED"),
                               QStringLiteral("INVENTORY|UPDATE COLA : RETURNABLE SET"),
                           }));

@@ -1,7 +1,7 @@
 #include "TestMain.h"
 
-#include "core/Limit.h"
 #include "core/Settings.h"
+#include "core/TypedNumberValidator.h"
 #include "core/Utility.h"
 #include "posting/Change.h"
 
@@ -117,7 +117,7 @@ void TestChange::form()
     QCOMPARE(field->font().family(), QStringLiteral("Luxi Mono"));
     QCOMPARE(field->font().pointSize(), 28);
     QVERIFY(field->alignment() & Qt::AlignRight);
-    QVERIFY(qobject_cast<const MoneyValidator*>(field->validator()));
+    QVERIFY(qobject_cast<const TypedNumberValidator*>(field->validator()));
     QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("textLabel1"))->text(), QStringLiteral("Change for"));
     QCOMPARE(button(&dialog, 7)->text(), QStringLiteral("F8 Process"));
     QVERIFY(button(&dialog, 7)->font().bold());

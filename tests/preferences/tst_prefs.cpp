@@ -112,7 +112,7 @@ void TestPrefs::opening()
     QCOMPARE(dialog.lineEdit57->text(), QStringLiteral("Happy"));
     QCOMPARE(dialog.lineEdit58->text(), QStringLiteral("1.2500"));
     QCOMPARE(dialog.RoundingEdit->text(), QStringLiteral("5"));
-    QCOMPARE(dialog.ArrearsEdit->text(), QStringLiteral("2.5"));
+    QCOMPARE(dialog.ArrearsEdit->text(), QStringLiteral("2.500"));
     QCOMPARE(dialog.MaxStatementDaysEdit->text(), QStringLiteral("90"));
     QCOMPARE(dialog.comboBox4->currentText(), QStringLiteral("COM9"));
     QCOMPARE(dialog.comboBox4->count(), 3);
@@ -120,7 +120,7 @@ void TestPrefs::opening()
     QCOMPARE(dialog.comboBox6->currentText(), QStringLiteral("9600"));
     QCOMPARE(dialog.comboBox7->currentText(), QStringLiteral("1200"));
     QCOMPARE(dialog.buttonModeButtons->checkedId(), -1);
-    QCOMPARE(dialog.Value1Edit->text(), QStringLiteral("100"));
+    QCOMPARE(dialog.Value1Edit->text(), QStringLiteral("100.00"));
     QCOMPARE(dialog.bankNoteButton1->size(), QSize(40, 20));
     QCOMPARE(dialog.Value2Edit->text(), QString());
     QVERIFY(dialog.radioButton7->isChecked());    // receipt "page"
