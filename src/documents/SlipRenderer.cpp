@@ -423,8 +423,27 @@ QString mergeItemLine(QString line, const Attributes& values)
     return out;
 }
 
+// The marks some locales write into an amount that Latin-1 lacks, as the printer's byte that means
+// the same: a refund keeps its minus and a figure its group marks.
+QChar latin1NumberMark(QChar ch)
+{
+    switch (ch.unicode()) {
+    case 0x2212: // minus sign
+        return QLatin1Char('-');
+    case 0x2019: // right single quotation mark, a group mark
+        return QLatin1Char('\'');
+    case 0x2007: // figure space
+    case 0x2009: // thin space
+    case 0x202f: // narrow no-break space
+        return QChar(0xa0);
+    default:
+        return QChar();
+    }
+}
+
 // Every character outside Latin-1 becomes "?" (a surrogate pair counts as one character), so that
-// each character of the slip is one byte. The value characters stay; each becomes one byte later.
+// each character of the slip is one byte; a number mark becomes its Latin-1 counterpart. The value
+// characters stay; each becomes one byte later.
 QString latin1Only(const QString& text)
 {
     QString out;
@@ -433,6 +452,10 @@ QString latin1Only(const QString& text)
         const QChar ch = text.at(i);
         if (ch.unicode() <= 0xff || isValueMark(ch)) {
             out += ch;
+            continue;
+        }
+        if (const QChar mark = latin1NumberMark(ch); !mark.isNull()) {
+            out += mark;
             continue;
         }
         if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())

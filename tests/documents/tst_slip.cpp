@@ -844,6 +844,20 @@ void TestSlip::amountsKeepTheirDigitsOn40Columns()
              QStringLiteral("Subtotal") + QString(39 - 8 - subtotal.size(), QLatin1Char(' ')) + subtotal);
     // No blank to spare before it: the line grows by what the column lacks.
     QCOMPARE(lineWith(QStringLiteral("TOTAL")).section(QStringLiteral("</B>"), 1), total);
+
+    // On paper, where each character is one Latin-1 byte, the refund keeps its minus and the figures
+    // their group marks: nothing of an amount turns into "?".
+    const auto onPaper = [](QString text) {
+        return text.replace(QChar(0x2212), QLatin1Char('-'))
+            .replace(QChar(0x2019), QLatin1Char('\''))
+            .replace(QChar(0x202f), QChar(0xa0))
+            .toLatin1();
+    };
+    const QByteArray printed =
+        SlipRenderer::toPrinter(lines.join(QLatin1Char('\n')), SlipRenderer::Codes::read(true), false, nullptr).bytes;
+    for (const QString& amount : {tax1, tax2, subtotal, total})
+        QVERIFY2(printed.contains(onPaper(amount)), qPrintable(amount));
+    QVERIFY2(!printed.contains('?'), printed.constData());
 }
 
 // No Head file anywhere: the installation error names the file, and the slip is the INIT and EOP codes.
