@@ -1,5 +1,6 @@
 #include "core/TypedNumber.h"
 
+#include "core/Money.h"
 #include "core/Utility.h"
 
 #include <QCoreApplication>
@@ -136,12 +137,9 @@ QString write(double value, Kind kind, int decimals)
     const int d = decimals < 0 ? decimalsOf(kind) : decimals;
     QLocale l = numberLocale();
     l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
-    QString text = l.toString(value, 'f', d);
-    // A figure that rounds to nothing is no negative nothing.
-    const QString zero = l.toString(0.0, 'f', d);
-    if (text.startsWith(l.negativeSign()) && text.mid(l.negativeSign().size()) == zero)
-        text = zero;
-    return text;
+    // Rounded as money is rounded (an exact half away from zero), never by the binary double's digits;
+    // a figure that rounds to nothing is no negative nothing.
+    return l.toString(d <= 9 ? Money::round(value, d) : value, 'f', d);
 }
 
 Reading read(const QString& text, Kind kind, const QString& field, bool allowSign, int decimals)

@@ -199,7 +199,7 @@ void TestVendTable::filterAndForm()
     QTreeWidgetItem* row = e->ListView->currentItem();
     QVERIFY(row->text(VendTable::LabelColumn).isEmpty());
     QVERIFY(row->icon(VendTable::IconColumn).isNull());
-    QCOMPARE(row->text(VendTable::CostColumn), QStringLiteral("12345.67"));
+    QCOMPARE(row->text(VendTable::CostColumn), QStringLiteral("12,345.67"));
     QCOMPARE(e->SupplierComboBox->currentText(), QStringLiteral(" "));
 
     // The cola: its picture and label; its second tax stays off with no second tax name.
@@ -528,7 +528,7 @@ void TestVendTable::newItemWithStockAndPicture()
     // The list shows it in full, in the held locale.
     QVERIFY(selectCode(e, QStringLiteral("C330")));
     QCOMPARE(field("CostEdit")->text(), QStringLiteral("12345.67"));
-    QCOMPARE(e->ListView->currentItem()->text(VendTable::PriceColumn), QStringLiteral("99999.99"));
+    QCOMPARE(e->ListView->currentItem()->text(VendTable::PriceColumn), QStringLiteral("99,999.99"));
 
     // The picture taken away and saved: the Images row keeps the label and an empty picture.
     {

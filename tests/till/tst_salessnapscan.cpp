@@ -714,7 +714,7 @@ void TestSalesSnapScan::bookedOnceBetweenStations()
     QVERIFY(exec(db, QStringLiteral("INSERT INTO Invoice (MyNumber, AccountNumber, Status, Waiter) "
                                     "VALUES (20, 1, 'C', 'Lulu')")));
     QVERIFY(exec(db, QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Rounding, "
-                                    "MyNumber, CrossRef) VALUES (1, 'I', '2026-03-14', 5, 0, 20, 0)")));
+                                    "MyNumber, CrossRef, Waiter) VALUES (1, 'I', '2026-03-14', 5, 0, 20, 0, 'Lulu')")));
     QVERIFY(build(db));
     utils->setDetails(1);
     m_window->refreshReceipt(1);
@@ -743,8 +743,8 @@ void TestSalesSnapScan::bookedOnceBetweenStations()
                                                    "PayRef, Tendered, Waiter) VALUES (900, '2026-03-14 09:05:00', 1, "
                                                    "4, 'SNAPSCAN AUTH: A77', 4, 'Lulu')"))
                    && exec(station, QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, "
-                                                   "Rounding, MyNumber, CrossRef) VALUES (1, 'R', '2026-03-14', -4, "
-                                                   "0, 900, 20)"));
+                                                   "Rounding, MyNumber, CrossRef, Waiter) VALUES (1, 'R', "
+                                                   "'2026-03-14', -4, 0, 900, 20, 'Lulu')"));
         }));
     };
 
