@@ -46,25 +46,29 @@ bool read(QSqlQuery& q, int account, const QString& waiter, State* out)
     *out = State();
     if (!balance(q, account, waiter, &out->balance))
         return false;
+    // Every live sale and refund, settled or not: the marks never decide what a bill still owes.
     if (!Sql::exec(q,
-                   QStringLiteral("SELECT MyNumber, Description, Amount-Rounding FROM Journal WHERE "
-                                  "AccountNumber=:account AND Waiter=:waiter AND Description IN ('I','RF') AND "
-                                  "CrossRef=0 ORDER BY MyNumber"),
+                   QStringLiteral("SELECT MyNumber, Description, Amount-Rounding, CrossRef FROM Journal WHERE "
+                                  "AccountNumber=:account AND Waiter=:waiter AND Description IN ('I','RF') "
+                                  "ORDER BY MyNumber"),
                    keyOf(account, waiter)))
         return false;
+    QList<bool> marked;
     while (q.next()) {
         Bill b;
         b.number = q.value(0).toLongLong();
         b.refund = Sql::code(q.value(1)) == QLatin1String("RF");
         b.amount = q.value(2).toDouble();
-        out->open.append(b);
+        out->bills.append(b);
+        marked.append(q.value(3).toLongLong() != 0);
     }
     q.finish();
 
-    // Payments set against the oldest bills first; money handed back beyond the settled refunds
-    // against the oldest refunds.
-    qint64 credit = unsetCredit(out->open, Money::cents(out->balance));
-    for (Bill& b : out->open) {
+    // All the waiter's live payments set against the oldest bills first; money handed back beyond
+    // the refunds against the oldest refunds.
+    qint64 credit = unsetCredit(out->bills, Money::cents(out->balance));
+    for (int i = 0; i < out->bills.size(); ++i) {
+        Bill& b = out->bills[i];
         const qint64 amount = Money::cents(b.amount);
         qint64 applied = 0;
         if (amount > 0 && credit > 0)
@@ -73,6 +77,8 @@ bool read(QSqlQuery& q, int account, const QString& waiter, State* out)
             applied = qMax(credit, amount);
         credit -= applied;
         b.owed = double(amount - applied) / 100.0;
+        if (!marked.at(i))
+            out->open.append(b);
     }
     return true;
 }
