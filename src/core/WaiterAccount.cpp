@@ -6,6 +6,8 @@
 
 #include <QSqlDriver>
 
+#include <algorithm>
+
 namespace WaiterAccount {
 
 namespace {
@@ -49,20 +51,27 @@ bool read(QSqlQuery& q, int account, const QString& waiter, State* out)
     // Every live sale and refund, settled or not: the marks never decide what a bill still owes.
     if (!Sql::exec(q,
                    QStringLiteral("SELECT MyNumber, Description, Amount-Rounding, CrossRef FROM Journal WHERE "
-                                  "AccountNumber=:account AND Waiter=:waiter AND Description IN ('I','RF') "
-                                  "ORDER BY MyNumber"),
+                                  "AccountNumber=:account AND Waiter=:waiter AND Description IN ('I','RF')"),
                    keyOf(account, waiter)))
         return false;
-    QList<bool> marked;
+    // Sorted here: an ORDER BY lets a planner walk the whole table by number instead of the
+    // waiter's few rows by the (AccountNumber, Waiter) index.
+    QList<QPair<Bill, bool>> rows; // the bill, and whether it is marked settled
     while (q.next()) {
         Bill b;
         b.number = q.value(0).toLongLong();
         b.refund = Sql::code(q.value(1)) == QLatin1String("RF");
         b.amount = q.value(2).toDouble();
-        out->bills.append(b);
-        marked.append(q.value(3).toLongLong() != 0);
+        rows.append({b, q.value(3).toLongLong() != 0});
     }
     q.finish();
+    std::sort(rows.begin(), rows.end(),
+              [](const QPair<Bill, bool>& a, const QPair<Bill, bool>& b) { return a.first.number < b.first.number; });
+    QList<bool> marked;
+    for (const auto& [bill, settled] : std::as_const(rows)) {
+        out->bills.append(bill);
+        marked.append(settled);
+    }
 
     // All the waiter's live payments set against the oldest bills first; money handed back beyond
     // the refunds against the oldest refunds.
