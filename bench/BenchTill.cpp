@@ -450,9 +450,9 @@ QList<Measured> waiterReceiptPage(Context& c)
     QSqlQuery sum(db), open(db);
     const QString sumSql = QStringLiteral("SELECT SUM(") + JournalBalance::countedSql()
                            + QStringLiteral(") FROM Journal WHERE AccountNumber=:account AND Waiter=:waiter");
-    const QString openSql = QStringLiteral("SELECT MyNumber, Description, Amount-Rounding FROM Journal WHERE "
-                                           "AccountNumber=:account AND Waiter=:waiter AND Description IN ('I','RF') "
-                                           "AND CrossRef=0 ORDER BY MyNumber");
+    const QString openSql = QStringLiteral("SELECT MyNumber, Description, Amount-Rounding, CrossRef FROM Journal "
+                                           "WHERE AccountNumber=:account AND Waiter=:waiter AND "
+                                           "Description IN ('I','RF')");
     filled = filled && sum.prepare(sumSql) && open.prepare(openSql);
     int failures = 0;
     utils->setWaiter(QStringLiteral("Mia"));

@@ -6,6 +6,8 @@
 
 #include <QSqlDriver>
 
+#include <algorithm>
+
 namespace WaiterAccount {
 
 namespace {
@@ -46,25 +48,36 @@ bool read(QSqlQuery& q, int account, const QString& waiter, State* out)
     *out = State();
     if (!balance(q, account, waiter, &out->balance))
         return false;
+    // Every live sale and refund, settled or not: the marks never decide what a bill still owes.
     if (!Sql::exec(q,
-                   QStringLiteral("SELECT MyNumber, Description, Amount-Rounding FROM Journal WHERE "
-                                  "AccountNumber=:account AND Waiter=:waiter AND Description IN ('I','RF') AND "
-                                  "CrossRef=0 ORDER BY MyNumber"),
+                   QStringLiteral("SELECT MyNumber, Description, Amount-Rounding, CrossRef FROM Journal WHERE "
+                                  "AccountNumber=:account AND Waiter=:waiter AND Description IN ('I','RF')"),
                    keyOf(account, waiter)))
         return false;
+    // Sorted here: an ORDER BY lets a planner walk the whole table by number instead of the
+    // waiter's few rows by the (AccountNumber, Waiter) index.
+    QList<QPair<Bill, bool>> rows; // the bill, and whether it is marked settled
     while (q.next()) {
         Bill b;
         b.number = q.value(0).toLongLong();
         b.refund = Sql::code(q.value(1)) == QLatin1String("RF");
         b.amount = q.value(2).toDouble();
-        out->open.append(b);
+        rows.append({b, q.value(3).toLongLong() != 0});
     }
     q.finish();
+    std::sort(rows.begin(), rows.end(),
+              [](const QPair<Bill, bool>& a, const QPair<Bill, bool>& b) { return a.first.number < b.first.number; });
+    QList<bool> marked;
+    for (const auto& [bill, settled] : std::as_const(rows)) {
+        out->bills.append(bill);
+        marked.append(settled);
+    }
 
-    // Payments set against the oldest bills first; money handed back beyond the settled refunds
-    // against the oldest refunds.
-    qint64 credit = unsetCredit(out->open, Money::cents(out->balance));
-    for (Bill& b : out->open) {
+    // All the waiter's live payments set against the oldest bills first; money handed back beyond
+    // the refunds against the oldest refunds.
+    qint64 credit = unsetCredit(out->bills, Money::cents(out->balance));
+    for (int i = 0; i < out->bills.size(); ++i) {
+        Bill& b = out->bills[i];
         const qint64 amount = Money::cents(b.amount);
         qint64 applied = 0;
         if (amount > 0 && credit > 0)
@@ -73,6 +86,8 @@ bool read(QSqlQuery& q, int account, const QString& waiter, State* out)
             applied = qMax(credit, amount);
         credit -= applied;
         b.owed = double(amount - applied) / 100.0;
+        if (!marked.at(i))
+            out->open.append(b);
     }
     return true;
 }

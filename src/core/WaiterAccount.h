@@ -16,12 +16,14 @@ struct Bill {
     qlonglong number = 0;
     bool refund = false;
     double amount = 0; // Amount less Rounding: below 0 for a refund
-    double owed = 0;   // what is still owed on it once the waiter's payments are set against the oldest first
+    double owed = 0;   // what is still owed on it once all the waiter's live payments are set against
+                       // the oldest bills first, whichever bills are marked settled
 };
 
 struct State {
     double balance = 0; // the sum of the waiter's rows, to the cent
-    QList<Bill> open;   // oldest first
+    QList<Bill> bills;  // every live sale and refund of the waiter, oldest first
+    QList<Bill> open;   // those not marked settled, oldest first
 };
 
 // The waiter's balance on `account`: the sum of the waiter's live rows there (the day-end archives a
@@ -29,7 +31,8 @@ struct State {
 // failed (its error is on `q`).
 bool balance(QSqlQuery& q, int account, const QString& waiter, double* out);
 
-// The balance and the open bills, with what each still owes.
+// The balance and the waiter's bills, with what each still owes: what chosen bills ask on the page
+// is the sum of their `owed`, never more than the balance.
 bool read(QSqlQuery& q, int account, const QString& waiter, State* out);
 
 // Holds the waiter on `account` until the transaction ends, so that a second till of the same waiter

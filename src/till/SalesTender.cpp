@@ -67,14 +67,14 @@ void Sales::refreshReceipt(int account)
     Sql::Query q(utils->db());
     QList<QPair<qlonglong, double>> unpaid;
     if (account == utils->getCashAccountNumber()) {
-        // The waiter's open sales, each with what it still owes once the waiter's payments are set
-        // against the oldest first; refunds are in the balance and not chosen on their own.
+        // The waiter's sales that still owe once the waiter's payments are set against the oldest
+        // first (a mark does not decide it); refunds are in the balance and not chosen on their own.
         WaiterAccount::State owed;
         if (!utils->getWaiter().isEmpty() && !WaiterAccount::read(q, account, utils->getWaiter(), &owed)) {
             utils->showDBError(q);
             return;
         }
-        for (const WaiterAccount::Bill& bill : std::as_const(owed.open)) {
+        for (const WaiterAccount::Bill& bill : std::as_const(owed.bills)) {
             if (!bill.refund && bill.owed > kCent)
                 unpaid.append({bill.number, bill.owed});
         }
