@@ -39,7 +39,13 @@ struct Content {
 
 bool Sales::addComposition(const QString& text)
 {
-    const double count = std::trunc(utils->strNum(QuantityEdit->text()));
+    // Qty and Less are read by the till's one rule: a figure that does not read is refused with its
+    // message, never taken as 0.
+    double typedCount = 0;
+    double baseDiscount = 0;
+    if (!fieldNumber(QuantityEdit, &typedCount, true, nullptr, true) || !fieldNumber(LessEdit, &baseDiscount, true))
+        return false;
+    const double count = std::trunc(typedCount);
     if (count < 1) {
         Prompt::warning(this, tr("Sales"), tr("You can not sell negative quantities !"));
         return false;
@@ -96,7 +102,6 @@ bool Sales::addComposition(const QString& text)
     compositionPick = false;
     const int id = q.value(0).toInt();
     const QString remark = q.value(1).toString();
-    const double baseDiscount = utils->strNum(LessEdit->text());
     const int n = int(count);
 
     NotesEdit->setPlainText(n == 1 ? remark : QString::number(n) + QStringLiteral(" x ") + remark);

@@ -102,7 +102,8 @@ void Sales::touchButton(int id)
     if (touchKeypad && id != 0) {
         if (id == 16) {
             touchKeypad = false;
-            if (utils->strNum(QuantityEdit->text()) <= 0) {
+            double typed = 0;
+            if (!fieldNumber(QuantityEdit, &typed, false) || typed <= 0) {
                 QuantityEdit->setText(QStringLiteral("1"));
                 QtyLabel->setText(QStringLiteral("1"));
             }

@@ -6,6 +6,7 @@
 
 #include "core/Platform.h"
 #include "core/Settings.h"
+#include "core/TypedNumberValidator.h"
 #include "core/Utility.h"
 #include "mainwindow/Sales.h"
 #include "till/ItemLookup.h"
@@ -852,6 +853,27 @@ void TestSalesItems::compositions()
              QStringLiteral("|Lunch special|0.00|0.00|Remarks"));
     QCOMPARE(line(w->VendListView->topLevelItem(1), SaleLine::Code),
              QStringLiteral("3.000|COLA 330ML|5|28.50|Inventory|1001"));
+
+    // Less as a person types it: a decimal comma is the decimal mark where it can be nothing else, and
+    // what does not read is refused with its message, never taken as no discount.
+    w->VendListView->clear();
+    w->LessEdit->setText(QStringLiteral("2,5"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Sales"), notInCatalogue.arg(QStringLiteral("7777")));
+        QVERIFY(w->addComposition(QStringLiteral("1.CMP")));
+    }
+    QCOMPARE(line(w->VendListView->topLevelItem(1), SaleLine::Code),
+             QStringLiteral("3.000|COLA 330ML|7.5|27.75|Inventory|1001"));
+    w->VendListView->clear();
+    w->LessEdit->setText(QStringLiteral("2,50e1"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Sales"), qobject_cast<const TypedNumberValidator*>(w->LessEdit->validator())->read(w->LessEdit->text()).message);
+        QVERIFY(!w->addComposition(QStringLiteral("1.CMP")));
+    }
+    QCOMPARE(w->VendListView->topLevelItemCount(), 0);
+    w->LessEdit->setText(QStringLiteral("0"));
 
     // Its first content deleted from the catalogue: no line without a code in its place (whatever the
     // item field held), and no right is asked for; the rest of it is sold.
