@@ -120,6 +120,7 @@ void Query::giveBack()
     if (m_borrowed.isEmpty())
         return;
     const QString text = std::exchange(m_borrowed, QString());
+    const QStringList bound = std::exchange(m_bound, QStringList());
     const QSqlDriver* drv = driver();
     if (!drv || !drv->isOpen() || lastQuery() != text)
         return;
@@ -130,7 +131,6 @@ void Query::giveBack()
     // with "Parameter count mismatch". A statement left holding a value bound some other way is not
     // kept: the next borrower prepares its own.
     finish();
-    const QStringList bound = std::exchange(m_bound, QStringList());
     for (const QString& name : bound)
         bindValue(name, QVariant());
     const QVariantList values = boundValues();
