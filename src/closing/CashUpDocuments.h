@@ -1,5 +1,7 @@
 #pragma once
 
+#include "closing/ChargedTax.h"
+
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -69,9 +71,10 @@ private:
     QString journalSource() const;
     void bindDates(class QSqlQuery& query) const;
     bool readJournal();
-    // An invoice's lines: cost, and prices by tax (tax 1 only, tax 2 only, both).
+    // An invoice's lines: cost, and the prices that give the taxes it charged.
     struct Lines {
-        double cost = 0, s1 = 0, s2 = 0, s12 = 0;
+        double cost = 0;
+        ChargedTax charged;
     };
     bool readLines(QHash<qint64, Lines>* lines);
     QList<JournalRow> rowsCoded(std::initializer_list<const char*> codes) const;
