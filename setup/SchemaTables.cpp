@@ -374,6 +374,10 @@ const std::vector<Index>& indexes()
         // index alone.
         {"journal_account_waiter", "Journal", "AccountNumber, Waiter, Description, MyNumber, CrossRef, Amount, Rounding",
          OnEvery},
+        // The bills of a waiter (or of an account, under the waiter '') not yet marked settled, however
+        // many settled ones her history holds.
+        {"journal_waiter_open", "Journal", "AccountNumber, Waiter, CrossRef, Description, MyNumber, Amount, Rounding",
+         OnEvery},
         {"journal_date", "Journal", "MyDate", OnEvery},
         // A document's journal row, which a receipt marks paid.
         {"journal_number", "Journal", "MyNumber", OnEvery},

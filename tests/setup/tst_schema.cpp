@@ -82,7 +82,9 @@ QStringList oldShapeList(DbFamily family)
                                                               : Schema::PgSqlCmds();
     for (QString sql : current) {
         if (sql.startsWith(QLatin1String("CREATE INDEX")) || sql.contains(QLatin1String("JournalBalance"))
-            || sql.contains(QLatin1String("journalbalance")) || sql == QLatin1String("CREATE SEQUENCE journal_seq"))
+            || sql.contains(QLatin1String("journalbalance")) || sql.contains(QLatin1String("WaiterBalance"))
+            || sql.contains(QLatin1String("balance_waiter"))
+            || sql == QLatin1String("CREATE SEQUENCE journal_seq"))
             continue;
         // Journal rows without keys of their own, and without a waiter.
         for (const QString& table : {QStringLiteral("Journal"), QStringLiteral("JournalArchive")}) {
@@ -166,8 +168,8 @@ void TestSchema::postgresListIsOneTransactionWithSequences()
     QCOMPARE(pg.first(), QStringLiteral("BEGIN"));
     QCOMPARE(pg.last(), QStringLiteral("COMMIT"));
     QCOMPARE(pg.filter(QStringLiteral("CREATE SEQUENCE")).size(), 14);
-    // The tables of the system, and the balances kept from Journal.
-    QCOMPARE(pg.filter(QStringLiteral("CREATE TABLE")).size(), 24);
+    // The tables of the system, and the balances kept from Journal (each account's, each waiter's).
+    QCOMPARE(pg.filter(QStringLiteral("CREATE TABLE")).size(), 25);
     // Each sequence comes right before the table it numbers.
     const int invoiceSeq = pg.indexOf(QStringLiteral("CREATE SEQUENCE invoice_seq"));
     QVERIFY(pg.at(invoiceSeq + 1).startsWith(QStringLiteral("CREATE TABLE Invoice (")));
@@ -196,7 +198,8 @@ void TestSchema::createsEveryTable()
     }
     // And the balances kept from Journal.
     QVERIFY(present.contains(QStringLiteral("JournalBalance"), Qt::CaseInsensitive));
-    QCOMPARE(present.size(), 24);
+    QVERIFY(present.contains(QStringLiteral("WaiterBalance"), Qt::CaseInsensitive));
+    QCOMPARE(present.size(), 25);
 
     // MySQL tables are transactional whatever the server's default engine.
     if (backend == Backend::MariaDb) {
@@ -204,7 +207,7 @@ void TestSchema::createsEveryTable()
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES "
                                       "WHERE TABLE_SCHEMA = DATABASE() AND ENGINE = 'InnoDB'")));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 24);
+        QCOMPARE(q.value(0).toInt(), 25);
     }
 }
 
@@ -584,6 +587,18 @@ void TestSchema::upgradeFillsTheWaiter()
                                                  "VALUES (9, 'I', 1)")));
     QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Waiter FROM Journal WHERE AccountNumber = 9")),
              QStringList{QString()});
+    // Each waiter's balance is kept from the rows the upgrade found, and from those written since.
+    QCOMPARE(TestSql::waiterBalanceDifferences(t.db()), QStringList());
+    const QString kept = QStringLiteral("SELECT Counted FROM WaiterBalance WHERE AccountNumber = :a AND Waiter = :w");
+    const auto keptOf = [&](int account, const QString& waiter) {
+        return TestSql::rows(t.db(), kept, {{QStringLiteral("a"), account}, {QStringLiteral("w"), waiter}})
+            .value(0)
+            .toDouble();
+    };
+    QCOMPARE(keptOf(1, QStringLiteral("Zoë")), 5.0);
+    QCOMPARE(keptOf(1, QStringLiteral("Émile")), -7.0);
+    QCOMPARE(keptOf(7, QString()), 4.0);
+    QCOMPARE(keptOf(9, QString()), 1.0);
 }
 
 // The kept balance adds every row as SUM over Journal does: many half-cent rows do not each count a
