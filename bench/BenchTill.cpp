@@ -591,8 +591,9 @@ QList<Measured> waiterReceiptPage(Context& c)
         problems << QStringLiteral("%1 pages showed another figure").arg(failures);
     Sql::Bindings afterKey = key;
     afterKey.append({QStringLiteral("oldest"), 900000000});
-    for (const auto& [sql, index] : {qMakePair(sumSql, QStringLiteral("PRIMARY")),
-                                     qMakePair(openSql, QStringLiteral("journal_waiter_open")),
+    // The kept balance is one row of a table of one row per waiter and account, which a planner may
+    // read whole; the bills are read by index.
+    for (const auto& [sql, index] : {qMakePair(openSql, QStringLiteral("journal_waiter_open")),
                                      qMakePair(afterSql, QStringLiteral("journal_account_waiter"))}) {
         bool indexed = false;
         const QString plan = planOf(db, sql, afterKey, &indexed, index);

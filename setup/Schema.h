@@ -75,6 +75,7 @@ struct Index {
     const char* table;
     const char* columns;
     int dialects;
+    const char* where = nullptr; // a partial index: the rows it holds (not on MySQL, which has none)
 };
 
 // The indexes in the order they are created, each after every table.
