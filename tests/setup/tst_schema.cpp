@@ -49,6 +49,8 @@ private Q_SLOTS:
     void upgradeOfAnOldDatabase();
     void upgradeFillsTheWaiter_data() { TestDatabase::addBackendRows(); }
     void upgradeFillsTheWaiter();
+    void upgradeKeepsEachWaitersBalance_data() { TestDatabase::addBackendRows(); }
+    void upgradeKeepsEachWaitersBalance();
     void keptBalanceIsTheJournalSum_data() { TestDatabase::addBackendRows(); }
     void keptBalanceIsTheJournalSum();
     void typedTextMatchesAlike_data() { TestDatabase::addBackendRows(); }
@@ -599,6 +601,71 @@ void TestSchema::upgradeFillsTheWaiter()
     QCOMPARE(keptOf(1, QStringLiteral("Émile")), -7.0);
     QCOMPARE(keptOf(7, QString()), 4.0);
     QCOMPARE(keptOf(9, QString()), 1.0);
+}
+
+// A database of the version before each waiter's balance was kept (its account balances kept, its
+// journal with waiters): the upgrade makes the table, its triggers and the index of open bills, and
+// fills the table from the journal; every later write keeps it. Names that differ only in case are
+// two waiters. On MySQL the waiter's trigger runs before the account's, as on PostgreSQL by name.
+void TestSchema::upgradeKeepsEachWaitersBalance()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_DB(t, backend);
+    QString error;
+    QVERIFY2(t.createSchema(&error), qPrintable(error));
+    for (const Schema::BalanceTrigger& trigger : Schema::waiterBalanceTriggers(t.family()))
+        QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TRIGGER %1%2")
+                                         .arg(trigger.name, backend == Backend::PostgreSql ? QStringLiteral(" ON Journal")
+                                                                                           : QString())));
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE WaiterBalance")));
+    QVERIFY(TestSql::ddl(t.db(), backend == Backend::MariaDb ? QStringLiteral("DROP INDEX journal_waiter_open ON Journal")
+                                                             : QStringLiteral("DROP INDEX journal_waiter_open")));
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyNumber, Amount, "
+                                                 "Waiter) VALUES (1, 'I', 10, 5, 'Zoë'), (1, 'R', 11, -3, 'Zoë'), "
+                                                 "(1, 'I', 12, 4, 'MIA'), (1, 'I', 13, 2, 'Mia'), "
+                                                 "(1, 'VR', 15, -2, 'Mia'), (8, 'I', 14, 7, '')")));
+
+    const QStringList statements = upgradeList(t.db());
+    QVERIFY2(statements.contains(Schema::waiterBalanceFillSql(t.family())), qPrintable(statements.join('\n')));
+    {
+        SqlTransaction transaction(t.db());
+        for (const QString& sql : statements)
+            QVERIFY2(TestSql::ddl(t.db(), sql), qPrintable(sql));
+        QVERIFY(transaction.commit());
+    }
+    QCOMPARE(upgradeList(t.db()), QStringList());
+    const auto keptOf = [&t](int account, const QString& waiter) {
+        return TestSql::rows(t.db(),
+                             QStringLiteral("SELECT Counted FROM WaiterBalance WHERE AccountNumber = :a AND Waiter = :w"),
+                             {{QStringLiteral("a"), account}, {QStringLiteral("w"), waiter}})
+            .value(0)
+            .toDouble();
+    };
+    QCOMPARE(keptOf(1, QStringLiteral("Zoë")), 2.0);
+    QCOMPARE(keptOf(1, QStringLiteral("Mia")), 2.0);
+    QCOMPARE(keptOf(1, QStringLiteral("MIA")), 4.0);
+    QCOMPARE(keptOf(8, QString()), 7.0);
+
+    // A sale, a receipt voided, a row moved to another waiter, a row removed.
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyNumber, Amount, "
+                                                 "Waiter) VALUES (1, 'I', 16, 1.25, 'Mia')")));
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("UPDATE Journal SET Description = 'VR' WHERE MyNumber = 11")));
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("UPDATE Journal SET Waiter = 'Zoë' WHERE MyNumber = 12")));
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("DELETE FROM Journal WHERE MyNumber = 14")));
+    QCOMPARE(TestSql::waiterBalanceDifferences(t.db()), QStringList());
+    QCOMPARE(keptOf(1, QStringLiteral("Zoë")), 9.0);
+    QCOMPARE(keptOf(1, QStringLiteral("Mia")), 3.25);
+    QCOMPARE(keptOf(1, QStringLiteral("MIA")), 0.0);
+    QCOMPARE(keptOf(8, QString()), 0.0);
+
+    if (backend == Backend::MariaDb) {
+        QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT LOWER(TRIGGER_NAME) FROM information_schema.TRIGGERS "
+                                                      "WHERE TRIGGER_SCHEMA = DATABASE() AND LOWER(EVENT_OBJECT_TABLE) "
+                                                      "= 'journal' AND EVENT_MANIPULATION = 'INSERT' ORDER BY "
+                                                      "ACTION_ORDER")),
+                 QStringList({QLatin1String(JournalBalance::kWaiterInsertTrigger),
+                              QLatin1String(JournalBalance::kInsertTrigger)}));
+    }
 }
 
 // The kept balance adds every row as SUM over Journal does: many half-cent rows do not each count a

@@ -2,16 +2,15 @@
 
 #include "core/JournalBalance.h"
 
-#include <QMap>
-
-#include <cmath>
-
 #include <QDate>
 #include <QDateTime>
+#include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtGlobal>
+
+#include <cmath>
 
 namespace TestSql {
 
