@@ -1,8 +1,8 @@
 #include "WaiterAccount.h"
 
+#include "core/DbConnection.h"
 #include "core/JournalBalance.h"
 #include "core/SaleTotal.h"
-#include "core/DbConnection.h"
 #include "core/SqlDialect.h"
 
 #include <QHash>
@@ -20,12 +20,12 @@ Sql::Bindings keyOf(int account, const QString& waiter)
     return {{QStringLiteral("account"), account}, {QStringLiteral("waiter"), waiter}};
 }
 
-// The waiter's payments not yet set against a settled bill, in cents: what the open bills come to
-// less what the waiter owes.
-qint64 unsetCredit(const QList<Bill>& open, qint64 balance)
+// The waiter's payments not yet set against the settled bills left out of `bills`, in cents: what
+// `bills` come to less what the waiter owes.
+qint64 unsetCredit(const QList<Bill>& bills, qint64 balance)
 {
     qint64 sum = 0;
-    for (const Bill& b : open)
+    for (const Bill& b : bills)
         sum += Money::cents(b.amount);
     return sum - balance;
 }

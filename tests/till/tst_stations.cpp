@@ -16,6 +16,7 @@
 #include "mainwindow/Sales.h"
 #include "till/SaleLine.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -1657,8 +1658,14 @@ void TestStations::voidedPartPaymentIsOwedAgain()
 void TestStations::twoTillsOfOneWaiter_data()
 {
     QTest::addColumn<Backend>("backend");
-    QTest::newRow("mariadb") << Backend::MariaDb;
-    QTest::newRow("postgresql") << Backend::PostgreSql;
+    QTest::addColumn<bool>("sale");
+    QTest::addColumn<QString>("left");
+    for (const auto& [name, backend] :
+         {qMakePair("mariadb", Backend::MariaDb), qMakePair("postgresql", Backend::PostgreSql)}) {
+        QTest::newRow(name) << backend << true << QStringLiteral("0.00");
+        // A credit kept at each till: the second waits for the first although the waiter had no row.
+        QTest::addRow("%s, a waiter with no rows yet", name) << backend << false << QStringLiteral("-5.00");
+    }
 }
 
 namespace {
@@ -1729,18 +1736,24 @@ private:
 
 // Two tills of one waiter take her 5.00 sale at once: 5.00 at one, held open on its own connection,
 // while 3.00 is tendered at the other. The second waits for the first, then reads the balance it left
-// and posts nothing: 5.00 taken in all, and its page then asks nothing.
+// and posts nothing: 5.00 taken in all, and its page then asks nothing. A waiter with nothing posted
+// yet is held the same: the other till keeps 5.00 of credit, and this one's 3.00 of credit waits, then
+// is refused, and the page shows the credit the other left.
 void TestStations::twoTillsOfOneWaiter()
 {
     QFETCH(Backend, backend);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QFETCH(bool, sale);
+    QFETCH(QString, left);
     QVERIFY(prepare(t.db()));
     Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
     QVERIFY(openTill());
-    sellCash(m_window, {QStringLiteral("APPLE"), 1, 5}, QStringLiteral("Mia"));
+    if (sale)
+        sellCash(m_window, {QStringLiteral("APPLE"), 1, 5}, QStringLiteral("Mia"));
+    m_window->checkBox4->setChecked(!sale);
     utils->setWaiter(QStringLiteral("Mia"));
     tender(m_window, 1, QStringLiteral("3.00"));
-    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("5.00"));
+    QCOMPARE(m_window->CurBalEdit->text(), sale ? QStringLiteral("5.00") : QStringLiteral("0.00"));
 
     HeldReceipt other(t.params(), t.family());
     other.start();
@@ -1759,12 +1772,14 @@ void TestStations::twoTillsOfOneWaiter()
     QVERIFY2(other.error.isEmpty(), qPrintable(other.error));
     QVERIFY(other.sawWaiter);
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT SUM(CashAmount) FROM Receipt")).value(0).toDouble(), 5.0);
-    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("0.00"));
+    QCOMPARE(m_window->CurBalEdit->text(), left);
 }
 
 void TestStations::saleBetweenTheReceiptsReads_data()
 {
-    twoTillsOfOneWaiter_data();
+    QTest::addColumn<Backend>("backend");
+    QTest::newRow("mariadb") << Backend::MariaDb;
+    QTest::newRow("postgresql") << Backend::PostgreSql;
 }
 
 // Another till of the same waiter rings up a 2.50 sale while "F8 Process" here has read her balance
