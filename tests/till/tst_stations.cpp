@@ -75,8 +75,8 @@ private Q_SLOTS:
     void declinedReceiptTakeBack();
     void fourStationsPayOnTheCashAccount_data();
     void fourStationsPayOnTheCashAccount();
-    void fourStationsPayTheirClientsInParts_data() { TestDatabase::addBackendRows(); }
-    void fourStationsPayTheirClientsInParts();
+    void fourStationsPayTheirClients_data();
+    void fourStationsPayTheirClients();
     void receiptDeadlockIsRetried_data();
     void receiptDeadlockIsRetried();
     void waiterPaysWhatSheOwes_data();
@@ -203,9 +203,9 @@ bool prepare(const QSqlDatabase& db)
 // stations share, it also takes whatever the page asks when another till of hers took the money first
 // (the page then asks nothing, or is told the balance changed and fills again), and at the end takes
 // what she still owes; "clientpay" sells on its own client account (kFirstClient + number) and takes
-// each sale's money in two parts. Exits 0 when every sale went through without any box but the
-// invoice's own print dialog (and, for "tablebill", the notes that another station printed the bill;
-// for a shared waiter, the boxes her other till causes).
+// the money for each sale, "clientparts" the same in two parts. Exits 0 when every sale went through without any box
+// but the invoice's own print dialog (and, for "tablebill", the notes that another station printed the bill; for a
+// shared waiter, the boxes her other till causes).
 int stationMain(int argc, char* argv[])
 {
     QTemporaryDir home;
@@ -350,7 +350,8 @@ int stationMain(int argc, char* argv[])
     }
 
     const bool onTable = mode == QLatin1String("table") || mode == QLatin1String("tablebill");
-    const bool onClient = mode == QLatin1String("clientpay");
+    const bool inParts = mode == QLatin1String("clientparts");
+    const bool onClient = mode == QLatin1String("clientpay") || inParts;
     const bool pays = mode == QLatin1String("cashpay") || onClient;
     if (pays)
         Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
@@ -393,7 +394,7 @@ int stationMain(int argc, char* argv[])
             failures << QStringLiteral("sale %1 stayed in the sale list").arg(sale);
             window->VendListView->clear();
         }
-        if (onClient)
+        if (inParts)
             pay(30);
         if (pays)
             pay(100);
@@ -1461,12 +1462,23 @@ void TestStations::fourStationsPayOnTheCashAccount()
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
 }
 
-// Four tills sell on a client account each and take each sale's money in two parts, at once: every
-// client ends owing nothing, every sale marked by the receipt of its rest, and the receipt numbers run
-// 1..N without a gap (on MariaDB their collisions are retried).
-void TestStations::fourStationsPayTheirClientsInParts()
+void TestStations::fourStationsPayTheirClients_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<int>("parts");
+    for (Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        QTest::newRow(qPrintable(TestDatabase::backendName(b) + QStringLiteral(" whole"))) << b << 1;
+        QTest::newRow(qPrintable(TestDatabase::backendName(b) + QStringLiteral(" in two parts"))) << b << 2;
+    }
+}
+
+// Four tills sell on a client account each and take each sale's money, whole or in two parts, at
+// once: every client ends owing nothing, every sale marked by the receipt that paid its rest, and the
+// receipt numbers run 1..N without a gap (on MariaDB their collisions are retried).
+void TestStations::fourStationsPayTheirClients()
 {
     QFETCH(Backend, backend);
+    QFETCH(int, parts);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     QVERIFY(prepare(t.db()));
     constexpr int kStations = 4;
@@ -1479,13 +1491,14 @@ void TestStations::fourStationsPayTheirClientsInParts()
     }
     for (int round = 0; round < paying.rounds; ++round) {
         QString log;
-        QVERIFY2(runStations(t, QStringLiteral("clientpay"), kStations, &log, paying.sales, {}, round * kStations),
+        QVERIFY2(runStations(t, parts == 1 ? QStringLiteral("clientpay") : QStringLiteral("clientparts"), kStations,
+                             &log, paying.sales, {}, round * kStations),
                  qPrintable(QStringLiteral("round %1: %2").arg(round + 1).arg(log)));
     }
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='I'")),
              QStringList{QString::number(paying.total(kStations))});
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt")),
-             QStringList{QString::number(2 * paying.total(kStations))});
+             QStringList{QString::number(parts * paying.total(kStations))});
     for (int c = 0; c < clients; ++c)
         QVERIFY(qAbs(balanceOf(t.db(), kFirstClient + c)) < 0.005);
     const QString faults = runFaults(t.db());
