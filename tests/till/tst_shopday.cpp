@@ -552,8 +552,7 @@ void TestShopDay::walk()
                        .arg(how == 0 ? QStringLiteral("the whole") : QStringLiteral("a part"));
             wrong = pay(till, kTable, waiter, how);
         } else if (roll < 65) {
-            name = QStringLiteral("the table pays in parts to the waiter who did not serve it last (%1)")
-                       .arg(m_lastAtTable);
+            name = QStringLiteral("the table, served last by %1, pays in parts to the other waiter").arg(m_lastAtTable);
             wrong = payTableInParts(till);
         } else if (roll < 70) {
             const int how = int(m_random.bounded(2));
@@ -915,7 +914,9 @@ QString TestShopDay::dayEndWhile(const QString& waiter, bool takeBack)
             const int account = owing.at(int(m_random.bounded(owing.size())));
             const int before = m_model.docs.size();
             const QString wrong = pay(1, account, waiter, int(m_random.bounded(2)));
-            m_note = QStringLiteral(": on %1").arg(Model::owner(account, waiter)) + m_note;
+            m_note = QStringLiteral(": on %1")
+                         .arg(account == kCashAccount ? QStringLiteral("the cash account") : Model::owner(account, waiter)) +
+                     m_note;
             if (!wrong.isEmpty())
                 return wrong;
             if (m_model.docs.size() > before)
