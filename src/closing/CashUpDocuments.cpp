@@ -62,6 +62,9 @@ CashUpDocuments::CashUpDocuments(Utility& services, const QDate& date)
 QString CashUpDocuments::journalSource() const
 {
     const QLatin1String columns("AccountNumber,Description,MyDate,Amount,MyNumber,Rounding,Id");
+    if (!m_byDate && receiptsHeld)
+        return QStringLiteral("(SELECT %1 FROM Journal WHERE Status<>'P' AND (Description<>'R' OR Status='H')) j")
+            .arg(columns);
     if (!m_byDate)
         return QStringLiteral("(SELECT %1 FROM Journal WHERE Status<>'P') j").arg(columns);
     return QStringLiteral("(SELECT %1 FROM Journal WHERE %2 UNION ALL SELECT %1 FROM JournalArchive WHERE %2) j")

@@ -54,6 +54,9 @@ public:
     // number; archived lines by their invoice, whose uncounted archived lines they all are, as a
     // completed invoice gets no more lines and nothing is archived between the reading and the
     // marking). The lines of pending bills are counted once their bill is posted.
+    // Set by a processed run that holds its receipts (CashUpPosting::holdReceipts): of the receipts, the
+    // documents read the held ones, so that one a till posts meanwhile is left for the next cash-up.
+    bool receiptsHeld = false;
     QList<qint64> linesSeen;
     QList<qint64> archivedInvoicesSeen;
 
