@@ -14,14 +14,16 @@
 //     receipts voided since, whose void the next day-end counts as money out);
 //   - the receipts' cash equals the day-ends' counted cash plus what is not yet counted;
 //   - the kept balances (JournalBalance) equal Journal's sums, and the accounts' sums the model's;
-//   - nothing owed is archived: a waiter (or the table) whose balance is not zero keeps every row live.
+//   - nothing owed is archived: a waiter (or the table, or the client) whose balance is not zero keeps
+//     every row live.
 // A step the program refuses with a message is fine where the model agrees.
 //
 // The fixed seeds below run on the three databases. A failure prints its seed and the steps so far.
 // To replay or walk longer by hand:
 //   KELVARIN_WALK_SEED=<n>   walk only this seed (on every database)
 //   KELVARIN_WALK_STEPS=<n>  steps per walk (default 300)
-// e.g. KELVARIN_WALK_SEED=17 KELVARIN_WALK_STEPS=2000 scripts/with-test-servers build/bin/tst_shopday
+// e.g. (one line) KELVARIN_WALK_SEED=17 KELVARIN_WALK_STEPS=2000
+//          scripts/with-test-servers ctest --test-dir build -R tst_shopday --output-on-failure
 #include "ScriptedPrompts.h"
 #include "Teardown.h"
 #include "TestDatabase.h"
@@ -323,7 +325,7 @@ void TestShopDay::walk_data()
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("steps");
-    QList<quint32> seeds = {44, 2026, 7919};
+    QList<quint32> seeds = {44, 2026, 7919, 13, 16, 30};
     if (!qEnvironmentVariableIsEmpty("KELVARIN_WALK_SEED"))
         seeds = {quint32(qEnvironmentVariableIntValue("KELVARIN_WALK_SEED"))};
     const int steps = qEnvironmentVariableIsEmpty("KELVARIN_WALK_STEPS")
