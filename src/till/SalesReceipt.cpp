@@ -45,9 +45,9 @@ double toCents(double amount)
 // Takes back a posted receipt that was not printed or whose hotel charge was refused: its Journal row,
 // its marks on what it paid and its Receipt row go, and its number is kept for the next try. Only while
 // its rows are as it left them: a day-end that counted or archived it (or one under way that has read
-// it and will mark it counted), or a later payment of the same
-// debt, leaves it standing (the money it booked is counted or the debt settled on it); a void made
-// meanwhile stands too, and its number is never given again.
+// it and will mark it counted), or a later payment of the same debt, leaves it standing (the money it
+// booked is counted or the debt settled on it); a void made meanwhile stands too, and its number is
+// never given again.
 Sales::TakeBack Sales::takeBackReceipt(int receipt, int account)
 {
     const QSqlDatabase database = utils->db();

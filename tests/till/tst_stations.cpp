@@ -4,6 +4,7 @@
 #include "TestMain.h"
 #include "TestSql.h"
 
+#include "closing/CashUpPosting.h"
 #include "core/DbConnection.h"
 #include "core/Platform.h"
 #include "core/Settings.h"
@@ -1415,6 +1416,12 @@ void TestStations::waiterStep(const QString& step, QStringList* sales, QStringLi
         // posted before the day-end read, has its print declined then, and the receipt stands.
         std::function<void()> onScreen;
         std::unique_ptr<QProcess> station;
+        if (word.value(1) == QLatin1String("stopped")) {
+            // "dayend stopped": the program stopped with the day-end's documents on screen, its receipts
+            // held and not marked.
+            QVERIFY(CashUpPosting::holdReceipts(*utils));
+            return;
+        }
         if (word.value(1) == QLatin1String("voiding")) {
             const int receipt = receipts->value(word.at(2).toInt() - 1).toInt();
             onScreen = [receipt] {
@@ -1481,7 +1488,7 @@ void TestStations::waiterStep(const QString& step, QStringList* sales, QStringLi
     } else if (verb == QLatin1String("voidrefused")) {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::Warning, QStringLiteral("Void Receipt"))
-            .textContains(QStringLiteral("counted by a cash-up"));
+            .textContains(word.size() > 2 ? word.mid(2).join(QLatin1Char(' ')) : QStringLiteral("counted by a cash-up"));
         utils->voidReceipt(receipts->value(word.at(1).toInt() - 1).toInt());
         QCOMPARE(prompts.pending(), 0);
     } else if (verb == QLatin1String("live")) {
@@ -1520,6 +1527,12 @@ void TestStations::dayEndKeepsWhatWaitersOwe_data()
          {"sell Mia 5.00", "page Mia 5.00", "cash 5.00", "process", "dayend voiding 1", "counted 5.00",
           "standing 5.00", "restart", "page Mia 0.00", "sell Mia 3.00", "page Mia 3.00",
           "cash 3.00", "process", "dayend", "counted 8.00", "standing 8.00", "live 0"}},
+        // Stopped with its documents on screen, a day-end leaves its receipts held: voids wait for the
+        // next day-end, which counts them once.
+        {"a day-end stopped with its documents on screen",
+         {"sell Mia 5.00", "page Mia 5.00", "cash 5.00", "process", "dayend stopped", "restart",
+          "voidrefused 1 day-end cash-up that is under way", "page Mia 0.00", "dayend", "counted 5.00",
+          "standing 5.00", "live 0"}},
         {"a receipt taken back while the day-end's documents are on screen",
          {"dayend takeback Zoë", "counted 5.00", "standing 5.00", "restart", "page Zoë 0.00", "sell Zoë 3.00",
           "page Zoë 3.00", "cash 3.00", "process", "dayend", "counted 8.00", "standing 8.00", "live 0"}},
