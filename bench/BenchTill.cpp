@@ -385,7 +385,8 @@ namespace {
 // Whether the database reads `sql` through an index rather than the whole table: the plan's own words,
 // by family. PostgreSQL explains no statement with parameters, so the bench's own fixed values are
 // written in: `values` are whole numbers and plain names.
-QString planOf(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values, bool* indexed)
+QString planOf(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values, bool* indexed,
+               const QString& mysqlIndex)
 {
     const DbFamily family = DbConnection::family(db);
     const QString explain = family == DbFamily::Sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ");
@@ -410,8 +411,105 @@ QString planOf(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& 
     else if (family == DbFamily::Sqlite)
         *indexed = *indexed && lower.contains(QLatin1String("index")) && !lower.contains(QLatin1String("scan journal"));
     else
-        *indexed = *indexed && lower.contains(QLatin1String("journal_account_waiter"));
+        *indexed = *indexed && lower.contains(mysqlIndex.toLower());
     return planText.isEmpty() ? q.lastError().text() : planText;
+}
+
+} // namespace
+
+namespace {
+
+// The page and "F8 Process" of a waiter with one sale open and `settled` rows of settled history still
+// live (sales and the receipts that paid them, as a day-end leaves them while her balance is not nil):
+// the milliseconds of each run, each run's receipt taken back again so that every run finds the same.
+struct HistoryRuns {
+    QList<double> page, process;
+    int failures = 0;
+    bool filled = true;
+};
+
+HistoryRuns runWithHistory(Context& c, Till& till, int settled)
+{
+    HistoryRuns r;
+    const QSqlDatabase db = c.database->db();
+    const QString waiter = QStringLiteral("Ana");
+    QSqlQuery q(db);
+    r.filled = bulkInsert(db, QStringLiteral("Journal"),
+                          {QStringLiteral("AccountNumber"), QStringLiteral("Description"), QStringLiteral("Amount"),
+                           QStringLiteral("MyNumber"), QStringLiteral("CrossRef"), QStringLiteral("Waiter")},
+                          settled, [&](int i, QVariantList& v) {
+                              const int pair = i / 2;
+                              if (i % 2 == 0)
+                                  v << 1 << QStringLiteral("I") << 9.5 << 700000000 + pair << 710000000 + pair;
+                              else
+                                  v << 1 << QStringLiteral("R") << -9.5 << 710000000 + pair << 0;
+                              v << waiter;
+                          })
+               && Sql::exec(q, QStringLiteral("INSERT INTO Journal (AccountNumber, Description, Amount, MyNumber, "
+                                              "Waiter) VALUES (1, 'I', 12.5, 720000000, :waiter)"),
+                            {{QStringLiteral("waiter"), waiter}});
+    analyze(db, QStringLiteral("Journal"));
+    const QString owed = utils->numStr(12.5, 2);
+    for (int i = 0; r.filled && i < kWarmUp + c.options.reports * 10; ++i) {
+        utils->setWaiter(waiter);
+        utils->setDetails(1);
+        QElapsedTimer timer;
+        timer.start();
+        till.window->refreshReceipt(1);
+        const double shown = elapsedMs(timer);
+        if (till.window->CurBalEdit->text() != owed || till.window->PayListView->topLevelItemCount() != 1)
+            ++r.failures;
+        till.window->CashAmountEdit->setText(owed);
+        till.window->amountTenderedChanged();
+        timer.restart();
+        till.window->processReceipt();
+        const double processed = elapsedMs(timer);
+        // The receipt taken back, the sale open again.
+        const QStringList receipts = [&] {
+            QStringList numbers;
+            if (Sql::exec(q, QStringLiteral("SELECT MyNumber FROM Journal WHERE AccountNumber=1 AND Waiter=:waiter "
+                                            "AND Description='R' AND MyNumber < 700000000"),
+                          {{QStringLiteral("waiter"), waiter}}))
+                while (q.next())
+                    numbers << q.value(0).toString();
+            q.finish();
+            return numbers;
+        }();
+        if (receipts.size() != 1)
+            ++r.failures;
+        for (const QString& number : receipts) {
+            const Sql::Bindings n{{QStringLiteral("n"), number.toLongLong()}};
+            Sql::exec(q, QStringLiteral("DELETE FROM Journal WHERE MyNumber=:n AND Description='R'"), n);
+            Sql::exec(q, QStringLiteral("DELETE FROM Receipt WHERE MyNumber=:n"), n);
+        }
+        Sql::exec(q, QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE MyNumber=720000000"));
+        if (i >= kWarmUp) {
+            r.page << shown;
+            r.process << processed;
+        }
+    }
+    Sql::exec(q, QStringLiteral("DELETE FROM Journal WHERE MyNumber >= 700000000 AND MyNumber < 730000000"));
+    return r;
+}
+
+// The page and "F8 Process" with 5,000 settled rows against the same with 100, in one run.
+QList<Measured> waiterHistory(Context& c, Till& till)
+{
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+    const HistoryRuns few = runWithHistory(c, till, 100);
+    const HistoryRuns many = runWithHistory(c, till, 5000);
+    QStringList problems;
+    if (!few.filled || !many.filled)
+        problems << QStringLiteral("the waiter's history could not be written");
+    if (few.failures + many.failures)
+        problems << QStringLiteral("%1 runs showed another figure or posted no receipt").arg(few.failures + many.failures);
+    const QString remark = remarkOf(till.log, problems.join(QStringLiteral("; ")));
+    return {
+        Measured{QStringLiteral("a waiter's page, 5,000 settled rows live"), many.page,
+                 QStringLiteral("the same page with 100"), few.page, remark},
+        Measured{QStringLiteral("F8 Process of her bill, 5,000 settled rows live"), many.process,
+                 QStringLiteral("the same with 100"), few.process, remark},
+    };
 }
 
 } // namespace
@@ -419,7 +517,7 @@ QString planOf(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& 
 QList<Measured> waiterReceiptPage(Context& c)
 {
     Measured m{QStringLiteral("a waiter's receipt page on the cash account"), {},
-               QStringLiteral("the page's two statements, prepared"), {}, {}};
+               QStringLiteral("the page's three statements, prepared"), {}, {}};
     Till till(c);
     if (!till.ready) {
         m.remark = QStringLiteral("the business services could not start");
@@ -447,13 +545,17 @@ QList<Measured> waiterReceiptPage(Context& c)
                                   });
     analyze(db, QStringLiteral("Journal"));
     const Sql::Bindings key = {{QStringLiteral("account"), 1}, {QStringLiteral("waiter"), QStringLiteral("Mia")}};
-    QSqlQuery sum(db), open(db);
-    const QString sumSql = QStringLiteral("SELECT SUM(") + JournalBalance::countedSql()
-                           + QStringLiteral(") FROM Journal WHERE AccountNumber=:account AND Waiter=:waiter");
-    const QString openSql = QStringLiteral("SELECT MyNumber, Description, Amount-Rounding, CrossRef FROM Journal "
-                                           "WHERE AccountNumber=:account AND Waiter=:waiter AND "
+    QSqlQuery sum(db), open(db), after(db);
+    const QString sumSql = QStringLiteral("SELECT Counted FROM WaiterBalance WHERE AccountNumber=:account AND "
+                                          "Waiter=:waiter");
+    const QString openSql = QStringLiteral("SELECT MyNumber, Description, Amount-Rounding FROM Journal "
+                                           "WHERE AccountNumber=:account AND Waiter=:waiter AND CrossRef=0 AND "
                                            "Description IN ('I','RF')");
-    filled = filled && sum.prepare(sumSql) && open.prepare(openSql);
+    // The settled bills after the oldest open one (none here).
+    const QString afterSql = QStringLiteral("SELECT MyNumber, Description, Amount-Rounding FROM Journal "
+                                            "WHERE AccountNumber=:account AND Waiter=:waiter AND "
+                                            "Description IN ('I','RF') AND MyNumber>:oldest AND CrossRef<>0");
+    filled = filled && sum.prepare(sumSql) && open.prepare(openSql) && after.prepare(afterSql);
     int failures = 0;
     utils->setWaiter(QStringLiteral("Mia"));
     utils->setDetails(1);
@@ -465,9 +567,11 @@ QList<Measured> waiterReceiptPage(Context& c)
         if (till.window->CurBalEdit->text() != utils->numStr(55, 2) || till.window->PayListView->topLevelItemCount() != 5)
             ++failures;
         timer.restart();
-        for (QSqlQuery* statement : {&sum, &open}) {
+        for (QSqlQuery* statement : {&sum, &open, &after}) {
             for (const auto& [name, value] : key)
                 statement->bindValue(QLatin1Char(':') + name, value);
+            if (statement == &after)
+                statement->bindValue(QStringLiteral(":oldest"), 900000000);
             if (!statement->exec())
                 ++failures;
             while (statement->next()) {
@@ -485,16 +589,23 @@ QList<Measured> waiterReceiptPage(Context& c)
         problems << QStringLiteral("the waiter's rows could not be written");
     if (failures)
         problems << QStringLiteral("%1 pages showed another figure").arg(failures);
-    for (const QString& sql : {sumSql, openSql}) {
+    Sql::Bindings afterKey = key;
+    afterKey.append({QStringLiteral("oldest"), 900000000});
+    // The kept balance is one row of a table of one row per waiter and account, which a planner may
+    // read whole; the bills are read by index.
+    for (const auto& [sql, index] : {qMakePair(openSql, QStringLiteral("journal_waiter_open")),
+                                     qMakePair(afterSql, QStringLiteral("journal_account_waiter"))}) {
         bool indexed = false;
-        const QString plan = planOf(db, sql, key, &indexed);
+        const QString plan = planOf(db, sql, afterKey, &indexed, index);
         if (!indexed)
             problems << QStringLiteral("not read by index: ") + plan;
     }
     m.remark = remarkOf(till.log, problems.join(QStringLiteral("; ")));
     // The rows go again, so that the cases after this one find the account as it was.
     Sql::exec(q, QStringLiteral("DELETE FROM Journal WHERE MyNumber >= 800000000"));
-    return {m};
+    QList<Measured> out{m};
+    out << waiterHistory(c, till);
+    return out;
 }
 
 QList<Measured> postCashSale(Context& c)

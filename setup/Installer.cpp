@@ -391,9 +391,11 @@ bool Installer::createPostgreSql(QSqlDatabase& db)
     }
     // The kept balances, which the account's writes bring up to date, and the triggers' functions, which
     // a later upgrade may make again.
-    exec(db, QStringLiteral("ALTER TABLE IF EXISTS %1 OWNER TO %2").arg(QLatin1String(JournalBalance::kTable), user));
-    for (const Schema::BalanceTrigger& t : Schema::balanceTriggers(DbFamily::PostgreSql))
-        exec(db, QStringLiteral("ALTER FUNCTION %1() OWNER TO %2").arg(t.name, user));
+    for (const Schema::KeptBalance& kept : Schema::keptBalances(DbFamily::PostgreSql)) {
+        exec(db, QStringLiteral("ALTER TABLE IF EXISTS %1 OWNER TO %2").arg(kept.table, user));
+        for (const Schema::BalanceTrigger& t : kept.triggers)
+            exec(db, QStringLiteral("ALTER FUNCTION %1() OWNER TO %2").arg(t.name, user));
+    }
     db.close();
     return true;
 }

@@ -262,7 +262,8 @@ const Table* table(const QString& name)
 QString createIndexSql(const Index& index)
 {
     return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-        .arg(QLatin1String(index.name), QLatin1String(index.table), QLatin1String(index.columns));
+               .arg(QLatin1String(index.name), QLatin1String(index.table), QLatin1String(index.columns))
+           + (index.where ? QStringLiteral(" WHERE ") + QLatin1String(index.where) : QString());
 }
 
 QString mySqlCollation(const Column& column)

@@ -75,6 +75,7 @@ struct Index {
     const char* table;
     const char* columns;
     int dialects;
+    const char* where = nullptr; // a partial index: the rows it holds (not on MySQL, which has none)
 };
 
 // The indexes in the order they are created, each after every table.
@@ -97,10 +98,22 @@ struct BalanceTrigger {
 };
 QString balanceTableSql(DbFamily family);
 QList<BalanceTrigger> balanceTriggers(DbFamily family);
-// The table, then its triggers.
-QStringList balanceStatements(DbFamily family);
 // Fills the empty table from Journal.
 QString balanceFillSql(DbFamily family);
+// Each waiter's balance on an account, kept the same way: the table WaiterBalance and its triggers.
+QString waiterBalanceTableSql(DbFamily family);
+QList<BalanceTrigger> waiterBalanceTriggers(DbFamily family);
+QString waiterBalanceFillSql(DbFamily family);
+// The kept tables, each with what makes it, its triggers and what fills it empty, the account's first.
+struct KeptBalance {
+    QString table;
+    QString createSql;
+    QList<BalanceTrigger> triggers;
+    QString fillSql;
+};
+QList<KeptBalance> keptBalances(DbFamily family);
+// Each kept table, then its triggers.
+QStringList balanceStatements(DbFamily family);
 
 // The statement lists, one statement per entry, run in order.
 const QStringList& MySqlCmds();  // 23 CREATE TABLE, the kept balances, then the CREATE INDEX of the dialect

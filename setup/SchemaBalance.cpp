@@ -93,49 +93,166 @@ QList<BalanceTrigger> sqliteTriggers()
 // PostgreSQL: one statement trigger per event over the rows the statement changed, so that a
 // day-end's archive of many rows updates each account once. The accounts are updated in the order of
 // their numbers, so that two stations lock the balance rows in one order.
-QString postgresAdded(const QString& transitionTable)
-{
-    return QStringLiteral("SELECT AccountNumber, %1 AS Counted, %2 AS Interest FROM %3")
-        .arg(countedSql(), interestSql(), transitionTable);
-}
+// A kept table as PostgreSQL's statement triggers write it: its key columns and the sums it keeps.
+struct PostgresShape {
+    QString table;
+    QStringList keys;
+    QStringList sums;
+};
 
-QString postgresRemoved(const QString& transitionTable)
+// The trigger `name` and its function, which adds the sums of the rows of `change` to the kept rows of
+// their keys. `always` takes the kept row even where the rows add nothing.
+BalanceTrigger postgresTrigger(const PostgresShape& shape, const QString& name, const QString& event,
+                               const QString& referencing, const QString& change, bool always)
 {
-    return QStringLiteral("SELECT AccountNumber, -(%1) AS Counted, -(%2) AS Interest FROM %3")
-        .arg(countedSql(), interestSql(), transitionTable);
-}
-
-BalanceTrigger postgresTrigger(const QString& name, const QString& event, const QString& referencing,
-                               const QString& change)
-{
+    QStringList summed, moved, set;
+    for (const QString& sum : shape.sums) {
+        summed << QStringLiteral("SUM(%1)").arg(sum);
+        moved << QStringLiteral("SUM(%1) <> 0").arg(sum);
+        set << QStringLiteral("%1 = %2.%1 + EXCLUDED.%1").arg(sum, shape.table);
+    }
+    const QString keys = shape.keys.join(QStringLiteral(", "));
     const QString function =
         QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
-                       "INSERT INTO JournalBalance (AccountNumber, Counted, Interest) "
-                       "SELECT AccountNumber, SUM(Counted), SUM(Interest) FROM (%2) AS change "
-                       "WHERE AccountNumber IS NOT NULL GROUP BY AccountNumber "
-                       "HAVING SUM(Counted) <> 0 OR SUM(Interest) <> 0 ORDER BY AccountNumber "
-                       "ON CONFLICT (AccountNumber) DO UPDATE SET Counted = JournalBalance.Counted + EXCLUDED.Counted, "
-                       "Interest = JournalBalance.Interest + EXCLUDED.Interest; RETURN NULL; END$$")
-            .arg(name, change);
+                       "INSERT INTO %2 (%3, %4) SELECT %3, %5 FROM (%6) AS change "
+                       "WHERE AccountNumber IS NOT NULL GROUP BY %3 %7ORDER BY %3 "
+                       "ON CONFLICT (%3) DO UPDATE SET %8; RETURN NULL; END$$")
+            .arg(name, shape.table, keys, shape.sums.join(QStringLiteral(", ")), summed.join(QStringLiteral(", ")),
+                 change,
+                 always ? QString() : QStringLiteral("HAVING ") + moved.join(QStringLiteral(" OR ")) + QLatin1Char(' '),
+                 set.join(QStringLiteral(", ")));
     const QString trigger =
         QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON Journal REFERENCING %3 FOR EACH STATEMENT EXECUTE FUNCTION %1()")
             .arg(name, event, referencing);
     return {name, {function, trigger}};
 }
 
+// The three triggers of a kept table: `added` and `removed` read the rows of a transition table
+// (%1) as the shape's keys and sums, the removed ones negated.
+QList<BalanceTrigger> postgresTriggersOf(const PostgresShape& shape, const QStringList& names,
+                                         const QString& added, const QString& removed, bool insertAlways)
+{
+    const QString newRows = added.arg(QStringLiteral("journal_added"));
+    const QString oldRows = removed.arg(QStringLiteral("journal_removed"));
+    return {
+        postgresTrigger(shape, names.at(0), QStringLiteral("INSERT"), QStringLiteral("NEW TABLE AS journal_added"),
+                        newRows, insertAlways),
+        postgresTrigger(shape, names.at(1), QStringLiteral("UPDATE"),
+                        QStringLiteral("OLD TABLE AS journal_removed NEW TABLE AS journal_added"),
+                        newRows + QStringLiteral(" UNION ALL ") + oldRows, false),
+        postgresTrigger(shape, names.at(2), QStringLiteral("DELETE"), QStringLiteral("OLD TABLE AS journal_removed"),
+                        oldRows, false),
+    };
+}
+
 QList<BalanceTrigger> postgresTriggers()
 {
-    const QString added = QStringLiteral("journal_added");
-    const QString removed = QStringLiteral("journal_removed");
+    return postgresTriggersOf(
+        {QLatin1String(JournalBalance::kTable), {QStringLiteral("AccountNumber")},
+         {QStringLiteral("Counted"), QStringLiteral("Interest")}},
+        {QLatin1String(JournalBalance::kInsertTrigger), QLatin1String(JournalBalance::kUpdateTrigger),
+         QLatin1String(JournalBalance::kDeleteTrigger)},
+        QStringLiteral("SELECT AccountNumber, %1 AS Counted, %2 AS Interest FROM %3").arg(countedSql(), interestSql()),
+        QStringLiteral("SELECT AccountNumber, -(%1) AS Counted, -(%2) AS Interest FROM %3")
+            .arg(countedSql(), interestSql()),
+        false);
+}
+
+
+// Each waiter's balance on an account (WaiterBalance), by the same definition. A row written always
+// takes its waiter's balance row, even one that adds nothing, so that a posting of the waiter waits
+// for a till that holds her; a change takes it only where the sum moves, as the account's does.
+QString waiterTableSql(DbFamily family)
+{
+    switch (family) {
+    case DbFamily::MySql:
+        return QStringLiteral("CREATE TABLE WaiterBalance (  AccountNumber INTEGER NOT NULL,  Waiter VARCHAR(60) "
+                              "NOT NULL DEFAULT '',  Counted DECIMAL(20,2) NOT NULL DEFAULT 0,  PRIMARY KEY "
+                              "(AccountNumber, Waiter)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=%1")
+            .arg(QLatin1String(kExactCollation));
+    default:
+        return QStringLiteral("CREATE TABLE WaiterBalance (  AccountNumber INTEGER NOT NULL,  Waiter VARCHAR(60) "
+                              "NOT NULL DEFAULT '',  Counted DECIMAL(20,2) NOT NULL DEFAULT 0,  PRIMARY KEY "
+                              "(AccountNumber, Waiter))");
+    }
+}
+
+QString mySqlWaiterAdd(const QString& row, const QString& sign, bool always)
+{
+    return QStringLiteral("IF %1AccountNumber IS NOT NULL%4 THEN "
+                          "INSERT INTO WaiterBalance (AccountNumber, Waiter, Counted) "
+                          "VALUES (%1AccountNumber, %1Waiter, %3(%2)) "
+                          "ON DUPLICATE KEY UPDATE Counted = Counted + VALUES(Counted); END IF;")
+        .arg(row, countedSql(row), sign,
+             always ? QString() : QStringLiteral(" AND (%1) <> 0").arg(countedSql(row)));
+}
+
+QList<BalanceTrigger> mySqlWaiterTriggers()
+{
+    const QString head = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON Journal FOR EACH ROW PRECEDES %3 BEGIN ");
+    const QString unchanged = QStringLiteral("NEW.AccountNumber <=> OLD.AccountNumber AND NEW.Waiter <=> OLD.Waiter "
+                                             "AND NEW.Description <=> OLD.Description AND NEW.Amount <=> OLD.Amount "
+                                             "AND NEW.Rounding <=> OLD.Rounding");
     return {
-        postgresTrigger(QLatin1String(JournalBalance::kInsertTrigger), QStringLiteral("INSERT"),
-                        QStringLiteral("NEW TABLE AS journal_added"), postgresAdded(added)),
-        postgresTrigger(QLatin1String(JournalBalance::kUpdateTrigger), QStringLiteral("UPDATE"),
-                        QStringLiteral("OLD TABLE AS journal_removed NEW TABLE AS journal_added"),
-                        postgresAdded(added) + QStringLiteral(" UNION ALL ") + postgresRemoved(removed)),
-        postgresTrigger(QLatin1String(JournalBalance::kDeleteTrigger), QStringLiteral("DELETE"),
-                        QStringLiteral("OLD TABLE AS journal_removed"), postgresRemoved(removed)),
+        {QLatin1String(JournalBalance::kWaiterInsertTrigger),
+         {head.arg(QLatin1String(JournalBalance::kWaiterInsertTrigger), QStringLiteral("INSERT"),
+                   QLatin1String(JournalBalance::kInsertTrigger))
+          + mySqlWaiterAdd(QStringLiteral("NEW."), QString(), true) + QStringLiteral(" END")}},
+        {QLatin1String(JournalBalance::kWaiterUpdateTrigger),
+         {head.arg(QLatin1String(JournalBalance::kWaiterUpdateTrigger), QStringLiteral("UPDATE"),
+                   QLatin1String(JournalBalance::kUpdateTrigger))
+          + QStringLiteral("IF NOT (") + unchanged + QStringLiteral(") THEN ")
+          + mySqlWaiterAdd(QStringLiteral("OLD."), QStringLiteral("-"), false) + QLatin1Char(' ')
+          + mySqlWaiterAdd(QStringLiteral("NEW."), QString(), false) + QStringLiteral(" END IF; END")}},
+        {QLatin1String(JournalBalance::kWaiterDeleteTrigger),
+         {head.arg(QLatin1String(JournalBalance::kWaiterDeleteTrigger), QStringLiteral("DELETE"),
+                   QLatin1String(JournalBalance::kDeleteTrigger))
+          + mySqlWaiterAdd(QStringLiteral("OLD."), QStringLiteral("-"), false) + QStringLiteral(" END")}},
     };
+}
+
+QString sqliteWaiterAdd(const QString& row, const QString& sign)
+{
+    return QStringLiteral("UPDATE WaiterBalance SET Counted = Counted %2 (%3) WHERE AccountNumber = %1AccountNumber "
+                          "AND Waiter = %1Waiter;")
+        .arg(row, sign, countedSql(row));
+}
+
+QList<BalanceTrigger> sqliteWaiterTriggers()
+{
+    // As the account's: the row is made only where there is none.
+    const QString added = QStringLiteral(
+        "INSERT INTO WaiterBalance (AccountNumber, Waiter) SELECT NEW.AccountNumber, NEW.Waiter WHERE "
+        "NEW.AccountNumber IS NOT NULL AND NOT EXISTS (SELECT 1 FROM WaiterBalance WHERE AccountNumber = "
+        "NEW.AccountNumber AND Waiter = NEW.Waiter); ");
+    return {
+        {QLatin1String(JournalBalance::kWaiterInsertTrigger),
+         {QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON Journal FOR EACH ROW BEGIN ")
+              .arg(QLatin1String(JournalBalance::kWaiterInsertTrigger))
+          + added + sqliteWaiterAdd(QStringLiteral("NEW."), QStringLiteral("+")) + QStringLiteral(" END")}},
+        {QLatin1String(JournalBalance::kWaiterUpdateTrigger),
+         {QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF AccountNumber, Waiter, Description, Amount, "
+                         "Rounding ON Journal FOR EACH ROW BEGIN ")
+              .arg(QLatin1String(JournalBalance::kWaiterUpdateTrigger))
+          + added + sqliteWaiterAdd(QStringLiteral("OLD."), QStringLiteral("-")) + QLatin1Char(' ')
+          + sqliteWaiterAdd(QStringLiteral("NEW."), QStringLiteral("+")) + QStringLiteral(" END")}},
+        {QLatin1String(JournalBalance::kWaiterDeleteTrigger),
+         {QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON Journal FOR EACH ROW WHEN (")
+              .arg(QLatin1String(JournalBalance::kWaiterDeleteTrigger))
+          + countedSql(QStringLiteral("OLD.")) + QStringLiteral(") <> 0 BEGIN ")
+          + sqliteWaiterAdd(QStringLiteral("OLD."), QStringLiteral("-")) + QStringLiteral(" END")}},
+    };
+}
+
+QList<BalanceTrigger> postgresWaiterTriggers()
+{
+    return postgresTriggersOf(
+        {QLatin1String(JournalBalance::kWaiterTable), {QStringLiteral("AccountNumber"), QStringLiteral("Waiter")},
+         {QStringLiteral("Counted")}},
+        {QLatin1String(JournalBalance::kWaiterInsertTrigger), QLatin1String(JournalBalance::kWaiterUpdateTrigger),
+         QLatin1String(JournalBalance::kWaiterDeleteTrigger)},
+        QStringLiteral("SELECT AccountNumber, Waiter, %1 AS Counted FROM %2").arg(countedSql()),
+        QStringLiteral("SELECT AccountNumber, Waiter, -(%1) AS Counted FROM %2").arg(countedSql()), true);
 }
 
 } // namespace
@@ -164,11 +281,48 @@ QList<BalanceTrigger> balanceTriggers(DbFamily family)
     }
 }
 
+QString waiterBalanceTableSql(DbFamily family)
+{
+    return waiterTableSql(family);
+}
+
+QList<BalanceTrigger> waiterBalanceTriggers(DbFamily family)
+{
+    switch (family) {
+    case DbFamily::MySql:
+        return mySqlWaiterTriggers();
+    case DbFamily::Sqlite:
+        return sqliteWaiterTriggers();
+    default:
+        return postgresWaiterTriggers();
+    }
+}
+
+QString waiterBalanceFillSql(DbFamily family)
+{
+    return QStringLiteral("%1 INTO WaiterBalance (AccountNumber, Waiter, Counted) SELECT AccountNumber, Waiter, "
+                          "SUM(%2) FROM Journal WHERE AccountNumber IS NOT NULL GROUP BY AccountNumber, Waiter")
+        .arg(family == DbFamily::MySql ? QStringLiteral("REPLACE") : QStringLiteral("INSERT"), countedSql());
+}
+
+QList<KeptBalance> keptBalances(DbFamily family)
+{
+    return {
+        {QLatin1String(JournalBalance::kTable), balanceTableSql(family), balanceTriggers(family),
+         balanceFillSql(family)},
+        {QLatin1String(JournalBalance::kWaiterTable), waiterBalanceTableSql(family), waiterBalanceTriggers(family),
+         waiterBalanceFillSql(family)},
+    };
+}
+
 QStringList balanceStatements(DbFamily family)
 {
-    QStringList list{balanceTableSql(family)};
-    for (const BalanceTrigger& t : balanceTriggers(family))
-        list << t.statements;
+    QStringList list;
+    for (const KeptBalance& kept : keptBalances(family)) {
+        list << kept.createSql;
+        for (const BalanceTrigger& t : kept.triggers)
+            list << t.statements;
+    }
     return list;
 }
 

@@ -374,6 +374,13 @@ const std::vector<Index>& indexes()
         // index alone.
         {"journal_account_waiter", "Journal", "AccountNumber, Waiter, Description, MyNumber, CrossRef, Amount, Rounding",
          OnEvery},
+        // The bills of a waiter (or of an account, under the waiter '') not yet marked settled, however
+        // many settled ones her history holds: only those rows where the database keeps a partial index,
+        // so that no estimate of how many of her rows are open makes a planner read them all.
+        {"journal_waiter_open", "Journal", "AccountNumber, Waiter, CrossRef, Description, MyNumber, Amount, Rounding",
+         OnSqlite | OnPostgreSql, "CrossRef=0 AND Description IN ('I','RF')"},
+        {"journal_waiter_open", "Journal", "AccountNumber, Waiter, CrossRef, Description, MyNumber, Amount, Rounding",
+         OnMySql},
         {"journal_date", "Journal", "MyDate", OnEvery},
         // A document's journal row, which a receipt marks paid.
         {"journal_number", "Journal", "MyNumber", OnEvery},

@@ -80,10 +80,10 @@ bool presentTriggers(const QSqlDatabase& db, DbFamily family, Catalogue* present
     }
 }
 
-// The kept balances: the table and the triggers a database lacks. When anything was missing the
-// balances are made again from Journal, after the triggers are in place. SQLite keeps each trigger's
-// text: one made by an earlier set-up (which counted a restore's rows wrong and rounded every step to
-// the cent) is made again.
+// The kept balances (each account's, each waiter's): the table and the triggers a database lacks.
+// When anything of one was missing its balances are made again from Journal, after the triggers are in
+// place. SQLite keeps each trigger's text: one made by an earlier set-up (which counted a restore's
+// rows wrong and rounded every step to the cent) is made again.
 bool balanceUpgrade(const QSqlDatabase& db, DbFamily family, const QSet<QString>& tablesPresent,
                     const QSet<QString>& rebuilt, QStringList* statements, QString* error)
 {
@@ -96,25 +96,28 @@ bool balanceUpgrade(const QSqlDatabase& db, DbFamily family, const QSet<QString>
     // A Journal made again has lost its triggers with the old table.
     if (rebuilt.contains(key(journal)))
         triggers.clear();
-    const bool tableMissing = !tablesPresent.contains(key(QLatin1String(JournalBalance::kTable)));
-    bool missing = tableMissing;
-    if (tableMissing)
-        *statements << balanceTableSql(family);
-    for (const BalanceTrigger& t : balanceTriggers(family)) {
-        const auto found = triggers.constFind(key(journal, t.name));
-        const bool present = found != triggers.constEnd();
-        const bool outdated = present && family == DbFamily::Sqlite && found.value().toString() != t.statements.last();
-        if (outdated)
-            *statements << QStringLiteral("DROP TRIGGER %1").arg(t.name);
-        if (!present || outdated) {
-            *statements << t.statements;
-            missing = true;
+    for (const KeptBalance& kept : keptBalances(family)) {
+        const bool tableMissing = !tablesPresent.contains(key(kept.table));
+        bool missing = tableMissing;
+        if (tableMissing)
+            *statements << kept.createSql;
+        for (const BalanceTrigger& t : kept.triggers) {
+            const auto found = triggers.constFind(key(journal, t.name));
+            const bool present = found != triggers.constEnd();
+            const bool outdated =
+                present && family == DbFamily::Sqlite && found.value().toString() != t.statements.last();
+            if (outdated)
+                *statements << QStringLiteral("DROP TRIGGER %1").arg(t.name);
+            if (!present || outdated) {
+                *statements << t.statements;
+                missing = true;
+            }
         }
-    }
-    if (missing) {
-        if (!tableMissing)
-            *statements << QStringLiteral("DELETE FROM JournalBalance");
-        *statements << balanceFillSql(family);
+        if (missing) {
+            if (!tableMissing)
+                *statements << QStringLiteral("DELETE FROM %1").arg(kept.table);
+            *statements << kept.fillSql;
+        }
     }
     return true;
 }

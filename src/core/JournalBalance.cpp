@@ -14,36 +14,56 @@ QString amount(const QString& row)
     return QStringLiteral("COALESCE(%1Amount-%1Rounding, 0)").arg(row);
 }
 
+// The catalogue query that counts the triggers named (%1) on Journal, and the tables named (%2).
+QString catalogueSql(DbFamily family)
+{
+    switch (family) {
+    case DbFamily::MySql:
+        return QStringLiteral("SELECT (SELECT COUNT(DISTINCT TRIGGER_NAME) FROM information_schema.TRIGGERS WHERE "
+                              "TRIGGER_SCHEMA = DATABASE() AND LOWER(EVENT_OBJECT_TABLE) = 'journal' AND "
+                              "LOWER(TRIGGER_NAME) IN (%1)), (SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                              "TABLE_SCHEMA = DATABASE() AND LOWER(TABLE_NAME) = %2)");
+    case DbFamily::Sqlite:
+        return QStringLiteral("SELECT (SELECT COUNT(DISTINCT name) FROM sqlite_master WHERE type = 'trigger' AND "
+                              "LOWER(tbl_name) = 'journal' AND LOWER(name) IN (%1)), (SELECT COUNT(*) FROM "
+                              "sqlite_master WHERE type = 'table' AND LOWER(name) = %2)");
+    case DbFamily::PostgreSql:
+        return QStringLiteral("SELECT (SELECT COUNT(DISTINCT trigger_name) FROM information_schema.triggers WHERE "
+                              "trigger_schema = current_schema() AND LOWER(event_object_table) = 'journal' AND "
+                              "LOWER(trigger_name) IN (%1)), (SELECT COUNT(*) FROM information_schema.tables WHERE "
+                              "table_schema = current_schema() AND LOWER(table_name) = %2)");
+    default:
+        return QString();
+    }
+}
+
+// Whether the table `table` and the three triggers named are there.
+bool keptIn(QSqlQuery& q, DbFamily family, const char* table, const char* insert, const char* update,
+            const char* remove)
+{
+    const QString sql = catalogueSql(family);
+    if (sql.isEmpty())
+        return false;
+    const QString names =
+        QStringLiteral("'%1','%2','%3'").arg(QLatin1String(insert), QLatin1String(update), QLatin1String(remove));
+    const QString name = QStringLiteral("'%1'").arg(QString::fromLatin1(table).toLower());
+    const bool kept = q.exec(sql.arg(names, name)) && q.next() && q.value(0).toInt() == 3 && q.value(1).toInt() == 1;
+    q.finish();
+    return kept;
+}
+
 } // namespace
 
 bool kept(const QSqlDatabase& db)
 {
-    if (!db.tables().contains(QLatin1String(kTable), Qt::CaseInsensitive))
-        return false;
-    QString sql;
-    switch (DbConnection::family(db)) {
-    case DbFamily::MySql:
-        sql = QStringLiteral("SELECT COUNT(DISTINCT TRIGGER_NAME) FROM information_schema.TRIGGERS WHERE "
-                             "TRIGGER_SCHEMA = DATABASE() AND LOWER(EVENT_OBJECT_TABLE) = 'journal' AND "
-                             "LOWER(TRIGGER_NAME) IN (%1)");
-        break;
-    case DbFamily::Sqlite:
-        sql = QStringLiteral("SELECT COUNT(DISTINCT name) FROM sqlite_master WHERE type = 'trigger' AND "
-                             "LOWER(tbl_name) = 'journal' AND LOWER(name) IN (%1)");
-        break;
-    case DbFamily::PostgreSql:
-        sql = QStringLiteral("SELECT COUNT(DISTINCT trigger_name) FROM information_schema.triggers WHERE "
-                             "trigger_schema = current_schema() AND LOWER(event_object_table) = 'journal' AND "
-                             "LOWER(trigger_name) IN (%1)");
-        break;
-    default:
-        return false;
-    }
     QSqlQuery q(db);
-    const QString names = QStringLiteral("'%1','%2','%3'").arg(QLatin1String(kInsertTrigger),
-                                                               QLatin1String(kUpdateTrigger),
-                                                               QLatin1String(kDeleteTrigger));
-    return q.exec(sql.arg(names)) && q.next() && q.value(0).toInt() == 3;
+    return keptIn(q, DbConnection::family(db), kTable, kInsertTrigger, kUpdateTrigger, kDeleteTrigger);
+}
+
+bool waitersKept(QSqlQuery& q)
+{
+    return keptIn(q, DbConnection::family(q.driver()), kWaiterTable, kWaiterInsertTrigger, kWaiterUpdateTrigger,
+                  kWaiterDeleteTrigger);
 }
 
 QString countedSql(const QString& row)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -21,10 +22,23 @@ inline constexpr const char* kInsertTrigger = "journalbalance_insert";
 inline constexpr const char* kUpdateTrigger = "journalbalance_update";
 inline constexpr const char* kDeleteTrigger = "journalbalance_delete";
 
+// Each waiter's balance on an account, kept the same way in the table WaiterBalance (one row per
+// AccountNumber and Journal.Waiter; rows without a waiter are kept under ''). Its triggers are named
+// to sort before the account's: PostgreSQL fires a table's triggers in the order of their names (and
+// MySQL's are made to precede them), so that a posting takes the waiter's row before the account's,
+// the order in which a till that holds the waiter (WaiterAccount::hold) takes them.
+inline constexpr const char* kWaiterTable = "WaiterBalance";
+inline constexpr const char* kWaiterInsertTrigger = "balance_waiter_insert";
+inline constexpr const char* kWaiterUpdateTrigger = "balance_waiter_update";
+inline constexpr const char* kWaiterDeleteTrigger = "balance_waiter_delete";
+
 // Whether `db` keeps the balances: the table and its three triggers are there (an upgrade the server
 // refused part of leaves them incomplete, and its balances are then read from Journal). False on
 // ODBC and when the catalogue cannot be read.
 bool kept(const QSqlDatabase& db);
+// Whether the database `q` runs on keeps each waiter's balance: WaiterBalance and its three triggers
+// are there (asked with `q`, which may run in a transaction).
+bool waitersKept(QSqlQuery& q);
 
 // The part a Journal row adds to its account's balance with interest, and the interest part of it, as
 // SQL expressions over the row's columns; `row` is the qualifier ("NEW." in a trigger, empty in a

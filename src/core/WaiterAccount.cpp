@@ -1,9 +1,12 @@
 #include "WaiterAccount.h"
 
+#include "core/DbConnection.h"
 #include "core/JournalBalance.h"
 #include "core/SaleTotal.h"
 #include "core/SqlDialect.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlDriver>
 
 #include <algorithm>
@@ -17,26 +20,74 @@ Sql::Bindings keyOf(int account, const QString& waiter)
     return {{QStringLiteral("account"), account}, {QStringLiteral("waiter"), waiter}};
 }
 
-// The waiter's payments not yet set against a settled bill, in cents: what the open bills come to
-// less what the waiter owes.
-qint64 unsetCredit(const QList<Bill>& open, qint64 balance)
+// The waiter's payments not yet set against the settled bills left out of `bills`, in cents: what
+// `bills` come to less what the waiter owes.
+qint64 unsetCredit(const QList<Bill>& bills, qint64 balance)
 {
     qint64 sum = 0;
-    for (const Bill& b : open)
+    for (const Bill& b : bills)
         sum += Money::cents(b.amount);
     return sum - balance;
 }
 
+QMutex seamLock;
+std::function<void()>& betweenReads()
+{
+    static std::function<void()> step;
+    return step;
+}
+
+// Whether each connection's database keeps the waiters' balances (by its driver, one per connection),
+// asked once and again after a read of the kept balances failed. A database the set-up has not
+// upgraded gives them from Journal itself, and its waiters are held by their rows.
+QMutex keptLock;
+QHash<const QSqlDriver*, bool>& keptBy()
+{
+    static QHash<const QSqlDriver*, bool> kept;
+    return kept;
+}
+
+bool waitersKept(QSqlQuery& q)
+{
+    {
+        const QMutexLocker locker(&keptLock);
+        const auto it = keptBy().constFind(q.driver());
+        if (it != keptBy().constEnd())
+            return it.value();
+    }
+    const bool kept = JournalBalance::waitersKept(q);
+    const QMutexLocker locker(&keptLock);
+    keptBy().insert(q.driver(), kept);
+    return kept;
+}
+
+void forgetKept(const QSqlQuery& q)
+{
+    const QMutexLocker locker(&keptLock);
+    keptBy().remove(q.driver());
+}
+
 } // namespace
+
+void setBetweenReads(std::function<void()> step)
+{
+    const QMutexLocker locker(&seamLock);
+    betweenReads() = std::move(step);
+}
 
 bool balance(QSqlQuery& q, int account, const QString& waiter, double* out)
 {
     *out = 0;
-    if (!Sql::exec(q,
-                   QStringLiteral("SELECT SUM(") + JournalBalance::countedSql()
-                       + QStringLiteral(") FROM Journal WHERE AccountNumber=:account AND Waiter=:waiter"),
-                   keyOf(account, waiter)))
+    const bool kept = waitersKept(q);
+    const QString sql = kept ? QStringLiteral("SELECT Counted FROM WaiterBalance WHERE AccountNumber=:account AND "
+                                              "Waiter=:waiter")
+                             : QStringLiteral("SELECT SUM(") + JournalBalance::countedSql()
+                                   + QStringLiteral(") FROM Journal WHERE AccountNumber=:account AND Waiter=:waiter");
+    if (!Sql::exec(q, sql, keyOf(account, waiter))) {
+        if (kept)
+            forgetKept(q);
         return false;
+    }
     if (q.next())
         *out = Money::roundHalfAway(q.value(0).toDouble()) + 0.0; // minus zero shows as zero
     q.finish();
@@ -48,36 +99,52 @@ bool read(QSqlQuery& q, int account, const QString& waiter, State* out)
     *out = State();
     if (!balance(q, account, waiter, &out->balance))
         return false;
-    // Every live sale and refund, settled or not: the marks never decide what a bill still owes.
-    if (!Sql::exec(q,
-                   QStringLiteral("SELECT MyNumber, Description, Amount-Rounding, CrossRef FROM Journal WHERE "
-                                  "AccountNumber=:account AND Waiter=:waiter AND Description IN ('I','RF')"),
-                   keyOf(account, waiter)))
-        return false;
-    // Sorted here: an ORDER BY lets a planner walk the whole table by number instead of the
-    // waiter's few rows by the (AccountNumber, Waiter) index.
-    QList<QPair<Bill, bool>> rows; // the bill, and whether it is marked settled
-    while (q.next()) {
-        Bill b;
-        b.number = q.value(0).toLongLong();
-        b.refund = Sql::code(q.value(1)) == QLatin1String("RF");
-        b.amount = q.value(2).toDouble();
-        rows.append({b, q.value(3).toLongLong() != 0});
+    std::function<void()> step;
+    {
+        const QMutexLocker locker(&seamLock);
+        step = betweenReads();
     }
-    q.finish();
-    std::sort(rows.begin(), rows.end(),
-              [](const QPair<Bill, bool>& a, const QPair<Bill, bool>& b) { return a.first.number < b.first.number; });
-    QList<bool> marked;
-    for (const auto& [bill, settled] : std::as_const(rows)) {
-        out->bills.append(bill);
-        marked.append(settled);
+    if (step)
+        step();
+    // The open bills, then the settled ones after the oldest of them: the waiter's payments are set
+    // against her oldest bills first, and the marks follow them but for a void's gaps.
+    const auto readBills = [&](const QString& where, const Sql::Bindings& values, QList<Bill>* bills) {
+        if (!Sql::exec(q,
+                       QStringLiteral("SELECT MyNumber, Description, Amount-Rounding FROM Journal WHERE "
+                                      "AccountNumber=:account AND Waiter=:waiter AND Description IN ('I','RF') AND ")
+                           + where,
+                       values))
+            return false;
+        while (q.next()) {
+            Bill b;
+            b.number = q.value(0).toLongLong();
+            b.refund = Sql::code(q.value(1)) == QLatin1String("RF");
+            b.amount = q.value(2).toDouble();
+            bills->append(b);
+        }
+        q.finish();
+        // Sorted here: an ORDER BY lets a planner walk the whole table by number instead of the
+        // waiter's few rows by their index.
+        std::sort(bills->begin(), bills->end(), [](const Bill& a, const Bill& b) { return a.number < b.number; });
+        return true;
+    };
+    if (!readBills(QStringLiteral("CrossRef=0"), keyOf(account, waiter), &out->open))
+        return false;
+    QList<Bill> settled;
+    if (!out->open.isEmpty()) {
+        Sql::Bindings after = keyOf(account, waiter);
+        after.append({QStringLiteral("oldest"), out->open.first().number});
+        if (!readBills(QStringLiteral("MyNumber>:oldest AND CrossRef<>0"), after, &settled))
+            return false;
     }
 
-    // All the waiter's live payments set against the oldest bills first; money handed back beyond
-    // the refunds against the oldest refunds.
+    // The payments not set against the settled bills before the oldest open one go to the oldest bills
+    // first; money handed back beyond the refunds to the oldest refunds.
+    out->bills = out->open + settled;
+    std::sort(out->bills.begin(), out->bills.end(), [](const Bill& a, const Bill& b) { return a.number < b.number; });
     qint64 credit = unsetCredit(out->bills, Money::cents(out->balance));
-    for (int i = 0; i < out->bills.size(); ++i) {
-        Bill& b = out->bills[i];
+    int next = 0; // the next open bill
+    for (Bill& b : out->bills) {
         const qint64 amount = Money::cents(b.amount);
         qint64 applied = 0;
         if (amount > 0 && credit > 0)
@@ -86,22 +153,47 @@ bool read(QSqlQuery& q, int account, const QString& waiter, State* out)
             applied = qMax(credit, amount);
         credit -= applied;
         b.owed = double(amount - applied) / 100.0;
-        if (!marked.at(i))
-            out->open.append(b);
+        if (next < out->open.size() && out->open.at(next).number == b.number)
+            out->open[next++].owed = b.owed;
     }
     return true;
 }
 
 bool hold(QSqlQuery& q, int account, const QString& waiter)
 {
-    const QString lock = Sql::forUpdate(q.driver());
-    if (lock.isEmpty())
+    const DbFamily family = DbConnection::family(q.driver());
+    if (family != DbFamily::MySql && family != DbFamily::PostgreSql)
         return true;
-    if (!Sql::exec(q,
-                   QStringLiteral("SELECT MyNumber FROM Journal WHERE AccountNumber=:account AND Waiter=:waiter")
-                       + lock,
-                   keyOf(account, waiter)))
+    if (!waitersKept(q)) {
+        // Her rows, and on MySQL the range of the index they are in.
+        if (!Sql::exec(q,
+                       QStringLiteral("SELECT MyNumber FROM Journal WHERE AccountNumber=:account AND Waiter=:waiter")
+                           + Sql::forUpdate(q.driver()),
+                       keyOf(account, waiter)))
+            return false;
+        q.finish();
+        return true;
+    }
+    // MySQL locks the row it finds or makes in one statement; PostgreSQL makes it where it is missing
+    // (waiting for another till that is making it), then locks it.
+    const bool held =
+        family == DbFamily::MySql
+            ? Sql::exec(q,
+                        QStringLiteral("INSERT INTO WaiterBalance (AccountNumber, Waiter) VALUES (:account, :waiter) "
+                                       "ON DUPLICATE KEY UPDATE Counted = Counted"),
+                        keyOf(account, waiter))
+            : Sql::exec(q,
+                        QStringLiteral("INSERT INTO WaiterBalance (AccountNumber, Waiter) VALUES (:account, :waiter) "
+                                       "ON CONFLICT (AccountNumber, Waiter) DO NOTHING"),
+                        keyOf(account, waiter))
+                  && Sql::exec(q,
+                               QStringLiteral("SELECT Counted FROM WaiterBalance WHERE AccountNumber=:account AND "
+                                              "Waiter=:waiter FOR UPDATE"),
+                               keyOf(account, waiter));
+    if (!held) {
+        forgetKept(q);
         return false;
+    }
     q.finish();
     return true;
 }

@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <functional>
+
 // The shared cash account kept as each waiter's own account. Every row a waiter's work writes there
 // (sales, refunds, receipts, voids, rounding) carries the waiter's name in Journal.Waiter, and what
 // the waiter owes is the sum of those rows by the one balance definition (JournalBalance::countedSql).
@@ -16,30 +18,38 @@ struct Bill {
     qlonglong number = 0;
     bool refund = false;
     double amount = 0; // Amount less Rounding: below 0 for a refund
-    double owed = 0;   // what is still owed on it once all the waiter's live payments are set against
-                       // the oldest bills first, whichever bills are marked settled
+    double owed = 0;   // what is still owed on it once the waiter's payments are set against her oldest
+                       // bills first, whichever of them are marked settled
 };
 
 struct State {
     double balance = 0; // the sum of the waiter's rows, to the cent
-    QList<Bill> bills;  // every live sale and refund of the waiter, oldest first
+    QList<Bill> bills;  // her live sales and refunds from the oldest one not marked settled on, oldest
+                        // first (the older ones are settled and owe nothing)
     QList<Bill> open;   // those not marked settled, oldest first
 };
 
 // The waiter's balance on `account`: the sum of the waiter's live rows there (the day-end archives a
-// waiter's rows only at zero). Read from the index on (AccountNumber, Waiter). False when the query
-// failed (its error is on `q`).
+// waiter's rows only at zero), one kept row (the rows' sum, read by index, where the database keeps
+// none). False when the query failed (its error is on `q`).
 bool balance(QSqlQuery& q, int account, const QString& waiter, double* out);
 
-// The balance and the waiter's bills, with what each still owes: what chosen bills ask on the page
-// is the sum of their `owed`, never more than the balance.
+// The balance and the waiter's bills from her oldest open one on (the open ones read by the index on
+// what is still open, the settled ones after the oldest open one by number), with what each still
+// owes: what chosen bills ask on the page is the sum of their `owed`, never more than the balance. The
+// settled bills before her oldest open one are covered by her payments and are not read.
 bool read(QSqlQuery& q, int account, const QString& waiter, State* out);
 
 // Holds the waiter on `account` until the transaction ends, so that a second till of the same waiter
-// waits here and then reads the balance the first left: the waiter's rows locked on MySQL and
-// PostgreSQL (a range lock on MySQL's index, so a waiter without rows is held too); SQLite's write
-// transaction holds the whole file already. Run it inside the transaction before the balance is read.
+// waits here and then reads the balance the first left, and no posting of hers comes between the
+// reading of her balance and of her bills: her kept balance row is locked on MySQL and PostgreSQL
+// (made first where she has none yet), which every row written for her takes; SQLite's write
+// transaction holds the whole file already. Run it first in the transaction, before the balance is read.
 bool hold(QSqlQuery& q, int account, const QString& waiter);
+
+// A test's seam: `step` runs in `read` between the reading of the balance and of the bills (empty:
+// nothing runs).
+void setBetweenReads(std::function<void()> step);
 
 // How many of the oldest open bills the waiter's payments cover whole when the balance is `balance`:
 // all of them at a balance of zero; otherwise the longest run from the oldest whose sum the payments

@@ -50,7 +50,7 @@ QString valueText(const QSqlQuery& query, int index)
 // Tables that hold no data of the system: the stations logged in now (Login), the scratch table that
 // earlier versions used as a lock between stations and may have left behind (temp, which a fresh
 // database does not have, so the restore would refuse its rows), the balances the database keeps
-// from Journal (JournalBalance), and SQLite's own bookkeeping (the AUTOINCREMENT counters).
+// from Journal (JournalBalance, WaiterBalance), and SQLite's own bookkeeping (the AUTOINCREMENT counters).
 // PostgreSQL names tables in lower case.
 bool isLeftOut(const QSqlDatabase& db, const QString& table)
 {
@@ -58,6 +58,7 @@ bool isLeftOut(const QSqlDatabase& db, const QString& table)
            table.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0 ||
            // Derived from Journal, whose restored rows make it again.
            table.compare(QLatin1String(JournalBalance::kTable), Qt::CaseInsensitive) == 0 ||
+           table.compare(QLatin1String(JournalBalance::kWaiterTable), Qt::CaseInsensitive) == 0 ||
            (DbConnection::family(db) == DbFamily::Sqlite && table.startsWith(QLatin1String("sqlite_")));
 }
 

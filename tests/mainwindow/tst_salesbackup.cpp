@@ -305,6 +305,7 @@ void TestSalesBackup::roundTrip()
         QVERIFY2(!line.startsWith(QLatin1String("REPLACE INTO Old ")), qPrintable(line));
         // The balances kept from Journal are made again from its restored rows.
         QVERIFY2(!line.contains(QLatin1String("JournalBalance"), Qt::CaseInsensitive), qPrintable(line));
+        QVERIFY2(!line.contains(QLatin1String("WaiterBalance"), Qt::CaseInsensitive), qPrintable(line));
     }
 
     TestDatabase restored(backend, QStringLiteral("restored"));
@@ -349,6 +350,7 @@ void TestSalesBackup::roundTrip()
     QCOMPARE(balances(t.db(), summed), wanted);
     QCOMPARE(balances(copy, kept), wanted);
     QCOMPARE(balances(copy, summed), wanted);
+    QCOMPARE(TestSql::waiterBalanceDifferences(copy), QStringList());
 }
 
 // The exact lines: quotes doubled, line feeds and backslashes escaped, numbers in plain form whatever

@@ -803,7 +803,8 @@ QStringList readLines(Backup::LineReader& reader)
 // the file, not with the square of a line.
 // A backup of the version before the journal kept its waiter restores, and the restored journal of the
 // shared cash account belongs to the waiters it belonged to: a sale to its bill's waiter, a receipt to
-// the waiter of the sale it paid. A backup that has the column keeps what it says.
+// the waiter of the sale it paid. A backup that has the column keeps what it says. Each waiter's kept
+// balance follows.
 void TestInstaller::restoreOfAnEarlierBackupFillsTheWaiter()
 {
     QFETCH(Backend, backend);
@@ -814,8 +815,10 @@ void TestInstaller::restoreOfAnEarlierBackupFillsTheWaiter()
         backupLine(QStringLiteral("Invoice"), {"MyNumber", "AccountNumber", "Waiter"}, {"11", "1", "Ben"}),
         backupLine(QStringLiteral("Journal"), journal, {"1", "I", "10", "5.00", "20"}),
         backupLine(QStringLiteral("Journal"), journal, {"1", "R", "20", "-5.00", "0"}),
+        backupLine(QStringLiteral("Invoice"), {"MyNumber", "AccountNumber", "Waiter"}, {"12", "1", "Zoë"}),
+        backupLine(QStringLiteral("Journal"), journal, {"1", "I", "12", "4.00", "0"}),
         backupLine(QStringLiteral("JournalArchive"), journal + QStringList{"Waiter"}, {"1", "I", "11", "3.00", "0", "Kim"}),
-        BackupMark::line(5),
+        BackupMark::line(7),
     };
     QTemporaryDir dir;
     const QString backupFile = dir.filePath(QStringLiteral("old.qbk"));
@@ -836,9 +839,17 @@ void TestInstaller::restoreOfAnEarlierBackupFillsTheWaiter()
     QString error;
     QVERIFY2(t.openAsUser(&error), qPrintable(error));
     QCOMPARE(TestSql::rows(t.userDb(), QStringLiteral("SELECT MyNumber, Waiter FROM Journal ORDER BY MyNumber")),
-             QStringList({QStringLiteral("10|Zoë"), QStringLiteral("20|Zoë")}));
+             QStringList({QStringLiteral("10|Zoë"), QStringLiteral("12|Zoë"), QStringLiteral("20|Zoë")}));
     QCOMPARE(TestSql::rows(t.userDb(), QStringLiteral("SELECT MyNumber, Waiter FROM JournalArchive")),
              QStringList{QStringLiteral("11|Kim")});
+    // Her balance is kept under her name, as the filled rows say, none under no name.
+    QCOMPARE(TestSql::waiterBalanceDifferences(t.userDb()), QStringList());
+    QCOMPARE(TestSql::rows(t.userDb(), QStringLiteral("SELECT Counted FROM WaiterBalance WHERE AccountNumber = 1 "
+                                                      "AND Waiter = :w"),
+                           {{QStringLiteral("w"), QStringLiteral("Zoë")}})
+                 .value(0)
+                 .toDouble(),
+             4.0);
 }
 
 void TestInstaller::backupLineReader()

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void upgradeOfAnOldDatabase();
     void upgradeFillsTheWaiter_data() { TestDatabase::addBackendRows(); }
     void upgradeFillsTheWaiter();
+    void upgradeKeepsEachWaitersBalance_data() { TestDatabase::addBackendRows(); }
+    void upgradeKeepsEachWaitersBalance();
     void keptBalanceIsTheJournalSum_data() { TestDatabase::addBackendRows(); }
     void keptBalanceIsTheJournalSum();
     void typedTextMatchesAlike_data() { TestDatabase::addBackendRows(); }
@@ -82,7 +84,9 @@ QStringList oldShapeList(DbFamily family)
                                                               : Schema::PgSqlCmds();
     for (QString sql : current) {
         if (sql.startsWith(QLatin1String("CREATE INDEX")) || sql.contains(QLatin1String("JournalBalance"))
-            || sql.contains(QLatin1String("journalbalance")) || sql == QLatin1String("CREATE SEQUENCE journal_seq"))
+            || sql.contains(QLatin1String("journalbalance")) || sql.contains(QLatin1String("WaiterBalance"))
+            || sql.contains(QLatin1String("balance_waiter"))
+            || sql == QLatin1String("CREATE SEQUENCE journal_seq"))
             continue;
         // Journal rows without keys of their own, and without a waiter.
         for (const QString& table : {QStringLiteral("Journal"), QStringLiteral("JournalArchive")}) {
@@ -166,8 +170,8 @@ void TestSchema::postgresListIsOneTransactionWithSequences()
     QCOMPARE(pg.first(), QStringLiteral("BEGIN"));
     QCOMPARE(pg.last(), QStringLiteral("COMMIT"));
     QCOMPARE(pg.filter(QStringLiteral("CREATE SEQUENCE")).size(), 14);
-    // The tables of the system, and the balances kept from Journal.
-    QCOMPARE(pg.filter(QStringLiteral("CREATE TABLE")).size(), 24);
+    // The tables of the system, and the balances kept from Journal (each account's, each waiter's).
+    QCOMPARE(pg.filter(QStringLiteral("CREATE TABLE")).size(), 25);
     // Each sequence comes right before the table it numbers.
     const int invoiceSeq = pg.indexOf(QStringLiteral("CREATE SEQUENCE invoice_seq"));
     QVERIFY(pg.at(invoiceSeq + 1).startsWith(QStringLiteral("CREATE TABLE Invoice (")));
@@ -196,7 +200,8 @@ void TestSchema::createsEveryTable()
     }
     // And the balances kept from Journal.
     QVERIFY(present.contains(QStringLiteral("JournalBalance"), Qt::CaseInsensitive));
-    QCOMPARE(present.size(), 24);
+    QVERIFY(present.contains(QStringLiteral("WaiterBalance"), Qt::CaseInsensitive));
+    QCOMPARE(present.size(), 25);
 
     // MySQL tables are transactional whatever the server's default engine.
     if (backend == Backend::MariaDb) {
@@ -204,7 +209,7 @@ void TestSchema::createsEveryTable()
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES "
                                       "WHERE TABLE_SCHEMA = DATABASE() AND ENGINE = 'InnoDB'")));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 24);
+        QCOMPARE(q.value(0).toInt(), 25);
     }
 }
 
@@ -584,6 +589,83 @@ void TestSchema::upgradeFillsTheWaiter()
                                                  "VALUES (9, 'I', 1)")));
     QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Waiter FROM Journal WHERE AccountNumber = 9")),
              QStringList{QString()});
+    // Each waiter's balance is kept from the rows the upgrade found, and from those written since.
+    QCOMPARE(TestSql::waiterBalanceDifferences(t.db()), QStringList());
+    const QString kept = QStringLiteral("SELECT Counted FROM WaiterBalance WHERE AccountNumber = :a AND Waiter = :w");
+    const auto keptOf = [&](int account, const QString& waiter) {
+        return TestSql::rows(t.db(), kept, {{QStringLiteral("a"), account}, {QStringLiteral("w"), waiter}})
+            .value(0)
+            .toDouble();
+    };
+    QCOMPARE(keptOf(1, QStringLiteral("Zoë")), 5.0);
+    QCOMPARE(keptOf(1, QStringLiteral("Émile")), -7.0);
+    QCOMPARE(keptOf(7, QString()), 4.0);
+    QCOMPARE(keptOf(9, QString()), 1.0);
+}
+
+// A database of the version before each waiter's balance was kept (its account balances kept, its
+// journal with waiters): the upgrade makes the table, its triggers and the index of open bills, and
+// fills the table from the journal; every later write keeps it. Names that differ only in case are
+// two waiters. On MySQL the waiter's trigger runs before the account's, as on PostgreSQL by name.
+void TestSchema::upgradeKeepsEachWaitersBalance()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_DB(t, backend);
+    QString error;
+    QVERIFY2(t.createSchema(&error), qPrintable(error));
+    for (const Schema::BalanceTrigger& trigger : Schema::waiterBalanceTriggers(t.family()))
+        QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TRIGGER %1%2")
+                                         .arg(trigger.name, backend == Backend::PostgreSql ? QStringLiteral(" ON Journal")
+                                                                                           : QString())));
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE WaiterBalance")));
+    QVERIFY(TestSql::ddl(t.db(), backend == Backend::MariaDb ? QStringLiteral("DROP INDEX journal_waiter_open ON Journal")
+                                                             : QStringLiteral("DROP INDEX journal_waiter_open")));
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyNumber, Amount, "
+                                                 "Waiter) VALUES (1, 'I', 10, 5, 'Zoë'), (1, 'R', 11, -3, 'Zoë'), "
+                                                 "(1, 'I', 12, 4, 'MIA'), (1, 'I', 13, 2, 'Mia'), "
+                                                 "(1, 'VR', 15, -2, 'Mia'), (8, 'I', 14, 7, '')")));
+
+    const QStringList statements = upgradeList(t.db());
+    QVERIFY2(statements.contains(Schema::waiterBalanceFillSql(t.family())), qPrintable(statements.join('\n')));
+    {
+        SqlTransaction transaction(t.db());
+        for (const QString& sql : statements)
+            QVERIFY2(TestSql::ddl(t.db(), sql), qPrintable(sql));
+        QVERIFY(transaction.commit());
+    }
+    QCOMPARE(upgradeList(t.db()), QStringList());
+    const auto keptOf = [&t](int account, const QString& waiter) {
+        return TestSql::rows(t.db(),
+                             QStringLiteral("SELECT Counted FROM WaiterBalance WHERE AccountNumber = :a AND Waiter = :w"),
+                             {{QStringLiteral("a"), account}, {QStringLiteral("w"), waiter}})
+            .value(0)
+            .toDouble();
+    };
+    QCOMPARE(keptOf(1, QStringLiteral("Zoë")), 2.0);
+    QCOMPARE(keptOf(1, QStringLiteral("Mia")), 2.0);
+    QCOMPARE(keptOf(1, QStringLiteral("MIA")), 4.0);
+    QCOMPARE(keptOf(8, QString()), 7.0);
+
+    // A sale, a receipt voided, a row moved to another waiter, a row removed.
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyNumber, Amount, "
+                                                 "Waiter) VALUES (1, 'I', 16, 1.25, 'Mia')")));
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("UPDATE Journal SET Description = 'VR' WHERE MyNumber = 11")));
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("UPDATE Journal SET Waiter = 'Zoë' WHERE MyNumber = 12")));
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("DELETE FROM Journal WHERE MyNumber = 14")));
+    QCOMPARE(TestSql::waiterBalanceDifferences(t.db()), QStringList());
+    QCOMPARE(keptOf(1, QStringLiteral("Zoë")), 9.0);
+    QCOMPARE(keptOf(1, QStringLiteral("Mia")), 3.25);
+    QCOMPARE(keptOf(1, QStringLiteral("MIA")), 0.0);
+    QCOMPARE(keptOf(8, QString()), 0.0);
+
+    if (backend == Backend::MariaDb) {
+        QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT LOWER(TRIGGER_NAME) FROM information_schema.TRIGGERS "
+                                                      "WHERE TRIGGER_SCHEMA = DATABASE() AND LOWER(EVENT_OBJECT_TABLE) "
+                                                      "= 'journal' AND EVENT_MANIPULATION = 'INSERT' ORDER BY "
+                                                      "ACTION_ORDER")),
+                 QStringList({QLatin1String(JournalBalance::kWaiterInsertTrigger),
+                              QLatin1String(JournalBalance::kInsertTrigger)}));
+    }
 }
 
 // The kept balance adds every row as SUM over Journal does: many half-cent rows do not each count a

@@ -1,11 +1,16 @@
 #include "TestSql.h"
 
+#include "core/JournalBalance.h"
+
 #include <QDate>
 #include <QDateTime>
+#include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtGlobal>
+
+#include <cmath>
 
 namespace TestSql {
 
@@ -63,6 +68,35 @@ int count(const QSqlDatabase& db, const QString& table)
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !q.next())
         return -1;
     return q.value(0).toInt();
+}
+
+QStringList waiterBalanceDifferences(const QSqlDatabase& db)
+{
+    QMap<QString, QPair<double, double>> sums; // kept, summed
+    const auto read = [&db, &sums](const QString& sql, bool kept) {
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            return q.lastError().text();
+        while (q.next()) {
+            auto& sum = sums[q.value(0).toString() + QLatin1Char('|') + q.value(1).toString()];
+            (kept ? sum.first : sum.second) += q.value(2).toDouble();
+        }
+        return QString();
+    };
+    QString error = read(QStringLiteral("SELECT AccountNumber, Waiter, Counted FROM WaiterBalance"), true);
+    if (error.isEmpty())
+        error = read(QStringLiteral("SELECT AccountNumber, Waiter, SUM(%1) FROM Journal WHERE AccountNumber IS NOT "
+                                    "NULL GROUP BY AccountNumber, Waiter")
+                         .arg(JournalBalance::countedSql()),
+                     false);
+    if (!error.isEmpty())
+        return {QStringLiteral("failed: ") + error};
+    QStringList differ;
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
+        if (std::abs(it.value().first - it.value().second) > 0.0001)
+            differ << QStringLiteral("%1: kept %2, Journal %3").arg(it.key()).arg(it.value().first).arg(it.value().second);
+    }
+    return differ;
 }
 
 } // namespace TestSql

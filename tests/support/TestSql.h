@@ -32,4 +32,9 @@ QStringList rows(const QSqlDatabase& db, const QString& sql, const Sql::Bindings
 // The number of rows in `table`; -1 when it cannot be counted.
 int count(const QSqlDatabase& db, const QString& table);
 
+// Where each waiter's kept balance on an account (WaiterBalance) differs from the sum of her Journal
+// rows by the one balance definition, one "account|waiter: kept K, Journal J" each (a missing row counts
+// as nothing); empty when all agree. One "failed: <error>" when a query failed.
+QStringList waiterBalanceDifferences(const QSqlDatabase& db);
+
 } // namespace TestSql

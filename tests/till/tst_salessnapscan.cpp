@@ -726,9 +726,10 @@ void TestSalesSnapScan::bookedOnceBetweenStations()
         backend == Backend::PostgreSql
             ? QStringLiteral("SELECT cardinality(pg_blocking_pids(%1))")
                   .arg(rows(utils->db(), QStringLiteral("SELECT pg_backend_pid()")).value(0))
-            // (a user sees the statements of its own connections only; those wait on the lock they ask for)
+            // (a user sees the statements of its own connections only; those wait on the lock they ask
+            // for: the waiter's kept balance row, or the invoice)
             : QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=%1 AND "
-                             "COMMAND<>'Sleep' AND INFO LIKE '%FOR UPDATE%'")
+                             "COMMAND<>'Sleep' AND (INFO LIKE '%FOR UPDATE%' OR INFO LIKE '%WaiterBalance%')")
                   .arg(rows(utils->db(), QStringLiteral("SELECT CONNECTION_ID()")).value(0));
 
     // The other station books the payment as a receipt does: it holds the invoice and writes receipt

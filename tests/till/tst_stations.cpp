@@ -16,6 +16,7 @@
 #include "mainwindow/Sales.h"
 #include "till/SaleLine.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -78,6 +79,8 @@ private Q_SLOTS:
     void waiterPaysWhatSheOwes();
     void twoTillsOfOneWaiter_data();
     void twoTillsOfOneWaiter();
+    void saleBetweenTheReceiptsReads_data();
+    void saleBetweenTheReceiptsReads();
     void dayEndKeepsWhatWaitersOwe_data();
     void dayEndKeepsWhatWaitersOwe();
     void voidedPartPaymentIsOwedAgain_data();
@@ -1655,11 +1658,22 @@ void TestStations::voidedPartPaymentIsOwedAgain()
 void TestStations::twoTillsOfOneWaiter_data()
 {
     QTest::addColumn<Backend>("backend");
-    QTest::newRow("mariadb") << Backend::MariaDb;
-    QTest::newRow("postgresql") << Backend::PostgreSql;
+    QTest::addColumn<bool>("sale");
+    QTest::addColumn<QString>("left");
+    for (const auto& [name, backend] :
+         {qMakePair("mariadb", Backend::MariaDb), qMakePair("postgresql", Backend::PostgreSql)}) {
+        QTest::newRow(name) << backend << true << QStringLiteral("0.00");
+        // A credit kept at each till: the second waits for the first although the waiter had no row.
+        QTest::addRow("%s, a waiter with no rows yet", name) << backend << false << QStringLiteral("-5.00");
+    }
 }
 
 namespace {
+
+// Whether another connection waits for a lock on MariaDB: a statement of its that has run for 200 ms
+// (the tests' other connections are idle), read from the list of the user's own connections.
+constexpr const char* kMariaDbWaiting = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() "
+                                        "AND INFO IS NOT NULL AND TIME_MS > 200";
 
 // Another till of the same waiter taking the whole of her 5.00 on its own connection: it holds the
 // waiter as "F8 Process" does, posts its receipt, and keeps its transaction open until a second
@@ -1696,8 +1710,7 @@ protected:
             held = true;
             QSqlQuery watch(QSqlDatabase::database(QStringLiteral("heldWatch")));
             const QString waiting = m_family == DbFamily::MySql
-                                        ? QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                                                         "WHERE ID <> CONNECTION_ID() AND INFO LIKE '%FOR UPDATE%'")
+                                        ? QString::fromLatin1(kMariaDbWaiting)
                                         : QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted");
             for (int polls = 0; posted && !go && polls < 3000; ++polls) {
                 if (watch.exec(waiting) && watch.next() && watch.value(0).toInt() > 0) {
@@ -1723,18 +1736,24 @@ private:
 
 // Two tills of one waiter take her 5.00 sale at once: 5.00 at one, held open on its own connection,
 // while 3.00 is tendered at the other. The second waits for the first, then reads the balance it left
-// and posts nothing: 5.00 taken in all, and its page then asks nothing.
+// and posts nothing: 5.00 taken in all, and its page then asks nothing. A waiter with nothing posted
+// yet is held the same: the other till keeps 5.00 of credit, and this one's 3.00 of credit waits, then
+// is refused, and the page shows the credit the other left.
 void TestStations::twoTillsOfOneWaiter()
 {
     QFETCH(Backend, backend);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QFETCH(bool, sale);
+    QFETCH(QString, left);
     QVERIFY(prepare(t.db()));
     Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
     QVERIFY(openTill());
-    sellCash(m_window, {QStringLiteral("APPLE"), 1, 5}, QStringLiteral("Mia"));
+    if (sale)
+        sellCash(m_window, {QStringLiteral("APPLE"), 1, 5}, QStringLiteral("Mia"));
+    m_window->checkBox4->setChecked(!sale);
     utils->setWaiter(QStringLiteral("Mia"));
     tender(m_window, 1, QStringLiteral("3.00"));
-    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("5.00"));
+    QCOMPARE(m_window->CurBalEdit->text(), sale ? QStringLiteral("5.00") : QStringLiteral("0.00"));
 
     HeldReceipt other(t.params(), t.family());
     other.start();
@@ -1753,7 +1772,66 @@ void TestStations::twoTillsOfOneWaiter()
     QVERIFY2(other.error.isEmpty(), qPrintable(other.error));
     QVERIFY(other.sawWaiter);
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT SUM(CashAmount) FROM Receipt")).value(0).toDouble(), 5.0);
-    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("0.00"));
+    QCOMPARE(m_window->CurBalEdit->text(), left);
+}
+
+void TestStations::saleBetweenTheReceiptsReads_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::newRow("mariadb") << Backend::MariaDb;
+    QTest::newRow("postgresql") << Backend::PostgreSql;
+}
+
+// Another till of the same waiter rings up a 2.50 sale while "F8 Process" here has read her balance
+// (5.00) and not yet her bills. The sale must come after the receipt, not between its reads: the
+// receipt marks only the 5.00 sale whose money it took, and her page then asks the 2.50, still open.
+void TestStations::saleBetweenTheReceiptsReads()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(prepare(t.db()));
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+    QVERIFY(openTill(&t));
+    sellCash(m_window, {QStringLiteral("APPLE"), 1, 5}, QStringLiteral("Mia"));
+    const QString paid = rows(t.db(), QStringLiteral("SELECT MyNumber FROM Journal WHERE Description='I'")).value(0);
+    utils->setWaiter(QStringLiteral("Mia"));
+    tender(m_window, 1, QStringLiteral("5.00"));
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("5.00"));
+
+    // The other till's sale is started between the reads, and let run until it has posted or is seen
+    // waiting for a lock.
+    const QString waiting = backend == Backend::MariaDb
+                                ? QString::fromLatin1(kMariaDbWaiting)
+                                : QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted");
+    std::unique_ptr<QProcess> other;
+    WaiterAccount::setBetweenReads([&]() {
+        if (other)
+            return;
+        other.reset(startStation(t, QStringLiteral("cash"), 0, 1));
+        QSqlQuery watch(QSqlDatabase::database(QStringLiteral("till2")));
+        for (int polls = 0; polls < 6000 && !other->waitForFinished(10); ++polls) {
+            if (watch.exec(waiting) && watch.next() && watch.value(0).toInt() > 0)
+                break;
+        }
+    });
+    utils->setDetails(1);
+    m_window->processReceipt();
+    WaiterAccount::setBetweenReads({});
+    QVERIFY(other);
+    QVERIFY(other->state() == QProcess::NotRunning || other->waitForFinished(60000));
+    QVERIFY2(other->exitCode() == 0, other->readAllStandardError().constData());
+
+    const QStringList marks = rows(t.db(), QStringLiteral("SELECT MyNumber, CrossRef FROM Journal WHERE "
+                                                          "Description='I' ORDER BY MyNumber"));
+    const QString receipt = rows(t.db(), QStringLiteral("SELECT MyNumber FROM Journal WHERE Description='R'")).value(0);
+    QCOMPARE(marks.size(), 2);
+    QCOMPARE(marks.at(0), QStringLiteral("%1|%2").arg(paid, receipt));
+    QCOMPARE(marks.at(1).section(QLatin1Char('|'), 1), QStringLiteral("0"));
+    utils->setWaiter(QStringLiteral("Mia"));
+    tender(m_window, 1, QString());
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("2.50"));
+    QCOMPARE(m_window->PayListView->topLevelItemCount(), 1);
+    QCOMPARE(m_window->PayListView->topLevelItem(0)->text(0), marks.at(1).section(QLatin1Char('|'), 0, 0));
 }
 
 int main(int argc, char* argv[])
