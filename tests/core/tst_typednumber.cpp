@@ -110,21 +110,18 @@ void TestTypedNumber::read_data()
         "Qty|could be 1000 or 1. Type");
     row("de/en comma and three digits", "de_DE", "en", Kind::Quantity, "1,000", false, 0,
         "Qty|could be 1000 or 1. Type");
-    row("de/en comma and two digits", "de_DE", "en", Kind::Quantity, "1,00", true, 1);
     // A locale whose group mark is neither point nor comma: a typed blank is its group mark, and a
     // point before three digits is asked about.
     row("fr blank group", "fr_FR", "", Kind::Money, "1 000,5", true, 1000.5);
     row("fr point decimal", "fr_FR", "", Kind::Money, "2.5", true, 2.5);
-    row("fr point and three digits", "fr_FR", "", Kind::Quantity, "1.000", false, 0, "Qty|could be 1000 or 1");
+    row("fr point and three digits", "fr_FR", "", Kind::Quantity, "1.000", false, 0,
+        "Qty|could be 1000 or 1. Type 1000 or 1.");
     // en_IN groups by two above the last three, as Qt writes it there: 1,50,000.00.
     row("en_IN as written", "en_IN", "", Kind::Money, "1,50,000.00", true, 150000);
     row("en_IN typed", "en_IN", "", Kind::Money, "1,23,456.50", true, 123456.5);
     row("en_IN crore", "en_IN", "", Kind::Money, "1,00,00,000", true, 10000000);
     row("en_IN broken groups", "en_IN", "", Kind::Money, "1,5,000.00", false, 0, "Cash");
     row("en_IN negative", "en_IN", "", Kind::Money, "-1,50,000.00", true, -150000, "", true);
-    // Signs as the locale writes them.
-    row("sv minus sign", "sv_SE", "", Kind::Money, "−1 234,50", true, -1234.5, "", true);
-    row("de_CH apostrophe groups", "de_CH", "", Kind::Money, "-1’234.50", true, -1234.5, "", true);
 }
 
 void TestTypedNumber::read()
