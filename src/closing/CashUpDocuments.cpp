@@ -4,7 +4,6 @@
 #include "closing/ClosingDocument.h"
 
 #include "core/Platform.h"
-#include "core/SaleTotal.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/Utility.h"
@@ -62,6 +61,9 @@ CashUpDocuments::CashUpDocuments(Utility& services, const QDate& date)
 QString CashUpDocuments::journalSource() const
 {
     const QLatin1String columns("AccountNumber,Description,MyDate,Amount,MyNumber,Rounding,Id");
+    if (!m_byDate && receiptsHeld)
+        return QStringLiteral("(SELECT %1 FROM Journal WHERE Status<>'P' AND (Description<>'R' OR Status='H')) j")
+            .arg(columns);
     if (!m_byDate)
         return QStringLiteral("(SELECT %1 FROM Journal WHERE Status<>'P') j").arg(columns);
     return QStringLiteral("(SELECT %1 FROM Journal WHERE %2 UNION ALL SELECT %1 FROM JournalArchive WHERE %2) j")
@@ -270,22 +272,13 @@ bool CashUpDocuments::readLines(QHash<qint64, Lines>* lines)
     for (const JournalRow& row : std::as_const(m_journal))
         if (isSale(row.code))
             sales.insert(row.number);
-    const QLatin1String yes("Y"), no("N");
     while (l.next()) {
         const qint64 invoice = l.value(0).toLongLong();
         if (!sales.contains(invoice))
             continue;
         Lines& sums = (*lines)[invoice];
-        const double price = l.value(2).toDouble();
-        const QString tax1 = Sql::code(l.value(3));
-        const QString tax2 = Sql::code(l.value(4));
         sums.cost += l.value(1).toDouble();
-        if (tax1 == yes && tax2 == no)
-            sums.s1 += price;
-        else if (tax2 == yes && tax1 == no)
-            sums.s2 += price;
-        else if (tax1 == yes && tax2 == yes)
-            sums.s12 += price;
+        sums.charged.add(l.value(2).toDouble(), Sql::code(l.value(3)), Sql::code(l.value(4)));
     }
     return true;
 }
@@ -335,12 +328,7 @@ bool CashUpDocuments::cashup2(QString& doc)
         const Lines sums = lines.value(number);
         const auto [r1, r2] = rates.value(number);
         // Each tax as the invoice itself shows it: by the sale's own rule, in whole cents.
-        SaleTotal sale(r1, r2, u.taxInclusive == 1);
-        sale.add(sums.s1, true, false);
-        sale.add(sums.s2, false, true);
-        sale.add(sums.s12, true, true);
-        const double tax1 = sale.tax1();
-        const double tax2 = sale.tax2();
+        const auto [tax1, tax2] = sums.charged.taxes(r1, r2, u.taxInclusive == 1);
         const double rounding = row.rounding;
         const double amount = stored - rounding;
         beginItem(doc);

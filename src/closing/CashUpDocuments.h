@@ -1,5 +1,7 @@
 #pragma once
 
+#include "closing/ChargedTax.h"
+
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -49,6 +51,9 @@ public:
     // rows and no other, and a processed run marks exactly these, so that a sale another station
     // posts while a document is on screen is left whole for the next cash-up.
     const QList<JournalRow>& journal() const { return m_journal; }
+    // Set by a processed run that holds its receipts (CashUpPosting::holdReceipts): of the receipts, the
+    // documents read the held ones, so that one a till posts meanwhile is left for the next cash-up.
+    bool receiptsHeld = false;
     // The sale lines "cashup5" took in, which the run marks counted: the lines of the run's invoices
     // and refunds, and those of its quotes and voided invoices, which are no sales (current lines by
     // number; archived lines by their invoice, whose uncounted archived lines they all are, as a
@@ -69,9 +74,10 @@ private:
     QString journalSource() const;
     void bindDates(class QSqlQuery& query) const;
     bool readJournal();
-    // An invoice's lines: cost, and prices by tax (tax 1 only, tax 2 only, both).
+    // An invoice's lines: cost, and the prices that give the taxes it charged.
     struct Lines {
-        double cost = 0, s1 = 0, s2 = 0, s12 = 0;
+        double cost = 0;
+        ChargedTax charged;
     };
     bool readLines(QHash<qint64, Lines>* lines);
     QList<JournalRow> rowsCoded(std::initializer_list<const char*> codes) const;

@@ -177,6 +177,38 @@ Move moveRows(Utility& u, const Holder& holder, bool lastTry)
 
 namespace CashUpPosting {
 
+bool holdReceipts(Utility& u)
+{
+    for (int attempt = 0;; ++attempt) {
+        const bool lastTry = attempt + 1 >= Sql::kWriteAttempts;
+        SqlTransaction transaction(u.db());
+        QSqlQuery q(u.db());
+        // A receipt held by a run that never ended (the program was stopped) is held again.
+        if (transaction.isActive()
+            && Sql::exec(q, QStringLiteral("UPDATE Journal SET Status='H' WHERE Description='R' AND Status<>'P'"))
+            && transaction.commit())
+            return true;
+        const QSqlError error = q.lastError().type() != QSqlError::NoError ? q.lastError() : transaction.sqlError();
+        transaction.rollback();
+        if (!lastTry && Sql::isTransient(error)) {
+            Sql::backOff(attempt);
+            continue;
+        }
+        if (q.lastError().type() != QSqlError::NoError)
+            u.showDBError(q);
+        else
+            showTransactionError(transaction);
+        return false;
+    }
+}
+
+void releaseReceipts(Utility& u)
+{
+    QSqlQuery q(u.db());
+    if (!Sql::exec(q, QStringLiteral("UPDATE Journal SET Status='' WHERE Description='R' AND Status='H'")))
+        u.showDBError(q);
+}
+
 bool markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows)
 {
     // The keys read, in order: a run of consecutive keys of at least kChunk is marked as a range, the

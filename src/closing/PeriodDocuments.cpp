@@ -1,6 +1,7 @@
 // The documents of the period analysis: per day, per department, per tax and tender.
 #include "closing/PeriodDocuments.h"
 
+#include "closing/ChargedTax.h"
 #include "closing/ClosingDocument.h"
 #include "core/Platform.h"
 #include "core/Settings.h"
@@ -8,6 +9,7 @@
 #include "core/Utility.h"
 #include "posting/DocumentText.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 using ClosingDocument::beginItem;
@@ -250,7 +252,8 @@ bool PeriodDocuments::monthend3(QString& doc)
     // Every line of the period's invoices and refunds, as "monthend2" and the day end count them, with
     // the tax rates of its invoice; a line whose invoice is gone counts at no tax.
     QSqlQuery lines(u.db());
-    lines.prepare(QStringLiteral("SELECT l.Price, l.Tax1, l.Tax2, v.Tax1, v.Tax2 FROM (%1) l "
+    lines.setForwardOnly(true);
+    lines.prepare(QStringLiteral("SELECT l.InvoiceNumber, l.Price, l.Tax1, l.Tax2, v.Tax1, v.Tax2 FROM (%1) l "
                                  "LEFT JOIN Invoice v ON v.MyNumber=l.InvoiceNumber")
                       .arg(postedLines("i.InvoiceNumber, i.Price, i.Tax1, i.Tax2", "")));
     bindPeriod(lines);
@@ -258,27 +261,39 @@ bool PeriodDocuments::monthend3(QString& doc)
         u.showDBError(lines);
         return false;
     }
-    double taxable1 = 0, taxable2 = 0, exempt = 0, tax1 = 0, tax2 = 0, sales = 0;
+    // The taxable and exempt sums are the lines' prices; the taxes are those the invoices charged, each
+    // worked out on the invoice's own lines and rounded to the cent as the invoice was, so that the
+    // period's tax is the sum of its invoices' and reads the same as the day ends that counted them.
+    struct Invoice {
+        ChargedTax charged;
+        double rate1 = 0, rate2 = 0;
+    };
+    QHash<qint64, Invoice> invoices;
+    double taxable1 = 0, taxable2 = 0, exempt = 0, sales = 0;
     while (lines.next()) {
-        const double price = lines.value(0).toDouble();
-        const bool flag1 = Sql::code(lines.value(1)) == QLatin1String("Y");
-        const bool flag2 = Sql::code(lines.value(2)) == QLatin1String("Y");
-        const double rate1 = lines.value(3).toDouble();
-        const double rate2 = lines.value(4).toDouble();
-        // Inclusive prices hold their taxes: the tax is the rate on the price without them.
-        const double base = u.taxInclusive ? price / (1 + (flag1 ? rate1 : 0) + (flag2 ? rate2 : 0)) : price;
+        const double price = lines.value(1).toDouble();
+        const QString flag1 = Sql::code(lines.value(2));
+        const QString flag2 = Sql::code(lines.value(3));
+        Invoice& invoice = invoices[lines.value(0).toLongLong()];
+        invoice.charged.add(price, flag1, flag2);
+        invoice.rate1 = lines.value(4).toDouble();
+        invoice.rate2 = lines.value(5).toDouble();
         sales += price;
-        if (flag1) {
+        if (flag1 == QLatin1String("Y"))
             taxable1 += price;
-            tax1 += rate1 * base;
-        }
-        if (flag2) {
+        if (flag2 == QLatin1String("Y"))
             taxable2 += price;
-            tax2 += rate2 * base;
-        }
-        if (Sql::code(lines.value(1)) == QLatin1String("N") && Sql::code(lines.value(2)) == QLatin1String("N"))
+        if (flag1 == QLatin1String("N") && flag2 == QLatin1String("N"))
             exempt += price;
     }
+    qint64 cents1 = 0, cents2 = 0;
+    for (const Invoice& invoice : std::as_const(invoices)) {
+        const auto [charged1, charged2] = invoice.charged.taxes(invoice.rate1, invoice.rate2, u.taxInclusive != 0);
+        cents1 += qRound64(charged1 * 100);
+        cents2 += qRound64(charged2 * 100);
+    }
+    const double tax1 = double(cents1) / 100;
+    const double tax2 = double(cents2) / 100;
     if (!u.taxInclusive)
         sales += tax1 + tax2;
 

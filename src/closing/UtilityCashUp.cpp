@@ -100,11 +100,20 @@ void Utility::cashUp()
     const bool process = runMode == 0;
     logAction(tr("Cash Up"), process ? tr("Print") : tr("Preiview"), QString(), '0');
 
-    DocumentRun run(*this);
-    if (!run.firstThree())
+    // A processed run holds the receipts it counts until it has marked them: a till may not void or
+    // take back one of them meanwhile.
+    if (process && !CashUpPosting::holdReceipts(*this))
         return;
+    DocumentRun run(*this);
+    run.documents.receiptsHeld = process;
+    if (!run.firstThree()) {
+        if (process)
+            CashUpPosting::releaseReceipts(*this);
+        return;
+    }
     if (process) {
-        CashUpPosting::markJournal(*this, run.documents.journal());
+        if (!CashUpPosting::markJournal(*this, run.documents.journal()))
+            CashUpPosting::releaseReceipts(*this);
         run.cursor.resync();
         CashUpPosting::archiveSaleLines(*this);
         run.cursor.resync();

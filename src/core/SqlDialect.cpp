@@ -51,7 +51,8 @@ bool exec(QSqlQuery& query, const QString& sql, const Bindings& values)
 {
     if (sql.isEmpty())
         return failPrepare(query);
-    if (Query* kept = Query::of(query)) {
+    Query* kept = Query::of(query);
+    if (kept) {
         if (!kept->borrow(sql))
             return false;
     } else if (!query.prepare(sql)) {
@@ -61,7 +62,11 @@ bool exec(QSqlQuery& query, const QString& sql, const Bindings& values)
         // A null QString binds as SQL NULL; an empty text is meant here (NOT NULL text columns).
         // A value that should be NULL is bound as an invalid QVariant.
         const bool nullText = value.metaType().id() == QMetaType::QString && value.toString().isNull();
-        query.bindValue(QLatin1Char(':') + name, nullText ? QVariant(QStringLiteral("")) : value);
+        const QVariant bound = nullText ? QVariant(QStringLiteral("")) : value;
+        if (kept)
+            kept->bindBorrowed(QLatin1Char(':') + name, bound);
+        else
+            query.bindValue(QLatin1Char(':') + name, bound);
     }
     return query.exec();
 }

@@ -108,20 +108,36 @@ bool Query::borrow(const QString& sql)
     return true;
 }
 
+void Query::bindBorrowed(const QString& name, const QVariant& value)
+{
+    if (!m_borrowed.isEmpty() && !m_bound.contains(name))
+        m_bound.append(name);
+    bindValue(name, value);
+}
+
 void Query::giveBack()
 {
     if (m_borrowed.isEmpty())
         return;
     const QString text = std::exchange(m_borrowed, QString());
+    const QStringList bound = std::exchange(m_bound, QStringList());
     const QSqlDriver* drv = driver();
     if (!drv || !drv->isOpen() || lastQuery() != text)
         return;
     // Finished, so that it holds no rows and, on SQLite, no read snapshot while it waits; without the
     // values of its last run, so that a value not bound next time is NULL as in a new statement.
+    // The values are cleared by name, as they were bound: on SQLite a name the text uses twice is one
+    // parameter, and a value set by position adds a parameter of its own, so that the next run fails
+    // with "Parameter count mismatch". A statement left holding a value bound some other way is not
+    // kept: the next borrower prepares its own.
     finish();
-    const qsizetype values = boundValues().size();
-    for (qsizetype i = 0; i < values; ++i)
-        bindValue(int(i), QVariant());
+    for (const QString& name : bound)
+        bindValue(name, QVariant());
+    const QVariantList values = boundValues();
+    for (const QVariant& value : values) {
+        if (!value.isNull())
+            return;
+    }
     Kept& kept = keptFor(drv);
     if (kept.free.value(text).size() >= kMaxPerText)
         return;

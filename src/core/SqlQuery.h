@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 namespace Sql {
 
@@ -31,11 +33,15 @@ public:
     // Makes this query the prepared statement `sql`, from the cache or prepared now. False when it
     // cannot be prepared; the query then holds the error.
     bool borrow(const QString& sql);
+    // Binds `value` to the placeholder `name` (with its colon) of the statement borrowed, and notes the
+    // name so that the statement goes back without its values.
+    void bindBorrowed(const QString& name, const QVariant& value);
 
 private:
     void giveBack();
 
-    QString m_borrowed; // the text of the statement borrowed, empty when none
+    QString m_borrowed;    // the text of the statement borrowed, empty when none
+    QStringList m_bound;   // the placeholders bound on it since it was borrowed
 };
 
 // Drops the statements kept for the connection: before it is closed, opened again or removed.

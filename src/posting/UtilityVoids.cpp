@@ -280,6 +280,17 @@ template <typename Run> bool settledBefore(Run run, const QString& docType, int 
                            .arg(number);
             return true;
         }
+        // A day-end under way has counted it on its documents and marks it when processed: a void now
+        // would be counted by neither that day-end nor the next.
+        if (!any(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE MyNumber=:n AND Description=:code AND Status='H'"),
+                 &found))
+            return false;
+        if (found) {
+            *refusal = Utility::tr("Receipt %1 is being counted by a day-end cash-up that is under way: its money "
+                                   "is in that day's cash, so it may not be voided")
+                           .arg(number);
+            return true;
+        }
     }
     if (!any(QStringLiteral("SELECT COUNT(*) FROM JournalArchive WHERE MyNumber=:n AND Description=:code"), &found))
         return false;
@@ -362,8 +373,23 @@ void Utility::voidReceipt(int receipt)
     if (!work.begun())
         return;
     const Sql::Bindings number = {{QStringLiteral("n"), receipt}};
+    // A client account or a table is held as a receipt on it holds it, so that a payment taken there
+    // meanwhile reads the balance and the bills this void leaves. (On the shared cash account the
+    // waiter's receipts hold the waiter's rows, which the void changes.)
+    if (!work.run([&](QSqlQuery& q) {
+            if (!Sql::exec(q, QStringLiteral("SELECT AccountNumber FROM Journal WHERE MyNumber=:n AND Description='R'"),
+                           number))
+                return false;
+            const int account = q.next() ? q.value(0).toInt() : 0;
+            q.finish();
+            return account == 0 || account == getCashAccountNumber()
+                   || Sql::exec(q, QStringLiteral("UPDATE Clients SET AccountNumber=AccountNumber WHERE "
+                                                  "AccountNumber=:account"),
+                                {{QStringLiteral("account"), account}});
+        }))
+        return;
     if (!work.exec(QStringLiteral("UPDATE Journal SET Description='VR' WHERE MyNumber=:n AND Description='R' "
-                                  "AND Status<>'P'"),
+                                  "AND Status NOT IN ('P','H')"),
                    number))
         return;
     // Another station may have voided it while the reason was asked, or a cash-up counted or archived it.
@@ -375,8 +401,9 @@ void Utility::voidReceipt(int receipt)
     if (!work.exec(QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE CrossRef=:n AND Description IN ('I','RF')"),
                    number))
         return;
-    // On the shared cash account the waiter's other payments may no longer cover every sale marked
-    // settled: the newest of those are owed again.
+    // The account's other payments (on the shared cash account the waiter's) may no longer cover every
+    // sale marked settled: the newest of those are owed again. Rows off the cash account carry no
+    // waiter, so the account's rows are read as the waiter ''.
     const bool reopened = work.run([&](QSqlQuery& q) {
         if (!Sql::exec(q, QStringLiteral("SELECT AccountNumber, Waiter FROM Journal WHERE MyNumber=:n AND "
                                          "Description='VR'"),
@@ -387,7 +414,7 @@ void Utility::voidReceipt(int receipt)
         const int account = q.value(0).toInt();
         const QString owner = q.value(1).toString();
         q.finish();
-        return owner.isEmpty() || WaiterAccount::reopenUncovered(q, account, owner);
+        return WaiterAccount::reopenUncovered(q, account, owner);
     });
     if (!reopened)
         return;

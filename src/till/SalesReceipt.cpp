@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -43,9 +44,10 @@ double toCents(double amount)
 
 // Takes back a posted receipt that was not printed or whose hotel charge was refused: its Journal row,
 // its marks on what it paid and its Receipt row go, and its number is kept for the next try. Only while
-// its rows are as it left them: a day-end that counted or archived it, or a later payment of the same
-// debt, leaves it standing (the money it booked is counted or the debt settled on it); a void made
-// meanwhile stands too, and its number is never given again.
+// its rows are as it left them: a day-end that counted or archived it (or one under way that has read
+// it and will mark it counted), or a later payment of the same debt, leaves it standing (the money it
+// booked is counted or the debt settled on it); a void made meanwhile stands too, and its number is
+// never given again.
 Sales::TakeBack Sales::takeBackReceipt(int receipt, int account)
 {
     const QSqlDatabase database = utils->db();
@@ -84,8 +86,8 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account)
                     verdict = TakeBack::Stands; // archived by a day-end
                 else if (Sql::code(q.value(0)) == QLatin1String("VR"))
                     verdict = TakeBack::Voided;
-                else if (Sql::code(q.value(1)) == QLatin1String("P"))
-                    verdict = TakeBack::Stands; // counted by a day-end
+                else if (Sql::code(q.value(1)) == QLatin1String("P") || Sql::code(q.value(1)) == QLatin1String("H"))
+                    verdict = TakeBack::Stands; // counted by a day-end, or by one under way
                 else {
                     towards = q.value(2).toLongLong();
                     written = q.value(3).toLongLong();
@@ -128,7 +130,7 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account)
         if (ran && !verdict) {
             ran = Sql::exec(q,
                             QStringLiteral("DELETE FROM Journal WHERE Description='R' AND MyNumber=:receipt AND "
-                                           "Status<>'P'"),
+                                           "Status NOT IN ('P','H')"),
                             number);
             if (ran && q.numRowsAffected() != 1)
                 verdict = TakeBack::Stands;
@@ -333,6 +335,15 @@ void Sales::processReceipt()
     bool allPaid = true;
     bool stale = false;
     int bookedOn = 0; // the receipt that booked this SnapScan payment already
+    // The number an attempt drew: an attempt rolled back gives it to the next one, and a receipt not
+    // posted keeps it for the next "F8 Process", so that no number is skipped where the database's
+    // counter does not roll back (MySQL's AUTO_INCREMENT, PostgreSQL's sequence).
+    int drawn = -1;
+    bool posted = false;
+    const auto keepDrawn = qScopeGuard([&] {
+        if (!posted && drawn >= 0)
+            reservedReceiptNumber = drawn;
+    });
     for (int attempt = 0;; ++attempt) {
         if (attempt > 0)
             Sql::backOff(attempt);
@@ -413,7 +424,7 @@ void Sales::processReceipt()
 
         // A kept number that another station has taken meanwhile, or that any row still carries (a
         // void, a journal row), is given up for a new one.
-        int kept = reservedReceiptNumber;
+        int kept = drawn >= 0 ? drawn : reservedReceiptNumber;
         if (kept >= 0) {
             if (!Sql::exec(q,
                            QStringLiteral("SELECT (SELECT COUNT(*) FROM Receipt WHERE MyNumber=:number) + "
@@ -464,6 +475,7 @@ void Sales::processReceipt()
             continue;
         }
         receipt = int(key);
+        drawn = receipt;
 
         // The invoices it pays, each only while still unpaid: an invoice that another receipt paid
         // meanwhile means the amount shown is no longer owed. A partial payment marks no invoice:
@@ -522,6 +534,7 @@ void Sales::processReceipt()
             Prompt::warning(this, tr("Database error"), transaction.errorText());
             return;
         }
+        posted = true;
         break;
     }
     cursor.reset();

@@ -8,6 +8,7 @@
 #include "TestMain.h"
 #include "TestSql.h"
 
+#include "closing/CashUpDocuments.h"
 #include "closing/PeriodDocuments.h"
 #include "core/Platform.h"
 #include "core/Settings.h"
@@ -153,6 +154,8 @@ private Q_SLOTS:
     void menuMonthEnd();
     void menuAnalysis_data() { TestDatabase::addBackendRows(); }
     void menuAnalysis();
+    void taxAsTheInvoicesCharged_data();
+    void taxAsTheInvoicesCharged();
 
 private:
     bool prepare(const QSqlDatabase& db);
@@ -241,7 +244,7 @@ void TestMonthEnd::emptyPeriod()
                           "tax1total=0.00 tax2name=Levy tax2total=0.00 total=-5.00"}));
     const QStringList withSales = analyse(QDate(2024, 2, 3), QDate(2024, 2, 3));
     QCOMPARE(body(withSales.at(2)).last(),
-             QStringLiteral("tail badtotal=0.00 disctotal=0.00 income=-4.07 inttotal=0.00 rectotal=0.00 "
+             QStringLiteral("tail badtotal=0.00 disctotal=0.00 income=-4.06 inttotal=0.00 rectotal=0.00 "
                             "tax1name=VAT tax1total=3.63 tax2name=Levy tax2total=0.43 total=0.00"));
 }
 
@@ -327,10 +330,11 @@ void TestMonthEnd::taxOfPostedSalesOnly()
         return out;
     };
     // February: 114.00, 16.00 and -20.00 with tax 1, 50.00 with both, 7.50 (a service) and 30.00
-    // with neither: tax 1 is 14 / 1.14 of 130.00 and of 16.00 less 20.00, and 14 / 1.15 of 50.00.
+    // with neither: tax 1 is what each invoice charged, 14 / 1.14 of 114.00, of 16.00 and of -20.00
+    // (14.00, 1.96, -2.46) and 14 / 1.15 of 50.00 (6.09).
     QStringList docs = analyse(QDate(2024, 2, 1), QDate(2024, 2, 29));
     QCOMPARE(docs.size(), 3);
-    QCOMPARE(figures(docs.at(2)), QStringList({"160.00", "50.00", "37.50", "19.60", "0.43", "197.50"}));
+    QCOMPARE(figures(docs.at(2)), QStringList({"160.00", "50.00", "37.50", "19.59", "0.43", "197.50"}));
     // The same sales as by department: Bakery 114.00 and 16.00, Drinks the refund alone.
     const QStringList departments = body(docs.at(1));
     QVERIFY(departments.contains(QStringLiteral("item cost=66.00 description=Bakery margin=50.77 percent=59.77 "
@@ -505,6 +509,95 @@ void TestMonthEnd::menuAnalysis()
                           "item count=0 date=2024-02-10 day=10 invave=0.00 invtotal=0.00 recave=0.00 rectotal=57.50",
                           "tail count=1 invave=57.50 invtotal=57.50 recave=77.50 rectotal=77.50"}));
     QCOMPARE(headAttribute(shown.at(2), QStringLiteral("Auto")), QStringLiteral("no"));
+}
+
+void TestMonthEnd::taxAsTheInvoicesCharged_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("figures"); // invtax1total, invexmtotal, tax1total, total
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QString n = TestDatabase::backendName(b) + QStringLiteral(": ");
+        // 11.25 carries 1.125 (1.13 charged) four times, and 22.50 on two lines 2.25: 6.77, where the
+        // lines' taxes summed give 6.75 and each line rounded 6.78.
+        QTest::newRow(qPrintable(n + QStringLiteral("exclusive")))
+            << b << "E" << QStringList({"67.50", "0.00", "6.77", "74.27"});
+        // 11.25 holds 1.0227 (1.02 charged) four times, and 22.50 2.0455 (2.05): 6.13, where the lines'
+        // taxes summed give 6.14 and each line rounded 6.12.
+        QTest::newRow(qPrintable(n + QStringLiteral("inclusive")))
+            << b << "I" << QStringList({"67.50", "0.00", "6.13", "67.50"});
+    }
+}
+
+// The tax of a period is the tax its invoices charged, each invoice's rounded to the cent as it was
+// charged: the same figure as the day's "cashup2" gives for its invoices, the half cents included,
+// and the same again once a day end has moved the rows to the archive.
+void TestMonthEnd::taxAsTheInvoicesCharged()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, mode);
+    QFETCH(QStringList, figures);
+    PREPARE(t, backend);
+    const QSqlDatabase db = t.db();
+    QVERIFY(exec(db, QStringLiteral("UPDATE SysInfo SET TaxMode=:m, Tax1='0.10', Tax2='0.00'"),
+                 {{QStringLiteral("m"), mode}}));
+    QVERIFY(utils->initClass(false));
+    const bool exclusive = mode == QLatin1String("E");
+    const double one = exclusive ? 12.38 : 11.25;
+    const double two = exclusive ? 24.75 : 22.50;
+    // Four invoices of one line of 11.25 and one of two, on 12 February, paid by one receipt.
+    QVERIFY(addClient(db, 60, QStringLiteral("Åsa Öberg")));
+    for (int number = 301; number <= 305; ++number) {
+        QVERIFY(addInvoice(db, number, 60, QStringLiteral("2024-02-12")));
+        for (int line = 0; line < (number == 305 ? 2 : 1); ++line)
+            QVERIFY(addLine(db, {"InvoiceItem", number, "2024-02-12", "Bakery", "Inventory", 11.25, 5.00, "Y", "N"}));
+        QVERIFY(addJournal(db, "Journal", 60, "I", number == 305 ? two : one, number, "2024-02-12"));
+    }
+    QVERIFY(exec(db, QStringLiteral("UPDATE Invoice SET Tax1='0.10', Tax2='0.00' WHERE MyNumber >= 301")));
+    QVERIFY(addReceipt(db, 410, 60, QStringLiteral("2024-02-12 18:00:00"), {4 * one + two}));
+    QVERIFY(addJournal(db, "Journal", 60, "R", -(4 * one + two), 410, "2024-02-12"));
+
+    const QDate day(2024, 2, 12);
+    const auto read = [](const QString& doc) {
+        QStringList out;
+        for (const char* name : {"invtax1total", "invexmtotal", "tax1total", "total"})
+            out << headAttribute(doc, QLatin1String(name));
+        return out;
+    };
+    const QStringList before = analyse(day, day);
+    QCOMPARE(before.size(), 3);
+    QCOMPARE(read(before.at(2)), figures);
+    // The day's own document of its invoices says the same.
+    {
+        CashUpDocuments reprint(*utils, day);
+        QString cashup1, cashup2;
+        QVERIFY(reprint.cashup1(cashup1) && reprint.cashup2(cashup2));
+        const QString tail = body(cashup2).last();
+        QVERIFY2(tail.contains(QStringLiteral(" tax1=") + figures.at(2) + QLatin1Char(' ')), qPrintable(tail));
+    }
+    const QStringList monthBefore = analyse(QDate(2024, 2, 1), QDate(2024, 2, 29));
+
+    // A day end moves the lines and the settled account's journal to the archive; the figures stay.
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Cash Up"))
+            .press(QStringLiteral("&Print/Process"));
+        for (int i = 0; i < 5; ++i)
+            prompts.expectDialog(QStringLiteral("DocPrintGui"), [](QDialog*) { return int(QDialog::Rejected); });
+        utils->cashUp();
+    }
+    QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM InvoiceItem WHERE InvoiceNumber >= 301")),
+             QStringList({"0"}));
+    QCOMPARE(rows(db, QStringLiteral("SELECT COUNT(*) FROM JournalArchive WHERE AccountNumber=60")),
+             QStringList({"6"}));
+    const QStringList after = analyse(day, day);
+    QCOMPARE(after.size(), 3);
+    QCOMPARE(read(after.at(2)), figures);
+    QCOMPARE(body(after.at(2)), body(before.at(2)));
+    const QStringList monthAfter = analyse(QDate(2024, 2, 1), QDate(2024, 2, 29));
+    QCOMPARE(monthAfter.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(body(monthAfter.at(i)), body(monthBefore.at(i)));
 }
 
 KELVARIN_TEST_MAIN(TestMonthEnd)

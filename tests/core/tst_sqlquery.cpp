@@ -25,6 +25,8 @@ private Q_SLOTS:
     void keptAcrossTransactionsAndReopen();
     void keptStatementHoldsNoOtherStation_data() { TestDatabase::addBackendRows(); }
     void keptStatementHoldsNoOtherStation();
+    void placeholderNamedTwiceRunsAgain_data() { TestDatabase::addBackendRows(); }
+    void placeholderNamedTwiceRunsAgain();
 };
 
 namespace {
@@ -175,6 +177,47 @@ void TestSqlQuery::keptStatementHoldsNoOtherStation()
     QVERIFY2(write.isActive(), qPrintable(write.errorText()));
     QVERIFY(Sql::exec(q, QStringLiteral("UPDATE Journal SET Amount=2 WHERE AccountNumber=1")));
     QVERIFY(write.commit());
+}
+
+// A statement that names a placeholder twice (live rows with their archived ones) runs again and again
+// with other values, from the cache, and a value its last run bound but this one does not is NULL.
+void TestSqlQuery::placeholderNamedTwiceRunsAgain()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, false);
+    QVERIFY(addRows(t.db()));
+    QSqlQuery archive(t.db());
+    QVERIFY2(archive.exec(QStringLiteral("INSERT INTO JournalArchive (AccountNumber, Description, Amount) "
+                                         "VALUES (1, 'RF', 1), (2, 'CR', 1)")),
+             qPrintable(archive.lastError().text()));
+    const QString both = QStringLiteral(
+        "SELECT Description FROM Journal WHERE AccountNumber=:account AND Description<>COALESCE(:skip, '')"
+        " UNION ALL SELECT Description FROM JournalArchive WHERE AccountNumber=:account ORDER BY 1");
+    struct Run {
+        int account;
+        QVariant skip; // not bound when invalid
+        QStringList rows;
+    };
+    const QList<Run> runs = {{1, QStringLiteral("I"), {"R", "RF"}},
+                             {2, QVariant(), {"CR", "IA", "Q", "VI"}},
+                             {1, QVariant(), {"I", "R", "RF"}},
+                             {2, QStringLiteral("Q"), {"CR", "IA", "VI"}}};
+    const QSqlResult* first = nullptr;
+    for (const Run& run : runs) {
+        Sql::Query q(t.db());
+        Sql::Bindings values = {{QStringLiteral("account"), run.account}};
+        if (run.skip.isValid())
+            values.append({QStringLiteral("skip"), run.skip});
+        QVERIFY2(Sql::exec(q, both, values), qPrintable(q.lastError().text()));
+        QStringList rows;
+        while (q.next())
+            rows << Sql::code(q.value(0));
+        QCOMPARE(rows, run.rows);
+        if (!first)
+            first = q.result();
+        QCOMPARE(q.result(), first);
+    }
+    QCOMPARE(Sql::keptStatements(t.db()), 1);
 }
 
 KELVARIN_TEST_MAIN(TestSqlQuery)

@@ -277,7 +277,9 @@ void TestVoids::voidReceipt()
         utils->voidReceipt(42);
         QCOMPARE(prompts.pending(), 0);
     }
-    QCOMPARE(journal(t.db()), (QStringList{"7|I|0", "10|I|0", "11|I|0", "12|IA|42", "13|I|43", "42|VR|0",
+    // The interest row keeps its reference; the account then owes 215.00, which its open bills (210.00)
+    // no longer show, so the newest settled bill is open again and the page asks for everything.
+    QCOMPARE(journal(t.db()), (QStringList{"7|I|0", "10|I|0", "11|I|0", "12|IA|42", "13|I|0", "42|VR|0",
                                            "43|R|0"}));
     QCOMPARE(voids(t.db()), QStringList{"CLIENT'S CHEQUE BOUNCED|R|42|2026-03-14|MIA"});
     QCOMPARE(actions(t.db()), QStringList{"VOID RECEIPT|REC #: 42 : TILL1|ACC: 5|0"});

@@ -130,12 +130,14 @@ QTreeWidgetItem* rowNumbered(QTreeWidget* list, int number)
     return nullptr;
 }
 
-std::function<int(QDialog*)> closePreview(QString* type, QString* number)
+std::function<int(QDialog*)> closePreview(QString* type, QString* number, QString* document = nullptr)
 {
-    return [type, number](QDialog* d) {
+    return [type, number, document](QDialog* d) {
         const QDomElement head = utils->docPrint->rootElement.firstChildElement(QStringLiteral("head"));
         *type = head.attribute(QStringLiteral("type"));
         *number = head.attribute(QStringLiteral("number"));
+        if (document)
+            *document = utils->docPrint->rootElement.ownerDocument().toString();
         d->findChild<QPushButton*>(QStringLiteral("pushButton4"))->click();
         return d->result();
     };
@@ -403,7 +405,7 @@ void TestSalesHistory::reprints_data()
 
 // The view buttons reprint the selected document through the document services, in the right till
 // mode, write nothing but the action log, and leave the till in sale mode. Without a selection they do
-// nothing at all.
+// nothing at all. Viewed a second time in the session, the document is the same, lines and figures.
 void TestSalesHistory::reprints()
 {
     QFETCH(Backend, backend);
@@ -424,20 +426,25 @@ void TestSalesHistory::reprints()
 
     const QString journalBefore = rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal")).value(0);
     view->setCurrentItem(rowNumbered(view, number));
-    QString shownType;
-    QString shownNumber;
-    {
-        ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("DocPrintGui"), closePreview(&shownType, &shownNumber));
-        push->click();
-        QCOMPARE(prompts.pending(), 0);
+    QString shown[2];
+    for (QString& document : shown) {
+        QString shownType;
+        QString shownNumber;
+        {
+            ScriptedPrompts prompts;
+            prompts.expectDialog(QStringLiteral("DocPrintGui"), closePreview(&shownType, &shownNumber, &document));
+            push->click();
+            QCOMPARE(prompts.pending(), 0);
+        }
+        QCOMPARE(shownType, type);
+        QCOMPARE(shownNumber, QString::number(number));
+        QCOMPARE(utils->mode, 0);
     }
-    QCOMPARE(shownType, type);
-    QCOMPARE(shownNumber, QString::number(number));
-    QCOMPARE(utils->mode, 0);
+    QVERIFY(shown[0].contains(QStringLiteral("<item ")));
+    QCOMPARE(shown[1], shown[0]);
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal")).value(0), journalBefore);
-    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Action, Info, Status FROM Actions")),
-             QStringList{action + QStringLiteral("|%1|0").arg(number)});
+    const QString logged = action + QStringLiteral("|%1|0").arg(number);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Action, Info, Status FROM Actions")), QStringList({logged, logged}));
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "TestMain.h"
 #include "TestSql.h"
 
+#include "closing/CashUpPosting.h"
 #include "core/DbConnection.h"
 #include "core/Platform.h"
 #include "core/Settings.h"
@@ -32,6 +33,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <cstdio>
 #include <memory>
 
@@ -78,6 +80,8 @@ private Q_SLOTS:
     void twoTillsOfOneWaiter();
     void dayEndKeepsWhatWaitersOwe_data();
     void dayEndKeepsWhatWaitersOwe();
+    void voidedPartPaymentIsOwedAgain_data();
+    void voidedPartPaymentIsOwedAgain();
 
 private:
     // Runs one step of a waiter's day on the cash account (see waiterPaysWhatSheOwes).
@@ -91,6 +95,7 @@ private:
 
     Sales* m_window = nullptr;
     double m_countedCash = 0; // the cash the day-ends of a test counted
+    const TestDatabase* m_database = nullptr; // the test's database, for station processes
 };
 
 namespace {
@@ -253,6 +258,64 @@ int stationMain(int argc, char* argv[])
     utils->setWaiter(QStringLiteral("Mia"));
     auto* window = new QuietSales(nullptr, "sales");
 
+    if (mode == QLatin1String("declined")) {
+        // Waiter args[5] rings up 5.00 on the cash account and takes it ("F8 Process"); with the
+        // receipt's print on screen (posted, not printed) it says "printing" and waits for a line, then
+        // declines the print. It says how the take-back went: "takenback", or "stands" when the till
+        // said the receipt can no longer be taken back.
+        const QString own = args.value(5);
+        Settings::write(QStringLiteral("/Global/PrintReceipt"), true);
+        Settings::write(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
+        QTemporaryDir out;
+        Settings::write(QStringLiteral("/ReceiptPrinter/OutputFolder"), out.path());
+        int dialogs = 0;
+        QString said = QStringLiteral("takenback");
+        Prompt::setHandler([&](const Prompt::Request& r) {
+            Prompt::Answer a;
+            if (r.kind == Prompt::Kind::Dialog && r.dialog && r.dialog->objectName() == QLatin1String("DocPrintGui")) {
+                if (++dialogs == 1) {
+                    r.dialog->findChild<QPushButton*>(QStringLiteral("pushButton2"))->click();
+                    a.button = r.dialog->result();
+                    return a;
+                }
+                std::printf("printing\n");
+                std::fflush(stdout);
+                char line[32];
+                if (!std::fgets(line, sizeof line, stdin))
+                    failures << QStringLiteral("no word to decline");
+                a.button = QDialog::Rejected;
+                return a;
+            }
+            if (r.text.contains(QLatin1String("can no longer be taken back"))) {
+                said = QStringLiteral("stands");
+                a.button = r.defaultButton;
+                return a;
+            }
+            failures << describePrompt(r);
+            a.button = r.escapeButton;
+            return a;
+        });
+        utils->setWaiter(own);
+        utils->setDetails(1);
+        addLine(window->VendListView, {QStringLiteral("APPLE"), 1, 5}, QStringLiteral("DECLINED"));
+        window->processInvoice();
+        utils->setWaiter(own);
+        utils->setDetails(1);
+        window->refreshReceipt(1);
+        window->CashAmountEdit->setText(window->CurBalEdit->text());
+        window->amountTenderedChanged();
+        window->processReceipt();
+        if (dialogs != 2)
+            failures << QStringLiteral("%1 print dialogs").arg(dialogs);
+        std::printf("%s\n", qPrintable(said));
+        for (const QString& f : std::as_const(failures))
+            std::fprintf(stderr, "station %d: %s\n", station, qPrintable(f));
+        delete window;
+        delete utils;
+        utils = nullptr;
+        return failures.isEmpty() ? 0 : 1;
+    }
+
     if (mode == QLatin1String("edit")) {
         utils->setDetails(kTable);
         window->editInvoice();
@@ -298,7 +361,8 @@ int stationMain(int argc, char* argv[])
     return failures.isEmpty() ? 0 : 1;
 }
 
-QProcess* startStation(const TestDatabase& t, const QString& mode, int station, int sales)
+QProcess* startStation(const TestDatabase& t, const QString& mode, int station, int sales,
+                       const QString& waiter = QString())
 {
     const ConnectionParams p = t.params();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -312,7 +376,8 @@ QProcess* startStation(const TestDatabase& t, const QString& mode, int station, 
     auto* process = new QProcess;
     process->setProcessEnvironment(env);
     process->setProgram(QCoreApplication::applicationFilePath());
-    process->setArguments({QStringLiteral("--station"), mode, QString::number(station), QString::number(sales)});
+    process->setArguments(
+        {QStringLiteral("--station"), mode, QString::number(station), QString::number(sales), waiter});
     process->start();
     return process;
 }
@@ -1169,7 +1234,8 @@ void TestStations::receiptDeadlockIsRetried_data()
 }
 
 // A deadlock met by the receipt's Journal row runs the receipt's transaction again, before any box:
-// the receipt is posted once and pays the table.
+// the receipt is posted once and pays the table. The attempt rolled back leaves no number behind: the
+// receipt keeps the first number, and the next receipt takes the one after it.
 void TestStations::receiptDeadlockIsRetried()
 {
     QFETCH(Backend, backend);
@@ -1186,10 +1252,15 @@ void TestStations::receiptDeadlockIsRetried()
     tender(m_window, kTable, QStringLiteral("120.00"));
     m_window->processReceipt();
     const QStringList receipts = rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt"));
-    QCOMPARE(receipts.size(), 1);
+    QCOMPARE(receipts, QStringList{"1"});
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber FROM Journal WHERE Description='R'")), receipts);
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT CrossRef FROM Journal WHERE Description='I'")), receipts);
     QVERIFY(qAbs(balanceOf(t.db(), kTable)) < 0.005);
+    // The next receipt, after a restart too, follows without a gap.
+    QVERIFY(restartTill());
+    sellCash(m_window, {QStringLiteral("APPLE"), 1, 5}, QStringLiteral("Mia"));
+    collectCash(m_window, QStringLiteral("Mia"), QStringLiteral("5.00"));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt ORDER BY MyNumber")), (QStringList{"1", "2"}));
 }
 
 void TestStations::waiterPaysWhatSheOwes_data()
@@ -1257,7 +1328,8 @@ void TestStations::runWaiterSteps()
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     QVERIFY(prepare(t.db()));
     Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
-    QVERIFY(openTill());
+    m_database = &t;
+    QVERIFY(openTill(&t));
     QStringList sales;
     QStringList receipts;
     for (const QString& step : std::as_const(steps)) {
@@ -1338,7 +1410,42 @@ void TestStations::waiterStep(const QString& step, QStringList* sales, QStringLi
                                                   "Description IN ('I','RF') AND CrossRef=0")),
                  QStringList{word.at(1)});
     } else if (verb == QLatin1String("dayend")) {
-        // The day-end processed as the program runs it; each preview closed.
+        // The day-end processed as the program runs it; each preview closed. "dayend voiding K": while
+        // its documents are on screen (read, not yet marked) another till voids the Kth receipt and is
+        // refused; "dayend takeback W": a station process of waiter W, whose receipt of a 5.00 sale was
+        // posted before the day-end read, has its print declined then, and the receipt stands.
+        std::function<void()> onScreen;
+        std::unique_ptr<QProcess> station;
+        if (word.value(1) == QLatin1String("stopped")) {
+            // "dayend stopped": the program stopped with the day-end's documents on screen, its receipts
+            // held and not marked.
+            QVERIFY(CashUpPosting::holdReceipts(*utils));
+            return;
+        }
+        if (word.value(1) == QLatin1String("voiding")) {
+            const int receipt = receipts->value(word.at(2).toInt() - 1).toInt();
+            onScreen = [receipt] {
+                ScriptedPrompts other;
+                other.expect(Prompt::Kind::Warning, QStringLiteral("Void Receipt"))
+                    .textContains(QStringLiteral("counted by a day-end cash-up that is under way"));
+                utils->connectionName = QStringLiteral("till2");
+                utils->voidReceipt(receipt);
+                utils->connectionName.clear();
+                QCOMPARE(other.pending(), 0);
+            };
+        } else if (word.value(1) == QLatin1String("takeback")) {
+            station.reset(startStation(*m_database, QStringLiteral("declined"), 0, 1, word.at(2)));
+            QVERIFY(station->waitForReadyRead(60000));
+            QCOMPARE(QString::fromLatin1(station->readLine()).trimmed(), QStringLiteral("printing"));
+            onScreen = [&station] {
+                station->write("decline\n");
+                station->closeWriteChannel();
+                QVERIFY(station->waitForFinished(60000));
+                const QString said = QString::fromLocal8Bit(station->readAllStandardOutput()).trimmed();
+                QVERIFY2(station->exitCode() == 0, qPrintable(said + station->readAllStandardError()));
+                QCOMPARE(said, QStringLiteral("stands"));
+            };
+        }
         ScriptedPrompts prompts;
         if (rows(utils->db(), QStringLiteral("SELECT COUNT(*) FROM Invoice WHERE Status='P'")) != QStringList{"0"})
             prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin")).press(QStringLiteral("&Yes"));
@@ -1346,7 +1453,9 @@ void TestStations::waiterStep(const QString& step, QStringList* sales, QStringLi
             .press(QStringLiteral("&Print/Process"));
         QString summary;
         for (int i = 1; i <= 5; ++i)
-            prompts.expectDialog(QStringLiteral("DocPrintGui"), [&summary, i](QDialog*) {
+            prompts.expectDialog(QStringLiteral("DocPrintGui"), [&summary, &onScreen, i](QDialog*) {
+                if (i == 3 && onScreen)
+                    onScreen();
                 if (i == 4)
                     summary = utils->docPrint->document.toString();
                 return int(QDialog::Rejected);
@@ -1367,10 +1476,19 @@ void TestStations::waiterStep(const QString& step, QStringList* sales, QStringLi
         QVERIFY2(found, qPrintable(summary));
     } else if (verb == QLatin1String("counted")) {
         QCOMPARE(utils->numStr(m_countedCash, 2), word.at(1));
+    } else if (verb == QLatin1String("standing")) {
+        // The cash of the receipts that stand (not voided, not taken back), live or archived.
+        const double cash = rows(utils->db(), QStringLiteral("SELECT SUM(CashAmount) FROM Receipt WHERE MyNumber IN "
+                                                             "(SELECT MyNumber FROM Journal WHERE Description='R' "
+                                                             "UNION SELECT MyNumber FROM JournalArchive WHERE "
+                                                             "Description='R')"))
+                                .value(0)
+                                .toDouble();
+        QCOMPARE(utils->numStr(cash, 2), word.at(1));
     } else if (verb == QLatin1String("voidrefused")) {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::Warning, QStringLiteral("Void Receipt"))
-            .textContains(QStringLiteral("counted by a cash-up"));
+            .textContains(word.size() > 2 ? word.mid(2).join(QLatin1Char(' ')) : QStringLiteral("counted by a cash-up"));
         utils->voidReceipt(receipts->value(word.at(1).toInt() - 1).toInt());
         QCOMPARE(prompts.pending(), 0);
     } else if (verb == QLatin1String("live")) {
@@ -1403,6 +1521,21 @@ void TestStations::dayEndKeepsWhatWaitersOwe_data()
         {"a receipt voided after a day-end counted it",
          {"sell Mia 5.00", "sell Mia 3.00", "page Mia 8.00", "cash 5.00", "process", "dayend", "counted 5.00",
           "voidrefused 1", "page Mia 3.00", "cash 3.00", "process", "dayend", "counted 8.00", "live 0"}},
+        // Counted on the day-end's documents, the receipt is held until the day-end has marked it: the
+        // void is refused, the sale is not owed again, and each sale's cash is counted once.
+        {"a receipt voided while the day-end's documents are on screen",
+         {"sell Mia 5.00", "page Mia 5.00", "cash 5.00", "process", "dayend voiding 1", "counted 5.00",
+          "standing 5.00", "restart", "page Mia 0.00", "sell Mia 3.00", "page Mia 3.00",
+          "cash 3.00", "process", "dayend", "counted 8.00", "standing 8.00", "live 0"}},
+        // Stopped with its documents on screen, a day-end leaves its receipts held: voids wait for the
+        // next day-end, which counts them once.
+        {"a day-end stopped with its documents on screen",
+         {"sell Mia 5.00", "page Mia 5.00", "cash 5.00", "process", "dayend stopped", "restart",
+          "voidrefused 1 day-end cash-up that is under way", "page Mia 0.00", "dayend", "counted 5.00",
+          "standing 5.00", "live 0"}},
+        {"a receipt taken back while the day-end's documents are on screen",
+         {"dayend takeback Zoë", "counted 5.00", "standing 5.00", "restart", "page Zoë 0.00", "sell Zoë 3.00",
+          "page Zoë 3.00", "cash 3.00", "process", "dayend", "counted 8.00", "standing 8.00", "live 0"}},
     };
     for (Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         for (const auto& [name, steps] : cases)
@@ -1415,6 +1548,108 @@ void TestStations::dayEndKeepsWhatWaitersOwe()
 {
     m_countedCash = 0;
     runWaiterSteps();
+}
+
+void TestStations::voidedPartPaymentIsOwedAgain_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<int>("account");
+    for (Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QString name = TestDatabase::backendName(b);
+        QTest::newRow(qPrintable(name + QStringLiteral(" table"))) << b << kTable;
+        QTest::newRow(qPrintable(name + QStringLiteral(" client account"))) << b << 3000;
+    }
+}
+
+namespace {
+
+// `waiter` rings up `amount` on `account` (a table or a client) and prints its bill ("F8 Print Bill").
+void sellOn(Sales* w, int account, double amount, const QString& waiter)
+{
+    ScriptedPrompts prompts;
+    prompts.expectDialog(QStringLiteral("DocPrintGui"), [](QDialog* d) {
+        d->findChild<QPushButton*>(QStringLiteral("pushButton2"))->click();
+        return d->result();
+    });
+    utils->setWaiter(waiter);
+    utils->setDetails(account);
+    addLine(w->VendListView, {QStringLiteral("APPLE"), 1, amount}, QStringLiteral("OWN"));
+    w->processInvoice();
+    QCOMPARE(prompts.pending(), 0);
+}
+
+// The bills the receipt page of `account` lists: number=amount.
+QStringList listedBills(Sales* w)
+{
+    QStringList out;
+    for (int i = 0; i < w->PayListView->topLevelItemCount(); ++i)
+        out << w->PayListView->topLevelItem(i)->text(1);
+    return out;
+}
+
+} // namespace
+
+// A part payment voided on a table or a client account after the rest was paid: the bill that the
+// remaining payment no longer covers is owed again, listed on the page, and the page asks for it
+// beside the next party's bill, across a restart.
+void TestStations::voidedPartPaymentIsOwedAgain()
+{
+    QFETCH(Backend, backend);
+    QFETCH(int, account);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(prepare(t.db()));
+    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Clients (AccountNumber, Name) VALUES (3000, 'Zoë Ørsted')")));
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+    QVERIFY(openTill());
+
+    sellOn(m_window, account, 10, QStringLiteral("Ben"));
+    utils->setWaiter(QStringLiteral("Ben"));
+    tender(m_window, account, QStringLiteral("4.00"));
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("10.00"));
+    utils->setDetails(account);
+    m_window->processReceipt();
+    utils->setWaiter(QStringLiteral("Mia"));
+    tender(m_window, account, QStringLiteral("6.00"));
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("6.00"));
+    utils->setDetails(account);
+    m_window->processReceipt();
+    const QStringList receipts = rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt ORDER BY MyNumber"));
+    QCOMPARE(receipts.size(), 2);
+    tender(m_window, account, QString());
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("0.00"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("Void Receipt")).answer(QStringLiteral("wrong tender"));
+        utils->voidReceipt(receipts.first().toInt());
+        QCOMPARE(prompts.pending(), 0);
+    }
+
+    QVERIFY(restartTill());
+    utils->setWaiter(QStringLiteral("Mia"));
+    tender(m_window, account, QString());
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("4.00"));
+    QCOMPARE(listedBills(m_window), QStringList{"10.00"});
+
+    // The next party's bill does not hide the rest of the first.
+    sellOn(m_window, account, 7, QStringLiteral("Mia"));
+    tender(m_window, account, QString());
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("11.00"));
+    tender(m_window, account, QStringLiteral("11.00"));
+    utils->setDetails(account);
+    m_window->processReceipt();
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=:a AND "
+                                         "Description NOT IN ('VR','VI','Q')"),
+                  {{QStringLiteral("a"), account}})
+                 .value(0)
+                 .toDouble(),
+             0.0);
+    tender(m_window, account, QString());
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("0.00"));
+    QCOMPARE(listedBills(m_window), QStringList{});
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE AccountNumber=:a AND Description='I' "
+                                         "AND CrossRef=0"),
+                  {{QStringLiteral("a"), account}}),
+             QStringList{"0"});
 }
 
 void TestStations::twoTillsOfOneWaiter_data()
