@@ -111,10 +111,12 @@ QString ungrouped(const QString& text, QChar group, const Grouping& grouping)
 }
 
 // Whether the system and the program write the decimal mark differently: a person at this station may
-// then mean either by a point or a comma.
+// then mean either by a point or a comma. A system without a locale of its own (C, POSIX) says nothing
+// of how the person at it writes numbers.
 bool marksDiffer(const QLocale& l)
 {
-    return QLocale::system().decimalPoint() != l.decimalPoint();
+    const QLocale system = QLocale::system();
+    return system.language() != QLocale::C && system.decimalPoint() != l.decimalPoint();
 }
 
 // Whether `before`, a mark and `after` could be meant as a thousand (or more) in groups: one mark,
@@ -333,8 +335,9 @@ Reading read(const QString& text, Kind kind, const QString& field, bool allowSig
 
     if (whole.isEmpty() && fraction.isEmpty())
         return notANumber(t, kind, field);
-    // Zeros past the decimals the field keeps add nothing ("1.2550" where "1.255" could be a thousand).
-    while (fraction.size() > kept && fraction.endsWith(QLatin1Char('0')))
+    // Where "1.255" could be a thousand, zeros past the decimals the field keeps add nothing: "1.2550"
+    // is how the program writes it there. Elsewhere a figure has no more decimals than the field keeps.
+    while (marksDiffer(l) && fraction.size() > kept && fraction.endsWith(QLatin1Char('0')))
         fraction.chop(1);
     if (fraction.size() > kept)
         return tooManyDecimals(t, kind, field, kept);

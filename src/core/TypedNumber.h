@@ -15,8 +15,10 @@
 //   with 0;
 // - a single point or comma between one to three digits and exactly three, where the system's locale
 //   and the program's write the decimal mark differently, is refused with both readings ("1.000" and
-//   "1,000" alike); where they write it alike it is the decimal mark, or the locale's group mark;
-// - zeros past the decimals the field keeps are no decimals ("1.2550" is 1.255);
+//   "1,000" alike); where they write it alike (or the system has no locale of its own, C or POSIX) it
+//   is the decimal mark, or the locale's group mark;
+// - where the marks differ so, zeros past the decimals the field keeps are no decimals ("1.2550" is
+//   1.255, as the program writes it there);
 // - anything else (letters, an exponent, a sign where the field takes none, more decimals than the
 //   field keeps) is refused with a message that names the field and shows what it takes.
 // An empty text reads as 0 (ok): a field that needs a figure checks for empty text itself.
