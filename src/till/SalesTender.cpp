@@ -147,17 +147,22 @@ void Sales::showAmountToPay(double bal)
 {
     double sum = 0;
     bool selected = false;
+    bool every = true;
     for (int i = 0; i < PayListView->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = PayListView->topLevelItem(i);
         if (row->isSelected()) {
             selected = true;
             sum += row->data(1, kAmountRole).toDouble();
+        } else {
+            every = false;
         }
     }
 
-    // A selection can lower the amount to pay, never raise it above the balance.
+    // A selection can lower the amount to pay, never raise it above the balance. Every bill chosen asks
+    // the whole balance: it may hold more than the bills listed (interest, or money paid out that a
+    // voided payment no longer covers).
     double amount = sum;
-    if (PayListView->topLevelItemCount() == 0 || sum > bal + kCent || (qAbs(sum) < kCent && !selected))
+    if (every || sum > bal + kCent || (qAbs(sum) < kCent && !selected))
         amount = bal;
 
     showAmountToPayFigure(amount);

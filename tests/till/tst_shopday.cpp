@@ -13,7 +13,7 @@
 //   - the cash the day-ends counted equals the cash of the standing receipts they counted (and of the
 //     receipts voided since, whose void the next day-end counts as money out);
 //   - the receipts' cash equals the day-ends' counted cash plus what is not yet counted;
-//   - the kept balances (JournalBalance) equal Journal's sums, and the accounts' sums the model's;
+//   - the kept balances (JournalBalance, WaiterBalance) equal Journal's sums, and the accounts' sums the model's;
 //   - nothing owed is archived: a waiter (or the table, or the client) whose balance is not zero keeps
 //     every row live.
 // A step the program refuses with a message is fine where the model agrees.
@@ -325,7 +325,7 @@ void TestShopDay::walk_data()
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("steps");
-    QList<quint32> seeds = {44, 2026, 7919, 13, 16, 30};
+    QList<quint32> seeds = {44, 2026, 7919, 13, 16, 30, 4, 40};
     if (!qEnvironmentVariableIsEmpty("KELVARIN_WALK_SEED"))
         seeds = {quint32(qEnvironmentVariableIntValue("KELVARIN_WALK_SEED"))};
     const int steps = qEnvironmentVariableIsEmpty("KELVARIN_WALK_STEPS")
@@ -1090,6 +1090,10 @@ QString TestShopDay::check()
                 .arg(account)
                 .arg(money(summed), money(model));
     }
+    // Each waiter's kept balance (and each other account's, under no waiter) is her rows' sum.
+    const QStringList waiters = TestSql::waiterBalanceDifferences(m_db);
+    if (!waiters.isEmpty())
+        return QStringLiteral("the kept waiters' balances differ from Journal: ") + waiters.join(QStringLiteral("; "));
 
     // Nothing owed is archived: a row that has moved since the last check belongs to an owner whose
     // balance is nothing.
@@ -1114,7 +1118,8 @@ QString TestShopDay::check()
     }
 
     // No bill is paid twice: what is marked paid is covered by the money taken (and the refunds
-    // it was set against).
+    // it was set against). A credit paid out unpays no bill that was paid before it, even when the
+    // payment the credit came from is voided later: that debt is the account's, not a bill's.
     {
         const QHash<int, int> marked = marks();
         QHash<QString, qint64> paidMarked, covered;
@@ -1122,7 +1127,7 @@ QString TestShopDay::check()
             if (d.voided)
                 continue;
             if (d.kind == QLatin1String("R"))
-                covered[Model::owner(d)] += d.cash;
+                covered[Model::owner(d)] += qMax<qint64>(0, d.cash);
             else if (d.kind == QLatin1String("RF"))
                 covered[Model::owner(d)] -= d.effect;
             else if (marked.value(d.number) != 0)
