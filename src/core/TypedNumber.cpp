@@ -4,6 +4,7 @@
 #include "core/Utility.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -59,24 +60,71 @@ Reading notANumber(const QString& text, Kind kind, const QString& field)
     return refused(tr("%1: \"%2\" is not a number. Type a number such as %3.").arg(field, text, example(kind)));
 }
 
-// Whether `digits` can be the first group of a grouped number: one to three digits, not starting with 0.
-bool firstGroup(const QString& digits)
+Reading tooManyDecimals(const QString& text, Kind kind, const QString& field, int kept)
 {
-    return !digits.isEmpty() && digits.size() <= 3 && digits.at(0) != QLatin1Char('0');
+    return refused(tr("%1 keeps at most %2 decimals: \"%3\". Type a number such as %4.")
+                       .arg(field)
+                       .arg(kept)
+                       .arg(text, example(kind)));
 }
 
-// The digits of `text` grouped by `group` in whole groups of three after a first group; empty when it
-// is not grouped so.
-QString ungrouped(const QString& text, QChar group)
+// Whether `digits` can be the first group of a grouped number: one to `most` digits, not starting with 0.
+bool firstGroup(const QString& digits, int most = 3)
+{
+    return !digits.isEmpty() && digits.size() <= most && digits.at(0) != QLatin1Char('0');
+}
+
+// The sizes of the groups a locale writes: the lowest group (three digits) and the groups above it
+// (three, or two as en_IN writes 1,50,000.00), as Qt writes a long number there.
+struct Grouping {
+    int lowest = 3;
+    int higher = 3;
+};
+
+Grouping groupingOf(const QLocale& l)
+{
+    Grouping g;
+    const QString separator = l.groupSeparator();
+    if (separator.isEmpty())
+        return g;
+    const QStringList groups = l.toString(qlonglong(1234567890123LL)).split(separator);
+    if (groups.size() >= 2)
+        g.lowest = int(groups.last().size());
+    g.higher = groups.size() >= 3 ? int(groups.at(groups.size() - 2).size()) : g.lowest;
+    return g;
+}
+
+// The digits of `text` grouped by `group` as the locale groups them (a first group of one to `higher`
+// digits that does not start with 0, whole higher groups, the lowest group last); empty when it is not
+// grouped so.
+QString ungrouped(const QString& text, QChar group, const Grouping& grouping)
 {
     const QStringList groups = text.split(group);
-    if (!firstGroup(groups.first()))
+    if (groups.size() < 2 || !firstGroup(groups.first(), grouping.higher))
         return QString();
     for (qsizetype i = 1; i < groups.size(); ++i) {
-        if (groups.at(i).size() != 3)
+        const int size = i + 1 == groups.size() ? grouping.lowest : grouping.higher;
+        if (groups.at(i).size() != size)
             return QString();
     }
     return groups.join(QString());
+}
+
+// Whether the system and the program write the decimal mark differently: a person at this station may
+// then mean either by a point or a comma. A system without a locale of its own (C, POSIX) says nothing
+// of how the person at it writes numbers.
+bool marksDiffer(const QLocale& l)
+{
+    const QLocale system = QLocale::system();
+    return system.language() != QLocale::C && system.decimalPoint() != l.decimalPoint();
+}
+
+// Whether `before`, a mark and `after` could be meant as a thousand (or more) in groups: one mark,
+// exactly three digits after it and one to three before, not starting with 0.
+bool looksGrouped(const QString& before, const QString& after)
+{
+    return after.size() == 3 && firstGroup(before) &&
+           std::all_of(after.cbegin(), after.cend(), [](QChar c) { return c.isDigit(); });
 }
 
 } // namespace
@@ -139,7 +187,31 @@ QString write(double value, Kind kind, int decimals)
     l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
     // Rounded as money is rounded (an exact half away from zero), never by the binary double's digits;
     // a figure that rounds to nothing is no negative nothing.
-    return l.toString(d <= 9 ? Money::round(value, d) : value, 'f', d);
+    QString text = l.toString(d <= 9 ? Money::round(value, d) : value, 'f', d);
+    if (d != 3 || !marksDiffer(l))
+        return text;
+    // Where the system writes the other decimal mark, one to three digits, the mark and three decimals
+    // ("1.000") could be a thousand: it is refused as typed, so it is not written either. Its zeros
+    // are left off ("1", "2.5"), or one more is added where it has none ("1.2550").
+    const qsizetype at = text.indexOf(l.decimalPoint());
+    const qsizetype start = text.at(0).isDigit() ? 0 : text.indexOf(QRegularExpression(QStringLiteral("\\d")));
+    if (at < 0 || start < 0 || !looksGrouped(text.mid(start, at - start), text.mid(at + l.decimalPoint().size())))
+        return text;
+    if (text.back().digitValue() != 0)
+        return text + l.zeroDigit();
+    while (text.back().digitValue() == 0)
+        text.chop(1);
+    if (text.endsWith(l.decimalPoint()))
+        text.chop(l.decimalPoint().size());
+    return text;
+}
+
+QString writeShort(double value, Kind kind)
+{
+    int d = decimalsOf(kind);
+    while (d > 0 && Money::round(value, d - 1) == Money::round(value, d))
+        --d;
+    return write(value, kind, d);
 }
 
 Reading read(const QString& text, Kind kind, const QString& field, bool allowSign, int decimals)
@@ -152,15 +224,25 @@ Reading read(const QString& text, Kind kind, const QString& field, bool allowSig
 
     QString body = t;
     bool negative = false;
-    const QChar first = body.at(0);
-    const bool minus = first == QLatin1Char('-') || first == QChar(0x2212) || QString(first) == l.negativeSign();
-    const bool plus = first == QLatin1Char('+') || QString(first) == l.positiveSign();
-    if (minus || plus) {
+    // The locale's own signs (a minus sign U+2212, or one with a direction mark before it), and the
+    // keyboard's.
+    qsizetype signSize = 0;
+    for (const QString& sign : {l.negativeSign(), QStringLiteral("-"), QString(QChar(0x2212))}) {
+        if (!sign.isEmpty() && body.startsWith(sign)) {
+            signSize = sign.size();
+            negative = true;
+            break;
+        }
+    }
+    for (const QString& sign : {l.positiveSign(), QStringLiteral("+")}) {
+        if (!signSize && !sign.isEmpty() && body.startsWith(sign))
+            signSize = sign.size();
+    }
+    if (signSize) {
         if (!allowSign)
             return refused(
                 tr("%1 takes no sign: \"%2\". Type a number such as %3.").arg(field, t, example(kind)));
-        negative = minus;
-        body = body.mid(1);
+        body = body.mid(signSize);
         if (body.isEmpty())
             return notANumber(t, kind, field);
     }
@@ -168,6 +250,7 @@ Reading read(const QString& text, Kind kind, const QString& field, bool allowSig
     const QChar decimal = single(l.decimalPoint()).isNull() ? QLatin1Char('.') : single(l.decimalPoint());
     QChar group = single(l.groupSeparator());
     const QChar other = decimal == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+    const Grouping grouping = groupingOf(l);
 
     // The digits as plain ASCII, and each mark as the locale's own: a typed blank stands for a locale's
     // no-break space, a typed apostrophe for its right single quote.
@@ -188,77 +271,76 @@ Reading read(const QString& text, Kind kind, const QString& field, bool allowSig
         group = QChar();
 
     const auto isMark = [](QChar c) { return !c.isDigit(); };
-    qsizetype marks = 0;
-    QChar mark;
-    qsizetype markAt = -1;
-    for (qsizetype i = 0; i < canon.size(); ++i) {
-        if (isMark(canon.at(i))) {
-            ++marks;
-            mark = canon.at(i);
-            markAt = i;
-        }
-    }
+    const qsizetype marks = std::count_if(canon.cbegin(), canon.cend(), isMark);
 
     QString whole;
     QString fraction;
     if (marks == 0) {
         whole = canon;
-    } else if (canon.count(decimal) == 1) {
-        const qsizetype at = canon.indexOf(decimal);
-        whole = canon.left(at);
-        fraction = canon.mid(at + 1);
+    } else if (const qsizetype at = std::find_if(canon.cbegin(), canon.cend(), isMark) - canon.cbegin();
+               marks == 1 && looksGrouped(canon.left(at), canon.mid(at + 1))) {
+        // "1,000" or "1.000": a thousand, or one to three decimals. Where the system and the program
+        // write the decimal mark differently a person may mean either by either mark, and is asked
+        // which. Elsewhere the decimal mark is one, the locale's group mark (where it groups so) a
+        // group; any other mark is asked about too.
+        const QChar mark = canon.at(at);
+        const QString before = canon.left(at);
+        const QString after = canon.mid(at + 1);
+        if (mark != decimal && mark != other) {
+            // A blank or an apostrophe is never a decimal mark.
+            whole = ungrouped(canon, group, grouping);
+            if (whole.isEmpty())
+                return notANumber(t, kind, field);
+        } else if (!marksDiffer(l) && mark == decimal) {
+            whole = before;
+            fraction = after;
+        } else if (!marksDiffer(l) && mark == group && !ungrouped(canon, group, grouping).isEmpty()) {
+            whole = before + after;
+        } else if (QString(after).remove(QRegularExpression(QStringLiteral("0+$"))).size() > kept) {
+            // No decimal figure the field keeps: refused for its decimals, as "10.505" is in money.
+            return tooManyDecimals(t, kind, field, kept);
+        } else {
+            const double thousands = (before + after).toDouble();
+            const double fractional = (before + QLatin1Char('.') + after).toDouble();
+            const QString grouped = write(negative ? -thousands : thousands, kind, 0);
+            const QString decimalReading = writeShort(negative ? -fractional : fractional, kind);
+            return refused(tr("%1: \"%2\" could be %3 or %4. Type %3 or %4.")
+                               .arg(field, t, grouped, decimalReading));
+        }
+    } else if (canon.count(decimal) > 1) {
+        return notANumber(t, kind, field);
+    } else if (canon.count(decimal) == 1 || (marks == 1 && canon.at(at) == other)) {
+        // One decimal mark, or the other mark alone where it can be nothing but a decimal mark; group
+        // marks only before it, grouped as the locale groups.
+        const QChar point = canon.count(decimal) == 1 ? decimal : other;
+        const qsizetype pointAt = canon.indexOf(point);
+        whole = canon.left(pointAt);
+        fraction = canon.mid(pointAt + 1);
         if (std::any_of(fraction.cbegin(), fraction.cend(), isMark))
             return notANumber(t, kind, field);
         if (std::any_of(whole.cbegin(), whole.cend(), isMark)) {
             if (group.isNull())
                 return notANumber(t, kind, field);
-            whole = ungrouped(whole, group);
+            whole = ungrouped(whole, group, grouping);
             if (whole.isEmpty())
                 return notANumber(t, kind, field);
-        }
-    } else if (canon.count(decimal) > 1) {
-        return notANumber(t, kind, field);
-    } else if (marks == 1) {
-        const QString before = canon.left(markAt);
-        const QString after = canon.mid(markAt + 1);
-        const bool asGroup = mark == group && after.size() == 3 && firstGroup(before);
-        const bool asDecimal = mark == other && !(after.size() == 3 && firstGroup(before));
-        if (asDecimal) {
-            whole = before;
-            fraction = after;
-        } else if (asGroup && mark != other) {
-            whole = before + after;
-        } else if (mark == other && after.size() == 3) {
-            // "1,000": a thousand, or one to three decimals. The locale's group mark reads as one only
-            // where the system writes numbers as the program does; otherwise, or where the mark is no
-            // group mark here, the person is asked which was meant.
-            const QChar systemDecimal = single(QLocale::system().decimalPoint());
-            if (asGroup && systemDecimal == decimal) {
-                whole = before + after;
-            } else {
-                const QString grouped = write((before + after).toDouble(), kind, 0);
-                const QString decimalReading = write((before + QLatin1Char('.') + after).toDouble(), kind, 3);
-                return refused(tr("%1: \"%2\" could be %3 or %4. Type %3 or %4.")
-                                   .arg(field, t, grouped, decimalReading));
-            }
-        } else {
-            return notANumber(t, kind, field);
         }
     } else {
         if (group.isNull())
             return notANumber(t, kind, field);
-        whole = ungrouped(canon, group);
+        whole = ungrouped(canon, group, grouping);
         if (whole.isEmpty())
             return notANumber(t, kind, field);
     }
 
     if (whole.isEmpty() && fraction.isEmpty())
         return notANumber(t, kind, field);
+    // Where "1.255" could be a thousand, zeros past the decimals the field keeps add nothing: "1.2550"
+    // is how the program writes it there. Elsewhere a figure has no more decimals than the field keeps.
+    while (marksDiffer(l) && fraction.size() > kept && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
     if (fraction.size() > kept)
-        return refused(tr("%1 keeps at most %2 decimals: \"%3\". Type a number such as %4.")
-                           .arg(field)
-                           .arg(kept)
-                           .arg(t, example(kind)));
+        return tooManyDecimals(t, kind, field, kept);
     bool ok = false;
     const double magnitude =
         (whole.isEmpty() ? QStringLiteral("0") : whole).append(QLatin1Char('.')).append(fraction).toDouble(&ok);

@@ -10,10 +10,15 @@
 // - the other mark (a point where the locale writes a comma, a comma where it writes a point) is the
 //   decimal mark too when it can be nothing else: it is the only mark and is not followed by exactly
 //   three digits, or what stands before it is no first group of a grouped number;
-// - group marks count only in whole groups of three after a first group of one to three digits that
-//   does not start with 0;
-// - a single mark followed by exactly three digits, where the system's locale and the program's write
-//   the decimal mark differently, is refused with both readings;
+// - group marks count only in the locale's own groups, as Qt writes numbers there (groups of three;
+//   en_IN's 1,50,000.00 groups of two above the last three), after a first group that does not start
+//   with 0;
+// - a single point or comma between one to three digits and exactly three, where the system's locale
+//   and the program's write the decimal mark differently, is refused with both readings ("1.000" and
+//   "1,000" alike); where they write it alike (or the system has no locale of its own, C or POSIX) it
+//   is the decimal mark, or the locale's group mark;
+// - where the marks differ so, zeros past the decimals the field keeps are no decimals ("1.2550" is
+//   1.255, as the program writes it there);
 // - anything else (letters, an exponent, a sign where the field takes none, more decimals than the
 //   field keeps) is refused with a message that names the field and shows what it takes.
 // An empty text reads as 0 (ok): a field that needs a figure checks for empty text itself.
@@ -34,8 +39,13 @@ struct Reading {
 Reading read(const QString& text, Kind kind, const QString& field, bool allowSign = false, int decimals = -1);
 
 // How the program writes `value` into a field of that kind: the number locale, no group marks, never
-// E-notation, exactly the kind's decimals (or `decimals`).
+// E-notation, exactly the kind's decimals (or `decimals`). What it writes reads back as the figure:
+// where the system writes the other decimal mark, a figure of one to three digits and three decimals
+// drops its trailing zeros ("1", "2.5") or gains one ("1.2550"), since "1.000" would be asked about.
 QString write(double value, Kind kind, int decimals = -1);
+
+// `value` as write() writes it with no more decimals than it needs, up to the kind's own ("7.5", "5").
+QString writeShort(double value, Kind kind);
 
 // The decimals a field of that kind keeps.
 int decimalsOf(Kind kind);

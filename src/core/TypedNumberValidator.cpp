@@ -38,7 +38,10 @@ TypedNumber::Reading TypedNumberValidator::read(const QString& text) const
     TypedNumber::Reading reading = TypedNumber::read(text, m_kind, m_field, m_allowSign, m_decimals);
     if (!reading.ok && !m_allowSign) {
         const TypedNumber::Reading signed_ = TypedNumber::read(text, m_kind, m_field, true, m_decimals);
-        if (signed_.ok && signed_.value < 0 && TypedNumber::write(signed_.value, m_kind, m_decimals) == text.trimmed())
+        // Written with all the field's decimals: a shorter figure ("-1") is a person's.
+        const int decimals = m_decimals < 0 ? TypedNumber::decimalsOf(m_kind) : m_decimals;
+        if (signed_.ok && signed_.value < 0 && signed_.decimals == decimals &&
+            TypedNumber::write(signed_.value, m_kind, m_decimals) == text.trimmed())
             reading = signed_;
     }
     return reading;

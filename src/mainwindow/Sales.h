@@ -255,6 +255,23 @@ public:
     // The balance the receipt page was filled from; a receipt refuses to post once it is no longer
     // what the account owes (another station paid or posted meanwhile).
     double receiptBalanceShown = 0;
+    // The amount the page asks (`CurBalEdit`) and what the tender leaves owing (`OutBalEdit`), kept as
+    // the numbers they are: the page works from these, never from what its own fields show.
+    double receiptAmountToPay = 0;
+    double receiptOutstanding = 0;
+    // The tender as the six fields give it, and what it comes to against the amount to pay.
+    struct Tender {
+        bool read = false; // every field reads as a number
+        double cash = 0, card = 0, cheque = 0, coupon = 0, eft = 0;
+        double tip = 0;        // typed, or the excess of a card, cheque, coupon or EFT without cash
+        bool tipFromExcess = false;
+        double change = 0;     // the change handed back, net of the tip (what `ChangeEdit` shows)
+        double outstanding = 0; // what the account still owes after it
+    };
+    Tender tender() const;
+    // Shows the amount to pay, or what remains owing, and keeps it.
+    void showAmountToPayFigure(double amount);
+    void showOutstanding(double amount);
     // Empties the receipt page: no tender, zero amounts, the settled colours.
     virtual void clearReceiptGui();
 
@@ -277,6 +294,8 @@ public Q_SLOTS:
     void cashDrawer() override;
 
 protected:
+    // F10's whole balance in cash: the amount the page asks, written as a typed figure.
+    QString wholeBalanceText() const override;
     // The hotel link's guest lookup for an EFT amount charged to a room or house account: true when a
     // guest or account was chosen.
     virtual bool semperGuestLookup();

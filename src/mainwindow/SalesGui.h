@@ -462,6 +462,9 @@ protected:
     // their keys do nothing, even where the till enables the page widget itself; and the function
     // keys do not bring it to the front.
     bool pageOpen(const QWidget* page) const;
+    // What F10 pressed on the receipt page puts into the cash field: the balance as `CurBalEdit`
+    // shows it. The till writes the amount it asks instead.
+    virtual QString wholeBalanceText() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -470,9 +470,14 @@ void SalesGui::F10()
     if (!pageOpen(tab_4))
         return;
     if (TabWidget2->currentWidget() == tab_4)
-        CashAmountEdit->setText(CurBalEdit->text());
+        CashAmountEdit->setText(wholeBalanceText());
     TabWidget2->setCurrentWidget(tab_4);
     focusAndSelect(CashAmountEdit);
+}
+
+QString SalesGui::wholeBalanceText() const
+{
+    return CurBalEdit->text();
 }
 
 void SalesGui::F11()

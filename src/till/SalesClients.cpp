@@ -7,6 +7,7 @@
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
+#include "core/TypedNumber.h"
 #include "core/Utility.h"
 #include "till/PriceTier.h"
 
@@ -182,9 +183,9 @@ bool Sales::fillInDetails(const QString& condition, const Sql::Bindings& values,
             TabWidget2->setTabIcon(clientPage, QIcon());
         }
 
-        // In the held locale, as the entry line reads its discount.
-        merchDiscount = utils->numStr(row.merchDiscount, 3);
-        otherDiscount = utils->numStr(row.otherDiscount, 3);
+        // Written as the entry line reads its discount.
+        merchDiscount = TypedNumber::write(row.merchDiscount, TypedNumber::Kind::Percent);
+        otherDiscount = TypedNumber::write(row.otherDiscount, TypedNumber::Kind::Percent);
 
         clearReceiptGui();
         const int receiptPage = TabWidget2->indexOf(tab_4);

@@ -6,6 +6,7 @@
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
+#include "core/TypedNumber.h"
 #include "core/Utility.h"
 #include "core/ZqListItem.h"
 #include "till/SaleLine.h"
@@ -119,7 +120,7 @@ bool Sales::addComposition(const QString& text)
 
     for (const Content& content : contents) {
         const double discount = content.discount + (content.discountable ? baseDiscount : 0);
-        LessEdit->setText(utils->locale.toString(discount, 'g', 6));
+        LessEdit->setText(TypedNumber::writeShort(discount, TypedNumber::Kind::Percent));
 
         QSqlQuery item(utils->db());
         if (!run(item, QStringLiteral("SELECT Description FROM Inventory WHERE Code=:code"),
@@ -140,7 +141,7 @@ bool Sales::addComposition(const QString& text)
         codeList.append(content.code);
         ItemComboBox->setCurrentIndex(0);
 
-        QuantityEdit->setText(utils->numStr(content.quantity * n, 3));
+        QuantityEdit->setText(TypedNumber::write(content.quantity * n, TypedNumber::Kind::Quantity));
         itemSelected(content.code);
         vendAddItem();
         checkVendState();

@@ -5,6 +5,7 @@
 
 #include "core/Prompt.h"
 #include "core/Settings.h"
+#include "core/TypedNumber.h"
 #include "core/Utility.h"
 #include "till/SaleLine.h"
 
@@ -71,8 +72,10 @@ void Sales::vendRemoveItem()
     categoryChanged(type);
 
     itemCode = line->text(SaleLine::Code);
-    PriceEdit->setText(line->text(SaleLine::Amount));
-    LessEdit->setText(line->text(SaleLine::Discount));
+    // The line's figures go back into the fields as the fields read them.
+    const auto figure = [line](int column) { return utils->strNum(line->text(column)); };
+    PriceEdit->setText(TypedNumber::write(figure(SaleLine::Amount), TypedNumber::Kind::Money));
+    LessEdit->setText(TypedNumber::writeShort(figure(SaleLine::Discount), TypedNumber::Kind::Percent));
 
     ItemComboBox->clear();
     codeList.clear();
@@ -81,7 +84,7 @@ void Sales::vendRemoveItem()
     itemReturnPressed();
 
     // The line's own values win over what the lookup found.
-    const QString quantityText = line->text(SaleLine::Quantity);
+    const QString quantityText = TypedNumber::writeShort(figure(SaleLine::Quantity), TypedNumber::Kind::Quantity);
     QuantityEdit->setText(quantityText);
     QtyLabel->setText(quantityText);
     codeLabel->setText(itemCode);
@@ -93,7 +96,7 @@ void Sales::vendRemoveItem()
     // The line holds the cost of its whole quantity; the entry line keeps the cost of one, which
     // adding the line multiplies by the quantity again.
     const double lineCost = utils->strNum(line->text(SaleLine::Cost));
-    const double quantity = utils->strNum(quantityText);
+    const double quantity = figure(SaleLine::Quantity);
     itemCost = quantity != 0 ? lineCost / quantity : lineCost;
     itemReturnable = line->text(SaleLine::Returnable) == QLatin1String("Y");
     itemDTR = line->text(SaleLine::DaysToRenew);

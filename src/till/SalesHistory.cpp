@@ -7,6 +7,7 @@
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
 #include "core/SqlQuery.h"
+#include "core/TypedNumber.h"
 #include "core/Utility.h"
 #include "core/ZqListItem.h"
 #include "posting/WaitCursor.h"
@@ -241,7 +242,7 @@ void Sales::pullQuote()
             }
 
             const QString code = q.value(2).toString();
-            const QString quantity = utils->numStr(q.value(0).toDouble(), 3);
+            const QString quantity = TypedNumber::write(q.value(0).toDouble(), TypedNumber::Kind::Quantity);
             itemReady = false;
             itemPrinted = 0;
             itemCode = code;
@@ -250,7 +251,7 @@ void Sales::pullQuote()
             QuantityEdit->setText(quantity);
             QtyLabel->setText(quantity);
             codeLabel->setText(code);
-            LessEdit->setText(utils->numStr(q.value(3).toDouble(), 3));
+            LessEdit->setText(TypedNumber::write(q.value(3).toDouble(), TypedNumber::Kind::Percent));
             const int before = VendListView->topLevelItemCount();
             itemSelected(code);
             itemReturnPressed();

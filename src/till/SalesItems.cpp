@@ -70,7 +70,7 @@ void setBackground(QLabel* label, const QColor& colour)
 void showItem(Sales& s, const ItemRow& row, const QString& name, bool withPrice)
 {
     if (withPrice)
-        s.PriceEdit->setText(utils->numStr(row.number(Price), 2));
+        s.PriceEdit->setText(TypedNumber::write(row.number(Price), TypedNumber::Kind::Money));
     s.itemCode = row.text(Code);
     s.codeLabel->setText(s.itemCode);
     s.itemUnit = row.text(Unit);
@@ -192,10 +192,10 @@ void Sales::itemReturnPressed()
                     hits.append({embedded.value(0).toString().toUpper(), embedded.value(1).toString()});
                 }
                 if (price == 0) {
-                    PriceEdit->setText(utils->numStr(value / 100, 2));
+                    PriceEdit->setText(TypedNumber::write(value / 100, TypedNumber::Kind::Money));
                     priceFromCode = true;
                 } else {
-                    QuantityEdit->setText(utils->numStr(value / 1000, 3));
+                    QuantityEdit->setText(TypedNumber::write(value / 1000, TypedNumber::Kind::Quantity));
                     qtyFromCode = true;
                 }
                 if (!hits.isEmpty())

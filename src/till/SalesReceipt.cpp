@@ -219,8 +219,11 @@ void Sales::processReceipt()
         return;
     }
 
+    // Change and tip as the page works them out from these figures and the amount it asks.
+    const Tender figures = tender();
+    tip = figures.tip;
     const double tendered = cash + card + cheque + coupon + eft;
-    double change = amountOf(ChangeEdit);
+    double change = figures.change;
     const double net = tendered - (change + tip);
     // The cash column keeps only what stays in the drawer for the account: change and tip are paid
     // out of it, even when they come from a card or EFT overpayment.
@@ -326,7 +329,7 @@ void Sales::processReceipt()
     // A declined print or a refused charge takes the receipt back again, and the tender stays on
     // screen with the receipt's number kept for the next "F8 Process".
     const QSqlDatabase database = utils->db();
-    const double outstanding = amountOf(OutBalEdit);
+    const double outstanding = figures.outstanding;
     const QString pageWaiter = utils->getWaiter();
     int receipt = -1;
     bool allPaid = true;
@@ -559,7 +562,6 @@ void Sales::processReceipt()
         return;
     }
     reservedReceiptNumber = -1;
-    change = amountOf(ChangeEdit);
 
     // From here to the end of the print and the charge nothing ends the program: the receipt is
     // posted, and what the customer paid must be printed and charged or taken back.

@@ -7,6 +7,7 @@
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
+#include "core/TypedNumber.h"
 #include "core/Utility.h"
 
 #include <QApplication>
@@ -160,7 +161,7 @@ void Sales::snapScanPayment()
     snapScanRunning = true;
     const auto done = qScopeGuard([this] { snapScanRunning = false; });
 
-    if (utils->strNum(OutBalEdit->text()) <= 0) {
+    if (receiptOutstanding <= 0) {
         Prompt::information(this, tr("Notice"), tr("No outstanding payments"));
         return;
     }
@@ -281,8 +282,8 @@ void Sales::snapScanPayment()
     const double total = std::trunc(totalAmount->AsNumber());
     const double tip = std::max(0.0, std::trunc(total - requiredAmount->AsNumber()));
 
-    TipAmountEdit->setText(utils->numStr(tip / 100, 2));
-    EFTAmountEdit->setText(utils->numStr(total / 100, 2));
+    TipAmountEdit->setText(TypedNumber::write(tip / 100, TypedNumber::Kind::Money));
+    EFTAmountEdit->setText(TypedNumber::write(total / 100, TypedNumber::Kind::Money));
     PayRefEdit->setText(reference);
     amountTenderedChanged();
 

@@ -28,6 +28,9 @@ namespace {
 // Below half a cent an amount counts as zero: sums of the Journal are floating point on SQLite.
 constexpr double kCent = 0.005;
 
+// A listed invoice's amount as the number it is; its column shows it.
+constexpr int kAmountRole = Qt::UserRole + 1;
+
 // White text on red while something is owing, white on blue once settled.
 QPalette amountPalette(bool owing)
 {
@@ -56,11 +59,12 @@ void Sales::refreshReceipt(int account)
         resetTender();
     const double bal = balanceToCollect(account);
     receiptBalanceShown = bal;
-    CurBalEdit->setText(utils->numStr(bal, 2));
+    showAmountToPayFigure(bal);
 
-    // Nothing owing (or a credit) and no credit to keep: the balance itself is the tender.
+    // Nothing owing (or a credit) and no credit to keep: the balance itself is the tender, written as
+    // the field reads it back (a credit of 1,234.50 is "-1234.50").
     if (bal < kCent && !checkBox4->isChecked()) {
-        CashAmountEdit->setText(utils->numStr(bal, 2));
+        CashAmountEdit->setText(TypedNumber::write(bal, TypedNumber::Kind::Money));
         return;
     }
 
@@ -95,6 +99,7 @@ void Sales::refreshReceipt(int account)
         ZqListItem* row = current ? new ZqListItem(PayListView, current) : new ZqListItem(PayListView);
         row->setText(0, QString::number(number));
         row->setText(1, utils->numStr(amount, 2));
+        row->setData(1, kAmountRole, amount);
         row->setSelected(true);
     }
     if (!unpaid.isEmpty() && !hadSelection)
@@ -106,10 +111,9 @@ void Sales::refreshReceipt(int account)
 
 void Sales::resetTender()
 {
-    const QString zero = utils->numStr(0, 2);
-    CurBalEdit->setText(zero);
-    OutBalEdit->setText(zero);
-    ChangeEdit->setText(zero);
+    showAmountToPayFigure(0);
+    showOutstanding(0);
+    ChangeEdit->setText(utils->numStr(0, 2));
     for (QLineEdit* field :
          {CashAmountEdit, ChequeAmountEdit, CardAmountEdit, EFTAmountEdit, CouponAmountEdit, TipAmountEdit})
         field->clear();
@@ -143,21 +147,26 @@ void Sales::showAmountToPay(double bal)
 {
     double sum = 0;
     bool selected = false;
+    bool every = true;
     for (int i = 0; i < PayListView->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = PayListView->topLevelItem(i);
         if (row->isSelected()) {
             selected = true;
-            sum += utils->strNum(row->text(1));
+            sum += row->data(1, kAmountRole).toDouble();
+        } else {
+            every = false;
         }
     }
 
-    // A selection can lower the amount to pay, never raise it above the balance.
+    // A selection can lower the amount to pay, never raise it above the balance. Every bill chosen asks
+    // the whole balance: it may hold more than the bills listed (interest, or money paid out that a
+    // voided payment no longer covers).
     double amount = sum;
-    if (PayListView->topLevelItemCount() == 0 || sum > bal + kCent || (qAbs(sum) < kCent && !selected))
+    if (every || sum > bal + kCent || (qAbs(sum) < kCent && !selected))
         amount = bal;
 
-    CurBalEdit->setText(utils->numStr(amount, 2));
-    OutBalEdit->setText(utils->numStr(amount, 2));
+    showAmountToPayFigure(amount);
+    showOutstanding(amount);
     CurBalEdit->setPalette(amountPalette(true));
     OutBalEdit->setPalette(amountPalette(true));
 }
@@ -168,53 +177,87 @@ void Sales::amountTenderedChanged(const QString& text)
         amountTenderedChanged();
 }
 
+Sales::Tender Sales::tender() const
+{
+    Tender t;
+    bool read[6];
+    t.cash = amountOf(CashAmountEdit, &read[0]);
+    t.card = amountOf(CardAmountEdit, &read[1]);
+    t.cheque = amountOf(ChequeAmountEdit, &read[2]);
+    t.coupon = amountOf(CouponAmountEdit, &read[3]);
+    t.eft = amountOf(EFTAmountEdit, &read[4]);
+    t.tip = amountOf(TipAmountEdit, &read[5]);
+    t.read = std::all_of(std::begin(read), std::end(read), [](bool ok) { return ok; });
+    if (!t.read)
+        return t;
+
+    const double due = receiptAmountToPay - (t.card + t.cheque + t.coupon + t.eft + t.cash);
+    double change = 0;
+    if (checkBox4->isChecked()) {
+        // An overpayment stays on the account: no change, no tip.
+        t.tip = 0;
+    } else {
+        // A card, cheque, coupon or EFT paying more than is owed, without cash: the excess is the tip,
+        // paid out of the drawer, so the account is settled and keeps no credit.
+        if (qAbs(t.cash) < kCent && due < -kCent) {
+            t.tip = -due;
+            t.tipFromExcess = true;
+        }
+        if (due < kCent)
+            change = -due;
+    }
+    t.outstanding = due + change;
+    t.change = change - t.tip;
+    return t;
+}
+
+void Sales::showAmountToPayFigure(double amount)
+{
+    receiptAmountToPay = amount;
+    CurBalEdit->setText(utils->numStr(amount, 2));
+}
+
+void Sales::showOutstanding(double amount)
+{
+    receiptOutstanding = amount;
+    OutBalEdit->setText(utils->numStr(amount, 2));
+}
+
+QString Sales::wholeBalanceText() const
+{
+    return TypedNumber::write(receiptAmountToPay, TypedNumber::Kind::Money);
+}
+
 void Sales::amountTenderedChanged()
 {
-    bool read[6];
-    const double cash = amountOf(CashAmountEdit, &read[0]);
-    const double card = amountOf(CardAmountEdit, &read[1]);
-    const double cheque = amountOf(ChequeAmountEdit, &read[2]);
-    const double coupon = amountOf(CouponAmountEdit, &read[3]);
-    const double eft = amountOf(EFTAmountEdit, &read[4]);
-    double tip = amountOf(TipAmountEdit, &read[5]);
-    const double bal = amountOf(CurBalEdit);
+    const Tender t = tender();
     // While a tender does not read as a number, no figure is shown as though it were 0; processing
     // the receipt says which field it is.
-    if (!std::all_of(std::begin(read), std::end(read), [](bool ok) { return ok; })) {
+    if (!t.read) {
+        receiptOutstanding = 0;
         OutBalEdit->clear();
         ChangeEdit->clear();
         return;
     }
 
-    const double due = bal - (card + cheque + coupon + eft + cash);
-    double change = 0;
-    double outstanding = due;
     if (checkBox4->isChecked()) {
-        // An overpayment stays on the account: no change, no tip.
         ChangeDueLabel->hide();
         ChangeEdit->hide();
         TipAmountEdit->clear();
         TipAmountEdit->setEnabled(false);
-        tip = 0;
     } else {
-        // A card, cheque, coupon or EFT paying more than is owed, without cash: the excess is the tip,
-        // paid out of the drawer, so the account is settled and keeps no credit.
-        if (qAbs(cash) < kCent && due < -kCent) {
-            TipAmountEdit->setText(utils->numStr(-due, 2));
-            tip = -due;
-        }
-        if (due < kCent)
-            change = -due;
-        outstanding += change;
+        // The tip written where the reading of the field gives it back.
+        if (t.tipFromExcess)
+            TipAmountEdit->setText(TypedNumber::write(t.tip, TypedNumber::Kind::Money));
         ChangeDueLabel->show();
         ChangeEdit->show();
         TipAmountEdit->setEnabled(true);
     }
 
-    OutBalEdit->setText(utils->numStr(outstanding, 2));
-    ChangeEdit->setText(utils->numStr(change - tip, 2));
-    OutBalEdit->setPalette(amountPalette(outstanding > kCent));
-    CurBalEdit->setPalette(amountPalette(bal > kCent));
+    showOutstanding(t.outstanding);
+    ChangeEdit->setText(utils->numStr(t.change, 2));
+    OutBalEdit->setPalette(amountPalette(t.outstanding > kCent));
+    CurBalEdit->setPalette(amountPalette(receiptAmountToPay > kCent));
 }
 
 void Sales::cardAssist()
@@ -234,7 +277,7 @@ void Sales::eftAssist()
 
 void Sales::assistWith(QLineEdit* field, std::initializer_list<QLineEdit*> others)
 {
-    double rest = amountOf(CurBalEdit);
+    double rest = receiptAmountToPay;
     double value = 0;
     for (QLineEdit* other : others) {
         if (!fieldNumber(other, &value))
@@ -295,10 +338,9 @@ void Sales::clearReceiptGui()
     ChangeEdit->show();
     ChangeDueLabel->show();
     PayRefEdit->clear();
-    const QString zero = utils->numStr(0, 2);
-    CurBalEdit->setText(zero);
-    OutBalEdit->setText(zero);
-    ChangeEdit->setText(zero);
+    showAmountToPayFigure(0);
+    showOutstanding(0);
+    ChangeEdit->setText(utils->numStr(0, 2));
     // An emptied page shows no figures: clearing the tender is not a new tender to recompute.
     for (QLineEdit* field :
          {CashAmountEdit, ChequeAmountEdit, CardAmountEdit, EFTAmountEdit, CouponAmountEdit, TipAmountEdit}) {

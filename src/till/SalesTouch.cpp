@@ -126,8 +126,18 @@ void Sales::touchButton(int id)
         if (!TypedNumber::read(quantity.endsWith(decimal) ? quantity + QLatin1Char('0') : quantity,
                                TypedNumber::Kind::Quantity, QString())
                  .ok) {
-            QApplication::beep();
-            return;
+            // The keypad's decimal key is the decimal mark: three decimals after it are no thousand,
+            // though typed on a keyboard they could be one. They are written as the field reads them.
+            const qsizetype at = quantity.indexOf(decimal);
+            const QString fraction = at < 0 ? QString() : quantity.mid(at + 1);
+            bool whole = false;
+            const double value = QString(quantity).replace(decimal, QStringLiteral(".")).toDouble(&whole);
+            if (!whole || at < 0 || fraction.size() != TypedNumber::decimalsOf(TypedNumber::Kind::Quantity) ||
+                fraction.contains(decimal)) {
+                QApplication::beep();
+                return;
+            }
+            quantity = TypedNumber::write(value, TypedNumber::Kind::Quantity, int(fraction.size()));
         }
         QuantityEdit->setText(quantity);
         QtyLabel->setText(quantity);

@@ -217,7 +217,7 @@ void TestBackOfficeNumbers::preferences_data()
     refused("de/English", "tax, a thousand or one", "Tax1", QStringLiteral("1,000"), QStringLiteral("1,000|1000"));
     refused("de/English", "tax, a sign", "Tax1", QStringLiteral("-0,15"), QStringLiteral("first tax|-0,15"));
     row("de/English", "base markup, comma", "lineEdit56", QStringLiteral("1,25"), 1.25, QStringLiteral("1.2500"));
-    row("de/English", "interest, comma", "ArrearsEdit", QStringLiteral("2,5"), 2.5, QStringLiteral("2.500"));
+    row("de/English", "interest, comma", "ArrearsEdit", QStringLiteral("2,5"), 2.5, QStringLiteral("2.5"));
     row("de/English", "bank note, comma", "Value1Edit", QStringLiteral("10,50"), 10.5, QString());
     refused("de/English", "bank note, exponent", "Value1Edit", QStringLiteral("2,50e1"),
             QStringLiteral("bank note 1|2,50e1"));
@@ -396,7 +396,7 @@ void TestBackOfficeNumbers::compositions_data()
 {
     columns();
     row("de/English", "quantity, comma", "quantityEdit", QStringLiteral("0,500"), 0.5, QStringLiteral("0.500"));
-    row("de/English", "discount, comma", "discountEdit", QStringLiteral("2,5"), 2.5, QStringLiteral("2.500"));
+    row("de/English", "discount, comma", "discountEdit", QStringLiteral("2,5"), 2.5, QStringLiteral("2.5"));
     refused("de/English", "quantity, German grouping", "quantityEdit", QStringLiteral("1.000,5"),
             QStringLiteral("quantity"));
     row("de/German", "quantity, point", "quantityEdit", QStringLiteral("2.5"), 2.5, QStringLiteral("2,500"));
@@ -502,9 +502,9 @@ void TestBackOfficeNumbers::stockReceiving()
 void TestBackOfficeNumbers::clientDiscounts_data()
 {
     columns();
-    row("de/English", "inventory, comma", "SetDiscountAEdit", QStringLiteral("2,5"), 2.5, QStringLiteral("2.500"));
+    row("de/English", "inventory, comma", "SetDiscountAEdit", QStringLiteral("2,5"), 2.5, QStringLiteral("2.5"));
     row("de/English", "other, comma and cents", "SetDiscountCEdit", QStringLiteral("10,50"), 10.5,
-        QStringLiteral("10.500"));
+        QStringLiteral("10.5"));
     refused("de/English", "other, exponent", "SetDiscountCEdit", QStringLiteral("2,50e1"),
             QStringLiteral("other discount|2,50e1"));
     row("de/German", "inventory, point", "SetDiscountAEdit", QStringLiteral("2.5"), 2.5, QStringLiteral("2,500"));
@@ -558,7 +558,7 @@ void TestBackOfficeNumbers::change_data()
             QTest::newRow(name) << QStringLiteral("CashAmountEdit") << typed << stored << QString() << message;
     };
     add("de/English", "comma and cents", QStringLiteral("10,50"), 10.5);
-    add("de/English", "a thousand or ten", QStringLiteral("10,500"), 0, QStringLiteral("10500|10.500"));
+    add("de/English", "a thousand or ten", QStringLiteral("10,500"), 0, QStringLiteral("10500|or 10.5. Type"));
     add("de/English", "exponent", QStringLiteral("2,50e1"), 0, QStringLiteral("2,50e1"));
     add("de/German", "point and cents", QStringLiteral("10.50"), 10.5);
     add("de/German", "grouped", QStringLiteral("1.000,50"), 1000.5);

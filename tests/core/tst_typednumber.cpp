@@ -1,5 +1,6 @@
 #include "TestMain.h"
 
+#include "core/Money.h"
 #include "core/TypedNumber.h"
 #include "core/TypedNumberValidator.h"
 
@@ -66,7 +67,18 @@ void TestTypedNumber::read_data()
     row("en/de comma decimal", "en_US", "de", Kind::Quantity, "2,5", true, 2.5);
     row("en/de comma cents", "en_US", "de", Kind::Money, "10,50", true, 10.5);
     row("en/de point decimal", "en_US", "de", Kind::Money, "10.50", true, 10.5);
-    row("en/de comma and three digits", "en_US", "de", Kind::Quantity, "1,000", false, 0, "Qty|1000|1.000");
+    row("en/de comma and three digits", "en_US", "de", Kind::Quantity, "1,000", false, 0,
+        "Qty|could be 1000 or 1. Type 1000 or 1.");
+    // The same holds for either mark: the point is the program's decimal mark but the system's group
+    // mark, and the figure it suggests is not asked about again.
+    row("en/de point and three digits", "en_US", "de", Kind::Quantity, "1.000", false, 0,
+        "Qty|could be 1000 or 1. Type 1000 or 1.");
+    row("en/de percent, point and three digits", "en_US", "de", Kind::Percent, "1.000", false, 0,
+        "Less|could be 1000 or 1. Type");
+    row("en/de three decimals", "en_US", "de", Kind::Quantity, "2.125", false, 0, "Qty|2125 or 2.1250.");
+    row("en/de three decimals and a zero", "en_US", "de", Kind::Quantity, "2.1250", true, 2.125);
+    row("en/de negative, point and three digits", "en_US", "de", Kind::Money, "-1.000", false, 0,
+        "Cash|-1000 or -1.", true);
     row("en/de German grouping", "en_US", "de", Kind::Quantity, "1.000,50", false, 0, "Qty|2.5");
     row("en/de exponent", "en_US", "de", Kind::Quantity, "2,50e1", false, 0, "Qty|2,50e1");
     row("en/de sign not taken", "en_US", "de", Kind::Quantity, "-1", false, 0, "Qty|sign");
@@ -94,13 +106,22 @@ void TestTypedNumber::read_data()
     row("de/de exponent", "de_DE", "de", Kind::Percent, "2,50E1", false, 0, "Less|12,5");
     row("de/de two decimal marks", "de_DE", "de", Kind::Money, "1,000,50", false, 0, "Cash");
     // German program on an English system: the point and three digits is asked about.
-    row("de/en point and three digits", "de_DE", "en", Kind::Quantity, "1.000", false, 0, "Qty|1000|1,000");
-    row("de/en comma and three digits", "de_DE", "en", Kind::Quantity, "1,000", true, 1);
+    row("de/en point and three digits", "de_DE", "en", Kind::Quantity, "1.000", false, 0,
+        "Qty|could be 1000 or 1. Type");
+    row("de/en comma and three digits", "de_DE", "en", Kind::Quantity, "1,000", false, 0,
+        "Qty|could be 1000 or 1. Type");
     // A locale whose group mark is neither point nor comma: a typed blank is its group mark, and a
     // point before three digits is asked about.
     row("fr blank group", "fr_FR", "", Kind::Money, "1 000,5", true, 1000.5);
     row("fr point decimal", "fr_FR", "", Kind::Money, "2.5", true, 2.5);
-    row("fr point and three digits", "fr_FR", "", Kind::Quantity, "1.000", false, 0, "Qty|1000|1,000");
+    row("fr point and three digits", "fr_FR", "", Kind::Quantity, "1.000", false, 0,
+        "Qty|could be 1000 or 1. Type 1000 or 1.");
+    // en_IN groups by two above the last three, as Qt writes it there: 1,50,000.00.
+    row("en_IN as written", "en_IN", "", Kind::Money, "1,50,000.00", true, 150000);
+    row("en_IN typed", "en_IN", "", Kind::Money, "1,23,456.50", true, 123456.5);
+    row("en_IN crore", "en_IN", "", Kind::Money, "1,00,00,000", true, 10000000);
+    row("en_IN broken groups", "en_IN", "", Kind::Money, "1,5,000.00", false, 0, "Cash");
+    row("en_IN negative", "en_IN", "", Kind::Money, "-1,50,000.00", true, -150000, "", true);
 }
 
 void TestTypedNumber::read()
@@ -129,25 +150,46 @@ void TestTypedNumber::read()
 void TestTypedNumber::writtenFiguresReadBack_data()
 {
     QTest::addColumn<QString>("program");
-    for (const char* program : {"en_US", "de_DE", "fr_FR", "de_CH", "it_IT"})
+    for (const char* program : {"en_US", "de_DE", "fr_FR", "de_CH", "it_IT", "en_IN", "sv_SE"})
         QTest::newRow(program) << QString::fromLatin1(program);
 }
 
 // Whatever the program writes into a field reads back as that figure, with no group mark and no
-// exponent, a thousand and more included.
+// exponent, a thousand and more and negative figures included; a credit the program writes into a
+// money field that takes no sign reads back there too. The figures the program shows elsewhere, grouped as
+// the locale groups, read as themselves when a person types them.
 void TestTypedNumber::writtenFiguresReadBack()
 {
     QFETCH(QString, program);
     QLocale::setDefault(QLocale(program));
+    const QLocale own(program);
+    const bool marksAgree = QLocale::system().decimalPoint() == own.decimalPoint();
     for (const Kind kind : {Kind::Quantity, Kind::Money, Kind::Percent, Kind::Rate}) {
-        for (const double v : {0.0, 0.5, 1.0, 1000.0, 1234.5, 1234567.125, 99999999.99, -1000.25}) {
+        const int decimals = TypedNumber::decimalsOf(kind);
+        for (const double v : {0.0, 0.5, 1.0, 2.125, 1000.0, 1234.5, 150000.0, 1234567.125, 99999999.99, -1000.25,
+                               -1234.5, -12.5}) {
             const QString text = TypedNumber::write(v, kind);
-            const QLocale own(program);
-            QCOMPARE(text, own.toString(v, 'f', TypedNumber::decimalsOf(kind)).remove(own.groupSeparator()));
+            if (marksAgree)
+                QCOMPARE(text, own.toString(v, 'f', decimals).remove(own.groupSeparator()));
             QVERIFY2(!text.contains(QLatin1Char('e'), Qt::CaseInsensitive), qPrintable(text));
+            QVERIFY2(!text.contains(own.groupSeparator()), qPrintable(text));
             const TypedNumber::Reading r = TypedNumber::read(text, kind, QStringLiteral("F"), true);
             QVERIFY2(r.ok, qPrintable(text + QLatin1Char(' ') + r.message));
             QCOMPARE(TypedNumber::write(r.value, kind), text);
+            QCOMPARE(r.value, Money::round(v, decimals));
+            // A credit: the program writes negative money into a tender field, which takes no sign as
+            // typed.
+            if (v < 0 && kind == Kind::Money) {
+                const TypedNumberValidator noSign(kind, QStringLiteral("F"), nullptr);
+                const TypedNumber::Reading credit = noSign.read(text);
+                QVERIFY2(credit.ok && credit.value == r.value, qPrintable(text + QLatin1Char(' ') + credit.message));
+            }
+            // As the locale shows it, grouped: where the system writes the other decimal mark a single
+            // mark before three digits is asked about instead.
+            const QString shown = own.toString(v, 'f', decimals);
+            const TypedNumber::Reading typed = TypedNumber::read(shown, kind, QStringLiteral("F"), true);
+            if (marksAgree || typed.message.isEmpty() || !typed.message.contains(QLatin1String("could be")))
+                QVERIFY2(typed.ok && typed.value == r.value, qPrintable(shown + QLatin1Char(' ') + typed.message));
         }
     }
     // Nothing is written as a negative nothing.

@@ -5,6 +5,8 @@
 
 #include "core/Platform.h"
 #include "core/Settings.h"
+#include "core/TypedNumber.h"
+#include "core/TypedNumberValidator.h"
 #include "core/Utility.h"
 #include "mainwindow/Sales.h"
 #include "till/SaleLine.h"
@@ -13,7 +15,10 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCheckBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -38,6 +43,13 @@ private Q_SLOTS:
     void money();
     void touchKeypadKeepsThreeDecimals();
     void figuresFromTheStart();
+    void creditPaidOut_data();
+    void creditPaidOut();
+    void lakhBalance_data();
+    void lakhBalance();
+    void lakhItemSold_data();
+    void lakhItemSold();
+    void writtenFiguresReadBack();
 
 private:
     // The catalogue, the client who owes 1000.00, the services and the window, started as the
@@ -52,6 +64,11 @@ private:
     // Runs `step`, expecting one warning that says each part of `message` ("|" between them), or no
     // prompt at all when `message` is empty.
     void answerRefusal(const QString& message, const std::function<void()>& step);
+
+    // A client owing `owed` (positive) or in credit (negative), on the receipt page.
+    void openReceiptPage(const QSqlDatabase& db, int account, double owed);
+    // Presses "F8 Process", expecting no prompt.
+    void process();
 
     Sales* w = nullptr;
     std::function<QDateTime()> m_clock;
@@ -77,6 +94,33 @@ QString configuration()
     return QLocale::system().name().left(2) + QLatin1Char('/') + language;
 }
 
+const int kOther = 5;
+
+// Whether the field's own check reads what the program wrote there as `value`.
+bool readsAs(const QLineEdit* field, double value, QString* why)
+{
+    const auto* check = qobject_cast<const TypedNumberValidator*>(field->validator());
+    const TypedNumber::Reading r = check ? check->check(field->text()) : TypedNumber::Reading{};
+    *why = field->objectName() + QLatin1String(": \"") + field->text() + QLatin1String("\" ") + r.message;
+    return r.ok && qAbs(r.value - value) < 0.0005;
+}
+
+// The two figures a refusal asks the person to choose from ("Type X or Y.").
+QStringList suggested(const QString& message)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Type (\\S+) or (\\S+)\\.$")).match(message);
+    return m.hasMatch() ? QStringList{m.captured(1), m.captured(2)} : QStringList();
+}
+
+// An item priced 150,000.00, code 2002, 5 in stock.
+bool addGoldChain(const QSqlDatabase& db)
+{
+    return TestSql::exec(db, QStringLiteral("INSERT INTO Inventory (Code, Description, Department, UnitOfMeasure, "
+                                            "Price, Cost, Quantity, ReOrder, ToQuantity, Tax1, Tax2, Returnable, DTR) "
+                                            "VALUES ('2002', 'GOLD CHAIN', 'JEWELLERY', 'EACH', 150000, 90000, 5, 1, "
+                                            "5, 'N', 'N', 'N', 0)"));
+}
+
 double number(const QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);
@@ -90,12 +134,41 @@ int count(const QSqlDatabase& db, const QString& sql)
     return int(number(db, sql));
 }
 
+// Whether `config` names this run: "de/English" a German (de_DE) system with the language English,
+// "en/English" an en_US one, "en_IN/English" a system by its full name, "*" every system.
+bool thisRun(const char* config)
+{
+    const QString c = QLatin1String(config);
+    const QString system = QLocale::system().name();
+    const QString language = configuration().section(QLatin1Char('/'), 1);
+    const bool main = system == QLatin1String("de_DE") || system == QLatin1String("en_US");
+    return c == QLatin1String("*") || system + QLatin1Char('/') + language == c ||
+           (main && configuration() == c);
+}
+
+int rowsAdded = 0;
+const char* const kNotHere = "no rows on this system";
+
+// Ends a table: a system without rows of its own gets one that the test skips.
+void endTable(int before)
+{
+    if (rowsAdded == before)
+        QTest::newRow(kNotHere);
+}
+
+#define SKIP_WITHOUT_ROWS()                                                                                  \
+    do {                                                                                                     \
+        if (qstrcmp(QTest::currentDataTag(), kNotHere) == 0)                                                 \
+            QSKIP("This table has no rows for this system.");                                                \
+    } while (false)
+
 // Adds one row for each backend when `config` is this run's, so that each system has its own table.
 template <typename... Values>
 void row(const char* config, const char* name, Values... values)
 {
-    if (configuration() != QLatin1String(config))
+    if (!thisRun(config))
         return;
+    ++rowsAdded;
     for (Backend backend : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql})
         (QTest::addRow("%s: %s", qPrintable(TestDatabase::backendName(backend)), name) << backend << ... << values);
 }
@@ -158,6 +231,16 @@ void TestSalesNumbers::answerRefusal(const QString& message, const std::function
     QCOMPARE(prompts.pending(), 0);
     for (const QString& part : message.split(QLatin1Char('|'), Qt::SkipEmptyParts))
         QVERIFY2(prompts.seen().last().text.contains(part), qPrintable(prompts.seen().last().text));
+    // What a question suggests typing is taken without another question, in any field of the till.
+    if (!message.isEmpty()) {
+        for (const QString& figure : suggested(prompts.seen().last().text)) {
+            for (const QLineEdit* field : {w->QuantityEdit, w->LessEdit, w->CashAmountEdit}) {
+                const TypedNumber::Reading r =
+                    qobject_cast<const TypedNumberValidator*>(field->validator())->read(figure);
+                QVERIFY2(r.ok, qPrintable(figure + QLatin1Char(' ') + r.message));
+            }
+        }
+    }
 }
 
 void TestSalesNumbers::init()
@@ -187,6 +270,7 @@ void TestSalesNumbers::cleanup()
 
 void TestSalesNumbers::quantity_data()
 {
+    const int before = rowsAdded;
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");   // on the line; empty: refused
@@ -198,8 +282,12 @@ void TestSalesNumbers::quantity_data()
     row("de/English", "German grouping", QStringLiteral("1.000,50"), QString(), 0.0, QStringLiteral("Qty"));
     row("de/English", "exponent", QStringLiteral("2,50e1"), QString(), 0.0, QStringLiteral("Qty|2,50e1"));
     row("de/English", "sign", QStringLiteral("-1"), QString(), 0.0, QStringLiteral("Qty|sign"));
+    // A single mark before three digits, where the system and the program write the decimal mark
+    // differently, is asked about for either mark, and what the question suggests is no question.
     row("de/English", "comma and three digits", QStringLiteral("1,000"), QString(), 0.0,
-        QStringLiteral("Qty|1000|1.000"));
+        QStringLiteral("Qty|could be 1000 or 1. Type 1000 or 1."));
+    row("de/English", "point and three digits", QStringLiteral("1.000"), QString(), 0.0,
+        QStringLiteral("Qty|could be 1000 or 1. Type 1000 or 1."));
     row("de/English", "fourth decimal", QStringLiteral("2.1235"), QString(), 0.0, QStringLiteral("Qty|3"));
     row("de/German", "comma", QStringLiteral("2,5"), QStringLiteral("2,5"), 2.5, QString());
     row("de/German", "point", QStringLiteral("2.5"), QStringLiteral("2,5"), 2.5, QString());
@@ -210,10 +298,12 @@ void TestSalesNumbers::quantity_data()
     row("en/English", "comma", QStringLiteral("2,5"), QStringLiteral("2.5"), 2.5, QString());
     row("en/English", "grouped", QStringLiteral("1,000"), QStringLiteral("1000"), 1000.0, QString());
     row("en/English", "exponent", QStringLiteral("2.5e1"), QString(), 0.0, QStringLiteral("Qty|2.5e1"));
+    endTable(before);
 }
 
 void TestSalesNumbers::quantity()
 {
+    SKIP_WITHOUT_ROWS();
     QFETCH(Backend, backend);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
@@ -243,6 +333,7 @@ void TestSalesNumbers::quantity()
 
 void TestSalesNumbers::percent_data()
 {
+    const int before = rowsAdded;
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");   // the line's discount; empty: refused
@@ -254,7 +345,9 @@ void TestSalesNumbers::percent_data()
     row("de/English", "comma and two decimals", QStringLiteral("10,50"), QStringLiteral("10.50"), 10.5,
         QStringLiteral("8.95"), QString());
     row("de/English", "comma and three digits", QStringLiteral("1,000"), QString(), 0.0, QString(),
-        QStringLiteral("Less|1000|1.000"));
+        QStringLiteral("Less|could be 1000 or 1. Type 1000 or 1."));
+    row("de/English", "point and three digits", QStringLiteral("1.000"), QString(), 0.0, QString(),
+        QStringLiteral("Less|could be 1000 or 1. Type 1000 or 1."));
     row("de/English", "exponent", QStringLiteral("2,50e1"), QString(), 0.0, QString(), QStringLiteral("Less"));
     row("de/German", "comma", QStringLiteral("2,5"), QStringLiteral("2,5"), 2.5, QStringLiteral("9,75"), QString());
     row("de/German", "point", QStringLiteral("2.5"), QStringLiteral("2,5"), 2.5, QStringLiteral("9,75"), QString());
@@ -263,10 +356,12 @@ void TestSalesNumbers::percent_data()
         QString());
     row("en/English", "comma", QStringLiteral("2,5"), QStringLiteral("2.5"), 2.5, QStringLiteral("9.75"), QString());
     row("en/English", "letters", QStringLiteral("ten"), QString(), 0.0, QString(), QStringLiteral("Less|ten"));
+    endTable(before);
 }
 
 void TestSalesNumbers::percent()
 {
+    SKIP_WITHOUT_ROWS();
     QFETCH(Backend, backend);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
@@ -295,6 +390,7 @@ void TestSalesNumbers::percent()
 
 void TestSalesNumbers::money_data()
 {
+    const int before = rowsAdded;
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("outstanding"); // shown while typed; empty: none shown
@@ -305,7 +401,7 @@ void TestSalesNumbers::money_data()
     row("de/English", "comma", QStringLiteral("2,5"), QStringLiteral("997.50"), 2.5, QString());
     row("de/English", "German grouping", QStringLiteral("1.000,50"), QString(), 0.0, QStringLiteral("Cash"));
     row("de/English", "comma and three digits", QStringLiteral("1,000"), QString(), 0.0,
-        QStringLiteral("Cash|1000|1.000"));
+        QStringLiteral("Cash|could be 1000 or 1. Type 1000 or 1."));
     row("de/English", "third decimal", QStringLiteral("10.505"), QString(), 0.0, QStringLiteral("Cash|2"));
     row("de/German", "comma and cents", QStringLiteral("10,50"), QStringLiteral("989,50"), 10.5, QString());
     row("de/German", "point", QStringLiteral("2.5"), QStringLiteral("997,50"), 2.5, QString());
@@ -315,10 +411,12 @@ void TestSalesNumbers::money_data()
     row("en/English", "comma", QStringLiteral("10,50"), QStringLiteral("989.50"), 10.5, QString());
     row("en/English", "grouped", QStringLiteral("1,000"), QStringLiteral("0.00"), 1000.0, QString());
     row("en/English", "exponent", QStringLiteral("1e3"), QString(), 0.0, QStringLiteral("Cash|1e3"));
+    endTable(before);
 }
 
 void TestSalesNumbers::money()
 {
+    SKIP_WITHOUT_ROWS();
     QFETCH(Backend, backend);
     QFETCH(QString, typed);
     QFETCH(QString, outstanding);
@@ -358,22 +456,233 @@ void TestSalesNumbers::touchKeypadKeepsThreeDecimals()
     QVERIFY(w->touchKeypad);
     for (int id : {6, 14, 5, 6, 7, 9}) // 2 . 1 2 3 5
         w->touchButton(id);
-    const QString decimal = utils->locale.decimalPoint();
-    QCOMPARE(w->QuantityEdit->text(), QStringLiteral("2") + decimal + QStringLiteral("123"));
+    // As the field reads it back: "2.1230" where "2.123" could be a thousand.
+    const QString shown = TypedNumber::write(2.123, TypedNumber::Kind::Quantity, 3);
+    QCOMPARE(w->QuantityEdit->text(), shown);
     w->touchButton(14); // a second decimal mark
-    QCOMPARE(w->QuantityEdit->text(), QStringLiteral("2") + decimal + QStringLiteral("123"));
+    QCOMPARE(w->QuantityEdit->text(), shown);
 }
 
 // The login display and every later figure are written alike, by the language's number locale.
 void TestSalesNumbers::figuresFromTheStart()
 {
     KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
-    const bool german = configuration().endsWith(QLatin1String("German"));
+    // The system's own language writes its decimal comma; English writes a point.
+    const bool comma = !configuration().endsWith(QLatin1String("English")) &&
+                       QLocale::system().decimalPoint() == QLatin1String(",");
     QVERIFY(build(t.db()));
-    QCOMPARE(w->TotalLCD->text(), QLatin1String(german ? "0,00" : "0.00"));
+    QCOMPARE(w->TotalLCD->text(), QLatin1String(comma ? "0,00" : "0.00"));
     enterCola();
     typeInto(w->QuantityEdit, QStringLiteral("1"));
-    QCOMPARE(w->TotalLCD->text(), QLatin1String(german ? "10,00" : "10.00"));
+    QCOMPARE(w->TotalLCD->text(), QLatin1String(comma ? "10,00" : "10.00"));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The receipt page with figures of a thousand and more, as each system writes them.
+
+void TestSalesNumbers::openReceiptPage(const QSqlDatabase& db, int account, double owed)
+{
+    // The client of build() owes 1000.00 on invoice 10; another client is added as needed.
+    if (account != kClient)
+        QVERIFY(TestSql::exec(db, QStringLiteral("INSERT INTO Clients (Name, AccountNumber) VALUES ('Zoë Ørsted', %1)")
+                                      .arg(account)));
+    const double more = account == kClient ? owed - 1000 : owed;
+    if (more > 0)
+        QVERIFY(TestSql::exec(db, QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, "
+                                                 "Rounding, MyNumber, CrossRef) VALUES (:account, 'I', '2026-03-02', "
+                                                 ":amount, 0, 11, 0)"),
+                              {{QStringLiteral("account"), account}, {QStringLiteral("amount"), more}}));
+    else if (more < 0)
+        QVERIFY(TestSql::exec(db, QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, "
+                                                 "Rounding, MyNumber, CrossRef) VALUES (:account, 'R', '2026-03-02', "
+                                                 ":amount, 0, 7, 0)"),
+                              {{QStringLiteral("account"), account}, {QStringLiteral("amount"), more}}));
+    utils->setDetails(account);
+    w->checkBox4->setChecked(false);
+    w->TabWidget2->setCurrentWidget(w->tab_4);
+    w->refreshReceipt(account);
+    QCOMPARE(w->CurBalEdit->text(), utils->numStr(owed, 2));
+}
+
+void TestSalesNumbers::process()
+{
+    ScriptedPrompts prompts;
+    w->PushButton11->click(); // "F8 Process"
+    QCOMPARE(prompts.seen().size(), 0);
+}
+
+void TestSalesNumbers::creditPaidOut_data()
+{
+    QTest::addColumn<Backend>("backend");
+    row("*", "a credit of 1,234.50"); // on every system
+}
+
+// With Keep Credit off the page fills Cash with the credit, written as the field reads it back with
+// its sign; F8 Process pays it out and the account is settled.
+void TestSalesNumbers::creditPaidOut()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(build(t.db()));
+    openReceiptPage(t.db(), kOther, -1234.5);
+    QCOMPARE(w->CashAmountEdit->text(), TypedNumber::write(-1234.5, TypedNumber::Kind::Money));
+    QString why;
+    QVERIFY2(readsAs(w->CashAmountEdit, -1234.5, &why), qPrintable(why));
+    process();
+    QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt")), 1);
+    QCOMPARE(number(t.db(), QStringLiteral("SELECT CashAmount FROM Receipt")), -1234.5);
+    QCOMPARE(number(t.db(), QStringLiteral("SELECT Tendered FROM Receipt")), -1234.5);
+    QCOMPARE(utils->getBalBF(kOther, true), 0.0);
+}
+
+void TestSalesNumbers::lakhBalance_data()
+{
+    const int before = rowsAdded;
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("field");    // "Cash" or "Card" typed, or "F10"
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("change");    // what the page shows as change due
+    QTest::addColumn<double>("outstanding");
+    QTest::addColumn<double>("cash");      // the receipt's columns
+    QTest::addColumn<double>("card");
+    QTest::addColumn<double>("left");      // what the client owes after it
+
+    // en_IN writes 1,50,000.00: the page works from the amounts it holds, never from what it shows.
+    row("en_IN/English", "paid whole in cash", QStringLiteral("Cash"), QStringLiteral("150000"), 0.0, 0.0,
+        150000.0, 0.0, 0.0);
+    row("en_IN/English", "paid in part", QStringLiteral("Cash"), QStringLiteral("2000"), 0.0, 148000.0, 2000.0,
+        0.0, 148000.0);
+    row("en_IN/English", "paid by card, exactly", QStringLiteral("Card"), QStringLiteral("150000"), 0.0, 0.0, 0.0,
+        150000.0, 0.0);
+    row("en_IN/English", "typed as shown", QStringLiteral("Cash"), QStringLiteral("1,50,000.00"), 0.0, 0.0,
+        150000.0, 0.0, 0.0);
+    row("en_IN/English", "F10 tenders the balance", QStringLiteral("F10"), QString(), 0.0, 0.0, 150000.0, 0.0,
+        0.0);
+    endTable(before);
+}
+
+void TestSalesNumbers::lakhBalance()
+{
+    SKIP_WITHOUT_ROWS();
+    QFETCH(Backend, backend);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(double, change);
+    QFETCH(double, outstanding);
+    QFETCH(double, cash);
+    QFETCH(double, card);
+    QFETCH(double, left);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(build(t.db()));
+    openReceiptPage(t.db(), kClient, 150000);
+    QCOMPARE(w->CurBalEdit->text(), QStringLiteral("1,50,000.00"));
+    if (field == QLatin1String("F10")) {
+        QTest::keyClick(w, Qt::Key_F10);
+        QCOMPARE(w->CashAmountEdit->text(), TypedNumber::write(150000, TypedNumber::Kind::Money));
+    } else {
+        QLineEdit* edit = field == QLatin1String("Cash") ? w->CashAmountEdit : w->CardAmountEdit;
+        edit->setFocus();
+        QTest::keyClicks(edit, typed);
+    }
+    QCOMPARE(w->ChangeEdit->text(), utils->numStr(change, 2));
+    QCOMPARE(w->OutBalEdit->text(), utils->numStr(outstanding, 2));
+    QCOMPARE(w->TipAmountEdit->text(), QString());
+    process();
+    QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt")), 1);
+    QCOMPARE(number(t.db(), QStringLiteral("SELECT CashAmount FROM Receipt")), cash);
+    QCOMPARE(number(t.db(), QStringLiteral("SELECT CardAmount FROM Receipt")), card);
+    QCOMPARE(number(t.db(), QStringLiteral("SELECT TipAmount FROM Receipt")), 0.0);
+    QCOMPARE(number(t.db(), QStringLiteral("SELECT ChangeDue FROM Receipt")), change);
+    QCOMPARE(utils->getBalBF(kClient, true), left);
+    QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='I' AND CrossRef<>0")),
+             left > 0 ? 0 : 2);
+}
+
+void TestSalesNumbers::lakhItemSold_data()
+{
+    const int before = rowsAdded;
+    QTest::addColumn<Backend>("backend");
+    row("en_IN/English", "an item at 1,50,000.00");
+    endTable(before);
+}
+
+// The look-up writes the price into Unit Price; Return there takes it, and the line and the bill
+// hold it.
+void TestSalesNumbers::lakhItemSold()
+{
+    SKIP_WITHOUT_ROWS();
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(addGoldChain(t.db()));
+    QVERIFY(build(t.db()));
+    w->ItemComboBox->setEditText(QStringLiteral("2002"));
+    w->itemReturnPressed();
+    QVERIFY(w->itemReady);
+    QString why;
+    QVERIFY2(readsAs(w->PriceEdit, 150000, &why), qPrintable(why));
+    answerRefusal(QString(), [&] {
+        w->PriceEdit->setFocus();
+        QTest::keyClick(w->PriceEdit, Qt::Key_Return);
+    });
+    QCOMPARE(w->VendListView->topLevelItemCount(), 1);
+    QCOMPARE(w->VendListView->topLevelItem(0)->text(SaleLine::Amount), QStringLiteral("1,50,000.00"));
+    book();
+    QCOMPARE(number(t.db(), QStringLiteral("SELECT Price FROM InvoiceItem")), 150000.0);
+    QCOMPARE(number(t.db(), QStringLiteral("SELECT Quantity FROM Inventory WHERE Code='2002'")), 4.0);
+}
+
+// Every figure the till writes into a number field is read back by that field's own check as the
+// figure it wrote: the credit in Cash, F10's balance, the three assists, the tip from a card's
+// excess, the bank notes, the looked-up price and the line total, and the client's discount in Less.
+void TestSalesNumbers::writtenFiguresReadBack()
+{
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(addGoldChain(t.db()));
+    Settings::write(QStringLiteral("/Global/BankNote1Value"), 100000.0);
+    QVERIFY(build(t.db()));
+    QString why;
+    const auto readBack = [&](const QLineEdit* field, double value) {
+        QVERIFY2(readsAs(field, value, &why), qPrintable(why));
+    };
+
+    openReceiptPage(t.db(), kOther, -1234.5);
+    readBack(w->CashAmountEdit, -1234.5);
+
+    openReceiptPage(t.db(), kClient, 150000);
+    QTest::keyClick(w, Qt::Key_F10);
+    readBack(w->CashAmountEdit, 150000);
+    w->CashAmountEdit->clear();
+    w->CardAssistPushButton->click();
+    readBack(w->CardAmountEdit, 150000);
+    w->CardAmountEdit->clear();
+    w->ChequeAssistPushButton->click();
+    readBack(w->ChequeAmountEdit, 150000);
+    w->ChequeAmountEdit->clear();
+    w->EFTAssistPushButton->click();
+    readBack(w->EFTAmountEdit, 150000);
+    w->EFTAmountEdit->clear();
+    w->CardAmountEdit->setText(TypedNumber::write(151234.5, TypedNumber::Kind::Money));
+    readBack(w->TipAmountEdit, 1234.5);
+    w->CardAmountEdit->clear();
+    w->TipAmountEdit->clear();
+    w->bankNoteButton1->click();
+    w->bankNoteButton1->click();
+    readBack(w->CashAmountEdit, 200000);
+    w->CashAmountEdit->clear();
+
+    w->TabWidget2->setCurrentWidget(w->tab);
+    w->ItemComboBox->setEditText(QStringLiteral("2002"));
+    w->itemReturnPressed();
+    readBack(w->PriceEdit, 150000);
+    w->QuantityEdit->setFocus();
+    w->QuantityEdit->selectAll();
+    QTest::keyClicks(w->QuantityEdit, QStringLiteral("2"));
+    readBack(w->TotalEdit, 300000);
+
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("UPDATE Clients SET MerchDiscount=12.5 WHERE AccountNumber=4")));
+    QVERIFY(w->fillInDetails(QStringLiteral("AccountNumber=:account"), {{QStringLiteral("account"), kClient}}, true));
+    w->categoryChanged(0);
+    readBack(w->LessEdit, 12.5);
 }
 
 KELVARIN_TEST_MAIN(TestSalesNumbers)

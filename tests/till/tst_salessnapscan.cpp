@@ -780,7 +780,7 @@ void TestSalesSnapScan::nothingToCheck()
     Settings::write(QStringLiteral("/Global/SnapScan/BaseUrl"), QStringLiteral("https://127.0.0.1:9"));
 
     m_window->PayListView->clearSelection();
-    m_window->OutBalEdit->setText(QStringLiteral("45.00"));
+    m_window->showOutstanding(45);
     {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::Information, kNotice, QStringLiteral("No invoice selected for payment"));
@@ -788,8 +788,8 @@ void TestSalesSnapScan::nothingToCheck()
     }
 
     m_window->PayListView->topLevelItem(0)->setSelected(true);
-    for (const char* owing : {"0.00", "-3.00", ""}) {
-        m_window->OutBalEdit->setText(QString::fromLatin1(owing));
+    for (const double owing : {0.0, -3.0}) {
+        m_window->showOutstanding(owing);
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::Information, kNotice, QStringLiteral("No outstanding payments"));
         m_window->snapScanPayment();

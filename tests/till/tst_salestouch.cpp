@@ -633,7 +633,7 @@ void TestSalesTouch::amountPadInCommaLocale()
     KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
     QVERIFY(build());
     utils->setLocale(QStringLiteral("de_DE"));
-    w->CurBalEdit->setText(utils->numStr(20, 2));
+    w->showAmountToPayFigure(20);
 
     const struct {
         QStringList keys;

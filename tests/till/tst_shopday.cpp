@@ -1,21 +1,29 @@
 // A shop's day walked at random: a seeded sequence of steps over two tills and two waiters, on the
-// shared cash account and on a table, driven through the till window as a cashier works it. Sales,
-// refunds, whole and part payments with bills chosen or not, voids of receipts and invoices, receipt
-// prints declined (the receipt taken back), a restart (a new window on the same database) and the
-// day-end as the menu runs it. After every step the test compares the database and the pages with a
-// small model of its own:
-//   - each waiter's receipt page (and the table's) asks the model's balance;
+// shared cash account, a table and a client's account, driven through the till window as a cashier
+// works it. Sales, refunds, sales on account, whole and part payments with bills chosen or not, a table
+// paid in parts by the waiter who did not serve it last, voids of receipts (part payments among them,
+// with the next party's bill rung up after) and of invoices, receipt prints declined (the receipt taken
+// back), a restart (a new window on the same database) and the day-end as the menu runs it, sometimes
+// with a receipt voided or taken back at the other till while its documents are on screen (read, not
+// yet processed). After every step the test compares the database and the pages with a small model of
+// its own:
+//   - each page asks everything its owner owes: each waiter's, the table's (the next party's bill never
+//     hides the rest) and the client's;
 //   - no bill is paid twice: bills chosen on the page never ask more than they still owe;
+//   - the cash the day-ends counted equals the cash of the standing receipts they counted (and of the
+//     receipts voided since, whose void the next day-end counts as money out);
 //   - the receipts' cash equals the day-ends' counted cash plus what is not yet counted;
-//   - the kept balances (JournalBalance) equal Journal's sums, and the accounts' sums the model's;
-//   - nothing owed is archived: a waiter (or the table) whose balance is not zero keeps every row live.
+//   - the kept balances (JournalBalance, WaiterBalance) equal Journal's sums, and the accounts' sums the model's;
+//   - nothing owed is archived: a waiter (or the table, or the client) whose balance is not zero keeps
+//     every row live.
 // A step the program refuses with a message is fine where the model agrees.
 //
 // The fixed seeds below run on the three databases. A failure prints its seed and the steps so far.
 // To replay or walk longer by hand:
 //   KELVARIN_WALK_SEED=<n>   walk only this seed (on every database)
 //   KELVARIN_WALK_STEPS=<n>  steps per walk (default 300)
-// e.g. KELVARIN_WALK_SEED=17 KELVARIN_WALK_STEPS=2000 scripts/with-test-servers build/bin/tst_shopday
+// e.g. (one line) KELVARIN_WALK_SEED=17 KELVARIN_WALK_STEPS=2000
+//          scripts/with-test-servers ctest --test-dir build -R tst_shopday --output-on-failure
 #include "ScriptedPrompts.h"
 #include "Teardown.h"
 #include "TestDatabase.h"
@@ -46,8 +54,10 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using TestSql::exec;
 using TestSql::rows;
@@ -56,6 +66,8 @@ namespace {
 
 constexpr int kCashAccount = 1;
 constexpr int kTable = 2; // the sample row "Table 1"
+constexpr int kClient = 4;
+const QString kClientName = QStringLiteral("Grüne Wiese Café");
 constexpr int kDefaultSteps = 300;
 const QStringList kWaiters = {QStringLiteral("Mia"), QStringLiteral("Zoë")};
 const QStringList kCodes = {QStringLiteral("APPLE"), QStringLiteral("BREAD"), QStringLiteral("CHEESE")};
@@ -65,6 +77,10 @@ class QuietSales : public Sales
 {
 public:
     using Sales::Sales;
+
+    // What the till does after a receipt's print was declined.
+    using Sales::TakeBack;
+    using Sales::takeBackReceipt;
 
 protected:
     void guiWaiter() override {}
@@ -89,7 +105,8 @@ QString installFolder()
 }
 
 // A posted document as the model knows it: a sale ("I"), a refund ("RF") or a receipt ("R") of one
-// waiter on the cash account, or of the table. `effect` is what it adds to its balance in cents.
+// waiter on the cash account, or of the table or the client. `effect` is what it adds to its balance
+// in cents.
 struct Doc {
     QString kind;
     int number = 0;
@@ -97,20 +114,28 @@ struct Doc {
     QString waiter; // on the cash account
     qint64 effect = 0;
     qint64 cash = 0; // a receipt's cash
+    bool part = false; // a receipt that took less than was owed
     bool voided = false;
-    bool counted = false;  // a receipt a day-end has counted
-    bool archived = false; // its Journal row moved to the archive
+    bool counted = false;     // a receipt a day-end has counted
+    bool voidCounted = false; // its void counted as money out by a later day-end
+    bool archived = false;    // its Journal row moved to the archive
 };
 
 struct Model {
     QList<Doc> docs;
-    qint64 countedCash = 0;    // by all day-ends so far
-    qint64 uncountedVoids = 0; // receipts voided after a day-end counted them, for the next one
+    qint64 countedCash = 0; // by all day-ends so far
+    // Receipts a day-end counted that were taken back while its documents were on screen.
+    QStringList countedTakenBack;
+    qint64 countedTakenBackCash = 0;
 
-    // Who owns a balance: the table, or a waiter on the cash account.
+    // Who owns a balance: the table, the client, or a waiter on the cash account.
     static QString owner(int account, const QString& waiter)
     {
-        return account == kTable ? QStringLiteral("table") : waiter;
+        if (account == kTable)
+            return QStringLiteral("the table");
+        if (account == kClient)
+            return QStringLiteral("the client");
+        return waiter;
     }
     static QString owner(const Doc& d) { return owner(d.account, d.waiter); }
 
@@ -159,6 +184,20 @@ struct Model {
                 sum += d.cash;
         return sum;
     }
+
+    // Receipts a day-end counted and that were voided since: the next day-end counts them as money out.
+    bool pendingVoid(const Doc& d) const
+    {
+        return d.kind == QLatin1String("R") && d.voided && d.counted && !d.voidCounted;
+    }
+    qint64 uncountedVoids() const
+    {
+        qint64 sum = 0;
+        for (const Doc& d : docs)
+            if (pendingVoid(d))
+                sum += d.cash;
+        return sum;
+    }
 };
 
 // What a step met: the boxes shown (besides those the step answers itself) and the day-end's
@@ -168,6 +207,10 @@ struct Seen {
     QStringList cashUpDocuments;
     bool declineReceipt = false;
     int receiptPrints = 0;
+    // Done at the other till while the day-end's document number `duringDocument` (from 1: read, not
+    // yet processed) is on screen.
+    std::function<void()> duringDayEnd;
+    int duringDocument = 0;
 };
 
 QString headType(const QDomDocument& document)
@@ -211,10 +254,15 @@ private:
     QString pay(int till, int account, const QString& waiter, int how);
     QString payChosen(int till, const QString& waiter);
     QString declinedPay(int till, int account, const QString& waiter);
+    QString payTableInParts(int till);
     QString voidReceipt(int number);
+    QString voidPartPayment(int till, const QString& waiter, int number);
     QString voidInvoice(int number);
     QString restart(int till);
     QString dayEnd();
+    // The day-end, while till 2 voids a receipt not yet counted or takes back the receipt it has just
+    // posted (its print declined).
+    QString dayEndWhile(const QString& waiter, bool takeBack);
     // The checks after every step.
     QString check();
 
@@ -224,7 +272,8 @@ private:
     // The cash `tender` typed on the page of `w` and "F8 Process" pressed; the receipts it wrote.
     QList<int> process(Sales* w, qint64 tender);
     qint64 cashOf(int receipt) const;
-    void recordReceipt(int number, int account, const QString& waiter, qint64 cash);
+    // A receipt of `cash` taken where `owed` was owed.
+    void recordReceipt(int number, int account, const QString& waiter, qint64 cash, qint64 owed);
     // Whether the register of voids holds document `number` of `docType`.
     bool voidRegistered(const QString& docType, int number) const;
     // A random part of `amount`, in tens of cents: at least 0.10, less than the whole.
@@ -237,6 +286,7 @@ private:
 
     QRandomGenerator m_random;
     QString m_note; // what the step tendered or chose, for the list of steps
+    QString m_lastAtTable = kWaiters.first(); // the waiter who rang up the table's last order
     QSqlDatabase m_db;
     Model m_model;
     Seen m_seen;
@@ -257,6 +307,7 @@ void TestShopDay::init()
     Settings::write(QStringLiteral("/ReceiptPrinter/OutputFolder"), m_printed->path());
     m_model = Model();
     m_seen = Seen();
+    m_lastAtTable = kWaiters.first();
 }
 
 void TestShopDay::cleanup()
@@ -274,7 +325,7 @@ void TestShopDay::walk_data()
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("steps");
-    QList<quint32> seeds = {44, 2026, 7919};
+    QList<quint32> seeds = {44, 2026, 7919, 13, 16, 30, 4, 40};
     if (!qEnvironmentVariableIsEmpty("KELVARIN_WALK_SEED"))
         seeds = {quint32(qEnvironmentVariableIntValue("KELVARIN_WALK_SEED"))};
     const int steps = qEnvironmentVariableIsEmpty("KELVARIN_WALK_STEPS")
@@ -342,7 +393,7 @@ qint64 TestShopDay::cashOf(int receipt) const
             .toDouble());
 }
 
-void TestShopDay::recordReceipt(int number, int account, const QString& waiter, qint64 cash)
+void TestShopDay::recordReceipt(int number, int account, const QString& waiter, qint64 cash, qint64 owed)
 {
     Doc d;
     d.kind = QStringLiteral("R");
@@ -351,6 +402,7 @@ void TestShopDay::recordReceipt(int number, int account, const QString& waiter, 
     d.waiter = waiter;
     d.effect = -cash;
     d.cash = cash;
+    d.part = cash < owed;
     m_model.docs << d;
     m_note += QStringLiteral(" (receipt %1)").arg(number);
 }
@@ -388,6 +440,8 @@ void TestShopDay::walk()
                  QStringLiteral("INSERT INTO Inventory (Code, Description, Department, Price, Quantity, ToQuantity) "
                                 "VALUES (:c, :c, 'Shop', 1, 100000, 1)"),
                  {{QStringLiteral("c"), code}}));
+    QVERIFY(exec(m_db, QStringLiteral("INSERT INTO Clients (AccountNumber, Name) VALUES (:a, :n)"),
+                 {{QStringLiteral("a"), kClient}, {QStringLiteral("n"), kClientName}}));
     QVERIFY(t.openAnother(QStringLiteral("till2")));
     utils = new Utility;
     QVERIFY(utils->initClass(false));
@@ -405,6 +459,8 @@ void TestShopDay::walk()
             const QString type = headType(utils->docPrint->document);
             if (type.startsWith(QLatin1String("cashup"))) {
                 m_seen.cashUpDocuments << utils->docPrint->document.toString();
+                if (m_seen.duringDayEnd && m_seen.cashUpDocuments.size() == m_seen.duringDocument)
+                    std::exchange(m_seen.duringDayEnd, nullptr)();
                 a.button = QDialog::Rejected;
                 return a;
             }
@@ -459,51 +515,90 @@ void TestShopDay::walk()
         const int roll = int(m_random.bounded(100));
         QString wrong;
         QString name;
-        if (roll < 22) {
+        const auto liveReceipts = [&](bool partOnly) {
+            QList<int> out;
+            for (const Doc& d : std::as_const(m_model.docs))
+                if (d.kind == QLatin1String("R") && !d.voided && (!partOnly || (d.part && !d.counted)))
+                    out << d.number;
+            return out;
+        };
+        if (roll < 17) {
             const qint64 amount = 50 * (1 + m_random.bounded(40));
             name = QStringLiteral("till %1: %2 sells %3").arg(till + 1).arg(waiter, money(amount));
             wrong = sell(till, kCashAccount, waiter, amount, false);
-        } else if (roll < 29) {
+        } else if (roll < 22) {
             const qint64 amount = 50 * (1 + m_random.bounded(20));
             name = QStringLiteral("till %1: %2 refunds %3").arg(till + 1).arg(waiter, money(amount));
             wrong = sell(till, kCashAccount, waiter, amount, true);
-        } else if (roll < 37) {
+        } else if (roll < 29) {
             const qint64 amount = 50 * (1 + m_random.bounded(40));
             name = QStringLiteral("till %1: %2 orders %3 for the table").arg(till + 1).arg(waiter, money(amount));
             wrong = sell(till, kTable, waiter, amount, false);
-        } else if (roll < 57) {
+        } else if (roll < 35) {
+            const qint64 amount = 50 * (1 + m_random.bounded(40));
+            name = QStringLiteral("till %1: %2 sells %3 on the client's account").arg(till + 1).arg(waiter, money(amount));
+            wrong = sell(till, kClient, waiter, amount, false);
+        } else if (roll < 50) {
             const int how = int(m_random.bounded(2)); // 0 whole, 1 part
             name = QStringLiteral("till %1: %2 takes %3 on the cash account")
                        .arg(till + 1)
                        .arg(waiter, how == 0 ? QStringLiteral("the whole") : QStringLiteral("a part"));
             wrong = pay(till, kCashAccount, waiter, how);
-        } else if (roll < 67) {
+        } else if (roll < 57) {
             name = QStringLiteral("till %1: %2 takes payment for bills chosen").arg(till + 1).arg(waiter);
             wrong = payChosen(till, waiter);
-        } else if (roll < 75) {
+        } else if (roll < 62) {
             const int how = int(m_random.bounded(2));
             name = QStringLiteral("till %1: the table pays %2")
                        .arg(till + 1)
                        .arg(how == 0 ? QStringLiteral("the whole") : QStringLiteral("a part"));
             wrong = pay(till, kTable, waiter, how);
-        } else if (roll < 81) {
-            const int account = m_random.bounded(3) == 0 ? kTable : kCashAccount;
-            name =
-                QStringLiteral("till %1: %2's receipt print declined on %3")
-                    .arg(till + 1)
-                    .arg(waiter, account == kTable ? QStringLiteral("the table") : QStringLiteral("the cash account"));
+        } else if (roll < 65) {
+            name = QStringLiteral("the table, served last by %1, pays in parts to the other waiter").arg(m_lastAtTable);
+            wrong = payTableInParts(till);
+        } else if (roll < 70) {
+            const int how = int(m_random.bounded(2));
+            name = QStringLiteral("till %1: the client pays %2")
+                       .arg(till + 1)
+                       .arg(how == 0 ? QStringLiteral("the whole") : QStringLiteral("a part"));
+            wrong = pay(till, kClient, waiter, how);
+        } else if (roll < 75) {
+            const int account = QList<int>{kCashAccount, kCashAccount, kTable, kClient}.at(int(m_random.bounded(4)));
+            name = QStringLiteral("till %1: %2's receipt print declined on %3")
+                       .arg(till + 1)
+                       .arg(waiter, account == kCashAccount ? QStringLiteral("the cash account")
+                                                            : Model::owner(account, waiter));
             wrong = declinedPay(till, account, waiter);
-        } else if (roll < 86) {
-            QList<int> live;
-            for (const Doc& d : std::as_const(m_model.docs))
-                if (d.kind == QLatin1String("R") && !d.voided)
-                    live << d.number;
+        } else if (roll < 79) {
+            const QList<int> live = liveReceipts(false);
             if (live.isEmpty())
                 continue;
             const int number = live.at(int(m_random.bounded(live.size())));
             name = QStringLiteral("void receipt %1").arg(number);
             wrong = voidReceipt(number);
-        } else if (roll < 91) {
+        } else if (roll < 83) {
+            const QList<int> parts = liveReceipts(true);
+            if (parts.isEmpty())
+                continue;
+            // Mostly one that a later payment of the same owner followed.
+            QList<int> followed;
+            for (int number : parts) {
+                const Doc* part = m_model.find(QStringLiteral("R"), number);
+                for (const Doc& d : std::as_const(m_model.docs))
+                    if (d.kind == QLatin1String("R") && !d.voided && d.number > number &&
+                        Model::owner(d) == Model::owner(*part)) {
+                        followed << number;
+                        break;
+                    }
+            }
+            const QList<int>& from = followed.isEmpty() || m_random.bounded(4) == 0 ? parts : followed;
+            const int number = from.at(int(m_random.bounded(from.size())));
+            name = QStringLiteral("void part payment %1 of %2, then the next party's bill at till %3")
+                       .arg(number)
+                       .arg(Model::owner(*m_model.find(QStringLiteral("R"), number)))
+                       .arg(till + 1);
+            wrong = voidPartPayment(till, waiter, number);
+        } else if (roll < 87) {
             QList<int> live;
             for (const Doc& d : std::as_const(m_model.docs))
                 if (d.kind == QLatin1String("I") && !d.voided)
@@ -513,12 +608,18 @@ void TestShopDay::walk()
             const int number = live.at(int(m_random.bounded(live.size())));
             name = QStringLiteral("void invoice %1").arg(number);
             wrong = voidInvoice(number);
-        } else if (roll < 95) {
+        } else if (roll < 90) {
             name = QStringLiteral("till %1 restarted").arg(till + 1);
             wrong = restart(till);
-        } else {
+        } else if (roll < 95) {
             name = QStringLiteral("day-end");
             wrong = dayEnd();
+        } else {
+            const bool takeBack = m_random.bounded(2) == 0;
+            name = takeBack ? QStringLiteral("day-end; till 2: %1's receipt print declined while its documents are on screen")
+                                  .arg(waiter)
+                            : QStringLiteral("day-end");
+            wrong = dayEndWhile(waiter, takeBack);
         }
         at(0);
         done << name + m_note;
@@ -582,6 +683,8 @@ QString TestShopDay::sell(int till, int account, const QString& waiter, qint64 a
     d.waiter = waiter;
     d.effect = refund ? -amount : amount;
     m_model.docs << d;
+    if (account == kTable)
+        m_lastAtTable = waiter;
     return {};
 }
 
@@ -612,7 +715,7 @@ QString TestShopDay::pay(int till, int account, const QString& waiter, int how)
                 .arg(added.first());
         if (added.size() != 1 || cashOf(added.first()) != 0)
             return QStringLiteral("F8 Process with nothing owed wrote receipts with money");
-        recordReceipt(added.first(), account, waiter, 0);
+        recordReceipt(added.first(), account, waiter, 0, 0);
         return {};
     }
     if (!m_seen.told.isEmpty())
@@ -624,7 +727,7 @@ QString TestShopDay::pay(int till, int account, const QString& waiter, int how)
         return QStringLiteral("receipt %1 holds cash %2 for %3 tendered")
             .arg(added.first())
             .arg(money(cash), money(tender));
-    recordReceipt(added.first(), account, waiter, tender);
+    recordReceipt(added.first(), account, waiter, tender, owed);
     return {};
 }
 
@@ -676,7 +779,7 @@ QString TestShopDay::payChosen(int till, const QString& waiter)
         return QStringLiteral("the receipt showed: ") + m_seen.told.join(QStringLiteral("; "));
     if (added.size() != 1)
         return QStringLiteral("the receipt wrote %1 rows").arg(added.size());
-    recordReceipt(added.first(), kCashAccount, waiter, tender);
+    recordReceipt(added.first(), kCashAccount, waiter, tender, owed);
     // The page then asks what it showed less what was processed.
     utils->setWaiter(waiter);
     utils->setDetails(kCashAccount);
@@ -714,7 +817,7 @@ QString TestShopDay::declinedPay(int till, int account, const QString& waiter)
     // A receipt that could not be taken back stands, and the cashier is told.
     if (m_seen.told.isEmpty())
         return QStringLiteral("declined receipt %1 stands without a word").arg(added.first());
-    recordReceipt(added.first(), account, waiter, tender);
+    recordReceipt(added.first(), account, waiter, tender, owed);
     return {};
 }
 
@@ -736,9 +839,38 @@ QString TestShopDay::voidReceipt(int number)
     if (!m_seen.told.isEmpty())
         return QStringLiteral("the void showed: ") + m_seen.told.join(QStringLiteral("; "));
     d->voided = true;
-    if (d->counted)
-        m_model.uncountedVoids += d->cash;
     return {};
+}
+
+QString TestShopDay::voidPartPayment(int till, const QString& waiter, int number)
+{
+    const Doc part = *m_model.find(QStringLiteral("R"), number);
+    const QString wrong = voidReceipt(number);
+    if (!wrong.isEmpty() || !m_model.find(QStringLiteral("R"), number)->voided)
+        return wrong;
+    // The next party's bill: on the cash account the same waiter's next sale.
+    const qint64 amount = 50 * (1 + m_random.bounded(40));
+    const QString wrongSale = sell(till, part.account, part.account == kCashAccount ? part.waiter : waiter, amount, false);
+    m_note = QStringLiteral(": %1").arg(money(amount)) + m_note;
+    return wrongSale;
+}
+
+QString TestShopDay::payTableInParts(int till)
+{
+    const QString waiter = m_lastAtTable == kWaiters.first() ? kWaiters.last() : kWaiters.first();
+    const int parts = 2 + int(m_random.bounded(2));
+    QStringList notes;
+    QString wrong;
+    for (int i = 0; i < parts && wrong.isEmpty(); ++i) {
+        if (m_model.balance(kTable, QString()) <= 0)
+            break;
+        const int at = (till + i) % 2;
+        // The last part is the rest or another part.
+        wrong = pay(at, kTable, waiter, i + 1 < parts ? 1 : int(m_random.bounded(2)));
+        notes << QStringLiteral("till %1 by %2%3").arg(at + 1).arg(waiter, m_note);
+    }
+    m_note = notes.isEmpty() ? QStringLiteral(": nothing owed") : QStringLiteral(": ") + notes.join(QStringLiteral("; "));
+    return wrong;
 }
 
 QString TestShopDay::voidInvoice(int number)
@@ -768,23 +900,130 @@ QString TestShopDay::restart(int till)
 
 QString TestShopDay::dayEnd()
 {
+    return dayEndWhile(QString(), false);
+}
+
+QString TestShopDay::dayEndWhile(const QString& waiter, bool takeBack)
+{
+    // The receipt the other till voids or takes back while the day-end's documents are on screen.
+    int number = 0;
+    if (!waiter.isEmpty() && takeBack) {
+        QList<int> owing;
+        for (int account : {kCashAccount, kTable, kClient})
+            if (m_model.balance(account, waiter) > 0)
+                owing << account;
+        if (!owing.isEmpty()) {
+            const int account = owing.at(int(m_random.bounded(owing.size())));
+            const int before = m_model.docs.size();
+            const QString wrong = pay(1, account, waiter, int(m_random.bounded(2)));
+            m_note = QStringLiteral(": on %1")
+                         .arg(account == kCashAccount ? QStringLiteral("the cash account") : Model::owner(account, waiter)) +
+                     m_note;
+            if (!wrong.isEmpty())
+                return wrong;
+            if (m_model.docs.size() > before)
+                number = m_model.docs.last().number;
+        }
+    } else if (!waiter.isEmpty()) {
+        QList<int> uncounted;
+        for (const Doc& d : std::as_const(m_model.docs))
+            if (d.kind == QLatin1String("R") && !d.voided && !d.counted)
+                uncounted << d.number;
+        if (!uncounted.isEmpty())
+            number = uncounted.at(int(m_random.bounded(uncounted.size())));
+    }
+    QStringList toldThere;
+    std::optional<QuietSales::TakeBack> verdict;
+    bool done = false;
+    if (number != 0) {
+        const Doc receipt = *m_model.find(QStringLiteral("R"), number);
+        m_seen.duringDocument = 1 + int(m_random.bounded(3));
+        m_note += takeBack ? QStringLiteral(", taken back during document %1").arg(m_seen.duringDocument)
+                           : QStringLiteral(": receipt %1 voided at till 2 during document %2")
+                                 .arg(number)
+                                 .arg(m_seen.duringDocument);
+        m_seen.duringDayEnd = [&, receipt] {
+            const QStringList toldHere = std::exchange(m_seen.told, {});
+            const QString connection = utils->connectionName;
+            const QString waiterHere = utils->getWaiter();
+            at(1);
+            utils->setWaiter(receipt.waiter);
+            if (takeBack)
+                verdict = m_tills[1]->takeBackReceipt(receipt.number, receipt.account);
+            else
+                utils->voidReceipt(receipt.number);
+            utils->connectionName = connection;
+            utils->setWaiter(waiterHere);
+            toldThere = std::exchange(m_seen.told, toldHere);
+            done = true;
+        };
+    }
+
     Sales* w = at(0);
     m_seen.cashUpDocuments.clear();
     auto* action = w->findChild<QAction*>(QStringLiteral("fileCashUpAction"));
     action->setEnabled(true); // the CashUp right
     action->trigger();
+    m_seen.duringDayEnd = nullptr;
     if (!m_seen.told.isEmpty())
         return QStringLiteral("the day-end showed: ") + m_seen.told.join(QStringLiteral("; "));
     const std::optional<qint64> counted = countedCashOf(m_seen.cashUpDocuments);
     if (!counted)
         return QStringLiteral("the day-end printed no tender summary (%1 documents)")
             .arg(m_seen.cashUpDocuments.size());
-    const qint64 expected = m_model.uncountedCash() - m_model.uncountedVoids;
-    if (*counted != expected)
+    if (number != 0 && !done)
+        return QStringLiteral("the day-end showed %1 documents before it processed").arg(m_seen.cashUpDocuments.size());
+
+    // What became of the receipt: it stands (the user told why), or it is voided or taken back.
+    bool gone = false;
+    if (number != 0 && takeBack) {
+        if (verdict == QuietSales::TakeBack::TakenBack)
+            gone = true;
+        else if (verdict != QuietSales::TakeBack::Stands)
+            return QStringLiteral("the take-back of receipt %1 failed or found it voided").arg(number);
+        const bool kept = !rows(m_db, QStringLiteral("SELECT MyNumber FROM Receipt WHERE MyNumber=:n"),
+                                {{QStringLiteral("n"), number}})
+                               .isEmpty();
+        if (kept == gone)
+            return QStringLiteral("receipt %1 was %2 taken back, yet its row is %3")
+                .arg(number)
+                .arg(gone ? QString() : QStringLiteral("not"), kept ? QStringLiteral("there") : QStringLiteral("gone"));
+    } else if (number != 0) {
+        gone = voidRegistered(QStringLiteral("R"), number);
+        if (!gone && toldThere.isEmpty())
+            return QStringLiteral("the void of receipt %1 while the day-end read was refused without a word").arg(number);
+        if (gone && !toldThere.isEmpty())
+            return QStringLiteral("the void of receipt %1 showed: %2").arg(number).arg(toldThere.join(QStringLiteral("; ")));
+    }
+    if (!toldThere.isEmpty())
+        m_note += QStringLiteral(" (refused: %1)").arg(toldThere.join(QStringLiteral("; ")));
+
+    // The day-end counts the standing receipts not yet counted, less the counted ones voided since. A
+    // receipt voided or taken back while it read is counted by it or not at all.
+    const qint64 expected = m_model.uncountedCash() - m_model.uncountedVoids();
+    const qint64 affected = gone ? m_model.find(QStringLiteral("R"), number)->cash : 0;
+    if (*counted != expected && *counted != expected - affected)
         return QStringLiteral("the day-end counted cash %1 where %2 came in since the last")
-            .arg(money(*counted), money(expected));
+            .arg(money(*counted), money(expected - affected));
     m_model.countedCash += *counted;
-    m_model.uncountedVoids = 0;
+    for (Doc& d : m_model.docs)
+        if (m_model.pendingVoid(d))
+            d.voidCounted = true;
+    if (gone) {
+        const bool countedIt = affected != 0 && *counted == expected;
+        m_note += countedIt ? QStringLiteral(" (counted %1)").arg(money(affected)) : QStringLiteral(" (not counted)");
+        if (takeBack) {
+            if (countedIt) {
+                m_model.countedTakenBack << QString::number(number);
+                m_model.countedTakenBackCash += affected;
+            }
+            m_model.docs.removeIf([&](const Doc& d) { return d.kind == QLatin1String("R") && d.number == number; });
+        } else {
+            Doc* d = m_model.find(QStringLiteral("R"), number);
+            d->voided = true;
+            d->counted = countedIt;
+        }
+    }
     for (Doc& d : m_model.docs)
         if (d.kind == QLatin1String("R") && !d.voided)
             d.counted = true;
@@ -807,20 +1046,28 @@ QString TestShopDay::check()
             return QStringLiteral("%1's page asks %2 where the model has %3")
                 .arg(waiter, w->CurBalEdit->text(), money(expected));
     }
-    utils->setWaiter(kWaiters.first());
-    utils->setDetails(kTable);
-    w->refreshReceipt(kTable);
-    {
-        const qint64 expected = m_model.balance(kTable, QString());
-        if (cents(utils->strNum(w->CurBalEdit->text())) != expected)
-            return QStringLiteral("the table's page asks %1 where the model has %2")
-                .arg(w->CurBalEdit->text(), money(expected));
+    // On the table and the client's account the page lists the unpaid bills: they never hide the rest
+    // of what is owed (the next party's bill beside a part paid and voided).
+    for (int account : {kTable, kClient}) {
+        utils->setWaiter(kWaiters.first());
+        utils->setDetails(account);
+        w->refreshReceipt(account);
+        const qint64 expected = m_model.balance(account, QString());
+        if (cents(utils->strNum(w->CurBalEdit->text())) != expected) {
+            QStringList listed;
+            for (int i = 0; i < w->PayListView->topLevelItemCount(); ++i)
+                listed << w->PayListView->topLevelItem(i)->text(0) + QLatin1Char(' ') +
+                              w->PayListView->topLevelItem(i)->text(1);
+            return QStringLiteral("%1's page asks %2 where %3 is owed (bills listed: %4)")
+                .arg(Model::owner(account, QString()), w->CurBalEdit->text(), money(expected),
+                     listed.isEmpty() ? QStringLiteral("none") : listed.join(QStringLiteral(", ")));
+        }
     }
     if (!m_seen.told.isEmpty())
         return QStringLiteral("the pages showed: ") + m_seen.told.join(QStringLiteral("; "));
 
     // Journal's live sums: the kept balances, and the model's (what a day-end archives sums to zero).
-    for (int account : {kCashAccount, kTable}) {
+    for (int account : {kCashAccount, kTable, kClient}) {
         const Sql::Bindings acc = {{QStringLiteral("a"), account}};
         const qint64 summed = cents(rows(m_db,
                                          QStringLiteral("SELECT SUM(") + JournalBalance::countedSql() +
@@ -843,6 +1090,10 @@ QString TestShopDay::check()
                 .arg(account)
                 .arg(money(summed), money(model));
     }
+    // Each waiter's kept balance (and each other account's, under no waiter) is her rows' sum.
+    const QStringList waiters = TestSql::waiterBalanceDifferences(m_db);
+    if (!waiters.isEmpty())
+        return QStringLiteral("the kept waiters' balances differ from Journal: ") + waiters.join(QStringLiteral("; "));
 
     // Nothing owed is archived: a row that has moved since the last check belongs to an owner whose
     // balance is nothing.
@@ -867,7 +1118,8 @@ QString TestShopDay::check()
     }
 
     // No bill is paid twice: what is marked paid is covered by the money taken (and the refunds
-    // it was set against).
+    // it was set against). A credit paid out unpays no bill that was paid before it, even when the
+    // payment the credit came from is voided later: that debt is the account's, not a bill's.
     {
         const QHash<int, int> marked = marks();
         QHash<QString, qint64> paidMarked, covered;
@@ -875,7 +1127,7 @@ QString TestShopDay::check()
             if (d.voided)
                 continue;
             if (d.kind == QLatin1String("R"))
-                covered[Model::owner(d)] += d.cash;
+                covered[Model::owner(d)] += qMax<qint64>(0, d.cash);
             else if (d.kind == QLatin1String("RF"))
                 covered[Model::owner(d)] -= d.effect;
             else if (marked.value(d.number) != 0)
@@ -887,16 +1139,52 @@ QString TestShopDay::check()
                     .arg(it.key(), money(it.value()), money(covered.value(it.key())));
     }
 
+    // The cash the day-ends counted is the cash of the standing receipts they counted, and of those voided
+    // since, whose void the next day-end counts as money out.
+    {
+        const qint64 standing =
+            cents(rows(m_db, QStringLiteral("SELECT SUM(r.CashAmount) FROM Receipt r WHERE r.MyNumber IN "
+                                            "(SELECT MyNumber FROM Journal WHERE Description='R' AND Status='P' UNION "
+                                            "SELECT MyNumber FROM JournalArchive WHERE Description='R')"))
+                      .value(0)
+                      .toDouble());
+        if (m_model.countedCash != standing + m_model.uncountedVoids()) {
+            QString why;
+            if (!m_model.countedTakenBack.isEmpty())
+                why = QStringLiteral(" (%1 of it in receipts %2, taken back after a day-end read them)")
+                          .arg(money(m_model.countedTakenBackCash), m_model.countedTakenBack.join(QLatin1Char(',')));
+            return QStringLiteral("the day-ends counted cash %1 where the standing receipts they counted hold %2 "
+                                  "and the voids still to count %3%4")
+                .arg(money(m_model.countedCash), money(standing), money(m_model.uncountedVoids()), why);
+        }
+        // A receipt counted and voided since keeps its void for the next day-end.
+        for (const Doc& d : std::as_const(m_model.docs)) {
+            if (!m_model.pendingVoid(d))
+                continue;
+            const int open = rows(m_db,
+                                  QStringLiteral("SELECT COUNT(*) FROM Journal WHERE MyNumber=:n AND Description='VR' "
+                                                 "AND Status<>'P'"),
+                                  {{QStringLiteral("n"), d.number}})
+                                 .value(0)
+                                 .toInt();
+            if (open != 1)
+                return QStringLiteral("receipt %1 (%2) was counted by a day-end and voided while it read; the void is "
+                                      "marked counted, so no day-end counts it as money out")
+                    .arg(d.number)
+                    .arg(money(d.cash));
+        }
+    }
+
     // The receipts' cash: what the day-ends counted plus what is not yet counted.
     const qint64 live = cents(rows(m_db, QStringLiteral("SELECT SUM(r.CashAmount) FROM Receipt r WHERE r.MyNumber IN "
                                                         "(SELECT MyNumber FROM Journal WHERE Description='R' UNION "
                                                         "SELECT MyNumber FROM JournalArchive WHERE Description='R')"))
                                   .value(0)
                                   .toDouble());
-    const qint64 accounted = m_model.countedCash + m_model.uncountedCash() - m_model.uncountedVoids;
+    const qint64 accounted = m_model.countedCash + m_model.uncountedCash() - m_model.uncountedVoids();
     if (live != accounted)
         return QStringLiteral("the receipts hold cash %1 where the day-ends counted %2 and %3 is not yet counted")
-            .arg(money(live), money(m_model.countedCash), money(m_model.uncountedCash() - m_model.uncountedVoids));
+            .arg(money(live), money(m_model.countedCash), money(m_model.uncountedCash() - m_model.uncountedVoids()));
     return {};
 }
 

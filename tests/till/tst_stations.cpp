@@ -89,6 +89,8 @@ private Q_SLOTS:
     void dayEndKeepsWhatWaitersOwe();
     void voidedPartPaymentIsOwedAgain_data();
     void voidedPartPaymentIsOwedAgain();
+    void paidOutCreditOfAVoidedPaymentIsOwed_data() { TestDatabase::addBackendRows(); }
+    void paidOutCreditOfAVoidedPaymentIsOwed();
 
 private:
     // Runs one step of a waiter's day on the cash account (see waiterPaysWhatSheOwes).
@@ -2143,6 +2145,67 @@ int main(int argc, char* argv[])
     TestStations tc;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);
+}
+
+// A client's part payment left a credit once a bill was voided, the credit was paid out, and then the
+// part payment was voided: the client owes the open bill and the money paid out, which belongs to no
+// bill. With every bill chosen the page asks the whole balance, not only the bills it lists.
+void TestStations::paidOutCreditOfAVoidedPaymentIsOwed()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(prepare(t.db()));
+    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Clients (AccountNumber, Name) VALUES (3000, 'Zoë Ørsted')")));
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+    QVERIFY(openTill());
+    constexpr int kClient = 3000;
+    const auto owed = [&t] {
+        return rows(t.db(),
+                    QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=3000 AND "
+                                   "Description NOT IN ('VR','VI','Q')"))
+            .value(0)
+            .toDouble();
+    };
+
+    sellOn(m_window, kClient, 10, QStringLiteral("Mia"));
+    sellOn(m_window, kClient, 16, QStringLiteral("Mia"));
+    const QStringList bills =
+        rows(t.db(), QStringLiteral("SELECT MyNumber FROM Journal WHERE Description='I' ORDER BY MyNumber"));
+    QCOMPARE(bills.size(), 2);
+    tender(m_window, kClient, QStringLiteral("20.00"));
+    utils->setDetails(kClient);
+    m_window->processReceipt();
+    const QString part = rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt")).value(0);
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("Void Invoice")).answer(QStringLiteral("wrong party"));
+        utils->voidInvoice(bills.at(1).toInt());
+        QCOMPARE(prompts.pending(), 0);
+    }
+    // The credit of 10.00 is paid out: the till fills Cash with it.
+    tender(m_window, kClient, QString());
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("-10.00"));
+    utils->setDetails(kClient);
+    m_window->processReceipt();
+    QVERIFY(qAbs(owed()) < 0.005);
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("Void Receipt")).answer(QStringLiteral("wrong tender"));
+        utils->voidReceipt(part.toInt());
+        QCOMPARE(prompts.pending(), 0);
+    }
+
+    QVERIFY(restartTill());
+    utils->setWaiter(QStringLiteral("Mia"));
+    tender(m_window, kClient, QString());
+    QCOMPARE(listedBills(m_window), QStringList{"10.00"});
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("20.00"));
+    tender(m_window, kClient, QStringLiteral("20.00"));
+    utils->setDetails(kClient);
+    m_window->processReceipt();
+    QVERIFY(qAbs(owed()) < 0.005);
+    tender(m_window, kClient, QString());
+    QCOMPARE(listedBills(m_window), QStringList{});
 }
 
 #include "tst_stations.moc"
