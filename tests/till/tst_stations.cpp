@@ -6,9 +6,11 @@
 
 #include "closing/CashUpPosting.h"
 #include "core/DbConnection.h"
+#include "core/Money.h"
 #include "core/Platform.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
+#include "core/TypedNumber.h"
 #include "core/Utility.h"
 #include "core/WaiterAccount.h"
 #include "core/ZqListItem.h"
@@ -71,8 +73,10 @@ private Q_SLOTS:
     void cashAccountAcrossARestart();
     void declinedReceiptTakeBack_data();
     void declinedReceiptTakeBack();
-    void fourStationsPayOnTheCashAccount_data() { TestDatabase::addBackendRows(); }
+    void fourStationsPayOnTheCashAccount_data();
     void fourStationsPayOnTheCashAccount();
+    void fourStationsPayTheirClients_data();
+    void fourStationsPayTheirClients();
     void receiptDeadlockIsRetried_data();
     void receiptDeadlockIsRetried();
     void waiterPaysWhatSheOwes_data();
@@ -112,6 +116,7 @@ const QStringList kCodes = {"APPLE", "BREAD", "CHEESE", "DATES"};
 constexpr double kStartStock = 1000;
 constexpr int kTable = 2; // the sample row "Table 1"
 constexpr int kSalesPerStation = 8;
+constexpr int kFirstClient = 3000; // the client account of the "clientpay" station numbered 0
 
 // What station `station` rings up for its sale `sale`: 1 to 3 lines, each with its own code and a
 // description naming the station and the sale, so that every line shows whose it is.
@@ -196,8 +201,13 @@ bool prepare(const QSqlDatabase& db)
 // station may have printed the bill first; "edit" takes the table's bill back into the sale list, says
 // "editing" and waits to be killed; "cashkill" rings up a cash sale, says "printing" when its invoice is
 // on screen and waits there to be killed; "cashpay" sells on the cash account with a waiter of its own
-// and takes the cash for each sale ("F8 Process"). Exits 0 when every sale went through without any box but the
-// invoice's own print dialog (and, for "tablebill", the notes that another station printed the bill).
+// and takes the cash for each sale ("F8 Process"); with a waiter named in <waiter>, one that other
+// stations share, it also takes whatever the page asks when another till of hers took the money first
+// (the page then asks nothing, or is told the balance changed and fills again), and at the end takes
+// what she still owes; "clientpay" sells on its own client account (kFirstClient + number) and takes
+// the money for each sale, "clientparts" the same in two parts. Exits 0 when every sale went through without any box
+// but the invoice's own print dialog (and, for "tablebill", the notes that another station printed the bill; for a
+// shared waiter, the boxes her other till causes).
 int stationMain(int argc, char* argv[])
 {
     QTemporaryDir home;
@@ -227,6 +237,8 @@ int stationMain(int argc, char* argv[])
     Platform::setSleeper([](int seconds) { QThread::msleep(ulong(seconds) * 50); });
 
     QStringList failures;
+    const bool shared = mode == QLatin1String("cashpay") && !args.value(5).isEmpty();
+    bool stale = false; // a shared waiter's receipt found the balance changed since its page was filled
     Prompt::setHandler([&](const Prompt::Request& r) {
         Prompt::Answer a;
         if (r.kind == Prompt::Kind::Dialog && r.dialog && r.dialog->objectName() == QLatin1String("DocPrintGui")) {
@@ -241,6 +253,15 @@ int stationMain(int argc, char* argv[])
         }
         if (r.text.contains(QLatin1String("waiting quite a long time"))) {
             a.button = 1; // Wait
+            return a;
+        }
+        // Another till of a shared waiter took her money first, or posted a sale since the page was
+        // filled (the page asked nothing, and now something is owed): the page is filled again.
+        if (shared && (r.text.contains(QLatin1String("Nothing is owing and nothing was tendered")) ||
+                       r.text.contains(QLatin1String("The balance shown is no longer owed")) ||
+                       r.text.contains(QLatin1String("The amount tendered for this receipt is zero")))) {
+            stale = stale || !r.text.contains(QLatin1String("Nothing is owing"));
+            a.button = r.defaultButton;
             return a;
         }
         // The table's bill was printed by another station first: its lines were on that bill.
@@ -331,14 +352,40 @@ int stationMain(int argc, char* argv[])
     }
 
     const bool onTable = mode == QLatin1String("table") || mode == QLatin1String("tablebill");
-    const bool pays = mode == QLatin1String("cashpay");
+    const bool inParts = mode == QLatin1String("clientparts");
+    const bool onClient = mode == QLatin1String("clientpay") || inParts;
+    const bool pays = mode == QLatin1String("cashpay") || onClient;
     if (pays)
         Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
-    const QString waiter = pays ? QStringLiteral("W%1").arg(station) : QStringLiteral("Mia");
+    const int account = onTable ? kTable : onClient ? kFirstClient + station : 1;
+    const QString waiter = !pays ? QStringLiteral("Mia") : shared ? args.value(5) : QStringLiteral("W%1").arg(station);
+    // "F8 Process" of the page filled again, tendering `percent` of what it asks (rounded down to the
+    // cent); a shared waiter's page found stale is filled and processed again, a bounded number of
+    // times. Returns what the page asked.
+    const auto pay = [&](int percent) {
+        QString asked;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            utils->setWaiter(waiter);
+            utils->setDetails(account);
+            window->refreshReceipt(account);
+            asked = window->CurBalEdit->text();
+            const qint64 owed = Money::cents(TypedNumber::read(asked, TypedNumber::Kind::Money, {}, true).value);
+            window->CashAmountEdit->setText(
+                percent == 100 ? asked
+                               : TypedNumber::write(double(owed * percent / 100) / 100, TypedNumber::Kind::Money));
+            window->amountTenderedChanged();
+            stale = false;
+            utils->setDetails(account);
+            window->processReceipt();
+            if (!stale)
+                break;
+        }
+        return asked;
+    };
     for (int sale = 0; sale < sales; ++sale) {
         // A table's printed bill clears the till and its waiter; the next order names the waiter again.
         utils->setWaiter(waiter);
-        utils->setDetails(onTable ? kTable : 1);
+        utils->setDetails(account);
         for (const Planned& p : plannedSale(station, sale))
             addLine(window->VendListView, p, saleTag(station, sale));
         if (mode == QLatin1String("table"))
@@ -349,14 +396,13 @@ int stationMain(int argc, char* argv[])
             failures << QStringLiteral("sale %1 stayed in the sale list").arg(sale);
             window->VendListView->clear();
         }
-        if (pays) {
-            utils->setWaiter(waiter);
-            utils->setDetails(1);
-            window->refreshReceipt(1);
-            window->CashAmountEdit->setText(window->CurBalEdit->text());
-            window->amountTenderedChanged();
-            window->processReceipt();
-        }
+        if (inParts)
+            pay(30);
+        if (pays)
+            pay(100);
+    }
+    // What a shared waiter still owes when her other till sold after this one last paid.
+    for (int sweep = 0; shared && sweep < 20 && pay(100) != TypedNumber::write(0, TypedNumber::Kind::Money); ++sweep) {
     }
     for (const QString& f : std::as_const(failures))
         std::fprintf(stderr, "station %d: %s\n", station, qPrintable(f));
@@ -387,17 +433,21 @@ QProcess* startStation(const TestDatabase& t, const QString& mode, int station, 
     return process;
 }
 
-// Runs `count` stations in `mode` at once; true when all of them ended well (their complaints in `log`).
-bool runStations(const TestDatabase& t, const QString& mode, int count, QString* log, int sales = kSalesPerStation)
+// Runs `count` stations in `mode` at once, numbered from `first`, the sth with the waiter `waiters[s]`
+// when given; true when all of them ended well (their complaints in `log`). A station that has not
+// ended after 90 s (1 s a sale for a long run) is killed.
+bool runStations(const TestDatabase& t, const QString& mode, int count, QString* log, int sales = kSalesPerStation,
+                 const QStringList& waiters = {}, int first = 0)
 {
     std::vector<std::unique_ptr<QProcess>> stations;
     for (int s = 0; s < count; ++s)
-        stations.emplace_back(startStation(t, mode, s, sales));
+        stations.emplace_back(startStation(t, mode, first + s, sales, waiters.value(s)));
     bool ok = true;
     QElapsedTimer clock;
     clock.start();
+    const qint64 limit = qMax<qint64>(90000, qint64(sales) * count * 1000);
     for (auto& process : stations) {
-        const bool finished = process->waitForFinished(int(qMax<qint64>(1000, 90000 - clock.elapsed())));
+        const bool finished = process->waitForFinished(int(qMax<qint64>(1000, limit - clock.elapsed())));
         if (!finished) {
             *log += QStringLiteral("a station hung\n");
             process->kill();
@@ -1195,23 +1245,266 @@ void TestStations::declinedReceiptTakeBack()
     }
 }
 
-// Four tills sell and take the cash for each sale on the shared cash account at once: every sale is
-// paid by one receipt, and no till met a box (on MariaDB a collision of their receipts is retried).
+namespace {
+
+// The paying runs go in rounds, one after another, each of four stations new to the database: their
+// waiters and client accounts have no rows yet, and the receipts' locks on index ranges then meet most
+// (MariaDB's deadlocks came mostly in a run's first receipts). Each station of a round makes
+// kSalesPerStation sales; KELVARIN_STATION_ROUNDS and KELVARIN_STATION_SALES ask for a longer run by hand.
+struct Rounds {
+    int rounds = 8;
+    int sales = kSalesPerStation;
+    int total(int stations) const { return rounds * sales * stations; }
+};
+Rounds payingRounds()
+{
+    Rounds r;
+    if (qEnvironmentVariableIntValue("KELVARIN_STATION_ROUNDS") > 0)
+        r.rounds = qEnvironmentVariableIntValue("KELVARIN_STATION_ROUNDS");
+    if (qEnvironmentVariableIntValue("KELVARIN_STATION_SALES") > 0)
+        r.sales = qEnvironmentVariableIntValue("KELVARIN_STATION_SALES");
+    return r;
+}
+
+// Where the receipt numbers are not 1..N, each once, in Receipt and in the Journal's "R" rows alike.
+QStringList receiptNumberFaults(const QSqlDatabase& db)
+{
+    QStringList faults;
+    for (const QString& sql :
+         {QStringLiteral("SELECT MyNumber FROM Receipt ORDER BY MyNumber"),
+          QStringLiteral("SELECT MyNumber FROM Journal WHERE Description='R' ORDER BY MyNumber")}) {
+        const QStringList numbers = rows(db, sql);
+        QStringList missing;
+        int due = 1;
+        for (const QString& number : numbers) {
+            for (; due < number.toInt(); ++due)
+                missing << QString::number(due);
+            if (number.toInt() < due)
+                missing << QStringLiteral("%1 twice").arg(number);
+            due = qMax(due, number.toInt() + 1);
+        }
+        if (!missing.isEmpty())
+            faults << QStringLiteral("%1: %2 numbers, missing %3")
+                          .arg(sql)
+                          .arg(numbers.size())
+                          .arg(missing.join(QStringLiteral(", ")));
+    }
+    return faults;
+}
+
+// Where the marks of an account's sales disagree with its receipts, on accounts whose rows are
+// sales ("I"), refunds ("RF") and receipts ("R") only (no voids). The owner of a row is its account,
+// and on the shared cash account its waiter too. The marks promise, owner by owner:
+// - a sale or refund marked with a receipt is marked with a receipt of its own owner, posted after it;
+// - in the order the receipts were posted (their Journal keys), what the receipts so far have marked
+//   never comes to more than the money they took: a receipt marks only what its own and the earlier
+//   payments cover whole;
+// - a mark without a receipt (-1) settles a sale against refunds of the same owner: never an owner
+//   without refunds, and all marks together never more than all the money taken;
+// - with nothing owed, everything is marked.
+// One line a fault, naming the owner, the receipt and the sums.
+QStringList markFaults(const QSqlDatabase& db)
+{
+    struct Row {
+        qlonglong key;
+        QString owner;
+        QString code;
+        qlonglong number;
+        qint64 cents;
+        qlonglong mark;
+    };
+    QList<Row> bills;
+    QHash<qlonglong, Row> receipts; // by receipt number
+    for (const QString& line :
+         rows(db, QStringLiteral("SELECT Id, AccountNumber, Waiter, Description, MyNumber, Amount-Rounding, CrossRef "
+                                 "FROM Journal ORDER BY Id"))) {
+        const QStringList f = line.split(QLatin1Char('|'));
+        const Row row{f.at(0).toLongLong(), f.at(1) + QLatin1Char('/') + f.at(2), f.at(3).trimmed(),
+                      f.at(4).toLongLong(), Money::cents(f.at(5).toDouble()),     f.at(6).toLongLong()};
+        if (row.code == QLatin1String("R"))
+            receipts.insert(row.number, row);
+        else
+            bills.append(row);
+    }
+    QStringList faults;
+    QHash<QString, QList<Row>> paidBy; // owner -> her receipts, in the order posted
+    QHash<QString, qint64> withoutReceipt, owed, unmarked;
+    QHash<QString, QStringList> settledWithout; // the sales and refunds marked without a receipt
+    QSet<QString> refunds;
+    for (const Row& r : std::as_const(receipts))
+        paidBy[r.owner].append(r);
+    for (const Row& b : std::as_const(bills)) {
+        owed[b.owner] += b.cents;
+        if (b.code == QLatin1String("RF"))
+            refunds.insert(b.owner);
+        if (b.mark == 0)
+            unmarked[b.owner] += 1;
+        if (b.mark == WaiterAccount::kSettledWithoutReceipt) {
+            withoutReceipt[b.owner] += b.cents;
+            settledWithout[b.owner] << QString::number(b.number);
+        }
+        if (b.mark <= 0)
+            continue;
+        const Row r = receipts.value(b.mark, Row{0, {}, {}, 0, 0, 0});
+        if (r.key == 0)
+            faults << QStringLiteral("%1 %2 of %3 marked by %4, no receipt")
+                          .arg(b.code)
+                          .arg(b.number)
+                          .arg(b.owner)
+                          .arg(b.mark);
+        else if (r.owner != b.owner)
+            faults << QStringLiteral("%1 %2 of %3 marked by receipt %4 of %5")
+                          .arg(b.code)
+                          .arg(b.number)
+                          .arg(b.owner)
+                          .arg(b.mark)
+                          .arg(r.owner);
+        else if (r.key < b.key)
+            faults << QStringLiteral("%1 %2 of %3 marked by receipt %4 posted before it")
+                          .arg(b.code)
+                          .arg(b.number)
+                          .arg(b.owner)
+                          .arg(b.mark);
+    }
+    for (auto it = paidBy.begin(); it != paidBy.end(); ++it) {
+        QList<Row>& own = it.value();
+        std::sort(own.begin(), own.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+        qint64 paid = 0, marked = 0;
+        bool over = false; // told already, until the payments catch up
+        for (const Row& r : std::as_const(own)) {
+            paid -= r.cents;
+            QStringList its; // what this receipt marks
+            for (const Row& b : std::as_const(bills)) {
+                if (b.mark == r.number && b.owner == r.owner) {
+                    marked += b.cents;
+                    its << QStringLiteral("%1 %2 of %3").arg(b.code).arg(b.number).arg(Sql::money(b.cents / 100.0));
+                }
+            }
+            const bool wasOver = std::exchange(over, marked > paid);
+            if (over && !wasOver)
+                faults << QStringLiteral("%1: receipts up to %2 took %3 and mark sales of %4; receipt %2 took %5 "
+                                         "and marks %6")
+                              .arg(it.key())
+                              .arg(r.number)
+                              .arg(Sql::money(paid / 100.0), Sql::money(marked / 100.0), Sql::money(-r.cents / 100.0),
+                                   its.join(QStringLiteral(", ")));
+        }
+        owed[it.key()] -= paid;
+        if (marked + withoutReceipt.value(it.key()) > paid)
+            faults << QStringLiteral("%1: receipts took %2, marks settle %3 (%4 without a receipt)")
+                          .arg(it.key(), Sql::money(paid / 100.0),
+                               Sql::money((marked + withoutReceipt.value(it.key())) / 100.0),
+                               Sql::money(withoutReceipt.value(it.key()) / 100.0));
+    }
+    for (auto it = withoutReceipt.cbegin(); it != withoutReceipt.cend(); ++it) {
+        if (!refunds.contains(it.key()))
+            faults << QStringLiteral("%1: sales of %2 marked settled without a receipt, and no refund (%3)")
+                          .arg(it.key(), Sql::money(it.value() / 100.0),
+                               settledWithout.value(it.key()).join(QStringLiteral(", ")));
+    }
+    for (auto it = owed.cbegin(); it != owed.cend(); ++it) {
+        if (it.value() == 0 && unmarked.value(it.key()) > 0)
+            faults << QStringLiteral("%1 owes nothing, %2 bills unmarked").arg(it.key()).arg(unmarked.value(it.key()));
+    }
+    return faults;
+}
+
+// What a paying run left, for its failure message: every fault of the receipt numbers and the marks.
+QString runFaults(const QSqlDatabase& db)
+{
+    return (receiptNumberFaults(db) + markFaults(db)).join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+void TestStations::fourStationsPayOnTheCashAccount_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QStringList>("waiters");
+    const QList<QPair<const char*, QStringList>> cases = {
+        {"a waiter each", {}},
+        {"each waiter on two tills", {"Mia", "Mia", "Zoë", "Zoë"}},
+        {"one waiter on four tills", {"Mia", "Mia", "Mia", "Mia"}},
+    };
+    for (Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        for (const auto& [name, waiters] : cases)
+            QTest::newRow(qPrintable(TestDatabase::backendName(b) + QLatin1Char(' ') + QLatin1String(name)))
+                << b << waiters;
+    }
+}
+
+// Four tills sell and take the cash for each sale on the shared cash account at once, each with a
+// waiter of its own or one waiter on several tills: no till met a box but those her other tills cause
+// (on MariaDB a collision of their receipts is retried), every waiter ends owing nothing with every
+// sale marked, the receipt numbers run 1..N without a gap, and every mark is covered by the money of
+// its waiter's receipts up to the one that set it.
 void TestStations::fourStationsPayOnTheCashAccount()
 {
     QFETCH(Backend, backend);
+    QFETCH(QStringList, waiters);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     QVERIFY(prepare(t.db()));
     constexpr int kStations = 4;
-    QString log;
-    QVERIFY2(runStations(t, QStringLiteral("cashpay"), kStations, &log), qPrintable(log));
-    const int sales = kStations * kSalesPerStation;
-    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt")), QStringList{QString::number(sales)});
-    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='R'")),
+    const Rounds paying = payingRounds();
+    for (int round = 0; round < paying.rounds; ++round) {
+        QStringList named; // the round's own waiters: "Mia", "Mia 2", ...
+        for (const QString& w : std::as_const(waiters))
+            named << (round == 0 ? w : QStringLiteral("%1 %2").arg(w).arg(round + 1));
+        QString log;
+        QVERIFY2(runStations(t, QStringLiteral("cashpay"), kStations, &log, paying.sales, named, round * kStations),
+                 qPrintable(QStringLiteral("round %1: %2").arg(round + 1).arg(log)));
+    }
+    const int sales = paying.total(kStations);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='I'")),
              QStringList{QString::number(sales)});
-    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='I' AND CrossRef=0")),
-             QStringList{"0"});
+    if (waiters.isEmpty())
+        QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt")), QStringList{QString::number(sales)});
     QVERIFY(qAbs(balanceOf(t.db(), 1)) < 0.005);
+    const QString faults = runFaults(t.db());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
+}
+
+void TestStations::fourStationsPayTheirClients_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<int>("parts");
+    for (Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        QTest::newRow(qPrintable(TestDatabase::backendName(b) + QStringLiteral(" whole"))) << b << 1;
+        QTest::newRow(qPrintable(TestDatabase::backendName(b) + QStringLiteral(" in two parts"))) << b << 2;
+    }
+}
+
+// Four tills sell on a client account each and take each sale's money, whole or in two parts, at
+// once: every client ends owing nothing, every sale marked by the receipt that paid its rest, and the
+// receipt numbers run 1..N without a gap (on MariaDB their collisions are retried).
+void TestStations::fourStationsPayTheirClients()
+{
+    QFETCH(Backend, backend);
+    QFETCH(int, parts);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(prepare(t.db()));
+    constexpr int kStations = 4;
+    const Rounds paying = payingRounds();
+    const int clients = paying.rounds * kStations;
+    for (int c = 0; c < clients; ++c) {
+        QVERIFY(exec(
+            t.db(), QStringLiteral("INSERT INTO Clients (AccountNumber, Name) VALUES (:a, :n)"),
+            {{QStringLiteral("a"), kFirstClient + c}, {QStringLiteral("n"), QStringLiteral("Zoë Ørsted %1").arg(c)}}));
+    }
+    for (int round = 0; round < paying.rounds; ++round) {
+        QString log;
+        QVERIFY2(runStations(t, parts == 1 ? QStringLiteral("clientpay") : QStringLiteral("clientparts"), kStations,
+                             &log, paying.sales, {}, round * kStations),
+                 qPrintable(QStringLiteral("round %1: %2").arg(round + 1).arg(log)));
+    }
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='I'")),
+             QStringList{QString::number(paying.total(kStations))});
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt")),
+             QStringList{QString::number(parts * paying.total(kStations))});
+    for (int c = 0; c < clients; ++c)
+        QVERIFY(qAbs(balanceOf(t.db(), kFirstClient + c)) < 0.005);
+    const QString faults = runFaults(t.db());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
 }
 
 void TestStations::receiptDeadlockIsRetried_data()
