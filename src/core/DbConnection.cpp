@@ -1,4 +1,5 @@
 #include "core/DbConnection.h"
+#include "core/JournalBalance.h"
 #include "core/SqlQuery.h"
 
 #include <QSqlError>
@@ -96,6 +97,7 @@ QSqlDatabase add(const QString& driver, const QString& connectionName, int conne
     const QString qtDriver = qtDriverName(driver);
     if (QSqlDatabase::contains(name)) {
         Sql::forgetStatements(QSqlDatabase::database(name, false));
+        JournalBalance::forget(QSqlDatabase::database(name, false).driver());
         QSqlDatabase::removeDatabase(name);
     }
     if (!QSqlDatabase::isDriverAvailable(qtDriver))
@@ -125,6 +127,7 @@ bool open(const ConnectionParams& params, const QString& connectionName, QString
 bool reopen(QSqlDatabase& db, QString* error)
 {
     Sql::forgetStatements(db);
+    JournalBalance::forget(db.driver());
     if (db.isOpen())
         db.close();
     if (!db.open()) {

@@ -2,7 +2,11 @@
 
 #include "core/DbConnection.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlQuery>
+
+#include <optional>
 
 namespace JournalBalance {
 
@@ -54,16 +58,47 @@ bool keptIn(QSqlQuery& q, DbFamily family, const char* table, const char* insert
 
 } // namespace
 
-bool kept(const QSqlDatabase& db)
+namespace {
+
+struct Remembered {
+    std::optional<bool> accounts;
+    std::optional<bool> waiters;
+};
+
+QMutex rememberedLock;
+QHash<const QSqlDriver*, Remembered>& rememberedBy()
 {
-    QSqlQuery q(db);
-    return keptIn(q, DbConnection::family(db), kTable, kInsertTrigger, kUpdateTrigger, kDeleteTrigger);
+    static QHash<const QSqlDriver*, Remembered> found;
+    return found;
 }
 
-bool waitersKept(QSqlQuery& q)
+} // namespace
+
+bool remembered(QSqlQuery& q, Table table)
 {
-    return keptIn(q, DbConnection::family(q.driver()), kWaiterTable, kWaiterInsertTrigger, kWaiterUpdateTrigger,
-                  kWaiterDeleteTrigger);
+    const auto slot = [table](Remembered& r) -> std::optional<bool>& {
+        return table == Table::Accounts ? r.accounts : r.waiters;
+    };
+    {
+        const QMutexLocker locker(&rememberedLock);
+        const std::optional<bool> known = slot(rememberedBy()[q.driver()]);
+        if (known)
+            return *known;
+    }
+    const DbFamily family = DbConnection::family(q.driver());
+    const bool found = table == Table::Accounts
+                           ? keptIn(q, family, kTable, kInsertTrigger, kUpdateTrigger, kDeleteTrigger)
+                           : keptIn(q, family, kWaiterTable, kWaiterInsertTrigger, kWaiterUpdateTrigger,
+                                    kWaiterDeleteTrigger);
+    const QMutexLocker locker(&rememberedLock);
+    slot(rememberedBy()[q.driver()]) = found;
+    return found;
+}
+
+void forget(const QSqlDriver* driver)
+{
+    const QMutexLocker locker(&rememberedLock);
+    rememberedBy().remove(driver);
 }
 
 QString countedSql(const QString& row)

@@ -32,13 +32,16 @@ inline constexpr const char* kWaiterInsertTrigger = "balance_waiter_insert";
 inline constexpr const char* kWaiterUpdateTrigger = "balance_waiter_update";
 inline constexpr const char* kWaiterDeleteTrigger = "balance_waiter_delete";
 
-// Whether `db` keeps the balances: the table and its three triggers are there (an upgrade the server
-// refused part of leaves them incomplete, and its balances are then read from Journal). False on
-// ODBC and when the catalogue cannot be read.
-bool kept(const QSqlDatabase& db);
-// Whether the database `q` runs on keeps each waiter's balance: WaiterBalance and its three triggers
-// are there (asked with `q`, which may run in a transaction).
-bool waitersKept(QSqlQuery& q);
+// Whether the database `q` runs on keeps the accounts' balances (JournalBalance) or each waiter's
+// (WaiterBalance): the table and its three triggers are there (an upgrade the server refused part of
+// leaves them incomplete, and the balances are then read from Journal). False on ODBC and when the
+// catalogue cannot be read. Asked with `q`, which may run in a transaction, once per connection (by
+// its driver), and remembered until `forget`.
+enum class Table { Accounts, Waiters };
+bool remembered(QSqlQuery& q, Table table);
+// Asks again next time for the connection of `driver`: after a read of a kept table failed, and
+// before the connection is closed, opened again or removed.
+void forget(const QSqlDriver* driver);
 
 // The part a Journal row adds to its account's balance with interest, and the interest part of it, as
 // SQL expressions over the row's columns; `row` is the qualifier ("NEW." in a trigger, empty in a

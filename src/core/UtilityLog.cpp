@@ -9,7 +9,6 @@
 #include "core/SqlQuery.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QSqlError>
 
 void Utility::logAction(const QString& action, const QString& info, const QString& who, char status)
@@ -44,37 +43,11 @@ bool Utility::showDBError(const QSqlQuery& query) const
     return true;
 }
 
-namespace {
-
-// Whether a database keeps its balances (JournalBalance and its triggers, made by the set-up), by
-// connection and database; a database the set-up has not upgraded (in full) gives its balances from
-// Journal itself. Asked once, and again after a read of the kept balances failed.
-QHash<QString, bool>& balanceKeptBy()
-{
-    static QHash<QString, bool> kept;
-    return kept;
-}
-
-QString databaseKey(const QSqlDatabase& db)
-{
-    return db.connectionName() + QLatin1Char('\n') + db.databaseName();
-}
-
-bool balanceKept(const QSqlDatabase& db)
-{
-    const QString key = databaseKey(db);
-    auto it = balanceKeptBy().find(key);
-    if (it == balanceKeptBy().end())
-        it = balanceKeptBy().insert(key, JournalBalance::kept(db));
-    return it.value();
-}
-
-} // namespace
-
 double Utility::getBalBF(int account, bool withInterest)
 {
+    Sql::Query q(db());
     QString sql;
-    const bool kept = balanceKept(db());
+    const bool kept = JournalBalance::remembered(q, JournalBalance::Table::Accounts);
     if (kept) {
         sql = withInterest ? QStringLiteral("SELECT Counted FROM JournalBalance WHERE AccountNumber=:account")
                            : QStringLiteral("SELECT Counted-Interest FROM JournalBalance WHERE AccountNumber=:account");
@@ -84,10 +57,9 @@ double Utility::getBalBF(int account, bool withInterest)
             sum += QStringLiteral("-SUM(") + JournalBalance::interestSql() + QLatin1Char(')');
         sql = QStringLiteral("SELECT ") + sum + QStringLiteral(" FROM Journal WHERE AccountNumber=:account");
     }
-    Sql::Query q(db());
     if (!Sql::exec(q, sql, {{QStringLiteral("account"), account}})) {
         if (kept)
-            balanceKeptBy().remove(databaseKey(db()));
+            JournalBalance::forget(q.driver());
         showDBError(q);
         return 0;
     }

@@ -5,7 +5,6 @@
 #include "core/SaleTotal.h"
 #include "core/SqlDialect.h"
 
-#include <QHash>
 #include <QMutex>
 #include <QSqlDriver>
 
@@ -37,34 +36,14 @@ std::function<void()>& betweenReads()
     return step;
 }
 
-// Whether each connection's database keeps the waiters' balances (by its driver, one per connection),
-// asked once and again after a read of the kept balances failed. A database the set-up has not
-// upgraded gives them from Journal itself, and its waiters are held by their rows.
-QMutex keptLock;
-QHash<const QSqlDriver*, bool>& keptBy()
-{
-    static QHash<const QSqlDriver*, bool> kept;
-    return kept;
-}
-
 bool waitersKept(QSqlQuery& q)
 {
-    {
-        const QMutexLocker locker(&keptLock);
-        const auto it = keptBy().constFind(q.driver());
-        if (it != keptBy().constEnd())
-            return it.value();
-    }
-    const bool kept = JournalBalance::waitersKept(q);
-    const QMutexLocker locker(&keptLock);
-    keptBy().insert(q.driver(), kept);
-    return kept;
+    return JournalBalance::remembered(q, JournalBalance::Table::Waiters);
 }
 
 void forgetKept(const QSqlQuery& q)
 {
-    const QMutexLocker locker(&keptLock);
-    keptBy().remove(q.driver());
+    JournalBalance::forget(q.driver());
 }
 
 } // namespace

@@ -241,11 +241,11 @@ bool notVoidedYet(Work& work, const QString& docType, int number, const std::fun
 }
 
 // Why document `number` of `docType` ("I" invoice, "R" receipt) may not be voided, or an empty text when
-// it may: an invoice paid by a receipt, a receipt a cash-up has counted, or a document that a cash-up
-// has archived with the rest of its
-// settled account (a void there would leave the payment, or the invoices it paid, standing alone while
-// the live balance stays nil). `run` runs one statement and gives its query, or null when it failed
-// (its box has been shown); then the result is false.
+// it may: an invoice paid by a receipt, a receipt a cash-up has counted or one under way holds, or a
+// document that a cash-up has archived with the rest of its settled account (a void there would leave
+// the payment, or the invoices it paid, standing alone while the live balance stays nil). `run` runs one
+// statement and gives its query, or null when it failed (its box has been shown); then the result is
+// false.
 template <typename Run> bool settledBefore(Run run, const QString& docType, int number, QString* refusal)
 {
     refusal->clear();
@@ -269,23 +269,23 @@ template <typename Run> bool settledBefore(Run run, const QString& docType, int 
             return true;
         }
     } else {
-        // A day-end counted a receipt's money in that day's cash: a void would make the sale owed,
-        // collected and counted again.
-        if (!any(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE MyNumber=:n AND Description=:code AND Status='P'"),
-                 &found))
+        // A day-end counted a receipt's money in that day's cash (P): a void would make the sale owed,
+        // collected and counted again. One under way has counted it on its documents and marks it when
+        // processed (H): a void now would be counted by neither that day-end nor the next.
+        QSqlQuery* q = run(QStringLiteral("SELECT Status FROM Journal WHERE MyNumber=:n AND Description=:code AND "
+                                          "Status IN ('P','H')"),
+                           values);
+        if (!q)
             return false;
-        if (found) {
+        const QString status = q->next() ? Sql::code(q->value(0)) : QString();
+        q->finish();
+        if (status == QLatin1String("P")) {
             *refusal = Utility::tr("Receipt %1 was counted by a cash-up: its money is in that day's cash, so it "
                                    "may not be voided")
                            .arg(number);
             return true;
         }
-        // A day-end under way has counted it on its documents and marks it when processed: a void now
-        // would be counted by neither that day-end nor the next.
-        if (!any(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE MyNumber=:n AND Description=:code AND Status='H'"),
-                 &found))
-            return false;
-        if (found) {
+        if (status == QLatin1String("H")) {
             *refusal = Utility::tr("Receipt %1 is being counted by a day-end cash-up that is under way: its money "
                                    "is in that day's cash, so it may not be voided")
                            .arg(number);

@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include "Schema.h"
+#include "core/JournalBalance.h"
 #include "core/SqlQuery.h"
 
 #include <QCoreApplication>
@@ -153,6 +154,7 @@ TestDatabase::~TestDatabase()
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             Sql::forgetStatements(db);
+            JournalBalance::forget(db.driver());
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
