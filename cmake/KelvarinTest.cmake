@@ -1,3 +1,11 @@
+# What every test runs with: offscreen, the staged install folder, and QtTest's own watchdog (300 s for
+# one function or row by default) given ctest's time-out, so that only ctest stops a test: a row with four
+# till processes can pass 300 s on a loaded machine, and the watchdog would abort the whole program there.
+set(KELVARIN_TEST_TIMEOUT 1800)
+math(EXPR _kelvarin_watchdog_ms "${KELVARIN_TEST_TIMEOUT} * 1000")
+set(KELVARIN_TEST_ENV
+    "QT_QPA_PLATFORM=offscreen;KELVARIN_STAGE_DIR=${KELVARIN_STAGE_DIR};QTEST_FUNCTION_TIMEOUT=${_kelvarin_watchdog_ms}")
+
 # kelvarin_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>])
 # One QtTest executable per class under test, run offscreen with a private home and settings folder.
 function(kelvarin_add_test name)
@@ -11,7 +19,7 @@ function(kelvarin_add_test name)
     # The time-out only stops a test that hangs: the longest take about 100 s on a quiet machine and
     # several times that while it runs many tests and other work at once.
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVARIN_STAGE_DIR=${KELVARIN_STAGE_DIR}"
-        TIMEOUT 1800
+        ENVIRONMENT "${KELVARIN_TEST_ENV}"
+        TIMEOUT ${KELVARIN_TEST_TIMEOUT}
         LABELS "${ARG_LABELS}")
 endfunction()
