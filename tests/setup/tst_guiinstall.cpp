@@ -296,6 +296,10 @@ void TestGuiInstall::startsFromStoredSettings_data()
                       {"/Global/DBUser", "till"},
                       {"/Global/DBPassword", "s3cret"}}
         << "RadioButton2" << QStringList{"db.shop.lan", "shop", "till", "s3cret"} << false;
+    // A server on a port of its own shows as host:port, the form in which it is typed.
+    QTest::newRow("stored server on a port of its own")
+        << StoredKeys{{"/Global/DBDriver", "QPSQL7"}, {"/Global/DBServer", "db.shop.lan"}, {"/Global/DBPport", "5433"}}
+        << "RadioButton2" << QStringList{"db.shop.lan:5433", "Kelvarin", "Kelvarin", "kqz"} << false;
     // The stored name replaces the file path that the driver choice put in.
     QTest::newRow("stored QSQLITE3") << StoredKeys{{"/Global/DBDriver", "QSQLITE3"},
                                                    {"/Global/DBName", "/srv/pos/kelvarin.db"}}
