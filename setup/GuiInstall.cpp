@@ -601,8 +601,8 @@ void GUIInstall::checkDatabase()
             {tr("Continue"), tr("Back")}, 1, 1);
         if (answer == 0) {
             markNewDatabase();
-            checkBox3->setChecked(false);
         } else {
+            // To the driver page, where the name is typed.
             back();
             back();
         }
