@@ -1,6 +1,7 @@
 #include "GuiInstall.h"
 
 #include "Installer.h"
+#include "SetupCheck.h"
 #include "core/DbConnection.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
@@ -57,13 +58,6 @@ private:
 
 const QColor kEditBackground(200, 215, 231);
 
-// The wizard has no port field: a port kept in the settings (a server on a port of its own) is used
-// for every connection but never written.
-int storedPort()
-{
-    const int port = Settings::number(QStringLiteral("/Global/DBPport"), -1);
-    return port > 0 ? port : -1;
-}
 const QColor kBlue(16, 32, 255);
 
 enum class Picture { Banner, Database, Administrator, Tasks, Folder };
@@ -470,7 +464,9 @@ void GUIInstall::init()
            "example..<p>DRIVER={Microsoft Access Driver (*.mdb)};FIL={MS Access};DBQ=kelvarinmdb<p>If using a DSN "
            "filename, the file must have a .dsn extension"));
 
-    DBServerEdit->setText(Settings::text(QStringLiteral("/Global/DBServer")));
+    // A server on a port of its own shows as host:port, the form in which it is typed.
+    const int port = Settings::number(QStringLiteral("/Global/DBPport"), -1);
+    DBServerEdit->setText(SetupCheck::joinServer(Settings::text(QStringLiteral("/Global/DBServer")), port));
     DBNameEdit->setText(Settings::text(QStringLiteral("/Global/DBName")));
     DBPasswordEdit->setText(Settings::text(QStringLiteral("/Global/DBPassword")));
     DBUserEdit->setText(Settings::text(QStringLiteral("/Global/DBUser")));
@@ -572,29 +568,63 @@ void GUIInstall::checkAdministrator()
     LineEdit3->setEnabled(!sqliteChosen());
 }
 
+void GUIInstall::markNewDatabase()
+{
+    CheckBox1->setChecked(true);
+    CheckBox1->setEnabled(true);
+    CheckBox2->setChecked(true);
+    checkBox3->setChecked(true);
+}
+
 // A database that cannot be opened, or an SQLite file without tables, is new: all three tasks.
-// An existing one is used as it is, unless the person would rather leave.
+// An existing one is used as it is, unless the person would rather leave. On a server the
+// administrator looks, as the program's account may not see a database that is there; a database
+// there that is not a Kelvarin one is installed into only when the person says so.
 void GUIInstall::checkDatabase()
 {
-    bool opened = false;
+    const InstallRequest wanted = request();
+    const Installer::ExistingDatabase found = Installer(wanted, nullptr).findDatabase();
+    if (found.known && !found.exists) {
+        db.close();
+        markNewDatabase();
+        return;
+    }
+    if (found.known && !found.shop) {
+        db.close();
+        const int answer = Prompt::information(
+            this, tr("Create Database"),
+            tr("The database %1 exists already on the server, and it is not a Kelvarin database: it holds %n "
+               "table(s) of its own.\nShould Kelvarin be installed into it ? Or should we go back and choose "
+               "another name ?",
+               nullptr, found.tables)
+                .arg(wanted.database),
+            {tr("Continue"), tr("Back")}, 1, 1);
+        if (answer == 0) {
+            markNewDatabase();
+        } else {
+            // To the driver page, where the name is typed.
+            back();
+            back();
+        }
+        return;
+    }
+
+    bool opened = found.known;
     // Opening an SQLite file that is not there would make it, readable by everyone, before the
     // installation makes it for its owner; a file not there yet is a new database.
     const bool sqliteMissing = sqliteChosen() && !QFileInfo::exists(DBNameEdit->text());
-    if (db.isValid() && !sqliteMissing) {
-        db.setHostName(DBServerEdit->text());
-        db.setDatabaseName(DBNameEdit->text());
-        db.setUserName(DBUserEdit->text());
-        db.setPassword(DBPasswordEdit->text());
-        db.setPort(storedPort());
+    if (!found.known && db.isValid() && !sqliteMissing) {
+        db.setHostName(wanted.server);
+        db.setDatabaseName(wanted.database);
+        db.setUserName(wanted.user);
+        db.setPassword(wanted.password);
+        db.setPort(wanted.port);
         QString error;
         opened = DbConnection::reopen(db, &error);
     }
     if (!opened || (sqliteChosen() && db.tables().isEmpty())) {
         db.close();
-        CheckBox1->setChecked(true);
-        CheckBox1->setEnabled(true);
-        CheckBox2->setChecked(true);
-        checkBox3->setChecked(true);
+        markNewDatabase();
         return;
     }
 
@@ -624,32 +654,76 @@ void GUIInstall::startInstall()
     }
     if (doInstall())
         next();
-    else if (isVisible())
+    else
         back();
 }
 
-bool GUIInstall::doInstall()
+InstallRequest GUIInstall::request() const
 {
     InstallRequest request;
     request.driver = chosenDriver();
-    request.server = DBServerEdit->text();
+    SetupCheck::ServerAddress server;
+    if (SetupCheck::splitServer(DBServerEdit->text(), &server).isEmpty() && !sqliteChosen()) {
+        request.server = server.host;
+        request.port = server.port;
+    } else {
+        request.server = DBServerEdit->text();
+    }
     request.database = DBNameEdit->text();
     request.user = DBUserEdit->text();
     request.password = DBPasswordEdit->text();
     request.adminUser = LineEdit2->text();
     request.adminPassword = LineEdit3->text();
-    request.port = storedPort();
     request.create = CheckBox1->isChecked();
     request.updateSettings = CheckBox2->isChecked();
     request.restore = checkBox3->isChecked();
     request.backupFile = backupFile;
+    return request;
+}
 
+bool GUIInstall::validateCurrentPage()
+{
+    QLineEdit* field = nullptr;
+    QString problem;
+    const auto check = [&](QLineEdit* edit, const QString& why) {
+        if (problem.isEmpty() && !why.isEmpty()) {
+            field = edit;
+            problem = why;
+        }
+    };
+    const QString driver = chosenDriver();
+    const DbFamily family = DbConnection::familyOfDriver(driver);
+    if (currentId() == DriverId) {
+        if (sqliteChosen()) {
+            check(DBNameEdit, SetupCheck::sqliteFileProblem(DBNameEdit->text()));
+        } else {
+            check(DBServerEdit, SetupCheck::splitServer(DBServerEdit->text(), nullptr));
+            if (family == DbFamily::MySql || family == DbFamily::PostgreSql) {
+                check(DBNameEdit,
+                      SetupCheck::serverNameProblem(family, SetupCheck::NameKind::Database, DBNameEdit->text()));
+                check(DBUserEdit, SetupCheck::serverNameProblem(family, SetupCheck::NameKind::User, DBUserEdit->text()));
+            }
+            check(DBPasswordEdit, SetupCheck::credentialProblem(tr("password"), DBPasswordEdit->text()));
+        }
+    } else if (currentId() == AdminId && !sqliteChosen()) {
+        check(LineEdit2, SetupCheck::credentialProblem(tr("administrator name"), LineEdit2->text()));
+        check(LineEdit3, SetupCheck::credentialProblem(tr("administrator password"), LineEdit3->text()));
+    }
+    if (problem.isEmpty())
+        return QWizard::validateCurrentPage();
+    Prompt::warning(this, currentPage()->title(), problem);
+    field->setFocus();
+    return false;
+}
+
+bool GUIInstall::doInstall()
+{
+    const InstallRequest request = this->request();
     WizardProgress progress(TextLabel1_2, ProgressBar1);
     Installer installer(request, &progress);
-    if (!installer.run()) {
-        reject();
+    // A failure was shown with its reason; the wizard goes back with what was typed.
+    if (!installer.run())
         return false;
-    }
     // What went wrong on the way was shown as it happened; the closing page does not hide it, and does
     // not congratulate after a loss.
     QString problems;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWizard>
 
+#include "Installer.h"
+
 class QButtonGroup;
 class QCheckBox;
 class QFrame;
@@ -30,7 +32,8 @@ public:
 public Q_SLOTS:
     virtual void init();
     // Runs the installation from the wizard's fields. True when the database is ready; false after
-    // a fatal error, which the installation has shown, and the wizard is then closed as rejected.
+    // a fatal error, which the installation has shown with its reason; the wizard then goes back to
+    // the tasks page with what was typed.
     virtual bool doInstall();
     // The checks of the page titled `title`, called each time a page is shown.
     virtual void checkSettings(const QString& title);
@@ -39,6 +42,10 @@ public Q_SLOTS:
     virtual void languageChange();
 
 protected:
+    // Next on the driver and administrator pages: a value that cannot be used is refused there, with
+    // its reason, and the page stays.
+    bool validateCurrentPage() override;
+
     QWizardPage* welcomePage = nullptr; // "page"
     QLabel* TextLabel6 = nullptr;
 
@@ -97,6 +104,9 @@ private:
     void applyTitleFont();
     void checkAdministrator();
     void checkDatabase();
+    void markNewDatabase();
+    // The installation's request from the fields; the Server field's "host:port" split in two.
+    InstallRequest request() const;
     void startInstall();
     // The closing page's title and notes: congratulations after an installation without a loss; after
     // one that lost statements or backup lines, what was lost and no congratulations.

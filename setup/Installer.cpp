@@ -2,6 +2,7 @@
 
 #include "BackupRestore.h"
 #include "Schema.h"
+#include "SetupCheck.h"
 
 #include "core/BackupMark.h"
 #include "core/DbConnection.h"
@@ -20,11 +21,15 @@
 
 #include <optional>
 
+#include <cerrno>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-const QString kTerminate = QStringLiteral("This wizard has no option but to terminate");
+// The wizard stays open with what was typed after a failure.
+const QString kTryAgain = QStringLiteral("Correct the details and try again.");
 
 // What a box shows where a statement carries a password.
 const QString kHiddenPassword = QStringLiteral("'********'");
@@ -85,13 +90,12 @@ QString shortened(const QString& line, qsizetype most)
 
 // The shop's database holds login-code hashes, accounts and payment references: a new SQLite file
 // and the folders made for it are for their owner only. SQLite gives its WAL and shared-memory files
-// the mode of the database file, so they follow. A file there already is left as it is; one that
-// cannot be made here is reported by the open that follows.
-void makePrivateSqliteFile(const QString& path)
+// the mode of the database file, so they follow. A file there already is left as it is. Returns why
+// the file or a folder could not be made, with the system's own reason; empty when it is there.
+QString makePrivateSqliteFile(const QString& path)
 {
-    if (path.isEmpty() || path == QLatin1String(":memory:") || QFileInfo::exists(path))
-        return;
-    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (QFileInfo::exists(path))
+        return {};
     QStringList missing;
     QString folder = QFileInfo(path).absolutePath();
     while (!QFileInfo::exists(folder)) {
@@ -102,31 +106,24 @@ void makePrivateSqliteFile(const QString& path)
         folder = parent;
     }
     for (const QString& made : std::as_const(missing)) {
-        if (!QDir().mkdir(made, owner | QFileDevice::ExeOwner))
-            return;
+        if (::mkdir(QFile::encodeName(made).constData(), 0700) != 0)
+            return QStringLiteral("The folder %1 could not be made: %2").arg(made, qt_error_string(errno));
     }
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, owner))
-        file.close();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return QStringLiteral("The file %1 could not be made: %2").arg(path, file.errorString());
+    file.close();
+    return {};
 }
 
-// An SQLite file that is there already must be this user's own and closed to everyone else before it
-// holds the shop's data: one that belongs to another user is refused; one that others may read or
-// write is closed to them (with its WAL and shared-memory files), and the user is told. Returns the
+// An SQLite file that is there already and that others may read or write is closed to them (with its
+// WAL and shared-memory files) before it holds the shop's data, and the user is told. Returns the
 // refusal's text, empty when the file may be used.
-QString sqliteFileRefusal(const QString& path)
+QString closeSqliteFileToOthers(const QString& path)
 {
-    if (path.isEmpty() || path == QLatin1String(":memory:"))
-        return {};
     const QFileInfo info(path);
     if (!info.exists())
         return {};
-    if (!info.isFile() || info.ownerId() != uint(::geteuid())) {
-        return QStringLiteral("The Kelvarin database %1 belongs to another user (%2).\nA database another user can "
-                              "change or replace cannot keep the shop's accounts and login codes.\nChoose a file of "
-                              "your own.\n")
-            .arg(path, info.owner().isEmpty() ? QString::number(info.ownerId()) : info.owner());
-    }
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                                             QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     if (!(info.permissions() & others))
@@ -262,18 +259,54 @@ QString Installer::defaultSqliteFile()
     return QDir::homePath() + QStringLiteral("/.Ondrema/Kelvarin/Kelvarin.db");
 }
 
+// The fatal box: the installation's own words, the server's or the system's reason when there is one,
+// and what to do next (the wizard stays open with what was typed).
+QString Installer::failed(const QString& text, const QString& cause)
+{
+    const QString reason = cause.trimmed();
+    return text + (reason.isEmpty() ? QString() : reason + QLatin1Char('\n')) + kTryAgain;
+}
+
+QString Installer::requestProblem() const
+{
+    const InstallRequest& r = m_request;
+    if (isSqlite(r.driver))
+        return SetupCheck::sqliteFileProblem(r.database);
+    const DbFamily family = DbConnection::familyOfDriver(r.driver);
+    if (isMySql(r.driver) || isPostgreSql(r.driver)) {
+        for (const QString& problem :
+             {SetupCheck::serverNameProblem(family, SetupCheck::NameKind::Database, r.database),
+              SetupCheck::serverNameProblem(family, SetupCheck::NameKind::User, r.user)}) {
+            if (!problem.isEmpty())
+                return problem;
+        }
+    }
+    for (const QString& problem : {SetupCheck::credentialProblem(QStringLiteral("password"), r.password),
+                                   SetupCheck::credentialProblem(QStringLiteral("administrator name"), r.adminUser),
+                                   SetupCheck::credentialProblem(QStringLiteral("administrator password"),
+                                                                 r.adminPassword)}) {
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return QString();
+}
+
 bool Installer::run()
 {
     m_failures = 0;
     m_restoreIncomplete = false;
     m_largestBackupChunk = 0;
     const InstallRequest& r = m_request;
-    QSqlDatabase db = connection();
 
+    const QString problem = requestProblem();
+    if (!problem.isEmpty())
+        return fatal(isSqlite(r.driver) ? QStringLiteral("Open Database") : QStringLiteral("Create Database"),
+                     failed(problem + QLatin1Char('\n')));
+    QSqlDatabase db = connection();
     if (isSqlite(r.driver)) {
-        const QString refusal = sqliteFileRefusal(r.database);
+        const QString refusal = closeSqliteFileToOthers(r.database);
         if (!refusal.isEmpty())
-            return fatal(QStringLiteral("Open Database"), refusal + kTerminate);
+            return fatal(QStringLiteral("Open Database"), failed(refusal));
     }
 
     if (r.create) {
@@ -293,9 +326,9 @@ bool Installer::run()
     QString error;
     if (!DbConnection::reopen(db, &error)) {
         return fatal(QStringLiteral("Open Database"),
-                     QStringLiteral("The Kelvarin database could not be opened\non the server using the details "
-                                    "provided\n") +
-                         kTerminate);
+                     failed(QStringLiteral("The Kelvarin database could not be opened\non the server using the "
+                                           "details provided\n"),
+                            error));
     }
 
     // A database that has the tables already (made by an earlier set-up) gets what it lacks.
@@ -314,41 +347,162 @@ bool Installer::run()
     return true;
 }
 
+template <typename Work> bool Installer::withConnection(const QString& suffix, const QString& database,
+                                                        const QString& user, const QString& password, QString* error,
+                                                        Work&& work) const
+{
+    const QString name =
+        (m_connectionName.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : m_connectionName) + suffix;
+    bool done = false;
+    {
+        ConnectionParams p;
+        p.driver = m_request.driver;
+        p.host = m_request.server;
+        p.port = m_request.port;
+        p.database = database;
+        p.user = user;
+        p.password = password;
+        if (DbConnection::open(p, name, error)) {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            done = work(db);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return done;
+}
+
+Installer::ExistingDatabase Installer::findDatabase() const
+{
+    ExistingDatabase found;
+    const InstallRequest& r = m_request;
+    const bool my = isMySql(r.driver);
+    if (!my && !isPostgreSql(r.driver))
+        return found;
+    // Whether the shop's tables are there: their names as each server keeps them.
+    const QString tables = my ? QStringLiteral("SELECT COUNT(*), COALESCE(SUM(LOWER(TABLE_NAME) = 'sysinfo'), 0) "
+                                               "FROM information_schema.TABLES WHERE TABLE_SCHEMA = :db")
+                              : QStringLiteral("SELECT COUNT(*), COUNT(*) FILTER (WHERE LOWER(table_name) = "
+                                               "'sysinfo') FROM information_schema.tables WHERE table_schema = "
+                                               "'public' AND table_catalog = :db");
+    const auto count = [&](QSqlDatabase& admin, const QString& sql, int* first, int* second) {
+        QSqlQuery q(admin);
+        if (!Sql::exec(q, sql, {{QStringLiteral("db"), r.database}}) || !q.next()) {
+            found.error = q.lastError().text();
+            return false;
+        }
+        *first = q.value(0).toInt();
+        if (second)
+            *second = q.value(1).toInt();
+        return true;
+    };
+    int exists = 0;
+    const QString existsSql = my ? QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = :db")
+                                 : QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :db");
+    if (!withConnection(QStringLiteral("-admin"), my ? QString() : QStringLiteral("template1"), r.adminUser,
+                        r.adminPassword, &found.error,
+                        [&](QSqlDatabase& admin) { return count(admin, existsSql, &exists, nullptr); }))
+        return found;
+    found.known = true;
+    found.exists = exists > 0;
+    if (!found.exists)
+        return found;
+    // PostgreSQL lists a database's tables only inside it.
+    int shop = 0;
+    found.known = withConnection(QStringLiteral("-admin"), my ? QString() : r.database, r.adminUser, r.adminPassword,
+                                 &found.error,
+                                 [&](QSqlDatabase& admin) { return count(admin, tables, &found.tables, &shop); });
+    found.shop = shop > 0;
+    return found;
+}
+
+// An account that is there already is used as it is, never given another password (another program
+// may log in with it): it must log in with the password typed.
+bool Installer::existingAccountLogsIn(const QString& database)
+{
+    const InstallRequest& r = m_request;
+    QString error;
+    if (withConnection(QStringLiteral("-account"), database, r.user, r.password, &error,
+                       [](QSqlDatabase&) { return true; }))
+        return true;
+    return fatal(QStringLiteral("Create Database"),
+                 failed(QStringLiteral("The user %1 exists already on the server, and it could not log in with the "
+                                       "password given:\n")
+                            .arg(r.user),
+                        error));
+}
+
+// One statement the installation cannot go on without: its failure ends it with the server's text.
+bool Installer::execOrStop(QSqlDatabase& db, const QString& sql, const QString& shown)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    return fatal(QStringLiteral("Create Database"),
+                 failed(QStringLiteral("The Kelvarin database could not be created:\n%1\n")
+                            .arg(shown.isNull() ? sql : shown),
+                        q.lastError().text()));
+}
+
+int Installer::countOf(QSqlDatabase& db, const QString& sql, const Sql::Bindings& values, QString* error)
+{
+    QSqlQuery q(db);
+    if (!Sql::exec(q, sql, values) || !q.next()) {
+        *error = q.lastError().text();
+        return -1;
+    }
+    return q.value(0).toInt();
+}
+
 bool Installer::createMySql(QSqlDatabase& db)
 {
     const InstallRequest& r = m_request;
     setDetails(db, QStringLiteral("mysql"), r.adminUser, r.adminPassword);
-    // Opening applies the session's sql_mode; the server's global mode stays as it is.
-    if (!DbConnection::reopen(db, nullptr)) {
+    QString error;
+    if (!DbConnection::reopen(db, &error)) {
         return fatal(QStringLiteral("Create Database"),
-                     QStringLiteral("The Kelvarin database could not be created\nas it was unable to connect to the "
-                                    "MySQL\nserver using the details provided\n") +
-                         kTerminate);
+                     failed(QStringLiteral("The Kelvarin database could not be created\nas it was unable to connect "
+                                           "to the MySQL\nserver using the details provided\n"),
+                            error));
     }
-    exec(db, QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4").arg(mySqlName(r.database)));
 
-    setDetails(db, r.database, r.adminUser, r.adminPassword);
-    if (!DbConnection::reopen(db, nullptr)) {
-        return fatal(QStringLiteral("Create Database"),
-                     QStringLiteral("The Kelvarin database could not be accessed\non the MySQL server using the "
-                                    "details provided\n") +
-                         kTerminate);
+    // The account for local and for remote connections; one that is there already keeps its password.
+    QStringList missing;
+    for (const QString& host : {QStringLiteral("localhost"), QStringLiteral("%")}) {
+        const int n = countOf(db, QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = :user AND Host = :host"),
+                              {{QStringLiteral("user"), r.user}, {QStringLiteral("host"), host}}, &error);
+        if (n < 0)
+            return fatal(QStringLiteral("Create Database"),
+                         failed(QStringLiteral("The users of the server could not be read:\n"), error));
+        if (n == 0)
+            missing << host;
     }
-    runList(db, Schema::MySqlCmds());
+    if (missing.size() < 2 && !existingAccountLogsIn(QString()))
+        return false;
 
-    // The account for local and for remote connections, with the password given (also when the account
-    // exists already), and all rights on the database for both.
+    if (!execOrStop(db, QStringLiteral("CREATE DATABASE IF NOT EXISTS %1").arg(mySqlName(r.database))))
+        return false;
     for (const QString& host : {QStringLiteral("localhost"), QStringLiteral("%")}) {
         const QString account = mySqlText(r.user) + QLatin1Char('@') + mySqlText(host);
-        exec(db, QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2").arg(account, mySqlText(r.password)),
-             QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2").arg(account, kHiddenPassword));
-        exec(db, QStringLiteral("ALTER USER %1 IDENTIFIED BY %2").arg(account, mySqlText(r.password)),
-             QStringLiteral("ALTER USER %1 IDENTIFIED BY %2").arg(account, kHiddenPassword));
-        exec(db, QStringLiteral("GRANT ALL PRIVILEGES ON %1.* TO %2 WITH GRANT OPTION")
-                     .arg(mySqlGrantDatabase(r.database), account));
+        const QString createUser = QStringLiteral("CREATE USER %1 IDENTIFIED BY %2");
+        if (missing.contains(host)
+            && !execOrStop(db, createUser.arg(account, mySqlText(r.password)), createUser.arg(account, kHiddenPassword)))
+            return false;
+        if (!execOrStop(db, QStringLiteral("GRANT ALL PRIVILEGES ON %1.* TO %2 WITH GRANT OPTION")
+                                .arg(mySqlGrantDatabase(r.database), account)))
+            return false;
     }
-    QSqlQuery(db).exec(QStringLiteral("flush tables"));
     QSqlQuery(db).exec(QStringLiteral("flush privileges"));
+
+    setDetails(db, r.database, r.adminUser, r.adminPassword);
+    if (!DbConnection::reopen(db, &error)) {
+        return fatal(QStringLiteral("Create Database"),
+                     failed(QStringLiteral("The Kelvarin database could not be accessed\non the MySQL server using "
+                                           "the details provided\n"),
+                            error));
+    }
+    runList(db, Schema::MySqlCmds());
+    QSqlQuery(db).exec(QStringLiteral("flush tables"));
     db.close();
     return true;
 }
@@ -357,26 +511,44 @@ bool Installer::createPostgreSql(QSqlDatabase& db)
 {
     const InstallRequest& r = m_request;
     setDetails(db, QStringLiteral("template1"), r.adminUser, r.adminPassword);
-    if (!DbConnection::reopen(db, nullptr)) {
+    QString error;
+    if (!DbConnection::reopen(db, &error)) {
         return fatal(QStringLiteral("Create Database <1>"),
-                     QStringLiteral("The Kelvarin database could not be created\nas it was unable to connect to the "
-                                    "postgreSQL\nserver using the details provided\n") +
-                         kTerminate);
+                     failed(QStringLiteral("The Kelvarin database could not be created\nas it was unable to connect "
+                                           "to the postgreSQL\nserver using the details provided\n"),
+                            error));
     }
     // The password literal below relies on it.
     exec(db, QStringLiteral("SET standard_conforming_strings = on"));
     const QString user = pgName(r.user);
-    const QString createUser = QStringLiteral("CREATE USER %1 WITH PASSWORD %2 NOCREATEDB NOCREATEROLE ");
-    exec(db, createUser.arg(user, pgText(r.password)), createUser.arg(user, kHiddenPassword));
-    exec(db, QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(pgName(r.database), user));
-    exec(db, QStringLiteral("GRANT ALL PRIVILEGES ON DATABASE %1 TO %2").arg(pgName(r.database), user));
+    const int roles = countOf(db, QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = :user"),
+                              {{QStringLiteral("user"), r.user}}, &error);
+    const int databases = countOf(db, QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :db"),
+                                  {{QStringLiteral("db"), r.database}}, &error);
+    if (roles < 0 || databases < 0)
+        return fatal(QStringLiteral("Create Database"),
+                     failed(QStringLiteral("The users and databases of the server could not be read:\n"), error));
+    if (roles > 0) {
+        if (!existingAccountLogsIn(QStringLiteral("template1")))
+            return false;
+    } else {
+        const QString createUser = QStringLiteral("CREATE USER %1 WITH PASSWORD %2 NOCREATEDB NOCREATEROLE ");
+        if (!execOrStop(db, createUser.arg(user, pgText(r.password)), createUser.arg(user, kHiddenPassword)))
+            return false;
+    }
+    // A database that is there already (the wizard asked before installing into it) is used.
+    if (databases == 0
+        && !execOrStop(db, QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(pgName(r.database), user)))
+        return false;
+    if (!execOrStop(db, QStringLiteral("GRANT ALL PRIVILEGES ON DATABASE %1 TO %2").arg(pgName(r.database), user)))
+        return false;
 
     setDetails(db, r.database, r.adminUser, r.adminPassword);
-    if (!DbConnection::reopen(db, nullptr)) {
+    if (!DbConnection::reopen(db, &error)) {
         return fatal(QStringLiteral("Create Database"),
-                     QStringLiteral("The Kelvarin database could not be accessed\non the postgreSQL server using the "
-                                    "details provided\n") +
-                         kTerminate);
+                     failed(QStringLiteral("The Kelvarin database could not be accessed\non the postgreSQL server "
+                                           "using the details provided\n"),
+                            error));
     }
     runList(db, Schema::PgSqlCmds());
 
@@ -403,12 +575,13 @@ bool Installer::createPostgreSql(QSqlDatabase& db)
 bool Installer::createOther(QSqlDatabase& db)
 {
     const InstallRequest& r = m_request;
+    QString error;
     if (!isSqlite(r.driver)) {
         Prompt::information(nullptr, QStringLiteral("Create Database"), odbcNotice(r.database, r.adminUser));
         setDetails(db, r.database, r.adminUser, r.adminPassword);
-        if (!DbConnection::reopen(db, nullptr)) {
+        if (!DbConnection::reopen(db, &error)) {
             return fatal(QStringLiteral("Open Database"),
-                         QStringLiteral("The Kelvarin database could not be opened\n") + kTerminate);
+                         failed(QStringLiteral("The Kelvarin database could not be opened\n"), error));
         }
         runList(db, Schema::PgSqlCmds());
         db.close();
@@ -416,10 +589,11 @@ bool Installer::createOther(QSqlDatabase& db)
     }
 
     setDetails(db, r.database, r.user, r.password);
-    makePrivateSqliteFile(r.database);
-    if (!DbConnection::reopen(db, nullptr)) {
+    const QString notMade = makePrivateSqliteFile(r.database);
+    if (!notMade.isEmpty() || !DbConnection::reopen(db, &error)) {
         return fatal(QStringLiteral("Create Database"),
-                     QStringLiteral("The Kelvarin database could not be created\n") + kTerminate);
+                     failed(QStringLiteral("The Kelvarin database could not be created\n"),
+                            notMade.isEmpty() ? error : notMade));
     }
     runList(db, Schema::SqLiteCmds());
     db.close();
@@ -469,12 +643,15 @@ void Installer::upgrade(QSqlDatabase& db)
 bool Installer::restore(QSqlDatabase& db)
 {
     const QString fileName = m_request.backupFile;
-    const QString unreadable = QStringLiteral("The Kelvarin database could not be restored.\nYour backup %1 could "
-                                              "not be read.\n%2")
-                                   .arg(fileName, kTerminate);
     QFile file(fileName);
+    const auto unreadable = [&] {
+        return failed(QStringLiteral("The Kelvarin database could not be restored.\nYour backup %1 could not be "
+                                     "read.\n")
+                          .arg(fileName),
+                      file.errorString());
+    };
     if (!file.open(QIODevice::ReadOnly))
-        return fatal(QStringLiteral("Restore Database"), unreadable);
+        return fatal(QStringLiteral("Restore Database"), unreadable());
 
     // First pass: the number of lines, for the progress bar. The last line may lack its line end.
     setStage(QStringLiteral("Analysing backup %1").arg(fileName));
@@ -490,7 +667,7 @@ bool Installer::restore(QSqlDatabase& db)
     if (last != '\n')
         ++lines;
     if (file.error() != QFileDevice::NoError || !file.seek(0))
-        return fatal(QStringLiteral("Restore Database"), unreadable);
+        return fatal(QStringLiteral("Restore Database"), unreadable());
 
     setStage(QStringLiteral("Populating Database with backup %1").arg(fileName));
     setTotal(lines);
@@ -526,7 +703,7 @@ bool Installer::restore(QSqlDatabase& db)
         // A backup that cannot be read to its end restores nothing: the transaction rolls back.
         if (result == Backup::LineReader::Result::Error) {
             transaction.rollback();
-            return fatal(QStringLiteral("Restore Database"), unreadable);
+            return fatal(QStringLiteral("Restore Database"), unreadable());
         }
         const int lineNumber = done + 1;
         setProgress(done++);
@@ -565,7 +742,7 @@ bool Installer::restore(QSqlDatabase& db)
                                             "Kelvarin backup: %2 of its first %3 lines do not store a row of a "
                                             "Kelvarin table.\nThe restore stopped and nothing was restored.\n%4")
                                  .arg(fileName, QString::number(notRows), QString::number(statementLines),
-                                      kTerminate));
+                                      kTryAgain));
             }
             continue;
         }
@@ -604,7 +781,7 @@ bool Installer::restore(QSqlDatabase& db)
     if (transaction.isActive() && !transaction.commit()) {
         return fatal(QStringLiteral("Restore Database"),
                      QStringLiteral("The Kelvarin database could not be restored.\n%1\n%2")
-                         .arg(transaction.errorText(), kTerminate));
+                         .arg(transaction.errorText(), kTryAgain));
     }
     if (family == DbFamily::PostgreSql) {
         resetSequences(db);
@@ -663,6 +840,11 @@ void Installer::writeSettings()
     store->setValue(QStringLiteral("/Global/DBName"), m_request.database);
     store->setValue(QStringLiteral("/Global/DBUser"), m_request.user);
     store->setValue(QStringLiteral("/Global/DBPassword"), m_request.password);
+    // The port typed with the server; none: the driver's own, so no port of an earlier set-up stays.
+    if (m_request.port > 0 && !isSqlite(m_request.driver))
+        store->setValue(QStringLiteral("/Global/DBPport"), m_request.port);
+    else
+        store->remove(QStringLiteral("/Global/DBPport"));
     // The file holds the database password.
     Settings::secure(store);
     delete own;

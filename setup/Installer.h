@@ -4,18 +4,20 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/SqlDialect.h"
+
 class QSqlError;
 
 // What the set-up wizard asks the installation to do, taken from its fields.
 struct InstallRequest {
     QString driver;             // the radio's text: "QMYSQL3", "QPSQL7", "QSQLITE", "QSQLITE3", "QODBC3", "QTDS7"
-    QString server;             // DBServerEdit
+    QString server;             // DBServerEdit without its port: the host name or address
     QString database;           // DBNameEdit: database name, SQLite file path or ODBC DSN
     QString user;               // DBUserEdit: the account the program will use
     QString password;           // DBPasswordEdit
     QString adminUser;          // LineEdit2
     QString adminPassword;      // LineEdit3
-    int port = -1;              // "/Global/DBPport" when set, else the driver's port
+    int port = -1;              // the port given in DBServerEdit ("host:port"), else -1: the driver's port
     bool create = true;         // CheckBox1 "Create the Kelvarin Database"
     bool updateSettings = true; // CheckBox2 "Update  configuration files"
     bool restore = false;       // checkBox3 "Restore data from backup"
@@ -45,9 +47,23 @@ public:
     // ($HOME/.Ondrema/Kelvarin), never a shared one such as the temporary folder.
     static QString defaultSqliteFile();
 
-    // True when the database is ready. False after a fatal error, which has been shown already; the
-    // wizard then closes as rejected.
+    // True when the database is ready. False after a fatal error, which has been shown already with
+    // the server's or the system's reason; the wizard then stays open with what was typed.
     bool run();
+
+    // A server database as the administrator sees it, before anything is installed.
+    struct ExistingDatabase {
+        bool known = false;  // the administrator could look (else `error` says why)
+        bool exists = false;
+        int tables = 0;      // the tables it holds
+        bool shop = false;   // one of them is the shop's SysInfo: a Kelvarin database
+        QString error;
+    };
+    // MariaDB/MySQL and PostgreSQL only; for other drivers nothing is known.
+    ExistingDatabase findDatabase() const;
+
+    // Why the request's names cannot be used (the same checks as the wizard's pages), empty when they can.
+    QString requestProblem() const;
 
     // The number of statements of a list that failed (each shown in a warning box) and of backup lines
     // that were skipped (counted in one box at the end of the restore).
@@ -66,6 +82,17 @@ private:
     // Runs one statement; a failure the database reports shows the warning box (`shown` in place of
     // the statement where that holds a password) and counts.
     bool exec(QSqlDatabase& db, const QString& sql, const QString& shown = QString());
+    // Runs a statement the installation cannot go on without: a failure is fatal, with the server's text.
+    bool execOrStop(QSqlDatabase& db, const QString& sql, const QString& shown = QString());
+    // The first column of a bound query's first row; -1 with the error when it fails.
+    static int countOf(QSqlDatabase& db, const QString& sql, const Sql::Bindings& values, QString* error);
+    static QString failed(const QString& text, const QString& cause = QString());
+    // Opens a connection of its own (the installation's name + `suffix`) with the request's server and
+    // port, runs `work` on it and removes it; false when it cannot be opened (`error`) or `work` fails.
+    template <typename Work>
+    bool withConnection(const QString& suffix, const QString& database, const QString& user,
+                        const QString& password, QString* error, Work&& work) const;
+    bool existingAccountLogsIn(const QString& database);
     void warn(const QSqlError& error, const QString& statement);
     void runList(QSqlDatabase& db, const QStringList& list);
 

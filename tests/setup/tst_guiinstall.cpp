@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,148 @@
 #include <memory>
 
 #include <sys/stat.h>
+
+namespace {
+
+struct Server {
+    QString host;
+    int port = -1;
+    QString adminUser;
+    QString adminPassword;
+};
+
+// The test server of a backend from the environment; the reason when there is none.
+QString serverOf(Backend backend, Server* server)
+{
+    if (backend == Backend::Sqlite)
+        return QString();
+    const QString prefix = backend == Backend::MariaDb ? QStringLiteral("TEST_MYSQL_") : QStringLiteral("TEST_PG_");
+    server->host = qEnvironmentVariable(qPrintable(prefix + QStringLiteral("HOST")));
+    if (server->host.isEmpty())
+        return prefix + QStringLiteral("HOST is not set");
+    server->port = qEnvironmentVariableIntValue(qPrintable(prefix + QStringLiteral("PORT")));
+    server->adminUser = qEnvironmentVariable(qPrintable(prefix + QStringLiteral("USER")));
+    server->adminPassword = qEnvironmentVariable(qPrintable(prefix + QStringLiteral("PASSWORD")));
+    return QString();
+}
+
+#define KELVARIN_SERVER(server, backend)                                                                               \
+    Server server;                                                                                                     \
+    do {                                                                                                               \
+        const QString why = serverOf(backend, &server);                                                                \
+        if (!why.isEmpty()) {                                                                                          \
+            if (!qEnvironmentVariableIsEmpty("KELVARIN_REQUIRE_BACKENDS"))                                             \
+                QFAIL(qPrintable(why));                                                                                \
+            QSKIP(qPrintable(why));                                                                                    \
+        }                                                                                                              \
+    } while (false)
+
+QString myName(QString name)
+{
+    return QLatin1Char('`') + name.replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
+}
+
+QString myText(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+QString pgName(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+// Runs `work` on an administrator's connection to the server (to `database`, or to the server's own).
+template <typename F> bool asAdmin(Backend backend, const Server& server, const QString& database, F&& work)
+{
+    const QString name = QStringLiteral("admin-") + QUuid::createUuid().toString(QUuid::Id128);
+    bool opened = false;
+    {
+        const bool my = backend == Backend::MariaDb;
+        QSqlDatabase admin = QSqlDatabase::addDatabase(my ? QStringLiteral("QMYSQL") : QStringLiteral("QPSQL"), name);
+        admin.setHostName(server.host);
+        admin.setPort(server.port);
+        admin.setUserName(server.adminUser);
+        admin.setPassword(server.adminPassword);
+        admin.setDatabaseName(!database.isEmpty() ? database : my ? QString() : QStringLiteral("postgres"));
+        opened = admin.open();
+        if (opened) {
+            work(admin);
+            admin.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return opened;
+}
+
+// Drops the database and the account an installation made on a test server, whatever the outcome.
+class DropAfterwards
+{
+public:
+    DropAfterwards(Backend backend, const Server& server, const QString& database, const QString& user)
+        : m_backend(backend)
+        , m_server(server)
+        , m_database(database)
+        , m_user(user)
+    {
+    }
+    ~DropAfterwards()
+    {
+        asAdmin(m_backend, m_server, QString(), [this](QSqlDatabase& admin) {
+            QSqlQuery q(admin);
+            if (m_backend == Backend::MariaDb) {
+                q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(myName(m_database)));
+                q.exec(QStringLiteral("DROP USER IF EXISTS %1@'localhost'").arg(myText(m_user)));
+                q.exec(QStringLiteral("DROP USER IF EXISTS %1@'%'").arg(myText(m_user)));
+            } else {
+                q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgName(m_database)));
+                q.exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(pgName(m_user)));
+            }
+        });
+    }
+
+private:
+    Backend m_backend;
+    Server m_server;
+    QString m_database;
+    QString m_user;
+};
+
+QString freshName(const char* prefix)
+{
+    return QString::fromUtf8(prefix) + QUuid::createUuid().toString(QUuid::Id128).left(10);
+}
+
+const char* radioOf(Backend backend)
+{
+    return backend == Backend::MariaDb ? "RadioButton1" : backend == Backend::PostgreSql ? "RadioButton2" : "RadioButton4";
+}
+
+// A port on which nothing listens.
+int closedPort()
+{
+    QTcpServer closed;
+    if (!closed.listen(QHostAddress::LocalHost))
+        return 1;
+    const int port = closed.serverPort();
+    closed.close();
+    return port;
+}
+
+// Opens the database the settings name, as the program does at its start.
+bool openAsTheProgram(const QString& connectionName, QString* error)
+{
+    ConnectionParams p;
+    p.driver = settings->value(QStringLiteral("/Global/DBDriver")).toString();
+    p.host = settings->value(QStringLiteral("/Global/DBServer")).toString();
+    p.database = settings->value(QStringLiteral("/Global/DBName")).toString();
+    p.user = settings->value(QStringLiteral("/Global/DBUser")).toString();
+    p.password = settings->value(QStringLiteral("/Global/DBPassword")).toString();
+    p.port = Settings::number(QStringLiteral("/Global/DBPport"), -1);
+    return DbConnection::open(p, connectionName, error);
+}
+
+} // namespace
 
 // Settings keys and values written before the wizard starts.
 using StoredKeys = QMap<QString, QString>;
@@ -60,6 +203,13 @@ private Q_SLOTS:
     void cancelledBackupChoiceReturnsToTasks();
     void restoreOutcomeShown_data();
     void restoreOutcomeShown();
+
+    void namesRefusedOnTheirPage_data();
+    void namesRefusedOnTheirPage();
+    void failedFinishKeepsTheWizard_data();
+    void failedFinishKeepsTheWizard();
+    void namesThatExistOnTheServer_data();
+    void namesThatExistOnTheServer();
 
     void installsAndTheProgramLogsIn_data() { TestDatabase::addBackendRows(); }
     void installsAndTheProgramLogsIn();
@@ -146,6 +296,10 @@ void TestGuiInstall::startsFromStoredSettings_data()
                       {"/Global/DBUser", "till"},
                       {"/Global/DBPassword", "s3cret"}}
         << "RadioButton2" << QStringList{"db.shop.lan", "shop", "till", "s3cret"} << false;
+    // A server on a port of its own shows as host:port, the form in which it is typed.
+    QTest::newRow("stored server on a port of its own")
+        << StoredKeys{{"/Global/DBDriver", "QPSQL7"}, {"/Global/DBServer", "db.shop.lan"}, {"/Global/DBPport", "5433"}}
+        << "RadioButton2" << QStringList{"db.shop.lan:5433", "Kelvarin", "Kelvarin", "kqz"} << false;
     // The stored name replaces the file path that the driver choice put in.
     QTest::newRow("stored QSQLITE3") << StoredKeys{{"/Global/DBDriver", "QSQLITE3"},
                                                    {"/Global/DBName", "/srv/pos/kelvarin.db"}}
@@ -376,15 +530,10 @@ void TestGuiInstall::newDatabaseTicksAllTasks()
         QFile file(database);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
+    startWizard();
     // Nothing listens on this port.
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost));
-    const int port = closed.serverPort();
-    closed.close();
-
-    startWizard({{"/Global/DBPport", QString::number(port)}});
-    fillDriverPage(qPrintable(radio), QStringLiteral("127.0.0.1"), database, QStringLiteral("Kelvarin"),
-                   QStringLiteral("kqz"));
+    fillDriverPage(qPrintable(radio), QStringLiteral("127.0.0.1:%1").arg(closedPort()), database,
+                   QStringLiteral("Kelvarin"), QStringLiteral("kqz"));
     m_wizard->next();
     child<QCheckBox>("CheckBox1")->setChecked(false);
     child<QCheckBox>("CheckBox1")->setEnabled(false);
@@ -428,9 +577,16 @@ void TestGuiInstall::existingDatabaseAsks()
                         : backend == Backend::PostgreSql ? "RadioButton2"
                                                          : "RadioButton4";
 
-    startWizard(p.port > 0 ? StoredKeys{{"/Global/DBPport", QString::number(p.port)}} : StoredKeys{});
-    fillDriverPage(radio, p.host, p.database, p.user, p.password);
+    startWizard();
+    fillDriverPage(radio, p.port > 0 ? p.host + QLatin1Char(':') + QString::number(p.port) : p.host, p.database, p.user, p.password);
     m_wizard->next();
+    // The administrator looks on a server.
+    if (backend != Backend::Sqlite) {
+        Server server;
+        QVERIFY(serverOf(backend, &server).isEmpty());
+        child<QLineEdit>("LineEdit2")->setText(server.adminUser);
+        child<QLineEdit>("LineEdit3")->setText(server.adminPassword);
+    }
     child<QCheckBox>("CheckBox2")->setChecked(false);
     child<QCheckBox>("checkBox3")->setChecked(true);
     {
@@ -512,7 +668,7 @@ void TestGuiInstall::cancelledBackupChoiceReturnsToTasks()
 void TestGuiInstall::restoreOutcomeShown_data()
 {
     QTest::addColumn<QByteArray>("backup");
-    QTest::addColumn<QString>("finish"); // the note in front of the closing notes; "rejected": the wizard closed
+    QTest::addColumn<QString>("finish"); // the note in front of the closing notes; "back": to the tasks page
     const QByteArray row1 = "REPLACE INTO Clients (AccountNumber,Name) VALUES ('1','One')\n";
     const QByteArray row2 = "REPLACE INTO Clients (AccountNumber,Name) VALUES ('2','Two')\n";
     QTest::newRow("whole") << row1 + row2 + BackupMark::line(2).toUtf8() + '\n' << "";
@@ -533,11 +689,11 @@ void TestGuiInstall::restoreOutcomeShown_data()
     QByteArray foreign;
     for (int i = 0; i < 100; ++i)
         foreign += "line " + QByteArray::number(i) + " of a letter\n";
-    QTest::newRow("not a backup") << foreign << "rejected";
+    QTest::newRow("not a backup") << foreign << "back";
 }
 
 // What the restore met is what the wizard ends with: a backup that may be incomplete is said so on the
-// closing page, and a file that is not a backup closes the wizard instead of congratulating.
+// closing page, and a file that is not a backup goes back to the tasks page instead of congratulating.
 void TestGuiInstall::restoreOutcomeShown()
 {
     QFETCH(QByteArray, backup);
@@ -557,15 +713,18 @@ void TestGuiInstall::restoreOutcomeShown()
     {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::OpenFile).answer(backupFile);
-        if (finish == QLatin1String("rejected"))
+        if (finish == QLatin1String("back")) {
             prompts.expect(Prompt::Kind::Critical, QStringLiteral("Restore Database"));
-        else if (!finish.isEmpty())
+            // The tables were made before the restore stopped.
+            prompts.expect(Prompt::Kind::Information, QStringLiteral("Create Database")).press(QStringLiteral("Continue"));
+        } else if (!finish.isEmpty()) {
             prompts.expect(Prompt::Kind::Warning, QStringLiteral("Restore Database"));
+        }
         m_wizard->next();
     }
-    if (finish == QLatin1String("rejected")) {
-        QVERIFY(!m_wizard->isVisible());
-        QCOMPARE(m_wizard->result(), int(QDialog::Rejected));
+    if (finish == QLatin1String("back")) {
+        QVERIFY(m_wizard->isVisible());
+        QCOMPARE(pageName(), QStringLiteral("page_4"));
         return;
     }
     QCOMPARE(pageName(), QStringLiteral("page_6"));
@@ -581,109 +740,339 @@ void TestGuiInstall::restoreOutcomeShown()
     }
 }
 
-// ---- End to end ----
+// ---- Names ----
 
-namespace {
-
-struct Server {
-    QString host;
-    int port = -1;
-    QString adminUser;
-    QString adminPassword;
-};
-
-// Drops the database and the account an installation made on a test server, whatever the outcome.
-class DropAfterwards
+void TestGuiInstall::namesRefusedOnTheirPage_data()
 {
-public:
-    DropAfterwards(Backend backend, const Server& server, const QString& database, const QString& user)
-        : m_backend(backend)
-        , m_server(server)
-        , m_database(database)
-        , m_user(user)
-    {
-    }
-    ~DropAfterwards()
-    {
-        const QString name = QStringLiteral("drop-") + m_database;
-        {
-            const bool my = m_backend == Backend::MariaDb;
-            QSqlDatabase admin =
-                QSqlDatabase::addDatabase(my ? QStringLiteral("QMYSQL") : QStringLiteral("QPSQL"), name);
-            admin.setHostName(m_server.host);
-            admin.setPort(m_server.port);
-            admin.setUserName(m_server.adminUser);
-            admin.setPassword(m_server.adminPassword);
-            admin.setDatabaseName(my ? QString() : QStringLiteral("postgres"));
-            if (admin.open()) {
-                QSqlQuery q(admin);
-                if (my) {
-                    q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
-                    q.exec(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(m_user));
-                    q.exec(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(m_user));
-                } else {
-                    q.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_database));
-                    q.exec(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(m_user));
-                }
-                admin.close();
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<QString>("field");  // the field typed into: "file", "server", "database", "user", "password", "admin"
+    QTest::addColumn<QString>("value");  // "<dir>": the test's folder, which holds a file "blocker"
+    QTest::addColumn<QString>("reason"); // part of the box's text; empty: accepted, the next page shows
 
-private:
-    Backend m_backend;
-    Server m_server;
-    QString m_database;
-    QString m_user;
-};
+    const QString nul(QChar(0));
+    const QString sqlite = QStringLiteral("RadioButton4");
+    const QString my = QStringLiteral("RadioButton1");
+    const QString pg = QStringLiteral("RadioButton2");
+    QTest::newRow("sqlite: NUL in the file name") << sqlite << "file" << "<dir>/Kasse" + nul + ".db"
+                                                  << "holds a NUL character, which no file name can hold";
+    QTest::newRow("sqlite: :memory:") << sqlite << "file" << ":memory:" << "\":memory:\" is not a file";
+    QTest::newRow("sqlite: a folder of the user's own") << sqlite << "file" << "<dir>" << "is a folder, not a file";
+    QTest::newRow("sqlite: a name of 300 characters")
+        << sqlite << "file" << "<dir>/" + QString(297, QLatin1Char('k')) + ".db" << "too long for a file name: 300 bytes";
+    QTest::newRow("sqlite: not a full path") << sqlite << "file" << "Kelvarin.db" << "is not a full path";
+    QTest::newRow("sqlite: a file where a folder must be")
+        << sqlite << "file" << "<dir>/blocker/Kelvarin.db" << "blocker is a file, so the folder";
+    QTest::newRow("sqlite: mixed case beyond ASCII") << sqlite << "file" << "<dir>/Käse Laden/Kasse.db" << "";
 
-QString freshName(const char* prefix)
-{
-    return QLatin1String(prefix) + QUuid::createUuid().toString(QUuid::Id128).left(10);
+    QTest::newRow("mariadb: NUL in the database name")
+        << my << "database" << "Kel" + nul + "varin" << "database name holds a NUL character, which MariaDB/MySQL";
+    QTest::newRow("mariadb: NUL in the user name")
+        << my << "user" << "Kel" + nul + "varin" << "user name holds a NUL character, which MariaDB/MySQL";
+    QTest::newRow("mariadb: NUL in the password") << my << "password" << "k" + nul + "qz"
+                                                  << "password holds a NUL character";
+    QTest::newRow("mariadb: a database name of 65 characters")
+        << my << "database" << QString(65, QLatin1Char('K')) << "MariaDB/MySQL keeps at most 64 characters";
+    QTest::newRow("mariadb: 64 characters in mixed case beyond ASCII")
+        << my << "database" << QStringLiteral("Kasse_Läden_") + QString(52, QChar(0x00e9)) << "";
+    QTest::newRow("mariadb: a character beyond U+FFFF")
+        << my << "database" << QStringLiteral("Kasse\U0001F600") << "cannot keep in a name";
+    QTest::newRow("mariadb: a database name ending in a blank") << my << "database" << "Kasse " << "ends with a blank";
+    QTest::newRow("mariadb: NUL in the administrator's name") << my << "admin" << "ro" + nul + "ot"
+                                                              << "administrator name holds a NUL character";
+
+    QTest::newRow("postgresql: NUL in the database name")
+        << pg << "database" << "Kel" + nul + "varin" << "database name holds a NUL character, which PostgreSQL";
+    QTest::newRow("postgresql: a database name of 64 bytes")
+        << pg << "database" << QString(32, QChar(0x00e4)) << "PostgreSQL keeps at most 63 bytes";
+    QTest::newRow("postgresql: a user name of 64 bytes")
+        << pg << "user" << QString(64, QLatin1Char('u')) << "PostgreSQL keeps at most 63 bytes";
+    QTest::newRow("postgresql: 63 bytes in mixed case beyond ASCII")
+        << pg << "database" << QStringLiteral("K") + QString(31, QChar(0x00c4)) << "";
+    QTest::newRow("postgresql: a port that is no number") << pg << "server" << "127.0.0.1:fünf" << "is not a port";
+    QTest::newRow("postgresql: port 0") << pg << "server" << "127.0.0.1:0" << "is not a port";
+    QTest::newRow("postgresql: port 65536") << pg << "server" << "db.shop.lan:65536" << "is not a port";
+    QTest::newRow("postgresql: a port without a host") << pg << "server" << ":5433" << "no host name or address";
+    QTest::newRow("postgresql: host:port") << pg << "server" << "db.shop.lan:5433" << "";
+    QTest::newRow("postgresql: [IPv6]:port") << pg << "server" << "[::1]:5433" << "";
 }
 
-} // namespace
+// What cannot be used is refused on the page where it is typed, with its reason, and the page stays;
+// what can be used moves on. No connection is made for these checks.
+void TestGuiInstall::namesRefusedOnTheirPage()
+{
+    QFETCH(QString, radio);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, reason);
+    {
+        QFile blocker(m_dir->filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    value.replace(QLatin1String("<dir>"), m_dir->path());
+
+    startWizard();
+    fillDriverPage(qPrintable(radio), QStringLiteral("localhost"), QStringLiteral("Kelvarin"),
+                   QStringLiteral("Kelvarin"), QStringLiteral("kqz"));
+    if (field == QLatin1String("file")) {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::SaveFile).answer(value);
+        child<QToolButton>("toolButton1")->click();
+        QCOMPARE(child<QLineEdit>("DBNameEdit")->text(), value);
+    } else if (field != QLatin1String("admin")) {
+        const char* edit = field == QLatin1String("server")     ? "DBServerEdit"
+                           : field == QLatin1String("database") ? "DBNameEdit"
+                           : field == QLatin1String("user")     ? "DBUserEdit"
+                                                                : "DBPasswordEdit";
+        child<QLineEdit>(edit)->setText(value);
+    }
+    const bool onAdminPage = field == QLatin1String("admin");
+    if (onAdminPage) {
+        m_wizard->next();
+        child<QLineEdit>("LineEdit2")->setText(value);
+    }
+    const QString page = onAdminPage ? QStringLiteral("page_3") : QStringLiteral("page_2");
+    {
+        ScriptedPrompts prompts;
+        if (!reason.isEmpty())
+            prompts.expect(Prompt::Kind::Warning, m_wizard->currentPage()->title()).textContains(reason);
+        m_wizard->next();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    if (reason.isEmpty())
+        QVERIFY2(pageName() != page, qPrintable(pageName()));
+    else
+        QCOMPARE(pageName(), page);
+    // Nothing was made on the disk for a refused file.
+    if (field == QLatin1String("file") && !reason.isEmpty() && value != m_dir->path())
+        QVERIFY(!QFileInfo::exists(value));
+}
+
+void TestGuiInstall::failedFinishKeepsTheWizard_data()
+{
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<QString>("server"); // "<closed>": a port on which nothing listens
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("reason"); // the server's or the system's own words, in the box
+    QTest::newRow("mariadb: nothing listens on the port")
+        << "RadioButton1" << "127.0.0.1:<closed>" << "Kelvarin" << "Can't connect";
+    QTest::newRow("postgresql: nothing listens on the port")
+        << "RadioButton2" << "127.0.0.1:<closed>" << "Kelvarin" << "Connection refused";
+    // Root may write anywhere, but not here.
+    QTest::newRow("sqlite: a place that cannot be written")
+        << "RadioButton4" << "" << "/sys/kelvarin-test.db" << "Permission denied";
+}
+
+// A Finish that fails shows the reason and goes back to the tasks page with everything typed kept;
+// nothing is stored in the settings.
+void TestGuiInstall::failedFinishKeepsTheWizard()
+{
+    QFETCH(QString, radio);
+    QFETCH(QString, server);
+    QFETCH(QString, database);
+    QFETCH(QString, reason);
+    server.replace(QLatin1String("<closed>"), QString::number(closedPort()));
+
+    startWizard();
+    fillDriverPage(qPrintable(radio), server, database, QStringLiteral("Kassierer_Jö"), QStringLiteral("kqz"));
+    if (radio == QLatin1String("RadioButton4")) {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::SaveFile).answer(database);
+        child<QToolButton>("toolButton1")->click();
+    }
+    m_wizard->next();
+    child<QLineEdit>("LineEdit3")->setText(QStringLiteral("admin-secret"));
+    m_wizard->next();
+    QCOMPARE(pageName(), QStringLiteral("page_4"));
+    child<QCheckBox>("checkBox3")->setChecked(false);
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Critical).textContains(reason);
+        m_wizard->next();
+        QCOMPARE(prompts.pending(), 0);
+        QVERIFY2(!prompts.seen().first().text.contains(QLatin1String("admin-secret")),
+                 qPrintable(prompts.seen().first().text));
+    }
+    QVERIFY(m_wizard->isVisible());
+    QCOMPARE(pageName(), QStringLiteral("page_4"));
+    QCOMPARE(child<QLineEdit>("DBServerEdit")->text(), server);
+    QCOMPARE(child<QLineEdit>("DBNameEdit")->text(), database);
+    QCOMPARE(child<QLineEdit>("DBUserEdit")->text(), QStringLiteral("Kassierer_Jö"));
+    QCOMPARE(child<QLineEdit>("LineEdit3")->text(), QStringLiteral("admin-secret"));
+    settings->sync();
+    QVERIFY(!settings->contains(QStringLiteral("/Global/DBName")));
+}
+
+enum class Existing { UserSamePassword, UserOtherPassword, ForeignDatabaseBack, ForeignDatabaseContinue };
+Q_DECLARE_METATYPE(Existing)
+
+void TestGuiInstall::namesThatExistOnTheServer_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<Existing>("existing");
+    for (Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray name = TestDatabase::backendName(b).toUtf8();
+        QTest::newRow((name + ": a user there, the same password").constData()) << b << Existing::UserSamePassword;
+        QTest::newRow((name + ": a user there, another password").constData()) << b << Existing::UserOtherPassword;
+        QTest::newRow((name + ": another program's database, back").constData()) << b << Existing::ForeignDatabaseBack;
+        QTest::newRow((name + ": another program's database, continue").constData()) << b << Existing::ForeignDatabaseContinue;
+    }
+}
+
+// Names that are there on the server already. A user is used as it is when it logs in with the
+// password typed, and otherwise the server's words are shown and nothing is made; a database that is
+// not a Kelvarin one is installed into only when the person says so on the tasks page (the
+// administrator looks, as the new account cannot see into it), and its own table is kept.
+void TestGuiInstall::namesThatExistOnTheServer()
+{
+    QFETCH(Backend, backend);
+    QFETCH(Existing, existing);
+    KELVARIN_SERVER(server, backend);
+    const bool my = backend == Backend::MariaDb;
+    const QString database = freshName("Laden_Ä_");
+    const QString user = freshName("Kassierer_Ö_");
+    const QString password = QStringLiteral("Jö'pw");
+    DropAfterwards drop(backend, server, database, user);
+    const bool userThere = existing == Existing::UserSamePassword || existing == Existing::UserOtherPassword;
+    const bool foreign = !userThere;
+    QVERIFY(asAdmin(backend, server, QString(), [&](QSqlDatabase& admin) {
+        QSqlQuery q(admin);
+        if (userThere && my) {
+            for (const char* host : {"localhost", "%"})
+                QVERIFY2(q.exec(QStringLiteral("CREATE USER %1@'%2' IDENTIFIED BY %3")
+                                    .arg(myText(user), QLatin1String(host), myText(password))),
+                         qPrintable(q.lastError().text()));
+        } else if (userThere) {
+            QVERIFY2(q.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(pgName(user), myText(password))),
+                     qPrintable(q.lastError().text()));
+        } else {
+            QVERIFY2(q.exec(QStringLiteral("CREATE DATABASE %1").arg(my ? myName(database) : pgName(database))),
+                     qPrintable(q.lastError().text()));
+        }
+    }));
+    if (foreign) {
+        QVERIFY(asAdmin(backend, server, my ? QString() : database, [&](QSqlDatabase& admin) {
+            QSqlQuery q(admin);
+            const QString table = my ? myName(database) + QStringLiteral(".other_things") : QStringLiteral("other_things");
+            QVERIFY2(q.exec(QStringLiteral("CREATE TABLE %1 (note VARCHAR(20))").arg(table)), qPrintable(q.lastError().text()));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO %1 VALUES ('kept')").arg(table)));
+        }));
+    }
+
+    startWizard();
+    fillDriverPage(radioOf(backend), server.host + QLatin1Char(':') + QString::number(server.port), database, user,
+                   existing == Existing::UserOtherPassword ? QStringLiteral("another") : password);
+    m_wizard->next();
+    child<QLineEdit>("LineEdit2")->setText(server.adminUser);
+    child<QLineEdit>("LineEdit3")->setText(server.adminPassword);
+    {
+        ScriptedPrompts prompts;
+        if (foreign)
+            prompts.expect(Prompt::Kind::Information, QStringLiteral("Create Database"))
+                .textContains(QStringLiteral("The database %1 exists already on the server, and it is not a Kelvarin "
+                                             "database: it holds 1 table(s) of its own.")
+                                  .arg(database))
+                .press(existing == Existing::ForeignDatabaseBack ? QStringLiteral("Back") : QStringLiteral("Continue"));
+        m_wizard->next();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    if (existing == Existing::ForeignDatabaseBack) {
+        QCOMPARE(pageName(), QStringLiteral("page_2"));
+    } else {
+        QCOMPARE(pageName(), QStringLiteral("page_4"));
+        QVERIFY(child<QCheckBox>("CheckBox1")->isChecked());
+        child<QCheckBox>("checkBox3")->setChecked(false);
+        ScriptedPrompts prompts;
+        if (existing == Existing::UserOtherPassword)
+            prompts.expect(Prompt::Kind::Critical, QStringLiteral("Create Database"))
+                .textContains(QStringLiteral("The user %1 exists already on the server, and it could not log in with "
+                                             "the password given:\n")
+                                  .arg(user));
+        m_wizard->next();
+        QCOMPARE(prompts.pending(), 0);
+        // The server's own words.
+        if (existing == Existing::UserOtherPassword) {
+            const QString text = prompts.seen().first().text;
+            QVERIFY2(text.contains(my ? QStringLiteral("Access denied") : QStringLiteral("password authentication failed")),
+                     qPrintable(text));
+        }
+    }
+
+    // What the server holds: the other program's table as it was; the shop only where it was installed.
+    const bool installed = existing == Existing::UserSamePassword || existing == Existing::ForeignDatabaseContinue;
+    QCOMPARE(pageName(), installed ? QStringLiteral("page_6") : existing == Existing::UserOtherPassword
+                                                                    ? QStringLiteral("page_4")
+                                                                    : QStringLiteral("page_2"));
+    int databases = -1;
+    QVERIFY(asAdmin(backend, server, QString(), [&](QSqlDatabase& admin) {
+        QSqlQuery q(admin);
+        q.prepare(my ? QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = :db")
+                     : QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :db"));
+        q.bindValue(QStringLiteral(":db"), database);
+        QVERIFY(q.exec() && q.next());
+        databases = q.value(0).toInt();
+    }));
+    QCOMPARE(databases, existing == Existing::UserOtherPassword ? 0 : 1);
+    QStringList tables;
+    QString kept;
+    asAdmin(backend, server, database, [&](QSqlDatabase& admin) {
+        QSqlQuery q(admin);
+        QVERIFY(q.exec(my ? QStringLiteral("SELECT LOWER(TABLE_NAME) FROM information_schema.TABLES WHERE "
+                                           "TABLE_SCHEMA = DATABASE() ORDER BY 1")
+                          : QStringLiteral("SELECT LOWER(table_name) FROM information_schema.tables WHERE "
+                                           "table_schema = 'public' ORDER BY 1")));
+        while (q.next())
+            tables << q.value(0).toString();
+        if (q.exec(QStringLiteral("SELECT note FROM other_things")) && q.next())
+            kept = q.value(0).toString();
+    });
+    QCOMPARE(tables.contains(QLatin1String("other_things")), foreign);
+    QCOMPARE(kept, foreign ? QStringLiteral("kept") : QString());
+    QCOMPARE(tables.contains(QLatin1String("sysinfo")), installed);
+    settings->sync();
+    QCOMPARE(settings->contains(QStringLiteral("/Global/DBName")), installed);
+    if (!installed)
+        return;
+    QString error;
+    QVERIFY2(openAsTheProgram(QStringLiteral("program"), &error), qPrintable(error));
+    {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("program"), false));
+        QVERIFY2(q.exec(QStringLiteral("SELECT COUNT(*) FROM Clients")) && q.next(), qPrintable(q.lastError().text()));
+        QCOMPARE(q.value(0).toInt(), 3);
+    }
+    QSqlDatabase::database(QStringLiteral("program"), false).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("program"));
+}
+
+// ---- End to end ----
+
 
 // The whole wizard on a new database: every page, the real installation, the settings written, and
-// then the real program starting on those settings and logging in with the sample code.
+// then the real program starting on those settings and logging in with the sample code. The names are
+// in mixed case and beyond ASCII; the test servers listen on ports of their own, which the Server field
+// takes as host:port (as the README says), with no port stored before.
 void TestGuiInstall::installsAndTheProgramLogsIn()
 {
     QFETCH(Backend, backend);
     const bool sqlite = backend == Backend::Sqlite;
     const bool my = backend == Backend::MariaDb;
-    Server server;
-    if (!sqlite) {
-        const QString prefix = my ? QStringLiteral("TEST_MYSQL_") : QStringLiteral("TEST_PG_");
-        server.host = qEnvironmentVariable(qPrintable(prefix + QStringLiteral("HOST")));
-        if (server.host.isEmpty()) {
-            const QString why = prefix + QStringLiteral("HOST is not set");
-            if (!qEnvironmentVariableIsEmpty("KELVARIN_REQUIRE_BACKENDS"))
-                QFAIL(qPrintable(why));
-            QSKIP(qPrintable(why));
-        }
-        server.port = qEnvironmentVariableIntValue(qPrintable(prefix + QStringLiteral("PORT")));
-        server.adminUser = qEnvironmentVariable(qPrintable(prefix + QStringLiteral("USER")));
-        server.adminPassword = qEnvironmentVariable(qPrintable(prefix + QStringLiteral("PASSWORD")));
-    }
+    KELVARIN_SERVER(server, backend);
     // SQLite: in folders that do not exist yet.
-    const QString database = sqlite ? m_dir->filePath(QStringLiteral("shop/till/kelvarin.db")) : freshName("kw_");
-    const QString user = freshName("ku_");
-    const QString password = freshName("pw-");
+    const QString database =
+        sqlite ? m_dir->filePath(QStringLiteral("Käse Laden/Kasse Ünter/Kelvarin.db")) : freshName("Kasse_Läden_");
+    const QString user = freshName("Kassierer_Jö_");
+    const QString password = freshName("pw-Ü'");
     std::unique_ptr<DropAfterwards> drop;
     if (!sqlite)
         drop = std::make_unique<DropAfterwards>(backend, server, database, user);
 
-    StoredKeys stored{{"/Global/InstallDir", qEnvironmentVariable("KELVARIN_STAGE_DIR")}};
-    if (server.port > 0)
-        stored.insert(QStringLiteral("/Global/DBPport"), QString::number(server.port));
-    startWizard(stored);
+    startWizard({{"/Global/InstallDir", qEnvironmentVariable("KELVARIN_STAGE_DIR")}});
 
-    const char* radio = sqlite ? "RadioButton4" : my ? "RadioButton1" : "RadioButton2";
+    const char* radio = radioOf(backend);
     const QString driver = sqlite ? QStringLiteral("QSQLITE3")
                            : my   ? QStringLiteral("QMYSQL3")
                                   : QStringLiteral("QPSQL7");
-    fillDriverPage(radio, server.host, database, user, password);
+    fillDriverPage(radio, sqlite ? QString() : server.host + QLatin1Char(':') + QString::number(server.port), database,
+                   user, password);
     if (sqlite) {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::SaveFile).answer(database);
@@ -714,7 +1103,8 @@ void TestGuiInstall::installsAndTheProgramLogsIn()
 
     if (sqlite) {
         // The shop's data for its owner only: the file, its WAL files and the folders made for it.
-        const QStringList paths = {m_dir->filePath(QStringLiteral("shop")), m_dir->filePath(QStringLiteral("shop/till")),
+        const QStringList paths = {m_dir->filePath(QStringLiteral("Käse Laden")),
+                                   m_dir->filePath(QStringLiteral("Käse Laden/Kasse Ünter")),
                                    database, database + QStringLiteral("-wal"), database + QStringLiteral("-shm")};
         const QList<mode_t> modes = {0700, 0700, 0600, 0600, 0600};
         for (int i = 0; i < paths.size(); ++i) {

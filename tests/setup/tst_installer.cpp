@@ -279,8 +279,12 @@ bool settingsWritten(const InstallRequest& r)
             return false;
         }
     }
-    // Nothing else, the port included.
-    return settings->allKeys().size() == kSettingKeys.size();
+    // The port typed with the server, and nothing else.
+    if (r.port > 0 && settings->value(QStringLiteral("/Global/DBPport")).toInt() != r.port) {
+        qWarning("/Global/DBPport is %s", qPrintable(settings->value(QStringLiteral("/Global/DBPport")).toString()));
+        return false;
+    }
+    return settings->allKeys().size() == kSettingKeys.size() + (r.port > 0 ? 1 : 0);
 }
 
 } // namespace
@@ -442,9 +446,10 @@ void TestInstaller::freshInstall()
     }
 }
 
-// Create ticked on a database that exists: every statement that fails shows one warning and the work
-// goes on; on PostgreSQL the list is one transaction, so after its first failure the database refuses
-// the rest of it. The sample rows are not added a second time.
+// Create ticked on a database that exists (the wizard asks first): its user, which logs in with the
+// password given, and the database are used as they are; every statement of the list that fails shows
+// one warning and the work goes on; on PostgreSQL the list is one transaction, so after its first
+// failure the database refuses the rest of it. The sample rows are not added a second time.
 void TestInstaller::createOnExistingDatabase()
 {
     QFETCH(Backend, backend);
@@ -457,8 +462,8 @@ void TestInstaller::createOnExistingDatabase()
     settings->clear();
 
     const QStringList& list = Schema::commandsFor(request.driver);
-    // PostgreSQL: CREATE USER and CREATE DATABASE, then every entry between BEGIN and COMMIT.
-    const int expected = backend == Backend::PostgreSql ? 2 + int(list.size()) - 2 : int(list.size());
+    // PostgreSQL: every entry between BEGIN and COMMIT.
+    const int expected = backend == Backend::PostgreSql ? int(list.size()) - 2 : int(list.size());
     RecordingProgress progress;
     Installer second(request, &progress, t.installConnection());
     ScriptedPrompts prompts;
@@ -471,15 +476,11 @@ void TestInstaller::createOnExistingDatabase()
     const QList<Prompt::Request>& seen = prompts.seen();
     QCOMPARE(seen.size(), expected);
     if (backend == Backend::PostgreSql) {
-        QVERIFY2(seen.at(0).text.contains(QLatin1String("CREATE USER")), qPrintable(seen.at(0).text));
-        QVERIFY2(!seen.at(0).text.contains(kUserPassword) && seen.at(0).text.contains(QLatin1String("'********'")),
-                 qPrintable(seen.at(0).text));
-        QVERIFY(seen.at(1).text.contains(QLatin1String("CREATE DATABASE")));
-        QVERIFY(seen.at(2).text.endsWith(QLatin1Char('\n') + list.at(1)));
-        for (int i = 3; i < expected; ++i) {
+        QVERIFY(seen.at(0).text.endsWith(QLatin1Char('\n') + list.at(1)));
+        for (int i = 1; i < expected; ++i) {
             QVERIFY2(seen.at(i).text.contains(QLatin1String("current transaction is aborted")),
                      qPrintable(seen.at(i).text));
-            QVERIFY(seen.at(i).text.endsWith(QLatin1Char('\n') + list.at(i - 1)));
+            QVERIFY(seen.at(i).text.endsWith(QLatin1Char('\n') + list.at(i + 1)));
         }
     } else {
         for (int i = 0; i < expected; ++i) {
@@ -533,10 +534,10 @@ void TestInstaller::upgradesAnOldDatabase()
 
     // MySQL and SQLite refuse each table and trigger that is there and create the indexes from the
     // list itself; PostgreSQL refuses the rest of the list after its first failure, and the upgrade
-    // makes them.
+    // makes them (the user and the database that are there are used as they are).
     const QStringList& list = Schema::commandsFor(request.driver);
     const int expected = backend == Backend::PostgreSql
-                             ? int(list.size())
+                             ? int(list.size()) - 2
                              : int(Schema::tables().size() + Schema::balanceStatements(family).size());
     {
         Installer second(request, nullptr, t.installConnection());
@@ -924,7 +925,7 @@ void TestInstaller::hostileBackups()
                                               "Kelvarin backup: ")
                                    .arg(backupFile);
     const QString stopped = QStringLiteral(" lines do not store a row of a Kelvarin table.\nThe restore stopped and "
-                                           "nothing was restored.\nThis wizard has no option but to terminate");
+                                           "nothing was restored.\nCorrect the details and try again.");
     QByteArray content;
     bool restored = true;
     int clients = 0;
@@ -1062,7 +1063,16 @@ void TestInstaller::onlyUpdateSettings()
     QCOMPARE(count(db, QStringLiteral("Clients")), 3);
 }
 
-enum class Failure { AdminRefused, DatabaseNotMade, UserRefused, BackupUnreadable, NoSqliteFile, ToolsOnly };
+enum class Failure {
+    AdminRefused,
+    NameTooLong,
+    NoRights,
+    UserRefused,
+    BackupUnreadable,
+    NoSqliteFolder,
+    Unwritable,
+    ToolsOnly
+};
 Q_DECLARE_METATYPE(Failure)
 
 void TestInstaller::fatalFailures_data()
@@ -1071,42 +1081,57 @@ void TestInstaller::fatalFailures_data()
     QTest::addColumn<QString>("driver");
     QTest::addColumn<Failure>("failure");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("text");  // the start of the box's text
+    QTest::addColumn<QString>("cause"); // the server's or the system's words in it; "<nobody>": the unknown user
 
-    const QString end = QStringLiteral("\nThis wizard has no option but to terminate");
     const QString openText =
-        QStringLiteral("The Kelvarin database could not be opened\non the server using the details provided") + end;
+        QStringLiteral("The Kelvarin database could not be opened\non the server using the details provided\n");
     QTest::newRow("mysql: administrator refused")
         << Backend::MariaDb << "QMYSQL3" << Failure::AdminRefused << "Create Database"
         << QStringLiteral("The Kelvarin database could not be created\nas it was unable to connect to the MySQL\n"
-                          "server using the details provided") +
-               end;
-    QTest::newRow("mysql: database not made")
-        << Backend::MariaDb << "QMYSQL3" << Failure::DatabaseNotMade << "Create Database"
-        << QStringLiteral(
-               "The Kelvarin database could not be accessed\non the MySQL server using the details provided") +
-               end;
+                          "server using the details provided\n")
+        << "<nobody>";
+    QTest::newRow("mysql: database name too long")
+        << Backend::MariaDb << "QMYSQL3" << Failure::NameTooLong << "Create Database"
+        << QStringLiteral("The database name %1 is too long: MariaDB/MySQL keeps at most 64 characters.\n")
+               .arg(QString(70, QLatin1Char('d')))
+        << "";
+    QTest::newRow("mysql: administrator without the right to create")
+        << Backend::MariaDb << "QMYSQL3" << Failure::NoRights << "Create Database"
+        << "The Kelvarin database could not be created:\nCREATE DATABASE" << "Access denied";
     QTest::newRow("postgresql: administrator refused")
         << Backend::PostgreSql << "QPSQL7" << Failure::AdminRefused << "Create Database <1>"
         << QStringLiteral("The Kelvarin database could not be created\nas it was unable to connect to the postgreSQL\n"
-                          "server using the details provided") +
-               end;
-    QTest::newRow("sqlite: file not made")
-        << Backend::Sqlite << "QSQLITE3" << Failure::NoSqliteFile << "Create Database"
-        << QStringLiteral("The Kelvarin database could not be created") + end;
+                          "server using the details provided\n")
+        << "<nobody>";
+    QTest::newRow("postgresql: database name too long")
+        << Backend::PostgreSql << "QPSQL7" << Failure::NameTooLong << "Create Database"
+        << QStringLiteral("The database name %1 is too long: PostgreSQL keeps at most 63 bytes")
+               .arg(QString(70, QLatin1Char('d')))
+        << "";
+    QTest::newRow("postgresql: administrator without the right to create")
+        << Backend::PostgreSql << "QPSQL7" << Failure::NoRights << "Create Database"
+        << "The Kelvarin database could not be created:\nCREATE USER" << "permission denied";
+    QTest::newRow("sqlite: a file where a folder must be")
+        << Backend::Sqlite << "QSQLITE3" << Failure::NoSqliteFolder << "Open Database" << "" << "is a file, so the folder";
+    QTest::newRow("sqlite: a place that cannot be written")
+        << Backend::Sqlite << "QSQLITE3" << Failure::Unwritable << "Create Database"
+        << "The Kelvarin database could not be created\nThe file /sys/" << "Permission denied";
     QTest::newRow("mysql: user refused") << Backend::MariaDb << "QMYSQL3" << Failure::UserRefused << "Open Database"
-                                         << openText;
+                                         << openText << "<nobody>";
     QTest::newRow("postgresql: user refused")
-        << Backend::PostgreSql << "QPSQL7" << Failure::UserRefused << "Open Database" << openText;
+        << Backend::PostgreSql << "QPSQL7" << Failure::UserRefused << "Open Database" << openText << "<nobody>";
     QTest::newRow("sqlite: backup unreadable")
         << Backend::Sqlite << "QSQLITE3" << Failure::BackupUnreadable << "Restore Database"
-        << QStringLiteral("The Kelvarin database could not be restored.\nYour backup %1 could not be read.") + end;
-    const QString toolsOnly = QStringLiteral("The Kelvarin database could not be opened") + end;
-    QTest::newRow("odbc") << Backend::Sqlite << "QODBC3" << Failure::ToolsOnly << "Open Database" << toolsOnly;
-    QTest::newRow("tds") << Backend::Sqlite << "QTDS7" << Failure::ToolsOnly << "Open Database" << toolsOnly;
+        << QStringLiteral("The Kelvarin database could not be restored.\nYour backup %1 could not be read.\n")
+        << "No such file or directory";
+    const QString toolsOnly = QStringLiteral("The Kelvarin database could not be opened\n");
+    QTest::newRow("odbc") << Backend::Sqlite << "QODBC3" << Failure::ToolsOnly << "Open Database" << toolsOnly << "";
+    QTest::newRow("tds") << Backend::Sqlite << "QTDS7" << Failure::ToolsOnly << "Open Database" << toolsOnly << "";
 }
 
-// A connection or a backup that fails is fatal: its critical box, a false result and no settings.
+// A connection, a creation or a backup that fails is fatal: its critical box with the server's or
+// the system's own words, a false result and no settings.
 void TestInstaller::fatalFailures()
 {
     QFETCH(Backend, backend);
@@ -1114,21 +1139,39 @@ void TestInstaller::fatalFailures()
     QFETCH(Failure, failure);
     QFETCH(QString, title);
     QFETCH(QString, text);
+    QFETCH(QString, cause);
     KELVARIN_TARGET(t, backend);
 
     InstallRequest request = t.request();
     request.driver = driver;
     const QString nobody = QStringLiteral("kt_nobody_") + randomPart();
+    cause.replace(QLatin1String("<nobody>"), nobody);
     QTemporaryFile blocker;
     QVERIFY(blocker.open());
     ScriptedPrompts prompts;
+    const QString weak = QStringLiteral("kt_weak_") + randomPart();
     switch (failure) {
     case Failure::AdminRefused:
         request.adminUser = nobody;
         break;
-    case Failure::DatabaseNotMade:
-        request.database = QString(70, QLatin1Char('d')); // longer than a database name may be
-        prompts.expect(Prompt::Kind::Warning);
+    case Failure::NameTooLong:
+        request.database = QString(70, QLatin1Char('d'));
+        break;
+    case Failure::NoRights:
+        // An account that may log in and nothing more.
+        t.asAdmin([&](QSqlDatabase& admin) {
+            QSqlQuery q(admin);
+            const QString sql = backend == Backend::MariaDb
+                                    ? QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'Pw-9x7'")
+                                    : QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'Pw-9x7' NOCREATEDB NOCREATEROLE");
+            QVERIFY2(q.exec(sql.arg(weak)), qPrintable(q.lastError().text()));
+            // It may read the server's accounts (as every administrator can), nothing more.
+            if (backend == Backend::MariaDb)
+                QVERIFY2(q.exec(QStringLiteral("GRANT SELECT ON mysql.* TO '%1'@'%'").arg(weak)),
+                         qPrintable(q.lastError().text()));
+        });
+        request.adminUser = weak;
+        request.adminPassword = QStringLiteral("Pw-9x7");
         break;
     case Failure::UserRefused:
         request.create = false;
@@ -1139,26 +1182,53 @@ void TestInstaller::fatalFailures()
         request.backupFile = QStringLiteral("/nonexistent/week.qbk");
         text = text.arg(request.backupFile);
         break;
-    case Failure::NoSqliteFile:
+    case Failure::NoSqliteFolder:
         // A folder cannot be made inside a file, not even by root.
         request.database = blocker.fileName() + QStringLiteral("/folder/Kelvarin.db");
+        text = blocker.fileName();
+        break;
+    case Failure::Unwritable:
+        request.database = QStringLiteral("/sys/kt_%1.db").arg(randomPart());
         break;
     case Failure::ToolsOnly:
         request.database = QStringLiteral("kt_no_such_dsn_") + randomPart();
         request.adminUser = QStringLiteral("dba");
         request.adminPassword = QStringLiteral("AdminSecret'42");
         prompts.expect(Prompt::Kind::Information, QStringLiteral("Create Database"))
-            .textContains(QStringLiteral("called %1 with access to\nthe user <b>dba</b>").arg(request.database));
+            .textContains(QStringLiteral("called %1 with access to\nthe user <b>%2</b>").arg(request.database, QStringLiteral("dba")));
         break;
     }
-    prompts.expect(Prompt::Kind::Critical, title, text);
+    prompts.expect(Prompt::Kind::Critical, title).textContains(text);
 
     Installer installer(request, nullptr, t.installConnection());
-    QVERIFY(!installer.run());
-    for (const Prompt::Request& shown : prompts.seen())
-        QVERIFY2(request.adminPassword.isEmpty() || !shown.text.contains(request.adminPassword),
-                 qPrintable(shown.text));
+    const bool ran = installer.run();
+    if (failure == Failure::NoRights) {
+        t.asAdmin([&](QSqlDatabase& admin) {
+            QSqlQuery(admin).exec(backend == Backend::MariaDb ? QStringLiteral("DROP USER '%1'@'%'").arg(weak)
+                                                              : QStringLiteral("DROP ROLE %1").arg(weak));
+        });
+    }
+    QVERIFY(!ran);
+    QCOMPARE(prompts.pending(), 0);
+    const QString shown = prompts.seen().last().text;
+    QVERIFY2(shown.contains(cause), qPrintable(shown));
+    QVERIFY2(shown.endsWith(QLatin1String("Correct the details and try again.")), qPrintable(shown));
+    for (const Prompt::Request& seen : prompts.seen())
+        QVERIFY2(request.adminPassword.isEmpty() || !seen.text.contains(request.adminPassword),
+                 qPrintable(seen.text));
     QVERIFY(settings->allKeys().isEmpty());
+    // Nothing of the shop was made.
+    if (failure == Failure::NoRights || failure == Failure::NameTooLong) {
+        t.asAdmin([&](QSqlDatabase& admin) {
+            QSqlQuery q(admin);
+            q.prepare(backend == Backend::MariaDb
+                          ? QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = :db")
+                          : QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :db"));
+            q.bindValue(QStringLiteral(":db"), request.database);
+            QVERIFY(q.exec() && q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
+        });
+    }
 }
 
 void TestInstaller::sqliteFileOfOthers_data()
