@@ -213,41 +213,46 @@ bool markSettled(QSqlQuery& q, const QList<Bill>& open, int count, qlonglong rec
 
 bool reopenUncovered(QSqlQuery& q, int account, const QString& waiter)
 {
-    State state;
-    if (!read(q, account, waiter, &state))
+    // The balance less the open sales is what the sales marked settled are not covered by: every other
+    // row counts by its sign, whatever its mark. Receipts, refunds (handed back or not: money handed
+    // back is a row of its own) and a sale below zero pay; interest and money paid out are owed first.
+    double owed = 0;
+    if (!balance(q, account, waiter, &owed))
         return false;
-    qint64 credit = unsetCredit(state.open, Money::cents(state.balance));
-    if (credit >= 0)
+    if (!Sql::exec(q,
+                   QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=:account AND "
+                                  "Waiter=:waiter AND Description='I' AND CrossRef=0 AND Amount-Rounding>0"),
+                   keyOf(account, waiter)))
+        return false;
+    const qint64 open = q.next() ? Money::cents(q.value(0).toDouble()) : 0;
+    q.finish();
+    qint64 uncovered = Money::cents(owed) - open;
+    if (uncovered <= 0)
         return true;
     struct Marked {
         qlonglong number;
-        QString code;
         qint64 amount;
     };
     QList<Marked> marked;
     if (!Sql::exec(q,
-                   QStringLiteral("SELECT MyNumber, Description, Amount-Rounding FROM Journal WHERE "
-                                  "AccountNumber=:account AND Waiter=:waiter AND Description IN ('I','RF') AND "
-                                  "CrossRef<>0 ORDER BY MyNumber DESC"),
+                   QStringLiteral("SELECT MyNumber, Amount-Rounding FROM Journal WHERE AccountNumber=:account AND "
+                                  "Waiter=:waiter AND Description='I' AND CrossRef<>0 AND Amount-Rounding>0 "
+                                  "ORDER BY MyNumber DESC"),
                    keyOf(account, waiter)))
         return false;
     while (q.next())
-        marked.append({q.value(0).toLongLong(), Sql::code(q.value(1)), Money::cents(q.value(2).toDouble())});
+        marked.append({q.value(0).toLongLong(), Money::cents(q.value(1).toDouble())});
     q.finish();
-    // The newest settled sales open again until the payments cover what stays settled.
+    // The newest settled sales open again until what stays settled is covered; the oldest stay settled.
     for (const Marked& m : std::as_const(marked)) {
-        if (credit >= 0)
+        if (uncovered <= 0)
             break;
-        if (m.amount <= 0)
-            continue;
         if (!Sql::exec(q,
-                       QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE MyNumber=:number AND Description=:code "
+                       QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE MyNumber=:number AND Description='I' "
                                       "AND AccountNumber=:account"),
-                       {{QStringLiteral("number"), m.number},
-                        {QStringLiteral("code"), m.code},
-                        {QStringLiteral("account"), account}}))
+                       {{QStringLiteral("number"), m.number}, {QStringLiteral("account"), account}}))
             return false;
-        credit += m.amount;
+        uncovered -= m.amount;
     }
     return true;
 }

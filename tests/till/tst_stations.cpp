@@ -18,6 +18,8 @@
 #include "mainwindow/Sales.h"
 #include "till/SaleLine.h"
 
+#include <QAbstractItemModel>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -28,10 +30,12 @@
 #include <QProcess>
 #include <QDomDocument>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -91,6 +95,8 @@ private Q_SLOTS:
     void voidedPartPaymentIsOwedAgain();
     void paidOutCreditOfAVoidedPaymentIsOwed_data() { TestDatabase::addBackendRows(); }
     void paidOutCreditOfAVoidedPaymentIsOwed();
+    void voidReopensOnlyUncoveredBills_data();
+    void voidReopensOnlyUncoveredBills();
 
 private:
     // Runs one step of a waiter's day on the cash account (see waiterPaysWhatSheOwes).
@@ -1602,6 +1608,16 @@ void TestStations::waiterPaysWhatSheOwes_data()
          {"sell Zoë 5.00", "page Zoë 5.00", "cash 3.00", "process", "voidsale 1", "page Zoë -3.00", "process",
           "page Zoë 0.00", "receipts 2"}},
         {"nothing owed and nothing tendered", {"page Mia 0.00", "refused nothing was tendered", "receipts 0"}},
+        // The receipt and the refund that settled the first sale still cover it when a later part
+        // payment is voided; when the voided one paid part of it, they no longer do.
+        {"a later part payment voided after a refund",
+         {"sell Mia 10.00", "refund Mia 3.00", "page Mia 7.00", "cash 7.00", "process", "open 0", "sell Mia 5.00",
+          "page Mia 5.00", "cash 2.00", "process", "voidreceipt 2", "page Mia 5.00", "listed 3=5.00", "open 1",
+          "restart", "page Mia 5.00", "listed 3=5.00", "open 1"}},
+        {"a part payment voided after a refund",
+         {"sell Mia 10.00", "refund Mia 3.00", "page Mia 7.00", "cash 4.00", "process", "page Mia 3.00", "cash 3.00",
+          "process", "open 0", "sell Mia 5.00", "voidreceipt 1", "restart", "page Mia 9.00", "listed 3=5.00 1=7.00",
+          "open 2"}},
     };
     for (Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         for (const auto& [name, steps] : cases)
@@ -1861,8 +1877,9 @@ void TestStations::voidedPartPaymentIsOwedAgain_data()
 
 namespace {
 
-// `waiter` rings up `amount` on `account` (a table or a client) and prints its bill ("F8 Print Bill").
-void sellOn(Sales* w, int account, double amount, const QString& waiter)
+// `waiter` rings up `amount` on `account` (a table or a client) and prints its bill ("F8 Print Bill"),
+// or with `refund` posts it as a refund.
+void sellOn(Sales* w, int account, double amount, const QString& waiter, bool refund = false)
 {
     ScriptedPrompts prompts;
     prompts.expectDialog(QStringLiteral("DocPrintGui"), [](QDialog* d) {
@@ -1872,7 +1889,10 @@ void sellOn(Sales* w, int account, double amount, const QString& waiter)
     utils->setWaiter(waiter);
     utils->setDetails(account);
     addLine(w->VendListView, {QStringLiteral("APPLE"), 1, amount}, QStringLiteral("OWN"));
-    w->processInvoice();
+    if (refund)
+        w->refundInvoice();
+    else
+        w->processInvoice();
     QCOMPARE(prompts.pending(), 0);
 }
 
@@ -1882,6 +1902,41 @@ QStringList listedBills(Sales* w)
     QStringList out;
     for (int i = 0; i < w->PayListView->topLevelItemCount(); ++i)
         out << w->PayListView->topLevelItem(i)->text(1);
+    return out;
+}
+
+// The account's invoices in its history at the till (every period): number=the receipt that paid it,
+// empty while unpaid.
+QStringList invoiceHistory(Sales* w, int account)
+{
+    utils->setDetails(account);
+    w->comboBox5->setCurrentIndex(4);
+    w->historyPeriod(4);
+    QStringList out;
+    const auto* view = w->findChild<QTreeWidget*>(QStringLiteral("InvoiceListView"));
+    for (int i = 0; view && i < view->topLevelItemCount(); ++i)
+        out << view->topLevelItem(i)->text(0) + QLatin1Char('=') + view->topLevelItem(i)->text(3);
+    return out;
+}
+
+// The invoices of `account` that the report "Outstanding Invoices" lists, in its order.
+QStringList outstandingReported(Sales* w, int account)
+{
+    QStringList out;
+    ScriptedPrompts prompts;
+    prompts.expectDialog(QStringLiteral("ReporterGui"), [&out, account](QDialog* d) {
+        const QAbstractItemModel* model = d->findChild<QTreeView*>(QStringLiteral("list"))->model();
+        for (int i = 0; i < model->rowCount(); ++i) {
+            if (model->index(i, 1).data().toString() == QString::number(account))
+                out << model->index(i, 4).data().toString();
+        }
+        return 0;
+    });
+    auto* report = w->findChild<QAction*>(QStringLiteral("ViewReportsGroupOutstanding_InvoicesAction"));
+    report->setEnabled(true);
+    report->trigger();
+    if (prompts.pending() != 0)
+        out << QStringLiteral("(no report)");
     return out;
 }
 
@@ -1948,6 +2003,138 @@ void TestStations::voidedPartPaymentIsOwedAgain()
                                          "AND CrossRef=0"),
                   {{QStringLiteral("a"), account}}),
              QStringList{"0"});
+}
+
+void TestStations::voidReopensOnlyUncoveredBills_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<int>("account");
+    QTest::addColumn<QString>("credit");
+    QTest::addColumn<bool>("partFirst");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QStringList>("listed");
+    for (Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray name = TestDatabase::backendName(b).toUtf8();
+        for (const auto& [place, account] : {qMakePair("client account", 3000), qMakePair("table", kTable)}) {
+            for (const char* credit : {"refund", "interest"})
+                QTest::addRow("%s %s, %s, the later part payment voided", name.constData(), place, credit)
+                    << b << account << QString::fromLatin1(credit) << false << QStringLiteral("5.00")
+                    << QStringList{"5.00"};
+        }
+        // What stands after the void does not cover the first bill: 6.00 against 10.00.
+        for (const char* credit : {"refund", "interest"})
+            QTest::addRow("%s client account, %s, the first part payment voided", name.constData(), credit)
+                << b << 3000 << QString::fromLatin1(credit) << true << QStringLiteral("9.00")
+                << QStringList{"10.00", "5.00"};
+    }
+}
+
+// Bill 1 of 10.00 on a client account or a table, then a credit: a refund of 3.00, or a month later
+// 1.00 of interest on it. The page asks 7.00 (11.00), and a receipt pays it and marks bill 1; bill 3 of
+// 5.00 follows with a part payment of 2.00, which is voided. The receipt, the refund and the interest
+// still stand, and they cover bill 1: it stays paid on the page, in the account's history and in the
+// outstanding invoices, its void is still refused, and the page asks the 5.00 the account owes, before
+// and after a restart. When the voided part payment was one of the two that paid bill 1 (4.00 before
+// the receipt that marked it), what stands no longer covers it, and it is owed again.
+void TestStations::voidReopensOnlyUncoveredBills()
+{
+    QFETCH(Backend, backend);
+    QFETCH(int, account);
+    QFETCH(QString, credit);
+    QFETCH(bool, partFirst);
+    QFETCH(QString, asked);
+    QFETCH(QStringList, listed);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(prepare(t.db()));
+    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Clients (AccountNumber, Name) VALUES (3000, 'Zoë Ørsted')")));
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+    QDateTime now(QDate(2024, 1, 15), QTime(12, 0));
+    const auto clock = Platform::setClock([&now] { return now; });
+    const auto restoreClock = qScopeGuard([&clock] { Platform::setClock(clock); });
+    QVERIFY(openTill());
+
+    const Sql::Bindings onAccount = {{QStringLiteral("a"), account}};
+    const auto lastOf = [&](const char* code) {
+        return rows(t.db(),
+                    QStringLiteral("SELECT MAX(MyNumber) FROM Journal WHERE AccountNumber=:a AND Description='%1'")
+                        .arg(QLatin1String(code)),
+                    onAccount)
+            .value(0);
+    };
+    const auto markOf = [&](const QString& bill) {
+        return rows(t.db(), QStringLiteral("SELECT CrossRef FROM Journal WHERE MyNumber=:n AND Description='I'"),
+                    {{QStringLiteral("n"), bill}})
+            .value(0);
+    };
+    // The page filled for the account, asking what the account's rows come to.
+    const auto page = [&](const QString& expected) {
+        utils->setWaiter(QStringLiteral("Mia"));
+        tender(m_window, account, QString());
+        QCOMPARE(m_window->CurBalEdit->text(), expected);
+        const double owed = rows(t.db(),
+                                 QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=:a AND "
+                                                "Description NOT IN ('VR','VI','Q')"),
+                                 onAccount)
+                                .value(0)
+                                .toDouble();
+        QCOMPARE(m_window->CurBalEdit->text(), TypedNumber::write(owed, TypedNumber::Kind::Money));
+    };
+    const auto pay = [&](const QString& cash) {
+        tender(m_window, account, cash);
+        utils->setDetails(account);
+        m_window->processReceipt();
+        return lastOf("R");
+    };
+
+    sellOn(m_window, account, 10, QStringLiteral("Mia"));
+    const QString bill1 = lastOf("I");
+    if (credit == QLatin1String("refund")) {
+        sellOn(m_window, account, 3, QStringLiteral("Mia"), true);
+    } else {
+        now = now.addMonths(1);
+        utils->arrearsInterest = 10;
+        utils->setDetails(account);
+        QVERIFY(utils->processInterest());
+    }
+    page(credit == QLatin1String("refund") ? QStringLiteral("7.00") : QStringLiteral("11.00"));
+    QString part;
+    if (partFirst) {
+        part = pay(QStringLiteral("4.00"));
+        page(credit == QLatin1String("refund") ? QStringLiteral("3.00") : QStringLiteral("7.00"));
+    }
+    const QString paid = pay(m_window->CurBalEdit->text());
+    QCOMPARE(markOf(bill1), paid);
+    sellOn(m_window, account, 5, QStringLiteral("Mia"));
+    const QString bill3 = lastOf("I");
+    if (!partFirst)
+        part = pay(QStringLiteral("2.00"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("Void Receipt")).answer(QStringLiteral("wrong tender"));
+        utils->voidReceipt(part.toInt());
+        QCOMPARE(prompts.pending(), 0);
+    }
+
+    for (int restarted = 0; restarted < 2; ++restarted) {
+        if (restarted)
+            QVERIFY(restartTill());
+        const QString paidBy = partFirst ? QString() : paid;
+        QCOMPARE(markOf(bill1), partFirst ? QStringLiteral("0") : paid);
+        page(asked);
+        QStringList shown = listedBills(m_window);
+        shown.sort();
+        QCOMPARE(shown, listed);
+        QCOMPARE(invoiceHistory(m_window, account),
+                 (QStringList{bill1 + QLatin1Char('=') + paidBy, bill3 + QLatin1Char('=')}));
+        QCOMPARE(outstandingReported(m_window, account), partFirst ? (QStringList{bill1, bill3}) : QStringList{bill3});
+        if (!partFirst) {
+            ScriptedPrompts prompts;
+            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Void Invoice"))
+                .textContains(QStringLiteral("You may not Void an Invoice that has been paid"));
+            utils->voidInvoice(bill1.toInt());
+            QCOMPARE(prompts.pending(), 0);
+        }
+    }
 }
 
 void TestStations::twoTillsOfOneWaiter_data()
