@@ -135,6 +135,11 @@ bool readNumberIn(QStringView text, const QLocale& held, const PlainNumbers& pla
         return true;
     bool ok = false;
     *value = held.toDouble(text, &ok);
+    // Where the locale writes a direction mark with its minus (Arabic, Hebrew, Persian, ...), Qt does
+    // not read its own negative figure back: the sign is taken off and the rest read.
+    const QString minus = held.negativeSign();
+    if (!ok && minus.size() > 1 && text.startsWith(minus))
+        *value = -held.toDouble(text.mid(minus.size()), &ok);
     if (!ok)
         *value = QLocale::c().toDouble(text, &ok);
     return ok && std::isfinite(*value);

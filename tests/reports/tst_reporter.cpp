@@ -546,11 +546,15 @@ void TestReporter::numbersInTheLocale_data()
     QTest::addColumn<QString>("locale");
     QTest::newRow("en_GB group separators") << QStringLiteral("en_GB");
     QTest::newRow("de_DE decimal comma") << QStringLiteral("de_DE");
+    // A direction mark before the minus, which Qt does not read back as a sign.
+    QTest::newRow("ar_EG Arabic digits and a marked minus") << QStringLiteral("ar_EG");
+    QTest::newRow("he_IL marked minus") << QStringLiteral("he_IL");
+    QTest::newRow("fa_IR Persian digits and a marked minus") << QStringLiteral("fa_IR");
 }
 
-// Amounts as the reports write them, in the held number locale ("10,000.00", "10.000,00") and in the
-// fixed form with a point ("1500.00"): sorted by value, numbers before texts both ways, and charted
-// by value.
+// Amounts as the reports write them, in the held number locale ("10,000.00", "10.000,00", negatives
+// with the locale's own sign) and in the fixed form with a point ("1500.00"): sorted by value, numbers
+// before texts both ways, and charted by value.
 void TestReporter::numbersInTheLocale()
 {
     QFETCH(QString, locale);
@@ -559,8 +563,9 @@ void TestReporter::numbersInTheLocale()
     load(reportDoc({"Item", "2024-01", "2024-02"},
                    {Row{{"ten thousand", money(10000), m_utils->numStr(0.125, 3)}},
                     Row{{"two thousand", money(2000), "1500.00"}},
-                    Row{{"two and a half", money(2.5), m_utils->numStr(2.5, 3)}},
+                    Row{{"two and a half", money(2.5), m_utils->numStr(-2.5, 3)}},
                     Row{{"none", "", ""}},
+                    Row{{"a refund", money(-12.5), money(-1)}},
                     Row{{"three hundred", "300.00", money(-1)}}},
                    {{"chart", "enabled"}}));
     const auto order = [&] {
@@ -570,9 +575,11 @@ void TestReporter::numbersInTheLocale()
         return items;
     };
     list()->sortByColumn(1, Qt::AscendingOrder);
-    QCOMPARE(order(), (QStringList{"two and a half", "three hundred", "two thousand", "ten thousand", "none"}));
+    QCOMPARE(order(),
+             (QStringList{"a refund", "two and a half", "three hundred", "two thousand", "ten thousand", "none"}));
     list()->sortByColumn(1, Qt::DescendingOrder);
-    QCOMPARE(order(), (QStringList{"ten thousand", "two thousand", "three hundred", "two and a half", "none"}));
+    QCOMPARE(order(),
+             (QStringList{"ten thousand", "two thousand", "three hundred", "two and a half", "a refund", "none"}));
 
     list()->setCurrentIndex(model()->index(3, 0)); // two and a half
     select(1, QItemSelectionModel::Select);        // two thousand
@@ -585,7 +592,7 @@ void TestReporter::numbersInTheLocale()
         });
         button("pushButton2")->click();
     }
-    QCOMPARE(charted, (QVector<double>{2000, 1500, 0, 0, 0, 0, 2.5, 2.5, 0, 0, 0, 0}));
+    QCOMPARE(charted, (QVector<double>{2000, 1500, 0, 0, 0, 0, 2.5, -2.5, 0, 0, 0, 0}));
 }
 
 // Closing the window gives its rows back; a report printed from the viewer keeps them until the
