@@ -516,7 +516,8 @@ void Sales::vendAddItem()
     line->setText(SaleLine::Serial, QString());
     line->setText(SaleLine::SalesPerson, SalesGuiPersonEdit->text());
     line->setText(SaleLine::Department, itemDepartment);
-    SaleLine::setFigure(line, SaleLine::Cost, Money::round(quantity * itemCost, 2), utils->numStr(quantity * itemCost, 2));
+    SaleLine::setFigure(line, SaleLine::Cost, Money::round(quantity * itemCost, 2),
+                        utils->numStr(quantity * itemCost, 2));
     line->setText(SaleLine::Returnable, itemReturnable ? QStringLiteral("Y") : QStringLiteral("N"));
     line->setText(SaleLine::DaysToRenew, itemDTR);
     line->setText(SaleLine::Printed, QString::number(itemPrinted));

@@ -213,8 +213,9 @@ std::unique_ptr<QTemporaryDir> languageInstalled(const QString& stage, const QSt
     return folder;
 }
 
-// An item priced 1,234.50 that cost 700.00, code 3003, 10 in stock; mints at 2.50, code 3004.
-bool addWatchAndMints(const QSqlDatabase& db)
+// An item priced 1,234.50 that cost 700.00, code 3003, 10 in stock; mints at 2.50, code 3004; the client
+// Zoë Ørsted, account 5.
+bool addWatchMintsAndZoe(const QSqlDatabase& db)
 {
     return TestSql::exec(db, QStringLiteral("INSERT INTO Inventory (Code, Description, Department, UnitOfMeasure, "
                                             "Price, Cost, Quantity, ReOrder, ToQuantity, Tax1, Tax2, Returnable, DTR) "
@@ -223,7 +224,8 @@ bool addWatchAndMints(const QSqlDatabase& db)
            TestSql::exec(db, QStringLiteral("INSERT INTO Inventory (Code, Description, Department, UnitOfMeasure, "
                                             "Price, Cost, Quantity, ReOrder, ToQuantity, Tax1, Tax2, Returnable, DTR) "
                                             "VALUES ('3004', 'MINTS', 'SWEETS', 'EACH', 2.5, 1, 100, 1, 100, "
-                                            "'N', 'N', 'N', 0)"));
+                                            "'N', 'N', 'N', 0)")) &&
+           TestSql::exec(db, QStringLiteral("INSERT INTO Clients (Name, AccountNumber) VALUES ('Zoë Ørsted', 5)"));
 }
 
 // The `item` elements of a document as `attributes` joined by "|", one line each, and its tail the
@@ -807,8 +809,7 @@ void TestSalesNumbers::refundBooked()
     QFETCH(double, discount);
     QFETCH(double, amount);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
-    QVERIFY(addWatchAndMints(t.db()));
-    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Clients (Name, AccountNumber) VALUES ('Zoë Ørsted', 5)")));
+    QVERIFY(addWatchMintsAndZoe(t.db()));
     Settings::write(QStringLiteral("/InvoicePrinter/Preview"), QStringLiteral("ON"));
     QVERIFY(build(t.db()));
     ringUp(QStringLiteral("3003"), quantity, discount);
@@ -818,8 +819,8 @@ void TestSalesNumbers::refundBooked()
 
     const QMap<QString, QString> tail = printed([this] { w->refundInvoice(); });
     QCOMPARE(tail.value(QStringLiteral("total")), utils->numStr(-amount, 2));
-    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT AccountNumber, Description FROM Journal WHERE AccountNumber=5")),
-             QStringList{QStringLiteral("5|RF")});
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Description FROM Journal WHERE AccountNumber=5")),
+             QStringList{QStringLiteral("RF")});
     QCOMPARE(number(t.db(), QStringLiteral("SELECT Amount FROM Journal WHERE AccountNumber=5")), -amount);
     QCOMPARE(number(t.db(), QStringLiteral("SELECT Quantity FROM InvoiceItem")), -quantity);
     QCOMPARE(number(t.db(), QStringLiteral("SELECT Price FROM InvoiceItem")), -amount);
@@ -845,8 +846,7 @@ void TestSalesNumbers::dayEndTotals()
     SKIP_WITHOUT_ROWS();
     QFETCH(Backend, backend);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
-    QVERIFY(addWatchAndMints(t.db()));
-    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Clients (Name, AccountNumber) VALUES ('Zoë Ørsted', 5)")));
+    QVERIFY(addWatchMintsAndZoe(t.db()));
     Settings::write(QStringLiteral("/InvoicePrinter/Preview"), QStringLiteral("ON"));
     QVERIFY(build(t.db()));
     QVERIFY(TestSql::exec(t.db(), QStringLiteral("DELETE FROM Journal")));
