@@ -82,9 +82,9 @@ private:
     void process();
     // Rings up `quantity` (whole) of the item `code` at `discount` percent off, as a cashier types them.
     void ringUp(const QString& code, double quantity, double discount);
-    // Posts the sale list on the client's account with `post`, printing the invoice from its preview;
-    // the printed invoice's tail attributes.
-    QMap<QString, QString> printed(const std::function<void()>& post);
+    // Posts the sale list on `account` with `post`, printing the invoice from its preview; the printed
+    // invoice's tail attributes.
+    QMap<QString, QString> printed(int account, const std::function<void()>& post);
 
     Sales* w = nullptr;
     std::function<QDateTime()> m_clock;
@@ -779,9 +779,9 @@ void TestSalesNumbers::ringUp(const QString& code, double quantity, double disco
     answerRefusal(QString(), [&] { typeInto(w->QuantityEdit, QString::number(quantity)); });
 }
 
-QMap<QString, QString> TestSalesNumbers::printed(const std::function<void()>& post)
+QMap<QString, QString> TestSalesNumbers::printed(int account, const std::function<void()>& post)
 {
-    utils->setDetails(kOther);
+    utils->setDetails(account);
     return printedTail(post);
 }
 
@@ -792,15 +792,18 @@ void TestSalesNumbers::refundBooked_data()
     QTest::addColumn<double>("quantity");
     QTest::addColumn<double>("discount"); // percent
     QTest::addColumn<double>("amount");   // what the line comes to, given back
+    QTest::addColumn<bool>("declined");   // a cash refund whose first print is declined
     for (const char* config : {"ar_EG/Arabic", "he_IL/Hebrew", "en/English", "de/German"}) {
-        row(config, "one at 1,234.50", 1.0, 0.0, 1234.5);
-        row(config, "two at 1,234.50 less 12.5 %", 2.0, 12.5, 2160.38);
+        row(config, "one at 1,234.50", 1.0, 0.0, 1234.5, false);
+        row(config, "two at 1,234.50 less 12.5 %", 2.0, 12.5, 2160.38, false);
+        row(config, "in cash, declined at the print and refunded again", 1.0, 0.0, 1234.5, true);
     }
     endTable(before);
 }
 
 // The watch refunded: the line, the bill's line, the stock, the Journal and the printed invoice all say
-// what was given back, and the total on the till agrees.
+// what was given back, and the total on the till agrees. A cash refund whose print is declined comes
+// back into the sale list from its bill, its figures negative, and is refunded from there.
 void TestSalesNumbers::refundBooked()
 {
     SKIP_WITHOUT_ROWS();
@@ -808,26 +811,47 @@ void TestSalesNumbers::refundBooked()
     QFETCH(double, quantity);
     QFETCH(double, discount);
     QFETCH(double, amount);
+    QFETCH(bool, declined);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     QVERIFY(addWatchMintsAndZoe(t.db()));
     Settings::write(QStringLiteral("/InvoicePrinter/Preview"), QStringLiteral("ON"));
     QVERIFY(build(t.db()));
+    const int account = declined ? utils->getCashAccountNumber() : kOther;
     ringUp(QStringLiteral("3003"), quantity, discount);
     QCOMPARE(w->VendListView->topLevelItemCount(), 1);
     QCOMPARE(w->VendListView->topLevelItem(0)->text(SaleLine::Amount), utils->numStr(amount, 2));
     QCOMPARE(w->TotalLCD->text(), utils->numStr(amount, 2));
 
-    const QMap<QString, QString> tail = printed([this] { w->refundInvoice(); });
+    if (declined) {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), [](QDialog* d) {
+            d->findChild<QPushButton*>(QStringLiteral("pushButton4"))->click(); // "Close"
+            return d->result();
+        });
+        utils->setDetails(account);
+        w->refundInvoice();
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(w->VendListView->topLevelItemCount(), 1);
+        QCOMPARE(w->VendListView->topLevelItem(0)->text(SaleLine::Amount), utils->numStr(-amount, 2));
+        QCOMPARE(w->TotalLCD->text(), utils->numStr(-amount, 2));
+    }
+    const QMap<QString, QString> tail = printed(account, [this] { w->refundInvoice(); });
     QCOMPARE(tail.value(QStringLiteral("total")), utils->numStr(-amount, 2));
-    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Description FROM Journal WHERE AccountNumber=5")),
+    const Sql::Bindings onAccount = {{QStringLiteral("account"), account}};
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Description FROM Journal WHERE AccountNumber=:account"),
+                           onAccount),
              QStringList{QStringLiteral("RF")});
-    QCOMPARE(number(t.db(), QStringLiteral("SELECT Amount FROM Journal WHERE AccountNumber=5")), -amount);
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Invoice WHERE AccountNumber=:account"),
+                           onAccount),
+             QStringList{QStringLiteral("1")});
+    QCOMPARE(number(t.db(), QStringLiteral("SELECT Amount FROM Journal WHERE AccountNumber=%1").arg(account)),
+             -amount);
     QCOMPARE(number(t.db(), QStringLiteral("SELECT Quantity FROM InvoiceItem")), -quantity);
     QCOMPARE(number(t.db(), QStringLiteral("SELECT Price FROM InvoiceItem")), -amount);
     QCOMPARE(number(t.db(), QStringLiteral("SELECT Discount FROM InvoiceItem")), discount);
     QCOMPARE(number(t.db(), QStringLiteral("SELECT Cost FROM InvoiceItem")), -700 * quantity);
     QCOMPARE(number(t.db(), QStringLiteral("SELECT Quantity FROM Inventory WHERE Code='3003'")), 10 + quantity);
-    QCOMPARE(utils->getBalBF(kOther, true), -amount);
+    QCOMPARE(utils->getBalBF(account, true), -amount);
 }
 
 void TestSalesNumbers::dayEndTotals_data()
@@ -852,10 +876,10 @@ void TestSalesNumbers::dayEndTotals()
     QVERIFY(TestSql::exec(t.db(), QStringLiteral("DELETE FROM Journal")));
 
     ringUp(QStringLiteral("1001"), 1, 0);
-    QCOMPARE(printed([this] { w->processInvoice(); }).value(QStringLiteral("total")), utils->numStr(10, 2));
+    QCOMPARE(printed(kOther, [this] { w->processInvoice(); }).value(QStringLiteral("total")), utils->numStr(10, 2));
     w->TabWidget2->setCurrentWidget(w->tab);
     ringUp(QStringLiteral("3004"), 1, 0);
-    QCOMPARE(printed([this] { w->refundInvoice(); }).value(QStringLiteral("total")), utils->numStr(-2.5, 2));
+    QCOMPARE(printed(kOther, [this] { w->refundInvoice(); }).value(QStringLiteral("total")), utils->numStr(-2.5, 2));
     QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Description FROM Journal ORDER BY MyNumber")),
              (QStringList{QStringLiteral("I"), QStringLiteral("RF")}));
     QCOMPARE(number(t.db(), QStringLiteral("SELECT SUM(Amount) FROM Journal")), 7.5);
