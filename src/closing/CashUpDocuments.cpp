@@ -3,6 +3,7 @@
 
 #include "closing/ClosingDocument.h"
 
+#include "core/Money.h"
 #include "core/Platform.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
@@ -318,7 +319,7 @@ bool CashUpDocuments::cashup2(QString& doc)
     head(doc, "cashup2", true);
     double invoicedSum = 0, costSum = 0, tax1Sum = 0, tax2Sum = 0;
     // The day end sums cents, as the items show them; the re-print sums the figures as computed.
-    const auto counted = [this](double value) { return m_byDate ? value : u.strNum(u.numStr(value, 2)); };
+    const auto counted = [this](double value) { return m_byDate ? value : Money::round(value, 2); };
     for (const JournalRow& row : rowsCoded({"I", "RF"})) {
         const qint64 number = row.number;
         const double stored = row.amount;

@@ -27,6 +27,25 @@ enum Column {
     ColumnCount = 17
 };
 
+// The figure columns (Quantity, Discount, Amount, Cost) keep their number beside the text they show,
+// and the till works from the number alone: a figure is never read back from its text (the text is
+// written for people, and in the Arabic, Hebrew and Persian locales Qt cannot read its own negative
+// figures back).
+constexpr int FigureRole = Qt::UserRole + 3;
+
+// Sets the figure column `c` of `line` to `value`, shown as `text`.
+inline void setFigure(QTreeWidgetItem* line, Column c, double value, const QString& text)
+{
+    line->setText(c, text);
+    line->setData(c, FigureRole, value);
+}
+
+// The number the figure column `c` of `line` holds (0 on a line that holds none there).
+inline double figure(const QTreeWidgetItem* line, Column c)
+{
+    return line->data(c, FigureRole).toDouble();
+}
+
 // A line that holds a bill's InvoiceItem row carries the row's number and its texts as the row holds
 // them, so that posting the list again can leave the row alone while the line is unchanged.
 constexpr int RowRole = Qt::UserRole + 1;

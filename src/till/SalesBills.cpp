@@ -15,6 +15,7 @@
 #include "till/SaleLine.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -206,18 +207,19 @@ bool Sales::takeBackBill(int invoice, bool replaceList)
         return false;
     }
     QList<QStringList> lines;
+    QList<QHash<int, double>> figures;
     QList<qint64> numbers;
     while (q.next()) {
         QStringList texts;
+        QHash<int, double> held;
         for (int c = 0; c < SaleLine::ColumnCount; ++c) {
             switch (c) {
             case SaleLine::Quantity:
-                texts << utils->numStr(q.value(c).toDouble(), 3);
-                break;
             case SaleLine::Discount:
             case SaleLine::Amount:
             case SaleLine::Cost:
-                texts << utils->numStr(q.value(c).toDouble(), 2);
+                held.insert(c, q.value(c).toDouble());
+                texts << utils->numStr(held.value(c), c == SaleLine::Quantity ? 3 : 2);
                 break;
             case SaleLine::Tax1:
             case SaleLine::Tax2:
@@ -229,6 +231,7 @@ bool Sales::takeBackBill(int invoice, bool replaceList)
             }
         }
         lines << texts;
+        figures << held;
         numbers.prepend(q.value(SaleLine::ColumnCount).toLongLong());
     }
     q.finish();
@@ -249,6 +252,8 @@ bool Sales::takeBackBill(int invoice, bool replaceList)
         line->setMultiLinesEnabled(true);
         for (int c = 0; c < texts.size(); ++c)
             line->setText(c, texts.at(c));
+        for (auto f = figures.at(i).cbegin(); f != figures.at(i).cend(); ++f)
+            SaleLine::setFigure(line, SaleLine::Column(f.key()), f.value(), texts.at(f.key()));
         SaleLine::markRow(line, numbers.at(items.size()));
         items << line;
     }

@@ -165,9 +165,9 @@ void Sales::addEditorContents()
     line->setMultiLinesEnabled(true);
     const QString zero = utils->numStr(0, 2);
     line->setText(SaleLine::Description, text);
-    line->setText(SaleLine::Discount, zero);
-    line->setText(SaleLine::Amount, zero);
-    line->setText(SaleLine::Cost, zero);
+    SaleLine::setFigure(line, SaleLine::Discount, 0, zero);
+    SaleLine::setFigure(line, SaleLine::Amount, 0, zero);
+    SaleLine::setFigure(line, SaleLine::Cost, 0, zero);
     line->setText(SaleLine::Category,
                   TypeComboBox->currentIndex() == 2 ? QStringLiteral("Notes") : QStringLiteral("Remarks"));
     line->setText(SaleLine::TimeAdded, Sql::timeText(Platform::now()));

@@ -73,7 +73,7 @@ void Sales::vendRemoveItem()
 
     itemCode = line->text(SaleLine::Code);
     // The line's figures go back into the fields as the fields read them.
-    const auto figure = [line](int column) { return utils->strNum(line->text(column)); };
+    const auto figure = [line](SaleLine::Column column) { return SaleLine::figure(line, column); };
     PriceEdit->setText(TypedNumber::write(figure(SaleLine::Amount), TypedNumber::Kind::Money));
     LessEdit->setText(TypedNumber::writeShort(figure(SaleLine::Discount), TypedNumber::Kind::Percent));
 
@@ -95,7 +95,7 @@ void Sales::vendRemoveItem()
     itemDepartment = line->text(SaleLine::Department);
     // The line holds the cost of its whole quantity; the entry line keeps the cost of one, which
     // adding the line multiplies by the quantity again.
-    const double lineCost = utils->strNum(line->text(SaleLine::Cost));
+    const double lineCost = figure(SaleLine::Cost);
     const double quantity = figure(SaleLine::Quantity);
     itemCost = quantity != 0 ? lineCost / quantity : lineCost;
     itemReturnable = line->text(SaleLine::Returnable) == QLatin1String("Y");

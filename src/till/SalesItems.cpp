@@ -3,6 +3,7 @@
 
 #include "mainwindow/Sales.h"
 
+#include "core/Money.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/SaleTotal.h"
@@ -486,7 +487,7 @@ void Sales::vendAddItem()
     QTreeWidgetItem* after = VendListView->currentItem();
     auto* line = after ? new ZqListItem(VendListView, after) : new ZqListItem(VendListView);
     line->setMultiLinesEnabled(true);
-    line->setText(SaleLine::Quantity, quantityText);
+    SaleLine::setFigure(line, SaleLine::Quantity, quantity, quantityText);
     line->setText(SaleLine::Description, description);
 
     const QString amountText = QString::number(amount, 'f', 2);
@@ -502,8 +503,10 @@ void Sales::vendAddItem()
 
     itemReady = false;
     itemPrinted = 0;
-    line->setText(SaleLine::Discount, TypedNumber::write(discount, TypedNumber::Kind::Percent, discountDecimals));
-    line->setText(SaleLine::Amount, utils->numStr(amount, 2));
+    // The line holds its amount and cost in cents, as it shows them and the bill books them.
+    SaleLine::setFigure(line, SaleLine::Discount, discount,
+                        TypedNumber::write(discount, TypedNumber::Kind::Percent, discountDecimals));
+    SaleLine::setFigure(line, SaleLine::Amount, Money::round(amount, 2), utils->numStr(amount, 2));
     line->setText(SaleLine::Category, kItemTable);
     line->setText(SaleLine::Code, itemCode);
     line->setText(SaleLine::Unit, itemUnit);
@@ -513,7 +516,8 @@ void Sales::vendAddItem()
     line->setText(SaleLine::Serial, QString());
     line->setText(SaleLine::SalesPerson, SalesGuiPersonEdit->text());
     line->setText(SaleLine::Department, itemDepartment);
-    line->setText(SaleLine::Cost, utils->numStr(quantity * itemCost, 2));
+    SaleLine::setFigure(line, SaleLine::Cost, Money::round(quantity * itemCost, 2),
+                        utils->numStr(quantity * itemCost, 2));
     line->setText(SaleLine::Returnable, itemReturnable ? QStringLiteral("Y") : QStringLiteral("N"));
     line->setText(SaleLine::DaysToRenew, itemDTR);
     line->setText(SaleLine::Printed, QString::number(itemPrinted));
@@ -546,7 +550,7 @@ void Sales::updateSaleTotal()
     checkPending(&sale);
     for (int i = 0; i < VendListView->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* line = VendListView->topLevelItem(i);
-        sale.add(utils->strNum(line->text(SaleLine::Amount)), line->text(SaleLine::Tax1) == QLatin1String("Y"),
+        sale.add(SaleLine::figure(line, SaleLine::Amount), line->text(SaleLine::Tax1) == QLatin1String("Y"),
                  line->text(SaleLine::Tax2) == QLatin1String("Y"));
     }
     TotalLCD->setText(utils->numStr(sale.total(), 2));

@@ -100,12 +100,14 @@ void Sales::normaliseSigns(bool negative)
 {
     for (int i = 0; i < VendListView->topLevelItemCount(); ++i) {
         QTreeWidgetItem* line = VendListView->topLevelItem(i);
-        const double quantity = utils->strNum(column(line, SaleLine::Quantity));
+        const double quantity = SaleLine::figure(line, SaleLine::Quantity);
         if (quantity == 0 || (negative ? quantity < 0 : quantity > 0))
             continue;
-        line->setText(SaleLine::Quantity, utils->numStr(-quantity, 3));
-        line->setText(SaleLine::Amount, utils->numStr(-utils->strNum(column(line, SaleLine::Amount)), 2));
-        line->setText(SaleLine::Cost, utils->numStr(-utils->strNum(column(line, SaleLine::Cost)), 2));
+        SaleLine::setFigure(line, SaleLine::Quantity, -quantity, utils->numStr(-quantity, 3));
+        for (const SaleLine::Column c : {SaleLine::Amount, SaleLine::Cost}) {
+            const double turned = -SaleLine::figure(line, c);
+            SaleLine::setFigure(line, c, turned, utils->numStr(turned, 2));
+        }
     }
 }
 
@@ -324,7 +326,7 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
             lines->append(keptRow.at(i));
             continue;
         }
-        const double quantity = utils->strNum(column(line, SaleLine::Quantity));
+        const double quantity = SaleLine::figure(line, SaleLine::Quantity);
         const QString added = column(line, SaleLine::TimeAdded);
         qint64 item = 0;
         if (!Sql::insertReturningKey(
@@ -343,9 +345,9 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
                  {QStringLiteral("department"), column(line, SaleLine::Department).toUpper()},
                  {QStringLiteral("code"), column(line, SaleLine::Code).toUpper()},
                  {QStringLiteral("unit"), column(line, SaleLine::Unit).toUpper()},
-                 {QStringLiteral("price"), utils->strNum(column(line, SaleLine::Amount))},
-                 {QStringLiteral("cost"), utils->strNum(column(line, SaleLine::Cost))},
-                 {QStringLiteral("discount"), utils->strNum(column(line, SaleLine::Discount))},
+                 {QStringLiteral("price"), SaleLine::figure(line, SaleLine::Amount)},
+                 {QStringLiteral("cost"), SaleLine::figure(line, SaleLine::Cost)},
+                 {QStringLiteral("discount"), SaleLine::figure(line, SaleLine::Discount)},
                  {QStringLiteral("description"), column(line, SaleLine::Description).toUpper()},
                  {QStringLiteral("tax1"), column(line, SaleLine::Tax1)},
                  {QStringLiteral("tax2"), column(line, SaleLine::Tax2)},

@@ -1,3 +1,4 @@
+#include "PrintPreviews.h"
 #include "Teardown.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -100,25 +101,6 @@ QStringList saleList(const QTreeWidget* list)
             out << l->text(SaleLine::Quantity) + QLatin1Char('|') + l->text(SaleLine::Description) +
                        QLatin1Char('|') + l->text(SaleLine::Amount);
     }
-    return out;
-}
-
-// Posts with `post`, printing from the preview, and gives the printed invoice's tail attributes.
-QMap<QString, QString> printedTail(const std::function<void()>& post)
-{
-    QMap<QString, QString> out;
-    ScriptedPrompts prompts;
-    prompts.expectDialog(QStringLiteral("DocPrintGui"), [&out](QDialog* d) {
-        const QDomNamedNodeMap tail =
-            utils->docPrint->rootElement.firstChildElement(QStringLiteral("tail")).attributes();
-        for (int i = 0; i < tail.count(); ++i)
-            out.insert(tail.item(i).nodeName(), tail.item(i).nodeValue());
-        d->findChild<QPushButton*>(QStringLiteral("pushButton2"))->click();
-        return d->result();
-    });
-    post();
-    if (prompts.pending() != 0)
-        out.clear();
     return out;
 }
 
@@ -417,19 +399,7 @@ void TestSalesAmounts::halfCentAgreesEverywhere()
 
     // The day-end, previewed: its sales document lists the invoice with the tax the invoice shows, and
     // its totals are the sums of the lines.
-    QStringList documents;
-    {
-        ScriptedPrompts prompts;
-        prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Cash Up"))
-            .press(QStringLiteral("Pre&view"));
-        for (int i = 1; i <= 5; ++i)
-            prompts.expectDialog(QStringLiteral("DocPrintGui"), [&documents](QDialog*) {
-                documents << utils->docPrint->document.toString();
-                return int(QDialog::Rejected);
-            });
-        w->cashUp();
-        QCOMPARE(prompts.pending(), 0);
-    }
+    const QStringList documents = previewedCashUp([this] { w->cashUp(); });
     QCOMPARE(documents.size(), 5);
     QDomDocument cashup2;
     QVERIFY(cashup2.setContent(documents.at(1)));

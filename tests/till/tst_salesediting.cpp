@@ -164,6 +164,9 @@ QTreeWidgetItem* TestSalesEditing::append(const QStringList& columns)
     auto* line = last ? new ZqListItem(list, last) : new ZqListItem(list);
     for (int c = 0; c < columns.size(); ++c)
         line->setText(c, columns.at(c));
+    // The figures as the till keeps them, beside their texts.
+    for (const SaleLine::Column c : {SaleLine::Quantity, SaleLine::Discount, SaleLine::Amount, SaleLine::Cost})
+        SaleLine::setFigure(line, c, line->text(c).toDouble(), line->text(c));
     return line;
 }
 

@@ -1,3 +1,4 @@
+#include "PrintPreviews.h"
 #include "Teardown.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -13,6 +14,12 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QCheckBox>
@@ -50,6 +57,10 @@ private Q_SLOTS:
     void lakhItemSold_data();
     void lakhItemSold();
     void writtenFiguresReadBack();
+    void refundBooked_data();
+    void refundBooked();
+    void dayEndTotals_data();
+    void dayEndTotals();
 
 private:
     // The catalogue, the client who owes 1000.00, the services and the window, started as the
@@ -69,9 +80,15 @@ private:
     void openReceiptPage(const QSqlDatabase& db, int account, double owed);
     // Presses "F8 Process", expecting no prompt.
     void process();
+    // Rings up `quantity` (whole) of the item `code` at `discount` percent off, as a cashier types them.
+    void ringUp(const QString& code, double quantity, double discount);
+    // Posts the sale list on `account` with `post`, printing the invoice from its preview; the printed
+    // invoice's tail attributes.
+    QMap<QString, QString> printed(int account, const std::function<void()>& post);
 
     Sales* w = nullptr;
     std::function<QDateTime()> m_clock;
+    std::unique_ptr<QTemporaryDir> m_install;
 };
 
 namespace {
@@ -173,6 +190,64 @@ void row(const char* config, const char* name, Values... values)
         (QTest::addRow("%s: %s", qPrintable(TestDatabase::backendName(backend)), name) << backend << ... << values);
 }
 
+// An install folder like `stage` whose documents are also installed in `language` (the shop's
+// language chooses the documents' folder): the stage's own English documents under that name. None
+// when the stage has them already or no language is chosen.
+std::unique_ptr<QTemporaryDir> languageInstalled(const QString& stage, const QString& language)
+{
+    const QDir documents(stage + QStringLiteral("/share/Kelvarin"));
+    if (language.isEmpty() || documents.exists(language))
+        return nullptr;
+    auto folder = std::make_unique<QTemporaryDir>();
+    const QDir root(folder->path());
+    bool made = root.mkpath(QStringLiteral("share/Kelvarin")) &&
+                QFile::link(documents.filePath(QStringLiteral("English")),
+                            root.filePath(QStringLiteral("share/Kelvarin/") + language));
+    for (const QString& name : documents.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        made = made && QFile::link(documents.filePath(name), root.filePath(QStringLiteral("share/Kelvarin/") + name));
+    for (const QString& name : {QStringLiteral("help"), QStringLiteral("share/Pomerac")})
+        made = made && (!QFileInfo::exists(stage + QLatin1Char('/') + name) ||
+                        QFile::link(stage + QLatin1Char('/') + name, root.filePath(name)));
+    if (!made)
+        qWarning("The documents could not be installed in %s", qPrintable(language));
+    return folder;
+}
+
+// An item priced 1,234.50 that cost 700.00, code 3003, 10 in stock; mints at 2.50, code 3004; the client
+// Zoë Ørsted, account 5.
+bool addWatchMintsAndZoe(const QSqlDatabase& db)
+{
+    return TestSql::exec(db, QStringLiteral("INSERT INTO Inventory (Code, Description, Department, UnitOfMeasure, "
+                                            "Price, Cost, Quantity, ReOrder, ToQuantity, Tax1, Tax2, Returnable, DTR) "
+                                            "VALUES ('3003', 'WATCH', 'JEWELLERY', 'EACH', 1234.5, 700, 10, 1, 10, "
+                                            "'N', 'N', 'N', 0)")) &&
+           TestSql::exec(db, QStringLiteral("INSERT INTO Inventory (Code, Description, Department, UnitOfMeasure, "
+                                            "Price, Cost, Quantity, ReOrder, ToQuantity, Tax1, Tax2, Returnable, DTR) "
+                                            "VALUES ('3004', 'MINTS', 'SWEETS', 'EACH', 2.5, 1, 100, 1, 100, "
+                                            "'N', 'N', 'N', 0)")) &&
+           TestSql::exec(db, QStringLiteral("INSERT INTO Clients (Name, AccountNumber) VALUES ('Zoë Ørsted', 5)"));
+}
+
+// The `item` elements of a document as `attributes` joined by "|", one line each, and its tail the
+// same way after "tail".
+QStringList documentRows(const QString& document, const QStringList& attributes)
+{
+    QDomDocument dom;
+    if (!dom.setContent(document))
+        return {QStringLiteral("no document")};
+    QStringList out;
+    for (QDomElement e = dom.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.tagName() != QLatin1String("item") && e.tagName() != QLatin1String("tail"))
+            continue;
+        QStringList values;
+        for (const QString& name : attributes)
+            values << e.attribute(name);
+        out << (e.tagName() == QLatin1String("tail") ? QStringLiteral("tail ") : QString()) +
+                   values.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
 } // namespace
 
 bool TestSalesNumbers::build(const QSqlDatabase& db)
@@ -247,7 +322,10 @@ void TestSalesNumbers::init()
 {
     settings = Settings::open();
     settings->clear();
-    Settings::write(QStringLiteral("/Global/InstallDir"), QString::fromLocal8Bit(qgetenv("KELVARIN_STAGE_DIR")));
+    m_install = languageInstalled(qEnvironmentVariable("KELVARIN_STAGE_DIR"),
+                                  qEnvironmentVariable("KELVARIN_TEST_LANGUAGE"));
+    Settings::write(QStringLiteral("/Global/InstallDir"),
+                    m_install ? m_install->path() : qEnvironmentVariable("KELVARIN_STAGE_DIR"));
     Settings::write(QStringLiteral("/Global/PrintLogo"), QStringLiteral("none.png"));
     Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
     if (qEnvironmentVariableIsSet("KELVARIN_TEST_LANGUAGE"))
@@ -263,6 +341,7 @@ void TestSalesNumbers::cleanup()
     utils = nullptr;
     Platform::setClock(m_clock);
     Teardown::closeSettings();
+    m_install.reset();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -683,6 +762,142 @@ void TestSalesNumbers::writtenFiguresReadBack()
     QVERIFY(w->fillInDetails(QStringLiteral("AccountNumber=:account"), {{QStringLiteral("account"), kClient}}, true));
     w->categoryChanged(0);
     readBack(w->LessEdit, 12.5);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The sale list's figures on their way to the bill, the Journal, the printed invoice and the day-end,
+// on systems whose negative figures Qt cannot read back (a direction mark stands before the minus),
+// beside systems whose figures it can.
+
+void TestSalesNumbers::ringUp(const QString& code, double quantity, double discount)
+{
+    w->ItemComboBox->setEditText(code);
+    w->itemReturnPressed();
+    QVERIFY(w->itemReady);
+    w->LessEdit->setText(TypedNumber::write(discount, TypedNumber::Kind::Percent));
+    // Typed in plain digits, as every keyboard has them.
+    answerRefusal(QString(), [&] { typeInto(w->QuantityEdit, QString::number(quantity)); });
+}
+
+QMap<QString, QString> TestSalesNumbers::printed(int account, const std::function<void()>& post)
+{
+    utils->setDetails(account);
+    return printedTail(post);
+}
+
+void TestSalesNumbers::refundBooked_data()
+{
+    const int before = rowsAdded;
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<double>("discount"); // percent
+    QTest::addColumn<double>("amount");   // what the line comes to, given back
+    QTest::addColumn<bool>("declined");   // a cash refund whose first print is declined
+    for (const char* config : {"ar_EG/Arabic", "he_IL/Hebrew", "en/English", "de/German"}) {
+        row(config, "one at 1,234.50", 1.0, 0.0, 1234.5, false);
+        row(config, "two at 1,234.50 less 12.5 %", 2.0, 12.5, 2160.38, false);
+        row(config, "in cash, declined at the print and refunded again", 1.0, 0.0, 1234.5, true);
+    }
+    endTable(before);
+}
+
+// The watch refunded: the line, the bill's line, the stock, the Journal and the printed invoice all say
+// what was given back, and the total on the till agrees. A cash refund whose print is declined comes
+// back into the sale list from its bill, its figures negative, and is refunded from there.
+void TestSalesNumbers::refundBooked()
+{
+    SKIP_WITHOUT_ROWS();
+    QFETCH(Backend, backend);
+    QFETCH(double, quantity);
+    QFETCH(double, discount);
+    QFETCH(double, amount);
+    QFETCH(bool, declined);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(addWatchMintsAndZoe(t.db()));
+    Settings::write(QStringLiteral("/InvoicePrinter/Preview"), QStringLiteral("ON"));
+    QVERIFY(build(t.db()));
+    const int account = declined ? utils->getCashAccountNumber() : kOther;
+    ringUp(QStringLiteral("3003"), quantity, discount);
+    QCOMPARE(w->VendListView->topLevelItemCount(), 1);
+    QCOMPARE(w->VendListView->topLevelItem(0)->text(SaleLine::Amount), utils->numStr(amount, 2));
+    QCOMPARE(w->TotalLCD->text(), utils->numStr(amount, 2));
+
+    if (declined) {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), [](QDialog* d) {
+            d->findChild<QPushButton*>(QStringLiteral("pushButton4"))->click(); // "Close"
+            return d->result();
+        });
+        utils->setDetails(account);
+        w->refundInvoice();
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(w->VendListView->topLevelItemCount(), 1);
+        QCOMPARE(w->VendListView->topLevelItem(0)->text(SaleLine::Amount), utils->numStr(-amount, 2));
+        QCOMPARE(w->TotalLCD->text(), utils->numStr(-amount, 2));
+    }
+    const QMap<QString, QString> tail = printed(account, [this] { w->refundInvoice(); });
+    QCOMPARE(tail.value(QStringLiteral("total")), utils->numStr(-amount, 2));
+    const Sql::Bindings onAccount = {{QStringLiteral("account"), account}};
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Description FROM Journal WHERE AccountNumber=:account"),
+                           onAccount),
+             QStringList{QStringLiteral("RF")});
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Invoice WHERE AccountNumber=:account"),
+                           onAccount),
+             QStringList{QStringLiteral("1")});
+    QCOMPARE(number(t.db(), QStringLiteral("SELECT Amount FROM Journal WHERE AccountNumber=%1").arg(account)),
+             -amount);
+    QCOMPARE(number(t.db(), QStringLiteral("SELECT Quantity FROM InvoiceItem")), -quantity);
+    QCOMPARE(number(t.db(), QStringLiteral("SELECT Price FROM InvoiceItem")), -amount);
+    QCOMPARE(number(t.db(), QStringLiteral("SELECT Discount FROM InvoiceItem")), discount);
+    QCOMPARE(number(t.db(), QStringLiteral("SELECT Cost FROM InvoiceItem")), -700 * quantity);
+    QCOMPARE(number(t.db(), QStringLiteral("SELECT Quantity FROM Inventory WHERE Code='3003'")), 10 + quantity);
+    QCOMPARE(utils->getBalBF(account, true), -amount);
+}
+
+void TestSalesNumbers::dayEndTotals_data()
+{
+    const int before = rowsAdded;
+    QTest::addColumn<Backend>("backend");
+    for (const char* config : {"ar_EG/Arabic", "he_IL/Hebrew", "en/English", "de/German"})
+        row(config, "a sale of 10.00 and a refund of 2.50");
+    endTable(before);
+}
+
+// A cola sold for 10.00 and mints refunded for 2.50 on the client's account: the day-end's documents
+// list both and count both, the accounts document and the sales document alike.
+void TestSalesNumbers::dayEndTotals()
+{
+    SKIP_WITHOUT_ROWS();
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(addWatchMintsAndZoe(t.db()));
+    Settings::write(QStringLiteral("/InvoicePrinter/Preview"), QStringLiteral("ON"));
+    QVERIFY(build(t.db()));
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("DELETE FROM Journal")));
+
+    ringUp(QStringLiteral("1001"), 1, 0);
+    QCOMPARE(printed(kOther, [this] { w->processInvoice(); }).value(QStringLiteral("total")), utils->numStr(10, 2));
+    w->TabWidget2->setCurrentWidget(w->tab);
+    ringUp(QStringLiteral("3004"), 1, 0);
+    QCOMPARE(printed(kOther, [this] { w->refundInvoice(); }).value(QStringLiteral("total")), utils->numStr(-2.5, 2));
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Description FROM Journal ORDER BY MyNumber")),
+             (QStringList{QStringLiteral("I"), QStringLiteral("RF")}));
+    QCOMPARE(number(t.db(), QStringLiteral("SELECT SUM(Amount) FROM Journal")), 7.5);
+
+    const QStringList documents = previewedCashUp([this] { w->cashUp(); });
+    QCOMPARE(documents.size(), 5);
+    const auto money = [](double value) { return utils->numStr(value, 2); };
+    QCOMPARE(documentRows(documents.at(0), {QStringLiteral("acc"), QStringLiteral("invoiced"),
+                                            QStringLiteral("received"), QStringLiteral("balance")}),
+             (QStringList{QStringLiteral("5|") + money(7.5) + QLatin1Char('|') + money(0) + QLatin1Char('|') +
+                              money(7.5),
+                          QStringLiteral("tail |") + money(7.5) + QLatin1Char('|') + money(0) + QLatin1Char('|') +
+                              money(7.5)}));
+    QCOMPARE(documentRows(documents.at(1), {QStringLiteral("acc"), QStringLiteral("amount"), QStringLiteral("cost"),
+                                            QStringLiteral("invoiced")}),
+             (QStringList{QStringLiteral("5|") + money(10) + QLatin1Char('|') + money(6) + QLatin1Char('|'),
+                          QStringLiteral("5|") + money(-2.5) + QLatin1Char('|') + money(-1) + QLatin1Char('|'),
+                          QStringLiteral("tail ||") + money(5) + QLatin1Char('|') + money(7.5)}));
 }
 
 KELVARIN_TEST_MAIN(TestSalesNumbers)

@@ -138,6 +138,9 @@ void addLine(QTreeWidget* list, const Line& l, QTreeWidgetItem* after = nullptr)
                                l.returnable, QStringLiteral("0"), QStringLiteral("0")};
     for (int c = 0; c < SaleLine::ColumnCount; ++c)
         item->setText(c, texts.at(c));
+    // The figures as the till keeps them, beside their texts.
+    for (const SaleLine::Column c : {SaleLine::Quantity, SaleLine::Discount, SaleLine::Amount, SaleLine::Cost})
+        SaleLine::setFigure(item, c, item->text(c).toDouble(), item->text(c));
 }
 
 // Two crates of beer for the bar (returnable, stock kept), a steak for the grill (no stock kept) and a
@@ -573,11 +576,11 @@ void TestSalesPosting::editedBillKeepsItsUnchangedRows()
     } else if (edit == QLatin1String("remove")) {
         delete list->topLevelItem(1);
     } else if (edit == QLatin1String("steak")) {
-        list->topLevelItem(1)->setText(SaleLine::Quantity, QStringLiteral("3.000"));
-        list->topLevelItem(1)->setText(SaleLine::Amount, QStringLiteral("270.00"));
+        SaleLine::setFigure(list->topLevelItem(1), SaleLine::Quantity, 3, QStringLiteral("3.000"));
+        SaleLine::setFigure(list->topLevelItem(1), SaleLine::Amount, 270, QStringLiteral("270.00"));
     } else if (edit == QLatin1String("beer")) {
-        list->topLevelItem(0)->setText(SaleLine::Quantity, QStringLiteral("5.000"));
-        list->topLevelItem(0)->setText(SaleLine::Amount, QStringLiteral("50.00"));
+        SaleLine::setFigure(list->topLevelItem(0), SaleLine::Quantity, 5, QStringLiteral("5.000"));
+        SaleLine::setFigure(list->topLevelItem(0), SaleLine::Amount, 50, QStringLiteral("50.00"));
     }
     m_window->orderInvoice(false);
     QCOMPARE(m_window->reservedInvoiceNumber, -1);

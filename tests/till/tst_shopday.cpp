@@ -660,6 +660,9 @@ QString TestShopDay::sell(int till, int account, const QString& waiter, qint64 a
                                QStringLiteral("0")};
     for (int c = 0; c < SaleLine::ColumnCount; ++c)
         item->setText(c, texts.at(c));
+    // The figures as the till keeps them, beside their texts.
+    for (const SaleLine::Column c : {SaleLine::Quantity, SaleLine::Discount, SaleLine::Amount, SaleLine::Cost})
+        SaleLine::setFigure(item, c, item->text(c).toDouble(), item->text(c));
     const QStringList invoices = rows(m_db, QStringLiteral("SELECT MyNumber FROM Invoice"));
     const QSet<QString> before(invoices.begin(), invoices.end());
     if (refund)

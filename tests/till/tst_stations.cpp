@@ -171,6 +171,9 @@ void addLine(QTreeWidget* list, const Planned& p, const QString& tag)
                                QStringLiteral("N"), QStringLiteral("0"), QStringLiteral("0")};
     for (int c = 0; c < SaleLine::ColumnCount; ++c)
         item->setText(c, texts.at(c));
+    // The figures as the till keeps them, beside their texts.
+    for (const SaleLine::Column c : {SaleLine::Quantity, SaleLine::Discount, SaleLine::Amount, SaleLine::Cost})
+        SaleLine::setFigure(item, c, item->text(c).toDouble(), item->text(c));
 }
 
 QString installFolder()
