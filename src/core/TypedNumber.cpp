@@ -69,20 +69,11 @@ Reading tooManyDecimals(const QString& text, Kind kind, const QString& field, in
                        .arg(text, example(kind)));
 }
 
-// `text` refused as larger than the kind's top, which the message names.
-Reading tooLarge(const QString& text, Kind kind, const QString& field)
+// Refused as larger than the kind's top, which the message names: in the words a form uses for a
+// column's largest figure.
+Reading tooLarge(Kind kind, const QString& field)
 {
-    const QString top = write(topOf(kind), kind);
-    switch (kind) {
-    case Kind::Money:
-        return refused(tr("%1: \"%2\" is more than the largest amount, %3.").arg(field, text, top));
-    case Kind::Quantity:
-        return refused(tr("%1: \"%2\" is more than the largest quantity, %3.").arg(field, text, top));
-    case Kind::Percent:
-    case Kind::Rate:
-        break;
-    }
-    return refused(tr("%1: \"%2\" is more than the largest figure it takes, %3.").arg(field, text, top));
+    return refused(tr("%1 must not be larger than %2.").arg(field, write(topOf(kind), kind)));
 }
 
 // Whether `digits` can be the first group of a grouped number: one to `most` digits, not starting with 0.
@@ -172,7 +163,8 @@ QString overTop(double value, Kind kind, const QString& field)
 {
     if (std::isfinite(value) && qAbs(value) <= topOf(kind))
         return QString();
-    return tooLarge(std::isfinite(value) ? write(value, kind) : QString::number(value), kind, field).message;
+    return tr("%1 comes to %2, and must not be larger than %3.")
+        .arg(field, std::isfinite(value) ? write(value, kind) : QString::number(value), write(topOf(kind), kind));
 }
 
 int decimalsOf(Kind kind)
@@ -399,14 +391,14 @@ Reading read(const QString& text, Kind kind, const QString& field, bool allowSig
     const qsizetype leadingZeros = std::find_if(whole.cbegin(), whole.cend(),
                                                 [](QChar c) { return c != QLatin1Char('0'); }) - whole.cbegin();
     if (whole.size() - leadingZeros > 15)
-        return tooLarge(t, kind, field);
+        return tooLarge(kind, field);
     bool ok = false;
     const double magnitude =
         (whole.isEmpty() ? QStringLiteral("0") : whole).append(QLatin1Char('.')).append(fraction).toDouble(&ok);
     if (!ok)
         return notANumber(t, kind, field);
     if (magnitude > topOf(kind))
-        return tooLarge(t, kind, field);
+        return tooLarge(kind, field);
     return {true, negative ? -magnitude : magnitude, QString(), int(fraction.size())};
 }
 

@@ -17,8 +17,7 @@ TypedNumber::Reading readField(const QLineEdit* field, bool signed_ = false)
     // The fields only the program writes (the balances) carry no check: they read as signed money.
     if (!check)
         return TypedNumber::read(field->text(), TypedNumber::Kind::Money, QString(), true);
-    // Refused also above the field's own top.
-    const TypedNumber::Reading reading = check->check(field->text());
+    const TypedNumber::Reading reading = check->read(field->text());
     if (reading.ok || !signed_)
         return reading;
     const TypedNumber::Reading withSign = TypedNumber::read(field->text(), check->kind(), check->field(), true);

@@ -350,7 +350,7 @@ void TestBackOfficeNumbers::catalogue_data()
                 QStringLiteral("keeps at most 2 decimals|could be 2125."));
         row(swiss, "price, grouped", "SellEdit", QStringLiteral("1,000.50"), 1000.5, QStringLiteral("1000.50"));
         refused(swiss, "price past the top", "SellEdit", QStringLiteral("100000000"),
-                QStringLiteral("largest amount, 99999999.99."));
+                QStringLiteral("must not be larger than 99999999.99."));
     }
 
     row("de/German", "price, point", "SellEdit", QStringLiteral("10.50"), 10.5, QStringLiteral("10,50"));

@@ -160,7 +160,7 @@ void TestTypedNumber::read_data()
     row("money at the top", "en_US", "", Kind::Money, "99999999.99", true, 99999999.99);
     row("money at the top, grouped", "en_US", "en", Kind::Money, "99,999,999.99", true, 99999999.99);
     row("money past the top", "en_US", "", Kind::Money, "100000000.00", false, 0,
-        "Cash|100000000.00|largest amount, 99999999.99.");
+        "Cash must not be larger than 99999999.99.");
     row("money a cent past the top", "de_DE", "", Kind::Money, "100000000", false, 0, "Cash|99999999,99");
     row("a card number", "en_US", "", Kind::Money, "4111111111111111", false, 0, "Cash|99999999.99");
     row("a negative card number", "en_US", "", Kind::Money, "-4111111111111111", false, 0, "Cash|99999999.99",
@@ -170,7 +170,7 @@ void TestTypedNumber::read_data()
     row("leading zeros", "en_US", "", Kind::Money, "0000000000000000000012.50", true, 12.5);
     row("quantity at the top", "en_US", "", Kind::Quantity, "9999999.999", true, 9999999.999);
     row("quantity past the top", "en_US", "", Kind::Quantity, "10000000", false, 0,
-        "Qty|largest quantity, 9999999.999.");
+        "Qty must not be larger than 9999999.999.");
     row("rate past the top", "en_US", "", Kind::Rate, "1000000", false, 0, "Tax1|999999.9999");
     row("percent past the top", "en_US", "", Kind::Percent, "100000000", false, 0, "Less|99999999.990");
 }

@@ -736,9 +736,9 @@ void TestSalesNumbers::unitPrice_data()
     // A line the columns cannot hold is refused, at the top and past it alike.
     row("en/English", "at the top", QStringLiteral("1"), QStringLiteral("99999999.99"), 99999999.99, QString());
     row("en/English", "past the top", QStringLiteral("1"), QStringLiteral("100000000"), 0.0,
-        QStringLiteral("Unit Price|largest amount, 99999999.99."));
+        QStringLiteral("Unit Price must not be larger than 99999999.99."));
     row("en/English", "a line past the top", QStringLiteral("2"), QStringLiteral("60000000"), 0.0,
-        QStringLiteral("The line's amount|120000000.00|99999999.99"));
+        QStringLiteral("The line's amount comes to 120000000.00, and must not be larger than 99999999.99."));
     endTable(before);
 }
 
@@ -785,7 +785,7 @@ void TestSalesNumbers::tenderTop_data()
             list << QString::fromUtf8(e);
         return list;
     };
-    const QString top = QStringLiteral("largest amount, 99999999.99.");
+    const QString top = QStringLiteral("must not be larger than 99999999.99.");
     row("en/English", "cash at the top", typed({"Cash=99999999.99"}), QStringLiteral("Tendered"), 99999999.99,
         QString());
     row("en/English", "card at the top", typed({"Card=99999999.99"}), QStringLiteral("CardAmount"), 99999999.99,
@@ -795,17 +795,17 @@ void TestSalesNumbers::tenderTop_data()
     row("en/English", "tip at the top", typed({"Cash=1000", "Tip=99999999.99"}), QStringLiteral("TipAmount"),
         99999999.99, QString());
     row("en/English", "cash past the top", typed({"Cash=100000000.00"}), QString(), 0.0,
-        QStringLiteral("Cash|\"100000000.00\"|") + top);
+        QStringLiteral("Cash ") + top);
     row("en/English", "a card number in Card", typed({"Card=4111111111111111"}), QString(), 0.0,
-        QStringLiteral("Card|\"4111111111111111\"|") + top);
+        QStringLiteral("Card ") + top);
     row("en/English", "a card number with cash", typed({"Cash=1000", "Card=4111111111111111"}), QString(), 0.0,
-        QStringLiteral("Card|") + top);
+        QStringLiteral("Card ") + top);
     row("en/English", "tip past the top", typed({"Cash=1000", "Tip=100000000.00"}), QString(), 0.0,
-        QStringLiteral("Tip|") + top);
+        QStringLiteral("Tip ") + top);
     row("en/English", "EFT past the top", typed({"EFT=100000000.00"}), QString(), 0.0,
-        QStringLiteral("EFT|") + top);
+        QStringLiteral("EFT ") + top);
     row("en/English", "two tenders past the top together", typed({"Cash=99999999.99", "Card=99999999.99"}),
-        QString(), 0.0, QStringLiteral("The tender together|199999999.98|") + top);
+        QString(), 0.0, QStringLiteral("The tender together comes to 199999999.98, and ") + top);
     row("de/German", "cash at the top", typed({"Cash=99999999,99"}), QStringLiteral("Tendered"), 99999999.99,
         QString());
     row("de/German", "a card number in Card", typed({"Card=4111111111111111"}), QString(), 0.0,
@@ -877,7 +877,7 @@ void TestSalesNumbers::billPastTheTop()
     }
     QCOMPARE(w->VendListView->topLevelItemCount(), 2);
     utils->setDetails(kClient);
-    answerRefusal(QStringLiteral("The bill|120000000.00|largest amount, 99999999.99."),
+    answerRefusal(QStringLiteral("The bill comes to 120000000.00, and must not be larger than 99999999.99."),
                   [&] { w->processInvoice(); }); // "F8 Print Bill"
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM InvoiceItem WHERE Price=60000000")), 2);
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal")), 1);
