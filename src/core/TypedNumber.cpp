@@ -71,9 +71,9 @@ Reading tooManyDecimals(const QString& text, Kind kind, const QString& field, in
 
 // Refused as larger than the kind's top, which the message names: in the words a form uses for a
 // column's largest figure.
-Reading tooLarge(Kind kind, const QString& field)
+Reading tooLarge(Kind kind, const QString& field, int kept)
 {
-    return refused(tr("%1 must not be larger than %2.").arg(field, write(topOf(kind), kind)));
+    return refused(tr("%1 must not be larger than %2.").arg(field, write(topOf(kind), kind, kept)));
 }
 
 // Whether `digits` can be the first group of a grouped number: one to `most` digits, not starting with 0.
@@ -391,14 +391,14 @@ Reading read(const QString& text, Kind kind, const QString& field, bool allowSig
     const qsizetype leadingZeros = std::find_if(whole.cbegin(), whole.cend(),
                                                 [](QChar c) { return c != QLatin1Char('0'); }) - whole.cbegin();
     if (whole.size() - leadingZeros > 15)
-        return tooLarge(kind, field);
+        return tooLarge(kind, field, kept);
     bool ok = false;
     const double magnitude =
         (whole.isEmpty() ? QStringLiteral("0") : whole).append(QLatin1Char('.')).append(fraction).toDouble(&ok);
     if (!ok)
         return notANumber(t, kind, field);
     if (magnitude > topOf(kind))
-        return tooLarge(kind, field);
+        return tooLarge(kind, field, kept);
     return {true, negative ? -magnitude : magnitude, QString(), int(fraction.size())};
 }
 
