@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -57,30 +58,50 @@ Decimal decimalOf(double value)
 }
 
 // numerator / denominator to the nearest whole number, half away from zero. denominator > 0.
-qint64 divideHalfAway(Wide numerator, Wide denominator)
+Wide divideHalfAway(Wide numerator, Wide denominator)
 {
     Wide quotient = numerator / denominator;
     const Wide remainder = numerator % denominator;
     const Wide twice = remainder < 0 ? -2 * remainder : 2 * remainder;
     if (twice >= denominator)
         quotient += numerator < 0 ? -1 : 1;
-    return static_cast<qint64>(quotient);
+    return quotient;
 }
 
-// d × 10^shift to the nearest whole number, half away from zero.
+// `value` held in 64 bits: the largest of its sign where it is larger.
+qint64 saturated(Wide value)
+{
+    constexpr Wide most = std::numeric_limits<qint64>::max();
+    constexpr Wide least = std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(value > most ? most : value < least ? least : value);
+}
+
+// d × 10^shift to the nearest whole number, half away from zero; the largest of its sign past 64 bits.
 qint64 scaled(const Decimal& d, int shift)
 {
     const int e = d.exponent + shift;
-    if (e >= 0)
-        return e > kMaxPower ? 0 : static_cast<qint64>(d.digits * power(e));
+    if (e >= 0) {
+        // Told by the count of digits before it is multiplied, so that the product never wraps Wide.
+        int length = 0;
+        for (Wide m = d.digits; m != 0; m /= 10)
+            ++length;
+        if (length + e > 19)
+            return saturated(d.digits < 0 ? -power(20) : power(20));
+        return saturated(d.digits * power(e));
+    }
     if (-e > kMaxPower)
         return 0; // far below the last place
-    return divideHalfAway(d.digits, power(-e));
+    return saturated(divideHalfAway(d.digits, power(-e)));
 }
 
 } // namespace
 
 namespace Money {
+
+bool holds(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= kLargestExact;
+}
 
 qint64 cents(double value)
 {
@@ -89,12 +110,13 @@ qint64 cents(double value)
 
 double roundHalfAway(double value)
 {
-    return static_cast<double>(cents(value)) / 100.0;
+    return round(value, 2);
 }
 
 double round(double value, int decimals)
 {
-    if (decimals < 0 || decimals > 9)
+    // A figure this large has no places below the fifteen digits that are read: it stays as it is.
+    if (decimals < 0 || decimals > 9 || !std::isfinite(value) || std::fabs(value) >= 1e15)
         return value;
     return static_cast<double>(scaled(decimalOf(value), decimals)) / static_cast<double>(power(decimals));
 }
@@ -127,7 +149,7 @@ qint64 quotientCents(double amount, double divisor)
             return 0;
         denominator *= power(-k);
     }
-    return divideHalfAway(numerator, denominator);
+    return saturated(divideHalfAway(numerator, denominator));
 }
 
 } // namespace Money

@@ -10,7 +10,17 @@
 // of 1.125 (1.12999...), and 2.675 is 2.67499... in binary.
 namespace Money {
 
-// Whole cents of `value`. Held in 64 bits, so no amount a till can hold wraps.
+// The largest amount whose cents Money holds exactly: 15 significant digits, two of them cents.
+inline constexpr double kLargestExact = 9999999999999.99;
+
+// Whether Money holds `value` exactly: a finite amount of at most kLargestExact, either sign. A figure
+// from outside the typed fields (a sum the database gives, a reply of a peer) is checked with it before
+// it is booked.
+bool holds(double value);
+
+// Whole cents of `value`, held in 64 bits. An amount that Money does not hold gives the nearest whole
+// cents it can (the largest of 64 bits, of its sign; 0 for one that is no number), never a figure that
+// has wrapped round or lost its digits to nothing.
 qint64 cents(double value);
 
 // `value` rounded to cents.

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 namespace TypedNumber {
 
@@ -68,6 +69,13 @@ Reading tooManyDecimals(const QString& text, Kind kind, const QString& field, in
                        .arg(text, example(kind)));
 }
 
+// Refused as larger than the kind's top, which the message names: in the words a form uses for a
+// column's largest figure.
+Reading tooLarge(Kind kind, const QString& field, int kept)
+{
+    return refused(tr("%1 must not be larger than %2.").arg(field, write(topOf(kind), kind, kept)));
+}
+
 // Whether `digits` can be the first group of a grouped number: one to `most` digits, not starting with 0.
 bool firstGroup(const QString& digits, int most = 3)
 {
@@ -119,6 +127,14 @@ bool marksDiffer(const QLocale& l)
     return system.language() != QLocale::C && system.decimalPoint() != l.decimalPoint();
 }
 
+// Whether the person at this station groups digits with `mark`: the system's locale does. A system
+// without a locale of its own says nothing, and leaves it to the program's.
+bool systemGroupsWith(QChar mark)
+{
+    const QLocale system = QLocale::system();
+    return system.language() == QLocale::C || single(system.groupSeparator()) == mark;
+}
+
 // Whether `before`, a mark and `after` could be meant as a thousand (or more) in groups: one mark,
 // exactly three digits after it and one to three before, not starting with 0.
 bool looksGrouped(const QString& before, const QString& after)
@@ -128,6 +144,28 @@ bool looksGrouped(const QString& before, const QString& after)
 }
 
 } // namespace
+
+double topOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Quantity:
+        return kTopQuantity;
+    case Kind::Rate:
+        return kTopRate;
+    case Kind::Money:
+    case Kind::Percent:
+        break;
+    }
+    return kTopMoney;
+}
+
+QString overTop(double value, Kind kind, const QString& field)
+{
+    if (std::isfinite(value) && qAbs(value) <= topOf(kind))
+        return QString();
+    return tr("%1 comes to %2, and must not be larger than %3.")
+        .arg(field, std::isfinite(value) ? write(value, kind) : QString::number(value), write(topOf(kind), kind));
+}
 
 int decimalsOf(Kind kind)
 {
@@ -282,7 +320,9 @@ Reading read(const QString& text, Kind kind, const QString& field, bool allowSig
         // "1,000" or "1.000": a thousand, or one to three decimals. Where the system and the program
         // write the decimal mark differently a person may mean either by either mark, and is asked
         // which. Elsewhere the decimal mark is one, the locale's group mark (where it groups so) a
-        // group; any other mark is asked about too.
+        // group where the system groups with it too; any other mark is asked about: on a de_CH system
+        // (a point, and ’ for groups) a comma is a decimal mark before one or two digits and a
+        // thousands mark before three.
         const QChar mark = canon.at(at);
         const QString before = canon.left(at);
         const QString after = canon.mid(at + 1);
@@ -294,13 +334,18 @@ Reading read(const QString& text, Kind kind, const QString& field, bool allowSig
         } else if (!marksDiffer(l) && mark == decimal) {
             whole = before;
             fraction = after;
-        } else if (!marksDiffer(l) && mark == group && !ungrouped(canon, group, grouping).isEmpty()) {
+        } else if (!marksDiffer(l) && mark == group && systemGroupsWith(mark) &&
+                   !ungrouped(canon, group, grouping).isEmpty()) {
             whole = before + after;
-        } else if (QString(after).remove(QRegularExpression(QStringLiteral("0+$"))).size() > kept) {
-            // No decimal figure the field keeps: refused for its decimals, as "10.505" is in money.
-            return tooManyDecimals(t, kind, field, kept);
+        } else if (const double thousands = (before + after).toDouble();
+                   QString(after).remove(QRegularExpression(QStringLiteral("0+$"))).size() > kept) {
+            // No decimal figure the field keeps, as "10.505" in money: refused for its decimals, with
+            // the thousands the person may have meant.
+            return refused(tr("%1 keeps at most %2 decimals: \"%3\" could be %4. Type %4, or a number such as %5.")
+                               .arg(field)
+                               .arg(kept)
+                               .arg(t, write(negative ? -thousands : thousands, kind, 0), example(kind)));
         } else {
-            const double thousands = (before + after).toDouble();
             const double fractional = (before + QLatin1Char('.') + after).toDouble();
             const QString grouped = write(negative ? -thousands : thousands, kind, 0);
             const QString decimalReading = writeShort(negative ? -fractional : fractional, kind);
@@ -341,11 +386,19 @@ Reading read(const QString& text, Kind kind, const QString& field, bool allowSig
         fraction.chop(1);
     if (fraction.size() > kept)
         return tooManyDecimals(t, kind, field, kept);
+    // More whole digits than the top has is past it, however many: a card number typed into a tender
+    // never reaches a figure that cannot hold it.
+    const qsizetype leadingZeros = std::find_if(whole.cbegin(), whole.cend(),
+                                                [](QChar c) { return c != QLatin1Char('0'); }) - whole.cbegin();
+    if (whole.size() - leadingZeros > 15)
+        return tooLarge(kind, field, kept);
     bool ok = false;
     const double magnitude =
         (whole.isEmpty() ? QStringLiteral("0") : whole).append(QLatin1Char('.')).append(fraction).toDouble(&ok);
     if (!ok)
         return notANumber(t, kind, field);
+    if (magnitude > topOf(kind))
+        return tooLarge(kind, field, kept);
     return {true, negative ? -magnitude : magnitude, QString(), int(fraction.size())};
 }
 

@@ -15,12 +15,16 @@
 //   with 0;
 // - a single point or comma between one to three digits and exactly three, where the system's locale
 //   and the program's write the decimal mark differently, is refused with both readings ("1.000" and
-//   "1,000" alike); where they write it alike (or the system has no locale of its own, C or POSIX) it
-//   is the decimal mark, or the locale's group mark;
+//   "1,000" alike); where they write it alike it is the decimal mark, or a group mark where both the
+//   program's locale and the system's group with it (a system without a locale of its own, C or
+//   POSIX, says nothing: the program's group mark is one), and asked about otherwise (a comma on a
+//   de_CH system, which groups with ’);
 // - where the marks differ so, zeros past the decimals the field keeps are no decimals ("1.2550" is
 //   1.255, as the program writes it there);
 // - anything else (letters, an exponent, a sign where the field takes none, more decimals than the
-//   field keeps) is refused with a message that names the field and shows what it takes.
+//   field keeps) is refused with a message that names the field and shows what it takes;
+// - a figure larger than the kind's top (either sign) is refused with a message that names the top:
+//   no figure reaches the program that its columns and Money cannot hold exactly.
 // An empty text reads as 0 (ok): a field that needs a figure checks for empty text itself.
 namespace TypedNumber {
 
@@ -49,6 +53,21 @@ QString writeShort(double value, Kind kind);
 
 // The decimals a field of that kind keeps.
 int decimalsOf(Kind kind);
+
+// The largest figures the columns hold: DECIMAL(10,2) money, DECIMAL(10,3) quantities, DECIMAL(10,4)
+// rates. A percentage is held as money is at most (a commission); a field whose column is narrower
+// checks its own.
+inline constexpr double kTopMoney = 99999999.99;
+inline constexpr double kTopQuantity = 9999999.999;
+inline constexpr double kTopRate = 999999.9999;
+
+// The largest figure, of either sign, that a field of that kind takes.
+double topOf(Kind kind);
+
+// The message for `value` in the field labelled `field` when it is larger than the kind's top (either
+// sign), naming the largest figure; empty when it is not. For figures worked out from typed ones (a
+// line's amount, a receipt's tender together).
+QString overTop(double value, Kind kind, const QString& field);
 
 // The program's number locale: the business services' `locale`, or the default locale.
 QLocale numberLocale();

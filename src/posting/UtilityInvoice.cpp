@@ -10,6 +10,7 @@
 #include "core/SqlDialect.h"
 #include "core/SqlQuery.h"
 #include "core/SqlTransaction.h"
+#include "core/TypedNumber.h"
 #include "posting/InvoiceLines.h"
 #include "posting/WaitCursor.h"
 
@@ -256,6 +257,21 @@ QString Utility::buildInvoice(int invoice, bool reprint, double tendered, double
         t.finish();
         if (!selected && failed(t))
             return QString();
+    }
+
+    // A bill its Journal row cannot hold is neither printed nor entered, and takes no number: it stays
+    // as it is.
+    if (!preview) {
+        SaleTotal bill(r1, r2, taxInclusive == 1);
+        for (const Line& l : std::as_const(lines))
+            bill.add(l.price, l.tax1, l.tax2);
+        const QString past = TypedNumber::overTop(bill.total(), TypedNumber::Kind::Money, tr("The bill"));
+        if (!past.isEmpty()) {
+            cursor.release();
+            Prompt::warning(QApplication::activeWindow(), tr("Kelvarin"),
+                            past + QLatin1Char('\n') + tr("Invoice # %1 was not posted.").arg(invoice));
+            return QString();
+        }
     }
 
     // The number last, once everything else has been read, so a build that fails takes none.

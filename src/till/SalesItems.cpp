@@ -483,6 +483,14 @@ void Sales::vendAddItem()
         Prompt::warning(this, tr("Sales"), tr("A discount can not take a line below zero !"));
         return;
     }
+    // A line its columns cannot hold is refused, not stored as another figure.
+    for (const QString& past : {TypedNumber::overTop(amount, TypedNumber::Kind::Money, tr("The line's amount")),
+                                TypedNumber::overTop(quantity * itemCost, TypedNumber::Kind::Money, tr("The line's cost"))}) {
+        if (!past.isEmpty()) {
+            Prompt::warning(this, tr("Sales"), past);
+            return;
+        }
+    }
 
     QTreeWidgetItem* after = VendListView->currentItem();
     auto* line = after ? new ZqListItem(VendListView, after) : new ZqListItem(VendListView);

@@ -13,6 +13,7 @@
 #include "core/SqlDialect.h"
 #include "core/SqlQuery.h"
 #include "core/SqlTransaction.h"
+#include "core/TypedNumber.h"
 #include "core/Utility.h"
 #include "core/WaiterAccount.h"
 #include "posting/ReceiptPosting.h"
@@ -40,6 +41,19 @@ constexpr double kCent = 0.005;
 double toCents(double amount)
 {
     return Money::roundHalfAway(amount);
+}
+
+// The first of a receipt's figures that is larger than its column holds, as the message that says so;
+// empty when each fits. Each tender is read within the top, but together, or with the change and tip
+// worked out from them, they can pass it.
+QString pastTheTop(std::initializer_list<std::pair<QString, double>> figures)
+{
+    for (const auto& [name, value] : figures) {
+        const QString past = TypedNumber::overTop(value, TypedNumber::Kind::Money, name);
+        if (!past.isEmpty())
+            return past;
+    }
+    return QString();
 }
 
 } // namespace
@@ -238,6 +252,18 @@ void Sales::processReceipt()
 
     // What the receipt pays into the account, as its Journal row will hold it.
     const double receiptTotal = toCents(cash) + toCents(card) + toCents(cheque) + toCents(coupon) + toCents(eft);
+
+    const QString past = pastTheTop({{tr("The tender together"), tendered},
+                                      {tr("The change"), change},
+                                      {tr("The tip"), tip},
+                                      {tr("The cash kept"), cash},
+                                      {tr("The receipt"), receiptTotal},
+                                      {tr("The balance after it"), receiptBalanceShown - receiptTotal}});
+    if (!past.isEmpty()) {
+        cursor.reset();
+        Prompt::warning(this, tr("Kelvarin - Receipt"), past + QLatin1Char('\n') + tr("Nothing was posted."));
+        return;
+    }
 
     const bool keepCredit = checkBox4->isChecked();
     const bool shared = account == utils->getCashAccountNumber();

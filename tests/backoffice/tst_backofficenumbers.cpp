@@ -67,16 +67,21 @@ private:
 
 namespace {
 
-// "de/English" for a German system with the program in its default language, and so on.
+// "de/English" for a German (de_DE) system with the program in its default language, "en/..." for an
+// en_US one, and the system's full name for any other ("de_CH/English").
 QString configuration()
 {
     const QString language = qEnvironmentVariable("KELVARIN_TEST_LANGUAGE", QStringLiteral("English"));
-    return QLocale::system().name().left(2) + QLatin1Char('/') + language;
+    const QString system = QLocale::system().name();
+    const QString name = system == QLatin1String("de_DE") || system == QLatin1String("en_US") ? system.left(2) : system;
+    return name + QLatin1Char('/') + language;
 }
 
 // The columns of every table: the field by its object name, what is typed, the figure stored (when it
 // is read), the text the field shows when the form is opened again (empty: not looked at), and the
 // parts of the refusal ("|" between them; empty when it is read).
+const char* const kNotHere = "no rows on this system";
+
 void columns(bool withBackend = true)
 {
     if (withBackend)
@@ -86,6 +91,10 @@ void columns(bool withBackend = true)
     QTest::addColumn<double>("stored");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("message");
+    // A system with rows in only some tables: each table gets one that is skipped, so that none is empty.
+    const QString c = configuration();
+    if (!c.startsWith(QLatin1String("de/")) && !c.startsWith(QLatin1String("en/")))
+        QTest::newRow(kNotHere);
 }
 
 // The current row of a table made by columns().
@@ -187,6 +196,8 @@ void TestBackOfficeNumbers::init()
     if (qEnvironmentVariableIsSet("KELVARIN_TEST_LANGUAGE"))
         Settings::write(QStringLiteral("/Global/i18n"), qEnvironmentVariable("KELVARIN_TEST_LANGUAGE"));
     m_clock = Platform::setClock([] { return QDateTime(QDate(2026, 3, 14), QTime(9, 5, 0)); });
+    if (qstrcmp(QTest::currentDataTag(), kNotHere) == 0)
+        QSKIP("This table has no rows for this system.");
 }
 
 void TestBackOfficeNumbers::cleanup()
@@ -328,6 +339,19 @@ void TestBackOfficeNumbers::catalogue_data()
     row("de/English", "tier price, comma", "Tier1SellEdit", QStringLiteral("10,50"), 10.5, QStringLiteral("10.50"));
     refused("de/English", "price, a thousand or one", "SellEdit", QStringLiteral("1,000"), QStringLiteral("1000"));
     refused("de/English", "price, exponent", "SellEdit", QStringLiteral("2,50e1"), QStringLiteral("2,50e1"));
+    // A Swiss system (a point, and ’ for groups) with the shop in English: a comma is a decimal mark
+    // before one or two digits and a thousands mark before three, so a single one before three is asked
+    // about.
+    for (const char* swiss : {"de_CH/English", "it_CH/English"}) {
+        row(swiss, "price, comma", "SellEdit", QStringLiteral("2,5"), 2.5, QStringLiteral("2.50"));
+        refused(swiss, "price, a thousand or one", "SellEdit", QStringLiteral("1,000"),
+                QStringLiteral("could be 1000 or 1. Type 1000 or 1."));
+        refused(swiss, "price, a thousand or three decimals", "SellEdit", QStringLiteral("2,125"),
+                QStringLiteral("keeps at most 2 decimals|could be 2125."));
+        row(swiss, "price, grouped", "SellEdit", QStringLiteral("1,000.50"), 1000.5, QStringLiteral("1000.50"));
+        refused(swiss, "price past the top", "SellEdit", QStringLiteral("100000000"),
+                QStringLiteral("must not be larger than 99999999.99."));
+    }
 
     row("de/German", "price, point", "SellEdit", QStringLiteral("10.50"), 10.5, QStringLiteral("10,50"));
     row("de/German", "markup, point", "MarkupEdit", QStringLiteral("1.25"), 1.25, QStringLiteral("1,2500"));

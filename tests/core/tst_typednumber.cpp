@@ -6,6 +6,8 @@
 
 #include <QLineEdit>
 
+#include <limits>
+
 // The one reading of a typed number, by the program's number locale with the system's beside it, and
 // the number locale chosen from the language setting. The system is the one the program sees at its
 // start: the test is registered once for a German and once for an English system.
@@ -22,15 +24,21 @@ private Q_SLOTS:
     void localeForLanguage_data();
     void localeForLanguage();
     void validatorLetsAnythingBeTyped();
+    void moneyPastWhatItHolds_data();
+    void moneyPastWhatItHolds();
 };
 
 namespace {
 
-// Whether a row for a system of the language `system` ("de", "en"; empty for any) belongs to this run:
-// the test runs once on each system, as LC_ALL names it.
+// Whether a row for the system `system` belongs to this run: "de" a de_DE system, "en" an en_US one,
+// a full name ("de_CH", "C") that system, empty any. The test runs once on each system, as LC_ALL names
+// it.
 bool thisSystem(const char* system)
 {
-    return !*system || QLocale::system().name().startsWith(QLatin1String(system));
+    const QString name = QLocale::system().language() == QLocale::C ? QStringLiteral("C") : QLocale::system().name();
+    const QString row = QLatin1String(system);
+    return row.isEmpty() || name == row || (row == QLatin1String("de") && name == QLatin1String("de_DE")) ||
+           (row == QLatin1String("en") && name == QLatin1String("en_US"));
 }
 
 using Kind = TypedNumber::Kind;
@@ -55,11 +63,11 @@ void TestTypedNumber::read_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("said"); // in the message, each part of it separated by "|"
 
-    const auto row = [](const char* name, const char* program, const char* system, Kind kind, const char* typed,
-                        bool ok, double value, const char* said = "", bool allowSign = false) {
+    const auto row = [](const QByteArray& name, const char* program, const char* system, Kind kind,
+                        const char* typed, bool ok, double value, const char* said = "", bool allowSign = false) {
         if (!thisSystem(system))
             return;
-        QTest::newRow(name) << QString::fromLatin1(program) << QString::fromLatin1(system) << kind << allowSign
+        QTest::newRow(name.constData()) << QString::fromLatin1(program) << QString::fromLatin1(system) << kind << allowSign
                             << QString::fromUtf8(typed) << ok << value << QString::fromUtf8(said);
     };
     // English program on a German system: the comma can be nothing but a decimal mark unless three
@@ -122,6 +130,49 @@ void TestTypedNumber::read_data()
     row("en_IN crore", "en_IN", "", Kind::Money, "1,00,00,000", true, 10000000);
     row("en_IN broken groups", "en_IN", "", Kind::Money, "1,5,000.00", false, 0, "Cash");
     row("en_IN negative", "en_IN", "", Kind::Money, "-1,50,000.00", true, -150000, "", true);
+    // English on a Swiss system (a point, and ’ for groups): to the person a comma is a decimal mark
+    // before one or two digits and a thousands mark before three, so a single one before three is asked
+    // about; the point is the decimal mark of both.
+    for (const char* swiss : {"de_CH", "it_CH"}) {
+        const auto own = [swiss](const char* name) { return QByteArray(swiss) + ' ' + name; };
+        row(own("comma decimal"), "en_US", swiss, Kind::Quantity, "2,5", true, 2.5);
+        row(own("comma cents"), "en_US", swiss, Kind::Money, "10,50", true, 10.5);
+        row(own("comma and three digits"), "en_US", swiss, Kind::Quantity, "1,000", false, 0,
+            "Qty|could be 1000 or 1. Type 1000 or 1.");
+        row(own("comma and 125"), "en_US", swiss, Kind::Quantity, "2,125", false, 0,
+            "Qty|could be 2125 or 2.125. Type 2125 or 2.125.");
+        row(own("comma and three digits in money"), "en_US", swiss, Kind::Money, "1,000", false, 0,
+            "Cash|could be 1000 or 1.");
+        row(own("comma and three decimals in money"), "en_US", swiss, Kind::Money, "2,125", false, 0,
+            "Cash keeps at most 2 decimals|could be 2125. Type 2125");
+        row(own("point and three digits"), "en_US", swiss, Kind::Quantity, "1.000", true, 1);
+        row(own("point and 125"), "en_US", swiss, Kind::Quantity, "2.125", true, 2.125);
+        row(own("grouped with cents"), "en_US", swiss, Kind::Money, "1,000.50", true, 1000.5);
+        row(own("own program, own group"), "de_CH", swiss, Kind::Money, "1’000", true, 1000);
+    }
+    // Where the system groups with the comma a thousand stays a thousand, and the point is a decimal.
+    for (const char* grouping : {"en_US", "ja_JP", "en_IN", "C"}) {
+        row(QByteArray(grouping) + " comma and three digits", "en_US", grouping, Kind::Quantity, "1,000", true, 1000);
+        row(QByteArray(grouping) + " point and three digits", "en_US", grouping, Kind::Quantity, "1.000", true, 1);
+    }
+    // Nothing past the top the columns hold reaches the program: at the top is taken, past it refused
+    // with the top named, a card number and a figure of any length included, with either sign.
+    row("money at the top", "en_US", "", Kind::Money, "99999999.99", true, 99999999.99);
+    row("money at the top, grouped", "en_US", "en", Kind::Money, "99,999,999.99", true, 99999999.99);
+    row("money past the top", "en_US", "", Kind::Money, "100000000.00", false, 0,
+        "Cash must not be larger than 99999999.99.");
+    row("money a cent past the top", "de_DE", "", Kind::Money, "100000000", false, 0, "Cash|99999999,99");
+    row("a card number", "en_US", "", Kind::Money, "4111111111111111", false, 0, "Cash|99999999.99");
+    row("a negative card number", "en_US", "", Kind::Money, "-4111111111111111", false, 0, "Cash|99999999.99",
+        true);
+    row("forty digits", "en_US", "", Kind::Money, "1234567890123456789012345678901234567890", false, 0,
+        "Cash|99999999.99");
+    row("leading zeros", "en_US", "", Kind::Money, "0000000000000000000012.50", true, 12.5);
+    row("quantity at the top", "en_US", "", Kind::Quantity, "9999999.999", true, 9999999.999);
+    row("quantity past the top", "en_US", "", Kind::Quantity, "10000000", false, 0,
+        "Qty must not be larger than 9999999.999.");
+    row("rate past the top", "en_US", "", Kind::Rate, "1000000", false, 0, "Tax1|999999.9999");
+    row("percent past the top", "en_US", "", Kind::Percent, "100000000", false, 0, "Less|99999999.990");
 }
 
 void TestTypedNumber::read()
@@ -169,6 +220,11 @@ void TestTypedNumber::writtenFiguresReadBack()
         for (const double v : {0.0, 0.5, 1.0, 2.125, 1000.0, 1234.5, 150000.0, 1234567.125, 99999999.99, -1000.25,
                                -1234.5, -12.5}) {
             const QString text = TypedNumber::write(v, kind);
+            // Past the kind's top a figure is refused as typed, and reads back as nothing.
+            if (qAbs(v) > TypedNumber::topOf(kind)) {
+                QVERIFY2(!TypedNumber::read(text, kind, QStringLiteral("F"), true).ok, qPrintable(text));
+                continue;
+            }
             if (marksAgree)
                 QCOMPARE(text, own.toString(v, 'f', decimals).remove(own.groupSeparator()));
             QVERIFY2(!text.contains(QLatin1Char('e'), Qt::CaseInsensitive), qPrintable(text));
@@ -235,6 +291,39 @@ void TestTypedNumber::validatorLetsAnythingBeTyped()
     edit.clear();
     QTest::keyClicks(&edit, QStringLiteral("2,5"));
     QVERIFY(edit.hasAcceptableInput());
+}
+
+void TestTypedNumber::moneyPastWhatItHolds_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("holds");
+    QTest::addColumn<qint64>("cents");
+    QTest::addColumn<double>("rounded");
+    const qint64 most = std::numeric_limits<qint64>::max();
+    QTest::newRow("the columns' top") << 99999999.99 << true << qint64(9999999999) << 99999999.99;
+    QTest::newRow("the largest exact") << 9999999999999.99 << true << qint64(999999999999999) << 9999999999999.99;
+    QTest::newRow("a card number") << 4111111111111111.0 << false << qint64(411111111111111000) << 4111111111111111.0;
+    // Their cents pass 64 bits: the largest of its sign, never a wrapped or vanished figure.
+    QTest::newRow("1e17") << 1e17 << false << most << 1e17;
+    QTest::newRow("-1e17") << -1e17 << false << -most - 1 << -1e17;
+    QTest::newRow("1e40") << 1e40 << false << most << 1e40;
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << false << qint64(0)
+                              << std::numeric_limits<double>::infinity();
+}
+
+// Money says which figures it cannot hold exactly, and gives no figure of another size or sign for them.
+void TestTypedNumber::moneyPastWhatItHolds()
+{
+    QFETCH(double, value);
+    QFETCH(bool, holds);
+    QFETCH(qint64, cents);
+    QFETCH(double, rounded);
+    QCOMPARE(Money::holds(value), holds);
+    QCOMPARE(Money::cents(value), cents);
+    QCOMPARE(Money::roundHalfAway(value), rounded);
+    QCOMPARE(Money::productCents(value, 1.0), cents);
+    // What the top refuses in a field, it refuses worked out too.
+    QCOMPARE(TypedNumber::overTop(value, Kind::Money, QStringLiteral("F")).isEmpty(), qAbs(value) <= TypedNumber::kTopMoney);
 }
 
 KELVARIN_TEST_MAIN(TestTypedNumber)

@@ -61,6 +61,12 @@ private Q_SLOTS:
     void refundBooked();
     void dayEndTotals_data();
     void dayEndTotals();
+    void unitPrice_data();
+    void unitPrice();
+    void tenderTop_data();
+    void tenderTop();
+    void billPastTheTop_data();
+    void billPastTheTop();
 
 private:
     // The catalogue, the client who owes 1000.00, the services and the window, started as the
@@ -306,13 +312,15 @@ void TestSalesNumbers::answerRefusal(const QString& message, const std::function
     QCOMPARE(prompts.pending(), 0);
     for (const QString& part : message.split(QLatin1Char('|'), Qt::SkipEmptyParts))
         QVERIFY2(prompts.seen().last().text.contains(part), qPrintable(prompts.seen().last().text));
-    // What a question suggests typing is taken without another question, in any field of the till.
+    // What a question suggests typing is taken without another question, in any field of the till
+    // (a field that keeps fewer decimals than it has refuses it for them).
     if (!message.isEmpty()) {
         for (const QString& figure : suggested(prompts.seen().last().text)) {
             for (const QLineEdit* field : {w->QuantityEdit, w->LessEdit, w->CashAmountEdit}) {
                 const TypedNumber::Reading r =
                     qobject_cast<const TypedNumberValidator*>(field->validator())->read(figure);
-                QVERIFY2(r.ok, qPrintable(figure + QLatin1Char(' ') + r.message));
+                QVERIFY2(r.ok || (r.message.contains(QLatin1String("decimals")) && !r.message.contains(QLatin1String("could be"))),
+                         qPrintable(figure + QLatin1Char(' ') + r.message));
             }
         }
     }
@@ -377,6 +385,18 @@ void TestSalesNumbers::quantity_data()
     row("en/English", "comma", QStringLiteral("2,5"), QStringLiteral("2.5"), 2.5, QString());
     row("en/English", "grouped", QStringLiteral("1,000"), QStringLiteral("1000"), 1000.0, QString());
     row("en/English", "exponent", QStringLiteral("2.5e1"), QString(), 0.0, QStringLiteral("Qty|2.5e1"));
+    // A Swiss system (a point, and ’ for groups) with the shop in English: a comma is a decimal mark
+    // before one or two digits and a thousands mark before three, so a single one before three is
+    // asked about; the point is the decimal mark of both.
+    for (const char* swiss : {"de_CH/English", "it_CH/English"}) {
+        row(swiss, "comma", QStringLiteral("2,5"), QStringLiteral("2.5"), 2.5, QString());
+        row(swiss, "comma and three digits", QStringLiteral("1,000"), QString(), 0.0,
+            QStringLiteral("Qty|could be 1000 or 1. Type 1000 or 1."));
+        row(swiss, "comma and 125", QStringLiteral("2,125"), QString(), 0.0,
+            QStringLiteral("Qty|could be 2125 or 2.125. Type 2125 or 2.125."));
+        row(swiss, "point and three digits", QStringLiteral("1.000"), QStringLiteral("1.000"), 1.0, QString());
+        row(swiss, "grouped with a comma", QStringLiteral("1,000.5"), QStringLiteral("1000.5"), 1000.5, QString());
+    }
     endTable(before);
 }
 
@@ -490,6 +510,14 @@ void TestSalesNumbers::money_data()
     row("en/English", "comma", QStringLiteral("10,50"), QStringLiteral("989.50"), 10.5, QString());
     row("en/English", "grouped", QStringLiteral("1,000"), QStringLiteral("0.00"), 1000.0, QString());
     row("en/English", "exponent", QStringLiteral("1e3"), QString(), 0.0, QStringLiteral("Cash|1e3"));
+    for (const char* swiss : {"de_CH/English", "it_CH/English"}) {
+        row(swiss, "comma and cents", QStringLiteral("10,50"), QStringLiteral("989.50"), 10.5, QString());
+        row(swiss, "comma and three digits", QStringLiteral("1,000"), QString(), 0.0,
+            QStringLiteral("Cash|could be 1000 or 1. Type 1000 or 1."));
+        row(swiss, "comma and 125", QStringLiteral("2,125"), QString(), 0.0,
+            QStringLiteral("Cash keeps at most 2 decimals|could be 2125. Type 2125"));
+        row(swiss, "point", QStringLiteral("2.50"), QStringLiteral("997.50"), 2.5, QString());
+    }
     endTable(before);
 }
 
@@ -898,6 +926,176 @@ void TestSalesNumbers::dayEndTotals()
              (QStringList{QStringLiteral("5|") + money(10) + QLatin1Char('|') + money(6) + QLatin1Char('|'),
                           QStringLiteral("5|") + money(-2.5) + QLatin1Char('|') + money(-1) + QLatin1Char('|'),
                           QStringLiteral("tail ||") + money(5) + QLatin1Char('|') + money(7.5)}));
+}
+
+// Unit Price: one cola, its price typed over the one looked up.
+
+void TestSalesNumbers::unitPrice_data()
+{
+    const int before = rowsAdded;
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("booked");   // the line's amount; refused when message is given
+    QTest::addColumn<QString>("message");
+
+    for (const char* swiss : {"de_CH/English", "it_CH/English"}) {
+        row(swiss, "comma", QStringLiteral("1"), QStringLiteral("2,5"), 2.5, QString());
+        row(swiss, "comma and three digits", QStringLiteral("1"), QStringLiteral("1,000"), 0.0,
+            QStringLiteral("Unit Price|could be 1000 or 1. Type 1000 or 1."));
+        row(swiss, "comma and 125", QStringLiteral("1"), QStringLiteral("2,125"), 0.0,
+            QStringLiteral("Unit Price keeps at most 2 decimals|could be 2125."));
+    }
+    row("en/English", "grouped", QStringLiteral("1"), QStringLiteral("1,000"), 1000.0, QString());
+    // A line the columns cannot hold is refused, at the top and past it alike.
+    row("en/English", "at the top", QStringLiteral("1"), QStringLiteral("99999999.99"), 99999999.99, QString());
+    row("en/English", "past the top", QStringLiteral("1"), QStringLiteral("100000000"), 0.0,
+        QStringLiteral("Unit Price must not be larger than 99999999.99."));
+    row("en/English", "a line past the top", QStringLiteral("2"), QStringLiteral("60000000"), 0.0,
+        QStringLiteral("The line's amount comes to 120000000.00, and must not be larger than 99999999.99."));
+    endTable(before);
+}
+
+void TestSalesNumbers::unitPrice()
+{
+    SKIP_WITHOUT_ROWS();
+    QFETCH(Backend, backend);
+    QFETCH(QString, quantity);
+    QFETCH(QString, typed);
+    QFETCH(double, booked);
+    QFETCH(QString, message);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(build(t.db()));
+    enterCola();
+    w->QuantityEdit->setText(quantity);
+    answerRefusal(message, [&] { typeInto(w->PriceEdit, typed); });
+    if (!message.isEmpty()) {
+        QCOMPARE(w->VendListView->topLevelItemCount(), 0);
+        QCOMPARE(w->PriceEdit->text(), typed);
+        return;
+    }
+    QCOMPARE(w->VendListView->topLevelItemCount(), 1);
+    QCOMPARE(w->VendListView->topLevelItem(0)->text(SaleLine::Amount), utils->numStr(booked, 2));
+    book();
+    QCOMPARE(number(t.db(), QStringLiteral("SELECT Price FROM InvoiceItem")), booked);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The top of every tender: 1000.00 owed, amounts at the top and past it typed into Cash, Card, Tip and
+// EFT, and "F8 Process".
+
+void TestSalesNumbers::tenderTop_data()
+{
+    const int before = rowsAdded;
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QStringList>("typed");  // "field=text" in the order typed
+    QTest::addColumn<QString>("column");     // the Receipt column that holds the figure
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("message");    // the refusal; empty: posted
+
+    const auto typed = [](std::initializer_list<const char*> entries) {
+        QStringList list;
+        for (const char* e : entries)
+            list << QString::fromUtf8(e);
+        return list;
+    };
+    const QString top = QStringLiteral("must not be larger than 99999999.99.");
+    row("en/English", "cash at the top", typed({"Cash=99999999.99"}), QStringLiteral("Tendered"), 99999999.99,
+        QString());
+    row("en/English", "card at the top", typed({"Card=99999999.99"}), QStringLiteral("CardAmount"), 99999999.99,
+        QString());
+    row("en/English", "EFT at the top", typed({"EFT=99999999.99"}), QStringLiteral("EFTAmount"), 99999999.99,
+        QString());
+    row("en/English", "tip at the top", typed({"Cash=1000", "Tip=99999999.99"}), QStringLiteral("TipAmount"),
+        99999999.99, QString());
+    row("en/English", "cash past the top", typed({"Cash=100000000.00"}), QString(), 0.0,
+        QStringLiteral("Cash ") + top);
+    row("en/English", "a card number in Card", typed({"Card=4111111111111111"}), QString(), 0.0,
+        QStringLiteral("Card ") + top);
+    row("en/English", "a card number with cash", typed({"Cash=1000", "Card=4111111111111111"}), QString(), 0.0,
+        QStringLiteral("Card ") + top);
+    row("en/English", "tip past the top", typed({"Cash=1000", "Tip=100000000.00"}), QString(), 0.0,
+        QStringLiteral("Tip ") + top);
+    row("en/English", "EFT past the top", typed({"EFT=100000000.00"}), QString(), 0.0,
+        QStringLiteral("EFT ") + top);
+    row("en/English", "two tenders past the top together", typed({"Cash=99999999.99", "Card=99999999.99"}),
+        QString(), 0.0, QStringLiteral("The tender together comes to 199999999.98, and ") + top);
+    row("de/German", "cash at the top", typed({"Cash=99999999,99"}), QStringLiteral("Tendered"), 99999999.99,
+        QString());
+    row("de/German", "a card number in Card", typed({"Card=4111111111111111"}), QString(), 0.0,
+        QStringLiteral("99999999,99"));
+    row("de/German", "EFT past the top", typed({"EFT=100.000.000,00"}), QString(), 0.0,
+        QStringLiteral("99999999,99"));
+    endTable(before);
+}
+
+void TestSalesNumbers::tenderTop()
+{
+    SKIP_WITHOUT_ROWS();
+    QFETCH(Backend, backend);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, column);
+    QFETCH(double, stored);
+    QFETCH(QString, message);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(build(t.db()));
+    openReceiptPage(t.db(), kClient, 1000);
+    const QHash<QString, QLineEdit*> fields = {{QStringLiteral("Cash"), w->CashAmountEdit},
+                                               {QStringLiteral("Card"), w->CardAmountEdit},
+                                               {QStringLiteral("Tip"), w->TipAmountEdit},
+                                               {QStringLiteral("EFT"), w->EFTAmountEdit}};
+    for (const QString& entry : std::as_const(typed)) {
+        QLineEdit* field = fields.value(entry.section(QLatin1Char('='), 0, 0));
+        QVERIFY(field);
+        field->setFocus();
+        field->selectAll();
+        field->del();
+        QTest::keyClicks(field, entry.section(QLatin1Char('='), 1));
+    }
+    answerRefusal(message, [&] { w->PushButton11->click(); });
+    const int paid = count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='I' AND CrossRef<>0"));
+    if (!message.isEmpty()) {
+        // Nothing written: no receipt, no Journal row, and the bill still open.
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt")), 0);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description<>'I'")), 0);
+        QCOMPARE(paid, 0);
+        QCOMPARE(utils->getBalBF(kClient, true), 1000.0);
+        return;
+    }
+    QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt")), 1);
+    QCOMPARE(number(t.db(), QStringLiteral("SELECT %1 FROM Receipt").arg(column)), stored);
+    QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='R'")), 1);
+    QCOMPARE(paid, 1);
+    QCOMPARE(utils->getBalBF(kClient, true), 0.0);
+}
+
+void TestSalesNumbers::billPastTheTop_data()
+{
+    const int before = rowsAdded;
+    QTest::addColumn<Backend>("backend");
+    row("en/English", "two lines of 60,000,000.00");
+    endTable(before);
+}
+
+// Two lines that each fit make a bill its Journal row cannot hold: it is refused with the top named,
+// and nothing is entered in the Journal.
+void TestSalesNumbers::billPastTheTop()
+{
+    SKIP_WITHOUT_ROWS();
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(build(t.db()));
+    for (int i = 0; i < 2; ++i) {
+        enterCola();
+        answerRefusal(QString(), [&] { typeInto(w->PriceEdit, QStringLiteral("60000000")); });
+    }
+    QCOMPARE(w->VendListView->topLevelItemCount(), 2);
+    utils->setDetails(kClient);
+    answerRefusal(QStringLiteral("The bill comes to 120000000.00, and must not be larger than 99999999.99."),
+                  [&] { w->processInvoice(); }); // "F8 Print Bill"
+    QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM InvoiceItem WHERE Price=60000000")), 2);
+    QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal")), 1);
+    QCOMPARE(utils->getBalBF(kClient, true), 1000.0);
 }
 
 KELVARIN_TEST_MAIN(TestSalesNumbers)
