@@ -3,6 +3,7 @@
 #include "core/DbConnection.h"
 #include "core/Money.h"
 #include "core/Prompt.h"
+#include "core/SessionLock.h"
 #include "core/SqlDialect.h"
 #include "core/SqlTransaction.h"
 #include "core/Utility.h"
@@ -177,19 +178,39 @@ Move moveRows(Utility& u, const Holder& holder, bool lastTry)
 
 namespace CashUpPosting {
 
-bool holdReceipts(Utility& u)
+bool holdReceipts(Utility& u, QList<qint64>* held)
 {
+    const QSqlDatabase database = u.db();
     for (int attempt = 0;; ++attempt) {
         const bool lastTry = attempt + 1 >= Sql::kWriteAttempts;
-        SqlTransaction transaction(u.db());
-        QSqlQuery q(u.db());
-        // A receipt held by a run that never ended (the program was stopped) is held again.
-        if (transaction.isActive()
-            && Sql::exec(q, QStringLiteral("UPDATE Journal SET Status='H' WHERE Description='R' AND Status<>'P'"))
-            && transaction.commit())
+        held->clear();
+        SqlTransaction transaction(database);
+        QSqlQuery q(database);
+        // Only one run is under way (it holds the day-end lock): a receipt held by a run that has
+        // ended without giving it back (the program was stopped) is its to hold again. A receipt whose
+        // print or hotel charge is under way ("T") is left to its till, unless that till has stopped.
+        bool ran = transaction.isActive()
+                   && Sql::exec(q, QStringLiteral("UPDATE Journal SET Status='H' WHERE Description='R' AND "
+                                                  "Status NOT IN ('P','T')"))
+                   && Sql::exec(q, QStringLiteral("SELECT Id, MyNumber FROM Journal WHERE Description='R' AND "
+                                                  "Status='T'"));
+        QList<QPair<qint64, qint64>> underWay; // key, receipt
+        while (ran && q.next())
+            underWay.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+        q.finish();
+        for (const auto& [id, receipt] : std::as_const(underWay)) {
+            if (ran && !SessionLock::isHeld(database, SessionLock::Kind::Receipt, receipt))
+                ran = Sql::exec(q, QStringLiteral("UPDATE Journal SET Status='H' WHERE Id=:id AND Status='T'"),
+                                {{QStringLiteral("id"), id}});
+        }
+        ran = ran && Sql::exec(q, QStringLiteral("SELECT Id FROM Journal WHERE Description='R' AND Status='H'"));
+        while (ran && q.next())
+            held->append(q.value(0).toLongLong());
+        if (ran && transaction.commit())
             return true;
         const QSqlError error = q.lastError().type() != QSqlError::NoError ? q.lastError() : transaction.sqlError();
         transaction.rollback();
+        held->clear();
         if (!lastTry && Sql::isTransient(error)) {
             Sql::backOff(attempt);
             continue;
@@ -202,11 +223,9 @@ bool holdReceipts(Utility& u)
     }
 }
 
-void releaseReceipts(Utility& u)
+void releaseReceipts(Utility& u, const QList<qint64>& held)
 {
-    QSqlQuery q(u.db());
-    if (!Sql::exec(q, QStringLiteral("UPDATE Journal SET Status='' WHERE Description='R' AND Status='H'")))
-        u.showDBError(q);
+    forChunks(u, QStringLiteral("UPDATE Journal SET Status='' WHERE Status='H' AND Id IN %1"), held);
 }
 
 bool markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows)

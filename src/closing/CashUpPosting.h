@@ -9,14 +9,18 @@ class Utility;
 // The postings of a processed day-end cash-up. Each shows its own database-error box on failure.
 namespace CashUpPosting {
 
-// A processed day-end holds the receipts it is about to read (Journal "R" rows not yet counted get
-// Status "H") in one short transaction, retried when the database asks: until it marks them counted a
-// till refuses to void them or take them back, so that what its documents count is what it marks.
-// The documents then read the held receipts and no other. False after a failure (shown; nothing held).
-bool holdReceipts(Utility& u);
+// A processed day-end, under way alone (it holds the day-end lock), holds the receipts it is about to
+// read (Journal "R" rows not yet counted get Status "H") in one short transaction, retried when the
+// database asks: until it marks them counted a till refuses to void them or take them back, so that
+// what its documents count is what it marks. A receipt whose print or hotel charge is still under way
+// at a till is not held; one a stopped run held, or a stopped till left under way, is. The documents
+// then read the held receipts and no other. `held` gets their keys. False after a failure (shown;
+// nothing held).
+bool holdReceipts(Utility& u, QList<qint64>* held);
 
-// Gives the held receipts back to the next day-end, for a run that ends before it marks them.
-void releaseReceipts(Utility& u);
+// Gives the receipts `held` back to the next day-end, for a run that ends before it marks them: those
+// still held, by their keys.
+void releaseReceipts(Utility& u, const QList<qint64>& held);
 
 // Marks the given Journal rows cashed up (the rows the documents took in, quotes, voids, interest and
 // rows without an amount included), each by its key. Rows another station posted meanwhile, a

@@ -6,9 +6,12 @@
 #include "closing/ClosingDocument.h"
 #include "core/DateDialog.h"
 #include "core/Prompt.h"
+#include "core/SessionLock.h"
 #include "core/SqlDialect.h"
 
 #include <QApplication>
+
+#include <optional>
 
 namespace {
 
@@ -98,22 +101,41 @@ void Utility::cashUp()
         return;
     }
     const bool process = runMode == 0;
+    // One processed run at a time, over every station: a second would count what the first holds.
+    // The lock ends with the run, however it ends, and with its program or connection. A void that
+    // gives back a stopped run's hold holds it for a moment only.
+    std::optional<SessionLock> underWay;
+    if (process) {
+        underWay.emplace(db(), SessionLock::Kind::DayEnd);
+        if (!underWay->tryLock(2000)) {
+            Prompt::warning(QApplication::activeWindow(), tr("Kelvarin - Cash Up"),
+                            tr("A day-end cash-up is under way at another station or window. Nothing was "
+                               "counted; run the cash-up again once it has ended."));
+            return;
+        }
+    }
     logAction(tr("Cash Up"), process ? tr("Print") : tr("Preiview"), QString(), '0');
 
     // A processed run holds the receipts it counts until it has marked them: a till may not void or
     // take back one of them meanwhile.
-    if (process && !CashUpPosting::holdReceipts(*this))
+    QList<qint64> held;
+    if (process && !CashUpPosting::holdReceipts(*this, &held))
         return;
     DocumentRun run(*this);
     run.documents.receiptsHeld = process;
     if (!run.firstThree()) {
         if (process)
-            CashUpPosting::releaseReceipts(*this);
+            CashUpPosting::releaseReceipts(*this, held);
         return;
     }
     if (process) {
-        if (!CashUpPosting::markJournal(*this, run.documents.journal()))
-            CashUpPosting::releaseReceipts(*this);
+        // What was not marked is not counted: the run shows no summary of it, and the next day-end
+        // counts its receipts.
+        if (!CashUpPosting::markJournal(*this, run.documents.journal())) {
+            CashUpPosting::releaseReceipts(*this, held);
+            run.cursor.resync();
+            return;
+        }
         run.cursor.resync();
         CashUpPosting::archiveSaleLines(*this);
         run.cursor.resync();

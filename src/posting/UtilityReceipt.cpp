@@ -215,7 +215,7 @@ bool Utility::receiptShowsNoBalance(int account)
 // and the error shown, so that no receipt is left without its Journal row; with `quietError` the error
 // goes there instead of into a box.
 static bool postReceipt(Utility& u, int receipt, bool storeEmail, const QString& email,
-                        QSqlError* quietError = nullptr)
+                        QSqlError* quietError = nullptr, bool underWay = false)
 {
     QSqlDatabase database = u.db();
     SqlTransaction transaction(database);
@@ -265,15 +265,16 @@ static bool postReceipt(Utility& u, int receipt, bool storeEmail, const QString&
     // A payment lowers the balance, so it is stored below 0; money refunded is stored above 0.
     if (!Sql::exec(q,
                    QStringLiteral("INSERT INTO Journal (AccountNumber, Description, "
-                                  "MyDate, Amount, TipAmount, MyNumber, Waiter) VALUES "
-                                  "(:account, 'R', :date, :amount, :tip, :receipt, :waiter)"),
+                                  "MyDate, Amount, TipAmount, MyNumber, Waiter, Status) VALUES "
+                                  "(:account, 'R', :date, :amount, :tip, :receipt, :waiter, :status)"),
                    {{QStringLiteral("account"), account},
                     // On the shared cash account the receipt pays the waiter whose page it was taken on.
                     {QStringLiteral("waiter"), u.journalWaiter(account, u.getWaiter())},
                     {QStringLiteral("date"), Sql::dateText(date.date())},
                     {QStringLiteral("amount"), Sql::money(-t.total())},
                     {QStringLiteral("tip"), Sql::money(tip)},
-                    {QStringLiteral("receipt"), receipt}}))
+                    {QStringLiteral("receipt"), receipt},
+                    {QStringLiteral("status"), underWay ? QStringLiteral("T") : QStringLiteral("")}}))
         return fail(QString());
 
     if (!transaction.commit())
@@ -331,10 +332,10 @@ bool Utility::postReceiptJournal(int receipt)
     return postReceipt(*this, receipt, false, QString());
 }
 
-bool ReceiptPosting::postJournal(Utility& u, int receipt, QSqlError* error)
+bool ReceiptPosting::postJournal(Utility& u, int receipt, QSqlError* error, bool underWay)
 {
     *error = QSqlError();
-    return postReceipt(u, receipt, false, QString(), error);
+    return postReceipt(u, receipt, false, QString(), error, underWay);
 }
 
 bool Utility::printReceipt(int receipt, double tendered, double change, double tip, bool semperPaid)
@@ -351,4 +352,22 @@ bool Utility::printReceipt(int receipt, double tendered, double change, double t
                                  {{QStringLiteral("email"), email}, {QStringLiteral("receipt"), receipt}}))
         showDBError(q);
     return true;
+}
+
+void ReceiptPosting::endUnderWay(Utility& u, int receipt)
+{
+    for (int attempt = 0;; ++attempt) {
+        Sql::Query q(u.db());
+        if (Sql::exec(q,
+                      QStringLiteral("UPDATE Journal SET Status='' WHERE MyNumber=:receipt AND "
+                                     "(Description='R' OR Description='VR') AND Status='T'"),
+                      {{QStringLiteral("receipt"), receipt}}))
+            return;
+        if (Sql::isTransient(q.lastError()) && attempt + 1 < Sql::kWriteAttempts) {
+            Sql::backOff(attempt);
+            continue;
+        }
+        u.showDBError(q);
+        return;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "core/Platform.h"
 #include "core/Prompt.h"
+#include "core/ReceiptHold.h"
 #include "core/SqlDialect.h"
 #include "core/SqlTransaction.h"
 #include "core/WaiterAccount.h"
@@ -357,6 +358,14 @@ void Utility::voidReceipt(int receipt)
         Prompt::information(QApplication::activeWindow(), caption,
                             tr("Receipt %1 has already been voided").arg(receipt));
     };
+    // A hold left by a day-end that is no longer under way is given back first: only a run under way
+    // refuses the void.
+    QSqlError holdError;
+    if (!ReceiptHold::releaseStale(db(), receipt, &holdError)) {
+        Prompt::warning(QApplication::activeWindow(), tr("Database error"),
+                        holdError.driverText() + QLatin1Char('\n') + holdError.databaseText());
+        return;
+    }
     // A second void would write a second Voids row and unmark invoices paid since.
     if (!notVoidedYet(*this, QStringLiteral("R"), receipt, refuse) ||
         !voidable(*this, caption, QStringLiteral("R"), receipt))

@@ -7,6 +7,8 @@
 #include "core/Money.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
+#include "core/ReceiptHold.h"
+#include "core/SessionLock.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/SqlQuery.h"
@@ -44,15 +46,19 @@ double toCents(double amount)
 
 // Takes back a posted receipt that was not printed or whose hotel charge was refused: its Journal row,
 // its marks on what it paid and its Receipt row go, and its number is kept for the next try. Only while
-// its rows are as it left them: a day-end that counted or archived it (or one under way that has read
-// it and will mark it counted), or a later payment of the same debt, leaves it standing (the money it
-// booked is counted or the debt settled on it); a void made meanwhile stands too, and its number is
-// never given again.
+// its rows are as it left them: a day-end that counted or archived it (or one under way that holds it
+// and will mark it counted, which happens only when the receipt was not posted under way), or a later
+// payment of the same debt, leaves it standing (the money it booked is counted or the debt settled on
+// it); a void made meanwhile stands too, and its number is never given again.
 Sales::TakeBack Sales::takeBackReceipt(int receipt, int account)
 {
     const QSqlDatabase database = utils->db();
     const bool shared = account == utils->getCashAccountNumber();
     const Sql::Bindings number = {{QStringLiteral("receipt"), receipt}};
+    // A hold left by a day-end that is no longer under way does not keep it: given back first. (Should
+    // that fail, the hold stands and so does the receipt.)
+    QSqlError holdError;
+    ReceiptHold::releaseStale(database, receipt, &holdError);
     for (int attempt = 0;; ++attempt) {
         if (attempt > 0)
             Sql::backOff(attempt);
@@ -340,6 +346,10 @@ void Sales::processReceipt()
     // counter does not roll back (MySQL's AUTO_INCREMENT, PostgreSQL's sequence).
     int drawn = -1;
     bool posted = false;
+    // Held from before the receipt is posted until its print and hotel charge have ended: meanwhile its
+    // Journal row is under way ("T"), and no day-end holds it, so that a declined print or a refused
+    // charge can still take it back. Without the lock the row is posted as any other.
+    std::optional<SessionLock> stepLock;
     const auto keepDrawn = qScopeGuard([&] {
         if (!posted && drawn >= 0)
             reservedReceiptNumber = drawn;
@@ -514,8 +524,11 @@ void Sales::processReceipt()
         }
         // Its Journal row collides with other stations' rows like the rest: a deadlock runs the whole
         // transaction again before any box is shown.
+        stepLock.emplace(database, SessionLock::Kind::Receipt, receipt);
+        if (!stepLock->tryLock())
+            stepLock.reset();
         QSqlError postError;
-        if (!ReceiptPosting::postJournal(*utils, receipt, &postError)) {
+        if (!ReceiptPosting::postJournal(*utils, receipt, &postError, stepLock.has_value())) {
             transaction.rollback();
             if (Sql::isTransient(postError) && !lastTry)
                 continue;
@@ -565,11 +578,18 @@ void Sales::processReceipt()
 
     // From here to the end of the print and the charge nothing ends the program: the receipt is
     // posted, and what the customer paid must be printed and charged or taken back.
-    const QScopedValueRollback<bool> underWay(receiptUnderWay, true);
+    const QScopedValueRollback<bool> stepUnderWay(receiptUnderWay, true);
     statusBar()->clearMessage();
     const bool printed = utils->printReceipt(receipt, tendered, change, tip, semper);
-    if (!printed || (semper && !semperCharge(receipt, total, tax1, tax2))) {
-        switch (takeBackReceipt(receipt, account)) {
+    std::optional<TakeBack> takenBack;
+    if (!printed || (semper && !semperCharge(receipt, total, tax1, tax2)))
+        takenBack = takeBackReceipt(receipt, account);
+    if (stepLock) {
+        ReceiptPosting::endUnderWay(*utils, receipt);
+        stepLock.reset();
+    }
+    if (takenBack) {
+        switch (*takenBack) {
         case TakeBack::TakenBack:
         case TakeBack::Failed:
             return;

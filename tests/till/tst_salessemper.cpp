@@ -8,9 +8,11 @@
 #include "core/Platform.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
+#include "documents/DocPrint.h"
 #include "mainwindow/Sales.h"
 #include "till/SemperGui.h"
 
+#include <QDomDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -144,6 +146,8 @@ private Q_SLOTS:
     void receiptWithoutCharge();
     void sessionEndsAfterTheCharge_data() { TestDatabase::addBackendRows(); }
     void sessionEndsAfterTheCharge();
+    void chargeRefusedDuringADayEnd_data() { TestDatabase::addBackendRows(); }
+    void chargeRefusedDuringADayEnd();
 
 private:
     bool build(const QSqlDatabase& db);
@@ -574,6 +578,92 @@ void TestSalesSemper::sessionEndsAfterTheCharge()
 
     w->updateGuiControls(false);
     QCOMPARE(exits, QList<int>{0});
+}
+
+namespace {
+
+// A processed day-end, each document closed: what its receipts document ("cashup3") lists and what
+// its tender summary ("cashup4") counted On Acc.
+struct DayEnd {
+    QStringList receipts;
+    QString onAccount;
+};
+void expectDayEnd(ScriptedPrompts& prompts, DayEnd* seen)
+{
+    prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Cash Up")).press(QStringLiteral("&Print/Process"));
+    for (int i = 1; i <= 5; ++i)
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), [seen, i](QDialog*) {
+            QDomDocument dom;
+            dom.setContent(utils->docPrint->document.toString());
+            for (QDomElement e = dom.documentElement().firstChildElement(QStringLiteral("item")); !e.isNull();
+                 e = e.nextSiblingElement(QStringLiteral("item"))) {
+                if (i == 3)
+                    seen->receipts << e.attribute(QStringLiteral("number"));
+                if (i == 4 && e.attribute(QStringLiteral("type")) == QLatin1String("On Acc."))
+                    seen->onAccount = e.attribute(QStringLiteral("total"));
+            }
+            return int(QDialog::Rejected);
+        });
+}
+
+} // namespace
+
+// The hotel refuses a charge while a day-end holds and reads the receipts: the receipt, whose charge was
+// still under way, is not held; it is taken back, the bills are open again, the day-end does not count
+// it and the room is not charged. Charged the next time, it is counted once, by the next day-end.
+void TestSalesSemper::chargeRefusedDuringADayEnd()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
+    QVERIFY(build(t.db()));
+    FakeSemper server;
+    Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
+    server.script = {kLookupReply, kAccountReply, QStringLiteral("FALSE")};
+    DayEnd during;
+    server.onMessage = [&] {
+        if (server.received.size() == 3)
+            utils->cashUp(); // the charge is asked: a day-end runs meanwhile
+    };
+    SemperSales* w = m_window;
+    w->refreshReceipt(kClient);
+    w->EFTAmountEdit->setText(QStringLiteral("103.50"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("SemperGui"), choose(QStringLiteral("7,HOUSE BAR")));
+        expectDayEnd(prompts, &during);
+        prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kFailure);
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(server.received.size(), 3);
+    QCOMPARE(during.receipts, QStringList{});
+    QCOMPARE(during.onAccount, QStringLiteral("0.00"));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt")), QStringList{"0"});
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='R' OR CrossRef<>0")),
+             QStringList{"0"});
+    w->refreshReceipt(kClient);
+    QCOMPARE(w->PayListView->topLevelItemCount(), 2);
+
+    server.onMessage = {};
+    server.received.clear();
+    server.script = {kLookupReply, kAccountReply, QStringLiteral("TRUE")};
+    w->EFTAmountEdit->setText(QStringLiteral("103.50"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("SemperGui"), choose(QStringLiteral("7,HOUSE BAR")));
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    DayEnd next;
+    {
+        ScriptedPrompts prompts;
+        expectDayEnd(prompts, &next);
+        utils->cashUp();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(next.receipts, rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt")));
+    QCOMPARE(next.onAccount, QStringLiteral("103.50"));
 }
 
 KELVARIN_TEST_MAIN(TestSalesSemper)

@@ -8,6 +8,7 @@
 #include "core/DbConnection.h"
 #include "core/Money.h"
 #include "core/Platform.h"
+#include "core/SessionLock.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/TypedNumber.h"
@@ -108,6 +109,11 @@ private:
     // Ends this process's till as a kill or a restart would, and starts it again on the same database.
     bool restartTill();
 
+    // Another station's processed day-end, run to its end: what it said ("refused", "counted C").
+    QString stationDayEnd();
+    // Makes the database refuse (`on`) or again allow the marking of Journal rows counted.
+    bool refuseMarking(const QSqlDatabase& db, bool on);
+
     Sales* m_window = nullptr;
     double m_countedCash = 0; // the cash the day-ends of a test counted
     const TestDatabase* m_database = nullptr; // the test's database, for station processes
@@ -197,6 +203,23 @@ bool prepare(const QSqlDatabase& db)
             return false;
     }
     return true;
+}
+
+// The cash a day-end's tender summary ("cashup4") counted; `found` false when it lists none.
+double summaryCash(const QString& summary, bool* found)
+{
+    QDomDocument dom;
+    dom.setContent(summary);
+    *found = false;
+    double cash = 0;
+    for (QDomElement e = dom.documentElement().firstChildElement(QStringLiteral("item")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("item"))) {
+        if (e.attribute(QStringLiteral("type")) == QLatin1String("Cash")) {
+            cash += utils->strNum(e.attribute(QStringLiteral("total")));
+            *found = true;
+        }
+    }
+    return cash;
 }
 
 // --- the station process -----------------------------------------------------------------------------
@@ -289,6 +312,15 @@ int stationMain(int argc, char* argv[])
     utils->user = QStringLiteral("Sam");
     utils->setWaiter(QStringLiteral("Mia"));
     auto* window = new QuietSales(nullptr, "sales");
+    // Says what went wrong, closes the till and gives the station's exit status.
+    const auto endStation = [&]() {
+        for (const QString& f : std::as_const(failures))
+            std::fprintf(stderr, "station %d: %s\n", station, qPrintable(f));
+        delete window;
+        delete utils;
+        utils = nullptr;
+        return failures.isEmpty() ? 0 : 1;
+    };
 
     if (mode == QLatin1String("declined")) {
         // Waiter args[5] rings up 5.00 on the cash account and takes it ("F8 Process"); with the
@@ -340,12 +372,49 @@ int stationMain(int argc, char* argv[])
         if (dialogs != 2)
             failures << QStringLiteral("%1 print dialogs").arg(dialogs);
         std::printf("%s\n", qPrintable(said));
-        for (const QString& f : std::as_const(failures))
-            std::fprintf(stderr, "station %d: %s\n", station, qPrintable(f));
-        delete window;
-        delete utils;
-        utils = nullptr;
-        return failures.isEmpty() ? 0 : 1;
+        return endStation();
+    }
+
+    if (mode == QLatin1String("dayend") || mode == QLatin1String("dayendstop")) {
+        // A processed day-end at this station, each document closed. It says "refused" when told that
+        // a day-end is under way elsewhere, otherwise "counted C" with the cash its tender summary
+        // counted. "dayendstop" says "documents" with its first document on screen and waits there to
+        // be killed.
+        QString said;
+        int documents = 0;
+        Prompt::setHandler([&](const Prompt::Request& r) {
+            Prompt::Answer a;
+            if (r.kind == Prompt::Kind::Dialog && r.dialog && r.dialog->objectName() == QLatin1String("DocPrintGui")) {
+                if (mode == QLatin1String("dayendstop")) {
+                    std::printf("documents\n");
+                    std::fflush(stdout);
+                    QThread::sleep(60);
+                }
+                if (++documents == 4) {
+                    bool found = false;
+                    said = QStringLiteral("counted ") +
+                           utils->numStr(summaryCash(utils->docPrint->document.toString(), &found), 2);
+                }
+                a.button = QDialog::Rejected;
+                return a;
+            }
+            if (r.text.contains(QLatin1String("Please select the mode for cash up"))
+                || r.text.contains(QLatin1String("There are pending orders"))) {
+                a.button = 0; // "&Print/Process", "&Yes"
+                return a;
+            }
+            if (r.text.contains(QLatin1String("under way at another station or window"))) {
+                said = QStringLiteral("refused");
+                a.button = r.defaultButton;
+                return a;
+            }
+            failures << describePrompt(r);
+            a.button = r.escapeButton;
+            return a;
+        });
+        utils->cashUp();
+        std::printf("%s\n", qPrintable(said));
+        return endStation();
     }
 
     if (mode == QLatin1String("edit")) {
@@ -410,12 +479,7 @@ int stationMain(int argc, char* argv[])
     // What a shared waiter still owes when her other till sold after this one last paid.
     for (int sweep = 0; shared && sweep < 20 && pay(100) != TypedNumber::write(0, TypedNumber::Kind::Money); ++sweep) {
     }
-    for (const QString& f : std::as_const(failures))
-        std::fprintf(stderr, "station %d: %s\n", station, qPrintable(f));
-    delete window;
-    delete utils;
-    utils = nullptr;
-    return failures.isEmpty() ? 0 : 1;
+    return endStation();
 }
 
 QProcess* startStation(const TestDatabase& t, const QString& mode, int station, int sales,
@@ -495,6 +559,39 @@ bool TestStations::openTill(const TestDatabase* second)
     utils->setWaiter(QStringLiteral("Mia"));
     m_window = new QuietSales(nullptr, "sales");
     return true;
+}
+
+QString TestStations::stationDayEnd()
+{
+    std::unique_ptr<QProcess> station(startStation(*m_database, QStringLiteral("dayend"), 0, 0));
+    if (!station->waitForFinished(120000) || station->exitCode() != 0) {
+        qWarning("%s", station->readAllStandardError().constData());
+        return QStringLiteral("failed");
+    }
+    return QString::fromLocal8Bit(station->readAllStandardOutput()).trimmed();
+}
+
+bool TestStations::refuseMarking(const QSqlDatabase& db, bool on)
+{
+    switch (m_database->family()) {
+    case DbFamily::MySql:
+        return on ? TestSql::ddl(db, QStringLiteral("CREATE TRIGGER refuse_marking BEFORE UPDATE ON Journal FOR EACH ROW "
+                                            "BEGIN IF NEW.Status='P' THEN SIGNAL SQLSTATE '45000' SET "
+                                            "MESSAGE_TEXT='marking refused'; END IF; END"))
+                  : TestSql::ddl(db, QStringLiteral("DROP TRIGGER refuse_marking"));
+    case DbFamily::PostgreSql:
+        return on ? TestSql::ddl(db, QStringLiteral("CREATE FUNCTION refuse_marking() RETURNS trigger LANGUAGE plpgsql AS "
+                                            "$$BEGIN IF NEW.Status='P' THEN RAISE EXCEPTION 'marking refused'; "
+                                            "END IF; RETURN NEW; END$$"))
+                        && TestSql::ddl(db, QStringLiteral("CREATE TRIGGER refuse_marking BEFORE UPDATE ON Journal FOR EACH "
+                                                   "ROW EXECUTE FUNCTION refuse_marking()"))
+                  : TestSql::ddl(db, QStringLiteral("DROP TRIGGER refuse_marking ON Journal"))
+                        && TestSql::ddl(db, QStringLiteral("DROP FUNCTION refuse_marking()"));
+    default:
+        return on ? TestSql::ddl(db, QStringLiteral("CREATE TRIGGER refuse_marking BEFORE UPDATE OF Status ON Journal WHEN "
+                                            "NEW.Status='P' BEGIN SELECT RAISE(ABORT, 'marking refused'); END"))
+                  : TestSql::ddl(db, QStringLiteral("DROP TRIGGER refuse_marking"));
+    }
 }
 
 void TestStations::init()
@@ -1724,16 +1821,28 @@ void TestStations::waiterStep(const QString& step, QStringList* sales, QStringLi
                                                   "Description IN ('I','RF') AND CrossRef=0")),
                  QStringList{word.at(1)});
     } else if (verb == QLatin1String("dayend")) {
-        // The day-end processed as the program runs it; each preview closed. "dayend voiding K": while
-        // its documents are on screen (read, not yet marked) another till voids the Kth receipt and is
-        // refused; "dayend takeback W": a station process of waiter W, whose receipt of a 5.00 sale was
-        // posted before the day-end read, has its print declined then, and the receipt stands.
+        // The day-end processed as the program runs it; each preview closed. While its documents are on
+        // screen (read, not yet marked): "dayend voiding K" another till voids the Kth receipt and is
+        // refused; "dayend takeback W" a station process of waiter W, whose receipt of a 5.00 sale was
+        // posted before the day-end read, has its print declined, and the receipt is taken back;
+        // "dayend second" another window of this program and "dayend otherstation" another station
+        // run a processed day-end and are told one is under way; "dayend failing documents" and
+        // "dayend failing marking" make the next document, or the marking, fail (and show no summary).
         std::function<void()> onScreen;
+        int onScreenAt = 3;
         std::unique_ptr<QProcess> station;
+        const QString failing = word.value(1) == QLatin1String("failing") ? word.value(2) : QString();
         if (word.value(1) == QLatin1String("stopped")) {
-            // "dayend stopped": the program stopped with the day-end's documents on screen, its receipts
-            // held and not marked.
-            QVERIFY(CashUpPosting::holdReceipts(*utils));
+            // "dayend stopped": another station's day-end, stopped with its documents on screen (its
+            // receipts held and not marked).
+            station.reset(startStation(*m_database, QStringLiteral("dayendstop"), 0, 0));
+            QVERIFY(station->waitForReadyRead(60000));
+            QCOMPARE(QString::fromLatin1(station->readLine()).trimmed(), QStringLiteral("documents"));
+            station->kill();
+            QVERIFY(station->waitForFinished(60000));
+            // Its connection ends with it: the server lets the lock go once it has seen it end.
+            for (int look = 0; look < 600 && SessionLock::isHeld(utils->db(), SessionLock::Kind::DayEnd); ++look)
+                QThread::msleep(50);
             return;
         }
         if (word.value(1) == QLatin1String("voiding")) {
@@ -1757,8 +1866,28 @@ void TestStations::waiterStep(const QString& step, QStringList* sales, QStringLi
                 QVERIFY(station->waitForFinished(60000));
                 const QString said = QString::fromLocal8Bit(station->readAllStandardOutput()).trimmed();
                 QVERIFY2(station->exitCode() == 0, qPrintable(said + station->readAllStandardError()));
-                QCOMPARE(said, QStringLiteral("stands"));
+                QCOMPARE(said, QStringLiteral("takenback"));
             };
+        } else if (word.value(1) == QLatin1String("second")) {
+            onScreen = [] {
+                ScriptedPrompts other;
+                other.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Cash Up"))
+                    .press(QStringLiteral("&Print/Process"));
+                other.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Cash Up"))
+                    .textContains(QStringLiteral("under way at another station or window"));
+                utils->cashUp();
+                QCOMPARE(other.pending(), 0);
+            };
+        } else if (word.value(1) == QLatin1String("otherstation")) {
+            onScreen = [this] { QCOMPARE(stationDayEnd(), QStringLiteral("refused")); };
+        } else if (failing == QLatin1String("documents")) {
+            onScreenAt = 1;
+            onScreen = [] {
+                QVERIFY(TestSql::ddl(QSqlDatabase::database(QStringLiteral("till2")),
+                                     QStringLiteral("ALTER TABLE InvoiceItem RENAME TO InvoiceItemAway")));
+            };
+        } else if (failing == QLatin1String("marking")) {
+            onScreen = [this] { QVERIFY(refuseMarking(QSqlDatabase::database(QStringLiteral("till2")), true)); };
         }
         ScriptedPrompts prompts;
         if (rows(utils->db(), QStringLiteral("SELECT COUNT(*) FROM Invoice WHERE Status='P'")) != QStringList{"0"})
@@ -1766,28 +1895,38 @@ void TestStations::waiterStep(const QString& step, QStringList* sales, QStringLi
         prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Cash Up"))
             .press(QStringLiteral("&Print/Process"));
         QString summary;
-        for (int i = 1; i <= 5; ++i)
-            prompts.expectDialog(QStringLiteral("DocPrintGui"), [&summary, &onScreen, i](QDialog*) {
-                if (i == 3 && onScreen)
+        const int shown = failing.isEmpty() ? 5 : onScreenAt;
+        for (int i = 1; i <= shown; ++i)
+            prompts.expectDialog(QStringLiteral("DocPrintGui"), [&summary, &onScreen, i, onScreenAt](QDialog*) {
+                if (i == onScreenAt && onScreen)
                     onScreen();
                 if (i == 4)
                     summary = utils->docPrint->document.toString();
                 return int(QDialog::Rejected);
             });
+        if (failing == QLatin1String("documents"))
+            prompts.expect(Prompt::Kind::Warning);
+        else if (failing == QLatin1String("marking"))
+            prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("marking refused"));
         utils->cashUp();
         QCOMPARE(prompts.pending(), 0);
-        // The cash the tender summary counted.
-        QDomDocument dom;
-        dom.setContent(summary);
-        bool found = false;
-        for (QDomElement e = dom.documentElement().firstChildElement(QStringLiteral("item")); !e.isNull();
-             e = e.nextSiblingElement(QStringLiteral("item"))) {
-            if (e.attribute(QStringLiteral("type")) == QLatin1String("Cash")) {
-                m_countedCash += utils->strNum(e.attribute(QStringLiteral("total")));
-                found = true;
-            }
+        if (failing == QLatin1String("documents"))
+            QVERIFY(TestSql::ddl(utils->db(), QStringLiteral("ALTER TABLE InvoiceItemAway RENAME TO InvoiceItem")));
+        if (failing == QLatin1String("marking"))
+            QVERIFY(refuseMarking(utils->db(), false));
+        if (!failing.isEmpty()) {
+            QCOMPARE(summary, QString());
+            return;
         }
+        // The cash the tender summary counted.
+        bool found = false;
+        m_countedCash += summaryCash(summary, &found);
         QVERIFY2(found, qPrintable(summary));
+    } else if (verb == QLatin1String("stationdayend")) {
+        // Another station's processed day-end, run to its end: its cash counted with this one's.
+        const QString said = stationDayEnd();
+        QVERIFY2(said.startsWith(QLatin1String("counted ")), qPrintable(said));
+        m_countedCash += utils->strNum(said.section(QLatin1Char(' '), 1));
     } else if (verb == QLatin1String("counted")) {
         QCOMPARE(utils->numStr(m_countedCash, 2), word.at(1));
     } else if (verb == QLatin1String("standing")) {
@@ -1841,15 +1980,38 @@ void TestStations::dayEndKeepsWhatWaitersOwe_data()
          {"sell Mia 5.00", "page Mia 5.00", "cash 5.00", "process", "dayend voiding 1", "counted 5.00",
           "standing 5.00", "restart", "page Mia 0.00", "sell Mia 3.00", "page Mia 3.00",
           "cash 3.00", "process", "dayend", "counted 8.00", "standing 8.00", "live 0"}},
-        // Stopped with its documents on screen, a day-end leaves its receipts held: voids wait for the
-        // next day-end, which counts them once.
+        // A day-end stopped with its documents on screen (at another station) holds nothing once it
+        // has ended: a void is accepted without a word about a day-end under way, and the next day-end
+        // counts what stands, once.
         {"a day-end stopped with its documents on screen",
-         {"sell Mia 5.00", "page Mia 5.00", "cash 5.00", "process", "dayend stopped", "restart",
-          "voidrefused 1 day-end cash-up that is under way", "page Mia 0.00", "dayend", "counted 5.00",
-          "standing 5.00", "live 0"}},
+         {"sell Mia 5.00", "page Mia 5.00", "cash 5.00", "process", "sell Mia 3.00", "page Mia 3.00", "cash 3.00",
+          "process", "dayend stopped", "restart", "voidreceipt 1", "page Mia 5.00", "dayend", "counted 3.00",
+          "standing 3.00"}},
+        // A receipt whose print is still on screen is not held by the day-end: declined, it is taken
+        // back, and no day-end counts it.
         {"a receipt taken back while the day-end's documents are on screen",
-         {"dayend takeback Zoë", "counted 5.00", "standing 5.00", "restart", "page Zoë 0.00", "sell Zoë 3.00",
-          "page Zoë 3.00", "cash 3.00", "process", "dayend", "counted 8.00", "standing 8.00", "live 0"}},
+         {"dayend takeback Zoë", "counted 0.00", "standing 0.00", "restart", "page Zoë 5.00", "cash 5.00",
+          "process", "sell Zoë 3.00", "page Zoë 3.00", "cash 3.00", "process", "dayend", "counted 8.00",
+          "standing 8.00", "live 0"}},
+        // Two day-ends at once, in two windows of one program or at two stations: the second is told
+        // that one is under way and counts nothing; run in turn, each receipt is counted once.
+        {"a second day-end in another window",
+         {"sell Mia 5.00", "page Mia 5.00", "cash 5.00", "process", "dayend second", "counted 5.00",
+          "sell Mia 3.00", "page Mia 3.00", "cash 3.00", "process", "dayend", "counted 8.00", "standing 8.00",
+          "live 0"}},
+        {"a second day-end at another station",
+         {"sell Mia 5.00", "page Mia 5.00", "cash 5.00", "process", "dayend otherstation", "counted 5.00",
+          "sell Mia 3.00", "page Mia 3.00", "cash 3.00", "process", "stationdayend", "counted 8.00",
+          "standing 8.00", "live 0"}},
+        // A day-end whose documents or marking fail gives its receipts back and shows no summary: a
+        // void is accepted, and the next day-end counts what stands, once.
+        {"a day-end whose documents fail",
+         {"sell Mia 5.00", "sell Mia 3.00", "page Mia 8.00", "cash 5.00", "process", "page Mia 3.00", "cash 3.00",
+          "process", "dayend failing documents", "voidreceipt 1", "dayend", "counted 3.00", "standing 3.00"}},
+        {"a day-end whose marking fails",
+         {"sell Mia 5.00", "sell Mia 3.00", "page Mia 8.00", "cash 5.00", "process", "page Mia 3.00", "cash 3.00",
+          "process", "dayend failing marking", "voidreceipt 1", "stationdayend", "counted 3.00",
+          "standing 3.00"}},
     };
     for (Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         for (const auto& [name, steps] : cases)

@@ -1,0 +1,198 @@
+#include "core/SessionLock.h"
+
+#include "core/DbConnection.h"
+#include "core/SqlDialect.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QLockFile>
+#include <QMutex>
+#include <QSet>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <optional>
+
+namespace {
+
+// The locks this program holds, by key: the servers would give them again to the same connection.
+QMutex registryMutex;
+QSet<QString>& registry()
+{
+    static QSet<QString> held;
+    return held;
+}
+
+QString keyOf(const QSqlDatabase& db, SessionLock::Kind kind, qint64 number)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(db.hostName())
+        .arg(db.port())
+        .arg(db.databaseName())
+        .arg(int(kind))
+        .arg(number);
+}
+
+// A MariaDB user lock is the server's, not the database's: its name carries the database's (at most
+// 64 characters in all).
+QString serverName(const QSqlDatabase& db, SessionLock::Kind kind, qint64 number)
+{
+    const QString suffix = QStringLiteral(".kelvarin.%1.%2").arg(int(kind)).arg(number);
+    QString database = db.databaseName();
+    if (database.size() + suffix.size() > 64)
+        database = QString::fromLatin1(
+            QCryptographicHash::hash(database.toUtf8(), QCryptographicHash::Md5).toHex());
+    return database + suffix;
+}
+
+QString filePath(const QSqlDatabase& db, SessionLock::Kind kind, qint64 number)
+{
+    return db.databaseName() + QStringLiteral(".lock-%1-%2").arg(int(kind)).arg(number);
+}
+
+Sql::Bindings advisoryKeys(SessionLock::Kind kind, qint64 number)
+{
+    return {{QStringLiteral("kind"), int(kind)}, {QStringLiteral("number"), int(number)}};
+}
+
+// The first value of a one-row statement (SQL NULL as a null value), or nothing when it failed.
+std::optional<QVariant> firstValue(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values)
+{
+    QSqlQuery q(db);
+    if (!Sql::exec(q, sql, values) || !q.next())
+        return std::nullopt;
+    return q.value(0);
+}
+
+} // namespace
+
+SessionLock::SessionLock(const QSqlDatabase& db, Kind kind, qint64 number)
+    : m_db(db)
+    , m_kind(kind)
+    , m_number(number)
+    , m_key(keyOf(db, kind, number))
+{
+}
+
+SessionLock::~SessionLock()
+{
+    unlock();
+}
+
+bool SessionLock::tryOnce()
+{
+    {
+        QMutexLocker guard(&registryMutex);
+        if (registry().contains(m_key))
+            return false;
+    }
+    bool taken = false;
+    switch (DbConnection::family(m_db)) {
+    case DbFamily::MySql: {
+        const auto got = firstValue(m_db, QStringLiteral("SELECT GET_LOCK(:name, 0)"),
+                                        {{QStringLiteral("name"), serverName(m_db, m_kind, m_number)}});
+        taken = got && !got->isNull() && got->toInt() == 1;
+        break;
+    }
+    case DbFamily::PostgreSql: {
+        const auto got = firstValue(
+            m_db, QStringLiteral("SELECT pg_try_advisory_lock(CAST(:kind AS integer), CAST(:number AS integer))"),
+            advisoryKeys(m_kind, m_number));
+        taken = got && got->toBool();
+        break;
+    }
+    default: {
+        if (!m_file) {
+            m_file = std::make_unique<QLockFile>(filePath(m_db, m_kind, m_number));
+            // Never stale by age: only a lock whose program has stopped is.
+            m_file->setStaleLockTime(0);
+        }
+        taken = m_file->tryLock(0);
+        break;
+    }
+    }
+    if (!taken)
+        return false;
+    QMutexLocker guard(&registryMutex);
+    registry().insert(m_key);
+    m_locked = true;
+    return true;
+}
+
+bool SessionLock::tryLock(int waitMs)
+{
+    if (m_locked)
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    for (int attempt = 0;; ++attempt) {
+        if (tryOnce())
+            return true;
+        if (clock.elapsed() >= waitMs)
+            return false;
+        QThread::msleep(ulong(qBound(qint64(1), qint64(waitMs) - clock.elapsed(), qint64(20))));
+    }
+}
+
+void SessionLock::unlock()
+{
+    if (!m_locked)
+        return;
+    m_locked = false;
+    switch (DbConnection::family(m_db)) {
+    case DbFamily::MySql: {
+        QSqlQuery q(m_db);
+        Sql::exec(q, QStringLiteral("SELECT RELEASE_LOCK(:name)"),
+                  {{QStringLiteral("name"), serverName(m_db, m_kind, m_number)}});
+        break;
+    }
+    case DbFamily::PostgreSql: {
+        QSqlQuery q(m_db);
+        Sql::exec(q, QStringLiteral("SELECT pg_advisory_unlock(CAST(:kind AS integer), CAST(:number AS integer))"),
+                  advisoryKeys(m_kind, m_number));
+        break;
+    }
+    default:
+        if (m_file)
+            m_file->unlock();
+        break;
+    }
+    QMutexLocker guard(&registryMutex);
+    registry().remove(m_key);
+}
+
+bool SessionLock::isHeld(const QSqlDatabase& db, Kind kind, qint64 number)
+{
+    {
+        QMutexLocker guard(&registryMutex);
+        if (registry().contains(keyOf(db, kind, number)))
+            return true;
+    }
+    switch (DbConnection::family(db)) {
+    case DbFamily::MySql: {
+        const auto holder = firstValue(db, QStringLiteral("SELECT IS_USED_LOCK(:name)"),
+                                           {{QStringLiteral("name"), serverName(db, kind, number)}});
+        return !holder || !holder->isNull();
+    }
+    case DbFamily::PostgreSql: {
+        const auto holders = firstValue(
+            db,
+            QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype='advisory' AND granted AND "
+                           "database=(SELECT oid FROM pg_database WHERE datname=current_database()) AND "
+                           "classid=CAST(CAST(:kind AS integer) AS oid) AND "
+                           "objid=CAST(CAST(:number AS integer) AS oid) AND objsubid=2"),
+            advisoryKeys(kind, number));
+        return !holders || holders->toInt() > 0;
+    }
+    default: {
+        // Asked by taking it for a moment: a lock file whose program has stopped is taken over.
+        QLockFile file(filePath(db, kind, number));
+        file.setStaleLockTime(0);
+        if (file.tryLock(0)) {
+            file.unlock();
+            return false;
+        }
+        return true;
+    }
+    }
+}

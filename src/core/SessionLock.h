@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+
+class QLockFile;
+
+// A named lock that ends with the session that holds it: a step under way takes it, and once the step
+// has ended (or its program has stopped, or lost its connection) it is free again, so that another
+// station can tell a step under way from one that is no longer. The lock belongs to the database: on
+// MariaDB a user lock of the server (named after the database), on PostgreSQL an advisory lock of the
+// database, on SQLite a lock file beside the database file (a stopped program's lock is stale).
+//
+// The servers let one connection take its own lock again, and two windows of one program share a
+// connection: a lock this program holds is refused to a second taker in this program too.
+class SessionLock
+{
+public:
+    enum class Kind {
+        DayEnd = 1,  // a processed day-end cash-up under way
+        Receipt = 2, // a receipt whose print or hotel charge is under way, by its number
+    };
+
+    SessionLock(const QSqlDatabase& db, Kind kind, qint64 number = 0);
+    ~SessionLock(); // gives the lock up when it holds it
+    SessionLock(const SessionLock&) = delete;
+    SessionLock& operator=(const SessionLock&) = delete;
+
+    // Takes the lock, trying again for up to `waitMs` while another holds it. False when it is held
+    // elsewhere (or could not be asked for).
+    bool tryLock(int waitMs = 0);
+    void unlock();
+    bool isLocked() const { return m_locked; }
+
+    // Whether anybody holds the lock, this program included. A lock that cannot be asked about
+    // counts as held.
+    static bool isHeld(const QSqlDatabase& db, Kind kind, qint64 number = 0);
+
+private:
+    bool tryOnce();
+
+    QSqlDatabase m_db;
+    Kind m_kind;
+    qint64 m_number;
+    QString m_key; // this program's name for it
+    std::unique_ptr<QLockFile> m_file;
+    bool m_locked = false;
+};
