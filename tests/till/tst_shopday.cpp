@@ -29,10 +29,11 @@
 //     every row live.
 // A step the program refuses with a message is fine where the model agrees.
 //
-// The fixed seeds below run on the three databases. A failure prints its seed and the steps so far.
-// To replay or walk longer by hand:
+// The fixed seeds below run on each of the three databases, in a test function per database. A
+// failure prints its seed, the steps so far and the command that replays it. To replay or walk longer
+// by hand:
 //   KELVARIN_WALK_SEED=<n>   walk only this seed (on every database)
-//   KELVARIN_WALK_STEPS=<n>  steps per walk (default 300)
+//   KELVARIN_WALK_STEPS=<n>  steps per walk (default 200)
 // e.g. (one line) KELVARIN_WALK_SEED=17 KELVARIN_WALK_STEPS=2000
 //          scripts/with-test-servers ctest --test-dir build -R tst_shopday --output-on-failure
 #include "tst_shopday.h"
@@ -157,21 +158,20 @@ void TestShopDay::cleanup()
     Teardown::closeSettings();
 }
 
-void TestShopDay::walk_data()
+void TestShopDay::walkData(Backend backend)
 {
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("steps");
-    QList<quint32> seeds = {44, 2026, 7919, 13, 16, 30, 4, 40};
+    QList<quint32> seeds = {44, 2026, 7919, 13, 16, 30, 4, 40, 5, 32, 33};
     if (!qEnvironmentVariableIsEmpty("KELVARIN_WALK_SEED"))
         seeds = {quint32(qEnvironmentVariableIntValue("KELVARIN_WALK_SEED"))};
     const int steps = qEnvironmentVariableIsEmpty("KELVARIN_WALK_STEPS")
                           ? kDefaultSteps
                           : qEnvironmentVariableIntValue("KELVARIN_WALK_STEPS");
-    for (Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql})
-        for (quint32 seed : seeds)
-            QTest::newRow(qPrintable(QStringLiteral("%1 seed %2").arg(TestDatabase::backendName(b)).arg(seed)))
-                << b << seed << steps;
+    for (quint32 seed : seeds)
+        QTest::newRow(qPrintable(QStringLiteral("%1 seed %2").arg(TestDatabase::backendName(backend)).arg(seed)))
+            << backend << seed << steps;
 }
 
 void TestShopDay::openWindow(int till)
@@ -361,7 +361,14 @@ void TestShopDay::walk()
                                  .arg(TestDatabase::backendName(backend))
                                  .arg(done.size())
                                  .arg(what);
-        std::fprintf(stderr, "%s\nsteps:\n  %s\n", qPrintable(text), qPrintable(done.join(QStringLiteral("\n  "))));
+        const QString replay =
+            QStringLiteral("KELVARIN_WALK_SEED=%1 KELVARIN_WALK_STEPS=%2 scripts/with-test-servers build/tests/tst_shopday "
+                           "'%3:%4 seed %1'")
+                .arg(seed)
+                .arg(steps)
+                .arg(QString::fromLatin1(QTest::currentTestFunction()), TestDatabase::backendName(backend));
+        std::fprintf(stderr, "%s\nsteps:\n  %s\nreplay: %s\n", qPrintable(text),
+                     qPrintable(done.join(QStringLiteral("\n  "))), qPrintable(replay));
         return text;
     };
     {

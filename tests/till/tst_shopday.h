@@ -25,7 +25,7 @@ constexpr int kCashAccount = 1;
 constexpr int kTable = 2; // the sample row "Table 1"
 constexpr int kClient = 4;
 inline const QString kClientName = QStringLiteral("Grüne Wiese Café");
-constexpr int kDefaultSteps = 300;
+constexpr int kDefaultSteps = 200;
 inline const QStringList kWaiters = {QStringLiteral("Mia"), QStringLiteral("Zoë")};
 inline const QStringList kCodes = {QStringLiteral("APPLE"), QStringLiteral("BREAD"), QStringLiteral("CHEESE")};
 // The hotel's answers to the guest and account lookups, and the room or account charged.
@@ -203,7 +203,16 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void walk_data();
+    // One walk function per database, each well within the time a test function may take.
+    void walkSqlite_data() { walkData(Backend::Sqlite); }
+    void walkSqlite() { walk(); }
+    void walkMariaDb_data() { walkData(Backend::MariaDb); }
+    void walkMariaDb() { walk(); }
+    void walkPostgreSql_data() { walkData(Backend::PostgreSql); }
+    void walkPostgreSql() { walk(); }
+
+private:
+    void walkData(Backend backend);
     void walk();
 
 private:
