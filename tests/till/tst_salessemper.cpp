@@ -1,3 +1,4 @@
+#include "FakeSemper.h"
 #include "ScriptedPrompts.h"
 #include "Teardown.h"
 #include "TestDatabase.h"
@@ -33,41 +34,6 @@ using TestSql::rows;
 
 const int kClient = 4;
 const QString kFailure = QStringLiteral("Semper Interface failure, please contact support");
-
-// The hotel's server: answers each connection's message with the next scripted reply and closes.
-// An empty reply closes without answering; no reply (nullopt) keeps the connection open for ever.
-class FakeSemper : public QObject
-{
-public:
-    FakeSemper()
-    {
-        server.listen(QHostAddress::LocalHost);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* peer = server.nextPendingConnection()) {
-                auto buffer = std::make_shared<QByteArray>();
-                connect(peer, &QTcpSocket::readyRead, peer, [this, peer, buffer] {
-                    *buffer += peer->readAll();
-                    if (!buffer->endsWith("EOF>"))
-                        return;
-                    received << QString::fromLatin1(*buffer);
-                    if (onMessage)
-                        onMessage();
-                    const std::optional<QString> reply = script.isEmpty() ? QString() : script.takeFirst();
-                    if (!reply)
-                        return;
-                    peer->write(reply->toLatin1());
-                    peer->disconnectFromHost();
-                });
-            }
-        });
-    }
-    quint16 port() const { return server.serverPort(); }
-
-    QTcpServer server;
-    QList<std::optional<QString>> script;
-    QStringList received;
-    std::function<void()> onMessage;
-};
 
 // A port on which nobody listens.
 quint16 deadPort()

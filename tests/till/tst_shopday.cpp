@@ -1,29 +1,43 @@
-// A shop's day walked at random: a seeded sequence of steps over two tills and two waiters, on the
+// A shop's days walked at random: a seeded sequence of steps over two tills and two waiters, on the
 // shared cash account, a table and a client's account, driven through the till window as a cashier
-// works it. Sales, refunds, sales on account, whole and part payments with bills chosen or not, a table
-// paid in parts by the waiter who did not serve it last, voids of receipts (part payments among them,
-// with the next party's bill rung up after) and of invoices, receipt prints declined (the receipt taken
-// back), a restart (a new window on the same database) and the day-end as the menu runs it, sometimes
-// with a receipt voided or taken back at the other till while its documents are on screen (read, not
-// yet processed). After every step the test compares the database and the pages with a small model of
-// its own:
+// works it. Sales, refunds (on the table and the client's account too), sales on account, whole and part
+// payments with bills chosen or not, a table paid in parts by the waiter who did not serve it last, voids
+// of receipts (part payments among them, with the next party's bill rung up after) and of invoices,
+// receipt prints declined (the receipt taken back), payments charged to a hotel room that the hotel's
+// server (a test server on loopback) accepts or refuses, sometimes while a day-end runs at the other
+// till, a month passing with the statements charging interest on the table and the client's account, a
+// restart (a new window on the same database) and the day-end as the menu runs it: sometimes with a
+// receipt voided or taken back at the other till while its documents are on screen (read, not yet
+// processed), sometimes with a second day-end tried from another window, on the same station or the
+// other, while the first one's documents are on screen (either of them failing now and then, a receipt
+// voided in between), and sometimes stopped with its documents on screen (the program ends there),
+// followed by voids and the next day-end. After every step the test compares the database and the
+// pages with a small model of its own:
 //   - each page asks everything its owner owes: each waiter's, the table's (the next party's bill never
 //     hides the rest) and the client's;
 //   - no bill is paid twice: bills chosen on the page never ask more than they still owe;
 //   - the cash the day-ends counted equals the cash of the standing receipts they counted (and of the
-//     receipts voided since, whose void the next day-end counts as money out);
+//     receipts voided since, whose void the next day-end counts as money out); each day-end's tender
+//     summary counts what it marked counted, so two day-ends never count one receipt;
+//   - no bill that standing payments cover is listed as unpaid: the payments, refunds off the cash
+//     account among them, set against the oldest bills listed unpaid first, never pay a bill whole
+//     whose mark a standing receipt had made and lost since (interest is owed before any bill);
+//   - a charge the hotel refused leaves no receipt standing;
 //   - the receipts' cash equals the day-ends' counted cash plus what is not yet counted;
 //   - the kept balances (JournalBalance, WaiterBalance) equal Journal's sums, and the accounts' sums the model's;
 //   - nothing owed is archived: a waiter (or the table, or the client) whose balance is not zero keeps
 //     every row live.
 // A step the program refuses with a message is fine where the model agrees.
 //
-// The fixed seeds below run on the three databases. A failure prints its seed and the steps so far.
-// To replay or walk longer by hand:
+// The fixed seeds below run on each of the three databases, in a test function per database. A
+// failure prints its seed, the steps so far and the command that replays it. To replay or walk longer
+// by hand:
 //   KELVARIN_WALK_SEED=<n>   walk only this seed (on every database)
-//   KELVARIN_WALK_STEPS=<n>  steps per walk (default 300)
+//   KELVARIN_WALK_STEPS=<n>  steps per walk (default 200)
 // e.g. (one line) KELVARIN_WALK_SEED=17 KELVARIN_WALK_STEPS=2000
 //          scripts/with-test-servers ctest --test-dir build -R tst_shopday --output-on-failure
+#include "tst_shopday.h"
+
 #include "ScriptedPrompts.h"
 #include "Teardown.h"
 #include "TestDatabase.h"
@@ -31,6 +45,7 @@
 #include "TestSql.h"
 
 #include "core/JournalBalance.h"
+#include "core/Platform.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/Utility.h"
@@ -38,6 +53,7 @@
 #include "documents/DocPrint.h"
 #include "mainwindow/Sales.h"
 #include "till/SaleLine.h"
+#include "till/SemperGui.h"
 
 #include <QAction>
 #include <QDialog>
@@ -46,6 +62,7 @@
 #include <QFile>
 #include <QHash>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSet>
@@ -61,30 +78,6 @@
 
 using TestSql::exec;
 using TestSql::rows;
-
-namespace {
-
-constexpr int kCashAccount = 1;
-constexpr int kTable = 2; // the sample row "Table 1"
-constexpr int kClient = 4;
-const QString kClientName = QStringLiteral("Grüne Wiese Café");
-constexpr int kDefaultSteps = 300;
-const QStringList kWaiters = {QStringLiteral("Mia"), QStringLiteral("Zoë")};
-const QStringList kCodes = {QStringLiteral("APPLE"), QStringLiteral("BREAD"), QStringLiteral("CHEESE")};
-
-// The window without the waiter keypad that follows a till reset.
-class QuietSales : public Sales
-{
-public:
-    using Sales::Sales;
-
-    // What the till does after a receipt's print was declined.
-    using Sales::TakeBack;
-    using Sales::takeBackReceipt;
-
-protected:
-    void guiWaiter() override {}
-};
 
 QString money(qint64 cents)
 {
@@ -103,115 +96,6 @@ QString installFolder()
         return stage;
     return QDir(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..")).absolutePath();
 }
-
-// A posted document as the model knows it: a sale ("I"), a refund ("RF") or a receipt ("R") of one
-// waiter on the cash account, or of the table or the client. `effect` is what it adds to its balance
-// in cents.
-struct Doc {
-    QString kind;
-    int number = 0;
-    int account = 0;
-    QString waiter; // on the cash account
-    qint64 effect = 0;
-    qint64 cash = 0; // a receipt's cash
-    bool part = false; // a receipt that took less than was owed
-    bool voided = false;
-    bool counted = false;     // a receipt a day-end has counted
-    bool voidCounted = false; // its void counted as money out by a later day-end
-    bool archived = false;    // its Journal row moved to the archive
-};
-
-struct Model {
-    QList<Doc> docs;
-    qint64 countedCash = 0; // by all day-ends so far
-    // Receipts a day-end counted that were taken back while its documents were on screen.
-    QStringList countedTakenBack;
-    qint64 countedTakenBackCash = 0;
-
-    // Who owns a balance: the table, the client, or a waiter on the cash account.
-    static QString owner(int account, const QString& waiter)
-    {
-        if (account == kTable)
-            return QStringLiteral("the table");
-        if (account == kClient)
-            return QStringLiteral("the client");
-        return waiter;
-    }
-    static QString owner(const Doc& d) { return owner(d.account, d.waiter); }
-
-    qint64 balance(int account, const QString& waiter) const
-    {
-        qint64 sum = 0;
-        for (const Doc& d : docs)
-            if (!d.voided && owner(d) == owner(account, waiter))
-                sum += d.effect;
-        return sum;
-    }
-
-    // What `bill` can still owe at most: the owner's receipts are set against the oldest sales first
-    // (refunds are left out, so the figure is an upper bound).
-    qint64 stillOwedAtMost(const Doc& bill) const
-    {
-        qint64 paid = 0;
-        for (const Doc& d : docs)
-            if (!d.voided && d.kind == QLatin1String("R") && owner(d) == owner(bill))
-                paid -= d.effect;
-        paid = qMax<qint64>(0, paid);
-        for (const Doc& d : docs) {
-            if (d.voided || d.kind != QLatin1String("I") || owner(d) != owner(bill))
-                continue;
-            const qint64 covered = qMin(paid, d.effect);
-            paid -= covered;
-            if (d.number == bill.number)
-                return d.effect - covered;
-        }
-        return bill.effect;
-    }
-
-    Doc* find(const QString& kind, int number)
-    {
-        for (Doc& d : docs)
-            if (d.number == number && (d.kind == kind || (kind == QLatin1String("I") && d.kind == QLatin1String("RF"))))
-                return &d;
-        return nullptr;
-    }
-
-    qint64 uncountedCash() const
-    {
-        qint64 sum = 0;
-        for (const Doc& d : docs)
-            if (d.kind == QLatin1String("R") && !d.voided && !d.counted)
-                sum += d.cash;
-        return sum;
-    }
-
-    // Receipts a day-end counted and that were voided since: the next day-end counts them as money out.
-    bool pendingVoid(const Doc& d) const
-    {
-        return d.kind == QLatin1String("R") && d.voided && d.counted && !d.voidCounted;
-    }
-    qint64 uncountedVoids() const
-    {
-        qint64 sum = 0;
-        for (const Doc& d : docs)
-            if (pendingVoid(d))
-                sum += d.cash;
-        return sum;
-    }
-};
-
-// What a step met: the boxes shown (besides those the step answers itself) and the day-end's
-// documents.
-struct Seen {
-    QStringList told;
-    QStringList cashUpDocuments;
-    bool declineReceipt = false;
-    int receiptPrints = 0;
-    // Done at the other till while the day-end's document number `duringDocument` (from 1: read, not
-    // yet processed) is on screen.
-    std::function<void()> duringDayEnd;
-    int duringDocument = 0;
-};
 
 QString headType(const QDomDocument& document)
 {
@@ -234,66 +118,6 @@ std::optional<qint64> countedCashOf(const QStringList& documents)
     return std::nullopt;
 }
 
-} // namespace
-
-class TestShopDay : public QObject
-{
-    Q_OBJECT
-
-private Q_SLOTS:
-    void init();
-    void cleanup();
-
-    void walk_data();
-    void walk();
-
-private:
-    // The step's actions, each through a till's window; an empty text when it went as the model
-    // expects, else what was wrong.
-    QString sell(int till, int account, const QString& waiter, qint64 amount, bool refund);
-    QString pay(int till, int account, const QString& waiter, int how);
-    QString payChosen(int till, const QString& waiter);
-    QString declinedPay(int till, int account, const QString& waiter);
-    QString payTableInParts(int till);
-    QString voidReceipt(int number);
-    QString voidPartPayment(int till, const QString& waiter, int number);
-    QString voidInvoice(int number);
-    QString restart(int till);
-    QString dayEnd();
-    // The day-end, while till 2 voids a receipt not yet counted or takes back the receipt it has just
-    // posted (its print declined).
-    QString dayEndWhile(const QString& waiter, bool takeBack);
-    // The checks after every step.
-    QString check();
-
-    // Work at till `till` (0 or 1): its window, with the services on its connection.
-    Sales* at(int till);
-    QList<int> receiptNumbers() const;
-    // The cash `tender` typed on the page of `w` and "F8 Process" pressed; the receipts it wrote.
-    QList<int> process(Sales* w, qint64 tender);
-    qint64 cashOf(int receipt) const;
-    // A receipt of `cash` taken where `owed` was owed.
-    void recordReceipt(int number, int account, const QString& waiter, qint64 cash, qint64 owed);
-    // Whether the register of voids holds document `number` of `docType`.
-    bool voidRegistered(const QString& docType, int number) const;
-    // A random part of `amount`, in tens of cents: at least 0.10, less than the whole.
-    qint64 partOf(qint64 amount);
-    // The numbers of the live sales and refunds of the owner (a waiter on the cash account, or the
-    // table) that no receipt has marked settled.
-    QSet<QString> unsettled(int account, const QString& waiter) const;
-    // Invoice number -> the receipt that marked it (0 when none), live and archived rows alike.
-    QHash<int, int> marks() const;
-
-    QRandomGenerator m_random;
-    QString m_note; // what the step tendered or chose, for the list of steps
-    QString m_lastAtTable = kWaiters.first(); // the waiter who rang up the table's last order
-    QSqlDatabase m_db;
-    Model m_model;
-    Seen m_seen;
-    std::unique_ptr<QuietSales> m_tills[2];
-    std::unique_ptr<QTemporaryDir> m_printed;
-};
-
 void TestShopDay::init()
 {
     settings = Settings::open();
@@ -307,34 +131,56 @@ void TestShopDay::init()
     Settings::write(QStringLiteral("/ReceiptPrinter/OutputFolder"), m_printed->path());
     m_model = Model();
     m_seen = Seen();
+    m_marks.clear();
+    m_broken = false;
+    m_overlaps = 0;
     m_lastAtTable = kWaiters.first();
+    m_now = QDateTime(QDate(2026, 3, 2), QTime(9, 0));
+    m_clock = Platform::setClock([this] { return m_now; });
+    m_exits.clear();
+    m_exitHandler = Platform::setExitHandler([this](int code) { m_exits << code; });
+    m_hotel = std::make_unique<FakeSemper>();
+    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
+    Settings::write(QStringLiteral("/Global/Semper/Host"), QStringLiteral("127.0.0.1"));
+    Settings::write(QStringLiteral("/Global/Semper/Port"), m_hotel->port());
 }
 
 void TestShopDay::cleanup()
 {
     m_tills[0].reset();
     m_tills[1].reset();
+    m_hotel.reset();
+    Platform::setClock(m_clock);
+    Platform::setExitHandler(m_exitHandler);
     delete utils;
     utils = nullptr;
     Prompt::setHandler(strictPromptHandler());
     Teardown::closeSettings();
 }
 
-void TestShopDay::walk_data()
+void TestShopDay::walkData(Backend backend)
 {
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("steps");
-    QList<quint32> seeds = {44, 2026, 7919, 13, 16, 30, 4, 40};
+    QList<quint32> seeds = {44, 2026, 7919, 13, 16, 30, 4, 40, 5, 32, 33};
     if (!qEnvironmentVariableIsEmpty("KELVARIN_WALK_SEED"))
         seeds = {quint32(qEnvironmentVariableIntValue("KELVARIN_WALK_SEED"))};
     const int steps = qEnvironmentVariableIsEmpty("KELVARIN_WALK_STEPS")
                           ? kDefaultSteps
                           : qEnvironmentVariableIntValue("KELVARIN_WALK_STEPS");
-    for (Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql})
-        for (quint32 seed : seeds)
-            QTest::newRow(qPrintable(QStringLiteral("%1 seed %2").arg(TestDatabase::backendName(b)).arg(seed)))
-                << b << seed << steps;
+    for (quint32 seed : seeds)
+        QTest::newRow(qPrintable(QStringLiteral("%1 seed %2").arg(TestDatabase::backendName(backend)).arg(seed)))
+            << backend << seed << steps;
+}
+
+void TestShopDay::openWindow(int till)
+{
+    at(till);
+    m_tills[till] = std::make_unique<QuietSales>(nullptr, till == 0 ? "sales" : "sales2");
+    // Nobody logged in at these tills: the session's tick would end the program.
+    m_tills[till]->permissionTimer->stop();
+    m_tills[till]->semperTimeout = 5000;
 }
 
 Sales* TestShopDay::at(int till)
@@ -393,16 +239,18 @@ qint64 TestShopDay::cashOf(int receipt) const
             .toDouble());
 }
 
-void TestShopDay::recordReceipt(int number, int account, const QString& waiter, qint64 cash, qint64 owed)
+void TestShopDay::recordReceipt(int number, int account, const QString& waiter, qint64 cash, qint64 owed, qint64 paid)
 {
+    if (paid < 0)
+        paid = cash;
     Doc d;
     d.kind = QStringLiteral("R");
     d.number = number;
     d.account = account;
     d.waiter = waiter;
-    d.effect = -cash;
+    d.effect = -paid;
     d.cash = cash;
-    d.part = cash < owed;
+    d.part = paid < owed;
     m_model.docs << d;
     m_note += QStringLiteral(" (receipt %1)").arg(number);
 }
@@ -433,7 +281,8 @@ void TestShopDay::walk()
         ~Forget() { db = QSqlDatabase(); }
     } forget{m_db};
     QVERIFY(
-        exec(m_db, QStringLiteral("UPDATE SysInfo SET SequenceNo=100, Tax1=0.14, Tax2=0, TaxMode='I', Rounding=0")));
+        exec(m_db, QStringLiteral("UPDATE SysInfo SET SequenceNo=100, Tax1=0.14, Tax2=0, TaxMode='I', Rounding=0, "
+                                  "ArrearsInterest=5")));
     for (const QString& code : kCodes)
         QVERIFY(
             exec(m_db,
@@ -446,9 +295,8 @@ void TestShopDay::walk()
     utils = new Utility;
     QVERIFY(utils->initClass(false));
     utils->user = QStringLiteral("Sam");
-    m_tills[0] = std::make_unique<QuietSales>(nullptr, "sales");
-    at(1);
-    m_tills[1] = std::make_unique<QuietSales>(nullptr, "sales2");
+    openWindow(0);
+    openWindow(1);
     at(0);
 
     // Every box of the walk comes here: the prints, the reasons of voids and the day-end's questions
@@ -457,6 +305,10 @@ void TestShopDay::walk()
         Prompt::Answer a;
         if (r.kind == Prompt::Kind::Dialog && r.dialog && r.dialog->objectName() == QLatin1String("DocPrintGui")) {
             const QString type = headType(utils->docPrint->document);
+            if (type == QLatin1String("statement")) {
+                a.button = QDialog::Rejected;
+                return a;
+            }
             if (type.startsWith(QLatin1String("cashup"))) {
                 m_seen.cashUpDocuments << utils->docPrint->document.toString();
                 if (m_seen.duringDayEnd && m_seen.cashUpDocuments.size() == m_seen.duringDocument)
@@ -473,6 +325,18 @@ void TestShopDay::walk()
             }
             r.dialog->findChild<QPushButton*>(QStringLiteral("pushButton2"))->click();
             a.button = r.dialog->result();
+            return a;
+        }
+        if (r.kind == Prompt::Kind::Dialog && r.dialog && r.dialog->objectName() == QLatin1String("SemperGui")) {
+            auto* picker = static_cast<SemperGui*>(r.dialog);
+            const auto found = picker->listBox1->findItems(m_seen.hotelChoice, Qt::MatchExactly);
+            if (found.isEmpty()) {
+                m_seen.told << QStringLiteral("the hotel's picker lists no \"%1\"").arg(m_seen.hotelChoice);
+                a.button = QDialog::Rejected;
+                return a;
+            }
+            picker->listBox1->setCurrentItem(found.first());
+            a.button = QDialog::Accepted;
             return a;
         }
         if (r.kind == Prompt::Kind::Text && r.title.startsWith(QLatin1String("Void "))) {
@@ -497,7 +361,14 @@ void TestShopDay::walk()
                                  .arg(TestDatabase::backendName(backend))
                                  .arg(done.size())
                                  .arg(what);
-        std::fprintf(stderr, "%s\nsteps:\n  %s\n", qPrintable(text), qPrintable(done.join(QStringLiteral("\n  "))));
+        const QString replay =
+            QStringLiteral("KELVARIN_WALK_SEED=%1 KELVARIN_WALK_STEPS=%2 scripts/with-test-servers build/tests/tst_shopday "
+                           "'%3:%4 seed %1'")
+                .arg(seed)
+                .arg(steps)
+                .arg(QString::fromLatin1(QTest::currentTestFunction()), TestDatabase::backendName(backend));
+        std::fprintf(stderr, "%s\nsteps:\n  %s\nreplay: %s\n", qPrintable(text),
+                     qPrintable(done.join(QStringLiteral("\n  "))), qPrintable(replay));
         return text;
     };
     {
@@ -512,7 +383,7 @@ void TestShopDay::walk()
         m_note.clear();
         const int till = int(m_random.bounded(2));
         const QString waiter = kWaiters.at(int(m_random.bounded(kWaiters.size())));
-        const int roll = int(m_random.bounded(100));
+        const int roll = int(m_random.bounded(112));
         QString wrong;
         QString name;
         const auto liveReceipts = [&](bool partOnly) {
@@ -528,8 +399,12 @@ void TestShopDay::walk()
             wrong = sell(till, kCashAccount, waiter, amount, false);
         } else if (roll < 22) {
             const qint64 amount = 50 * (1 + m_random.bounded(20));
-            name = QStringLiteral("till %1: %2 refunds %3").arg(till + 1).arg(waiter, money(amount));
-            wrong = sell(till, kCashAccount, waiter, amount, true);
+            const int account = QList<int>{kCashAccount, kCashAccount, kTable, kClient}.at(int(m_random.bounded(4)));
+            name = QStringLiteral("till %1: %2 refunds %3%4")
+                       .arg(till + 1)
+                       .arg(waiter, money(amount),
+                            account == kCashAccount ? QString() : QStringLiteral(" on ") + Model::owner(account, waiter));
+            wrong = sell(till, account, waiter, amount, true);
         } else if (roll < 29) {
             const qint64 amount = 50 * (1 + m_random.bounded(40));
             name = QStringLiteral("till %1: %2 orders %3 for the table").arg(till + 1).arg(waiter, money(amount));
@@ -614,15 +489,43 @@ void TestShopDay::walk()
         } else if (roll < 95) {
             name = QStringLiteral("day-end");
             wrong = dayEnd();
-        } else {
+        } else if (roll < 100) {
             const bool takeBack = m_random.bounded(2) == 0;
             name = takeBack ? QStringLiteral("day-end; till 2: %1's receipt print declined while its documents are on screen")
                                   .arg(waiter)
                             : QStringLiteral("day-end");
             wrong = dayEndWhile(waiter, takeBack);
+        } else if (roll < 104) {
+            const int account = QList<int>{kCashAccount, kTable, kClient}.at(int(m_random.bounded(3)));
+            const bool refused = m_random.bounded(2) == 0;
+            const bool meanwhile = m_random.bounded(2) == 0;
+            name = QStringLiteral("till %1: %2 charges %3 to a hotel room, %4%5")
+                       .arg(till + 1)
+                       .arg(waiter,
+                            account == kCashAccount ? QStringLiteral("the cash account") : Model::owner(account, waiter),
+                            refused ? QStringLiteral("refused") : QStringLiteral("accepted"),
+                            meanwhile ? QStringLiteral(", a day-end at the other till while it is asked") : QString());
+            wrong = chargeRoom(till, account, waiter, refused, meanwhile);
+        } else if (roll < 107 && m_overlaps == 0) {
+            // Once a walk: the second day-end waits a moment for a first at another station to end
+            // before it is refused.
+            ++m_overlaps;
+            name = QStringLiteral("two day-ends");
+            wrong = dayEndsOverlap();
+        } else if (roll < 107) {
+            name = QStringLiteral("day-end");
+            wrong = dayEnd();
+        } else if (roll < 109) {
+            name = QStringLiteral("a day-end stopped");
+            wrong = stoppedDayEnd();
+        } else {
+            name = QStringLiteral("a month passes: statements with interest");
+            wrong = monthPasses();
         }
         at(0);
         done << name + m_note;
+        if (wrong.isEmpty() && !m_exits.isEmpty())
+            wrong = QStringLiteral("the program asked to end (exit code %1)").arg(m_exits.first());
         if (!wrong.isEmpty())
             QFAIL(qPrintable(report(wrong)));
         const QString checked = check();
@@ -691,16 +594,25 @@ QString TestShopDay::sell(int till, int account, const QString& waiter, qint64 a
     return {};
 }
 
-QString TestShopDay::pay(int till, int account, const QString& waiter, int how)
+QString TestShopDay::openPage(int till, int account, const QString& waiter, qint64* owed)
 {
     Sales* w = at(till);
     utils->setWaiter(waiter);
     utils->setDetails(account);
     w->refreshReceipt(account);
-    const qint64 owed = m_model.balance(account, waiter);
+    *owed = m_model.balance(account, waiter);
     const qint64 asked = cents(utils->strNum(w->CurBalEdit->text()));
-    if (asked != owed)
-        return QStringLiteral("the page asks %1 where %2 is owed").arg(money(asked), money(owed));
+    if (asked != *owed)
+        return QStringLiteral("the page asks %1 where %2 is owed").arg(money(asked), money(*owed));
+    return {};
+}
+
+QString TestShopDay::pay(int till, int account, const QString& waiter, int how)
+{
+    qint64 owed = 0;
+    if (const QString wrong = openPage(till, account, waiter, &owed); !wrong.isEmpty())
+        return wrong;
+    Sales* w = at(till);
     const qint64 tender = how == 1 ? partOf(owed) : owed;
     m_note = QStringLiteral(": %1 tendered").arg(money(tender));
     // What the page could still settle, read before "F8 Process" settles it.
@@ -897,143 +809,54 @@ QString TestShopDay::restart(int till)
 {
     at(till);
     m_tills[till].reset();
-    m_tills[till] = std::make_unique<QuietSales>(nullptr, till == 0 ? "sales" : "sales2");
+    openWindow(till);
     return {};
 }
-
-QString TestShopDay::dayEnd()
-{
-    return dayEndWhile(QString(), false);
-}
-
-QString TestShopDay::dayEndWhile(const QString& waiter, bool takeBack)
-{
-    // The receipt the other till voids or takes back while the day-end's documents are on screen.
-    int number = 0;
-    if (!waiter.isEmpty() && takeBack) {
-        QList<int> owing;
-        for (int account : {kCashAccount, kTable, kClient})
-            if (m_model.balance(account, waiter) > 0)
-                owing << account;
-        if (!owing.isEmpty()) {
-            const int account = owing.at(int(m_random.bounded(owing.size())));
-            const int before = m_model.docs.size();
-            const QString wrong = pay(1, account, waiter, int(m_random.bounded(2)));
-            m_note = QStringLiteral(": on %1")
-                         .arg(account == kCashAccount ? QStringLiteral("the cash account") : Model::owner(account, waiter)) +
-                     m_note;
-            if (!wrong.isEmpty())
-                return wrong;
-            if (m_model.docs.size() > before)
-                number = m_model.docs.last().number;
-        }
-    } else if (!waiter.isEmpty()) {
-        QList<int> uncounted;
-        for (const Doc& d : std::as_const(m_model.docs))
-            if (d.kind == QLatin1String("R") && !d.voided && !d.counted)
-                uncounted << d.number;
-        if (!uncounted.isEmpty())
-            number = uncounted.at(int(m_random.bounded(uncounted.size())));
-    }
-    QStringList toldThere;
-    std::optional<QuietSales::TakeBack> verdict;
-    bool done = false;
-    if (number != 0) {
-        const Doc receipt = *m_model.find(QStringLiteral("R"), number);
-        m_seen.duringDocument = 1 + int(m_random.bounded(3));
-        m_note += takeBack ? QStringLiteral(", taken back during document %1").arg(m_seen.duringDocument)
-                           : QStringLiteral(": receipt %1 voided at till 2 during document %2")
-                                 .arg(number)
-                                 .arg(m_seen.duringDocument);
-        m_seen.duringDayEnd = [&, receipt] {
-            const QStringList toldHere = std::exchange(m_seen.told, {});
-            const QString connection = utils->connectionName;
-            const QString waiterHere = utils->getWaiter();
-            at(1);
-            utils->setWaiter(receipt.waiter);
-            if (takeBack)
-                verdict = m_tills[1]->takeBackReceipt(receipt.number, receipt.account);
-            else
-                utils->voidReceipt(receipt.number);
-            utils->connectionName = connection;
-            utils->setWaiter(waiterHere);
-            toldThere = std::exchange(m_seen.told, toldHere);
-            done = true;
-        };
-    }
-
-    Sales* w = at(0);
-    m_seen.cashUpDocuments.clear();
-    auto* action = w->findChild<QAction*>(QStringLiteral("fileCashUpAction"));
-    action->setEnabled(true); // the CashUp right
-    action->trigger();
-    m_seen.duringDayEnd = nullptr;
-    if (!m_seen.told.isEmpty())
-        return QStringLiteral("the day-end showed: ") + m_seen.told.join(QStringLiteral("; "));
-    const std::optional<qint64> counted = countedCashOf(m_seen.cashUpDocuments);
-    if (!counted)
-        return QStringLiteral("the day-end printed no tender summary (%1 documents)")
-            .arg(m_seen.cashUpDocuments.size());
-    if (number != 0 && !done)
-        return QStringLiteral("the day-end showed %1 documents before it processed").arg(m_seen.cashUpDocuments.size());
-
-    // What became of the receipt: it stands (the user told why), or it is voided or taken back.
-    bool gone = false;
-    if (number != 0 && takeBack) {
-        if (verdict == QuietSales::TakeBack::TakenBack)
-            gone = true;
-        else if (verdict != QuietSales::TakeBack::Stands)
-            return QStringLiteral("the take-back of receipt %1 failed or found it voided").arg(number);
-        const bool kept = !rows(m_db, QStringLiteral("SELECT MyNumber FROM Receipt WHERE MyNumber=:n"),
-                                {{QStringLiteral("n"), number}})
-                               .isEmpty();
-        if (kept == gone)
-            return QStringLiteral("receipt %1 was %2 taken back, yet its row is %3")
-                .arg(number)
-                .arg(gone ? QString() : QStringLiteral("not"), kept ? QStringLiteral("there") : QStringLiteral("gone"));
-    } else if (number != 0) {
-        gone = voidRegistered(QStringLiteral("R"), number);
-        if (!gone && toldThere.isEmpty())
-            return QStringLiteral("the void of receipt %1 while the day-end read was refused without a word").arg(number);
-        if (gone && !toldThere.isEmpty())
-            return QStringLiteral("the void of receipt %1 showed: %2").arg(number).arg(toldThere.join(QStringLiteral("; ")));
-    }
-    if (!toldThere.isEmpty())
-        m_note += QStringLiteral(" (refused: %1)").arg(toldThere.join(QStringLiteral("; ")));
-
-    // The day-end counts the standing receipts not yet counted, less the counted ones voided since. A
-    // receipt voided or taken back while it read is counted by it or not at all.
-    const qint64 expected = m_model.uncountedCash() - m_model.uncountedVoids();
-    const qint64 affected = gone ? m_model.find(QStringLiteral("R"), number)->cash : 0;
-    if (*counted != expected && *counted != expected - affected)
-        return QStringLiteral("the day-end counted cash %1 where %2 came in since the last")
-            .arg(money(*counted), money(expected - affected));
-    m_model.countedCash += *counted;
-    for (Doc& d : m_model.docs)
-        if (m_model.pendingVoid(d))
-            d.voidCounted = true;
-    if (gone) {
-        const bool countedIt = affected != 0 && *counted == expected;
-        m_note += countedIt ? QStringLiteral(" (counted %1)").arg(money(affected)) : QStringLiteral(" (not counted)");
-        if (takeBack) {
-            if (countedIt) {
-                m_model.countedTakenBack << QString::number(number);
-                m_model.countedTakenBackCash += affected;
-            }
-            m_model.docs.removeIf([&](const Doc& d) { return d.kind == QLatin1String("R") && d.number == number; });
-        } else {
-            Doc* d = m_model.find(QStringLiteral("R"), number);
-            d->voided = true;
-            d->counted = countedIt;
-        }
-    }
-    for (Doc& d : m_model.docs)
-        if (d.kind == QLatin1String("R") && !d.voided)
-            d.counted = true;
-    return {};
-}
-
 // --- the checks ------------------------------------------------------------------------------------
+
+// No bill that standing payments cover is listed as unpaid. The bills listed unpaid (on the page of
+// the table or the client, in the unpaid invoices and the account's history) are those without a
+// mark; what they come to above what is owed is what the payments pay of them, set against the
+// oldest first. Off the cash account a refund pays the account's bills; on the shared cash account it
+// is money to hand back, and its own bill until it is paid out. A bill a standing receipt marked paid
+// whose mark has gone since is not one they pay whole.
+QString TestShopDay::reopenedCovered()
+{
+    const QHash<int, int> now = marks();
+    QHash<QString, qint64> listed; // each owner's bills listed unpaid so far, oldest first
+    QHash<int, qint64> upTo;       // a bill listed unpaid -> its owner's listed bills up to it
+    QList<const Doc*> bills;
+    QHash<QString, qint64> toHandBack;
+    for (const Doc& d : std::as_const(m_model.docs)) {
+        if (d.voided || now.value(d.number) != 0)
+            continue;
+        if (d.kind == QLatin1String("I"))
+            bills << &d;
+        else if (d.kind == QLatin1String("RF") && d.account == kCashAccount)
+            toHandBack[Model::owner(d)] -= d.effect;
+    }
+    std::sort(bills.begin(), bills.end(), [](const Doc* a, const Doc* b) { return a->number < b->number; });
+    for (const Doc* d : std::as_const(bills))
+        upTo.insert(d->number, listed[Model::owner(*d)] += d->effect);
+    for (const Doc* d : std::as_const(bills)) {
+        const int by = m_marks.value(d->number);
+        const Doc* receipt = by == 0 ? nullptr : m_model.find(QStringLiteral("R"), by);
+        if (!receipt || receipt->voided)
+            continue;
+        const QString owner = Model::owner(*d);
+        const qint64 owed = m_model.balance(d->account, d->waiter) + toHandBack.value(owner);
+        if (listed.value(owner) - owed >= upTo.value(d->number))
+            return QStringLiteral("bill %1 (%2) of %3, marked paid by receipt %4, which stands, is listed unpaid "
+                                  "again: the bills listed unpaid come to %5 where %6 is owed for bills, and the "
+                                  "payments pay them, the oldest first, up to this one (%7)")
+                .arg(d->number)
+                .arg(money(d->effect), owner)
+                .arg(by)
+                .arg(money(listed.value(owner)), money(owed), money(upTo.value(d->number)));
+    }
+    m_marks = now;
+    return {};
+}
 
 QString TestShopDay::check()
 {
@@ -1109,7 +932,7 @@ QString TestShopDay::check()
     }
     for (Doc& d : m_model.docs) {
         const QString kind = d.kind == QLatin1String("R") ? QStringLiteral("R") : QStringLiteral("I");
-        if (d.archived || !archived.contains(kind + QString::number(d.number)))
+        if (d.kind == QLatin1String("IA") || d.archived || !archived.contains(kind + QString::number(d.number)))
             continue;
         d.archived = true;
         const qint64 owed = m_model.balance(d.account, d.waiter);
@@ -1127,10 +950,10 @@ QString TestShopDay::check()
         const QHash<int, int> marked = marks();
         QHash<QString, qint64> paidMarked, covered;
         for (const Doc& d : std::as_const(m_model.docs)) {
-            if (d.voided)
+            if (d.voided || d.kind == QLatin1String("IA"))
                 continue;
             if (d.kind == QLatin1String("R"))
-                covered[Model::owner(d)] += qMax<qint64>(0, d.cash);
+                covered[Model::owner(d)] += qMax<qint64>(0, -d.effect);
             else if (d.kind == QLatin1String("RF"))
                 covered[Model::owner(d)] -= d.effect;
             else if (marked.value(d.number) != 0)
@@ -1178,6 +1001,9 @@ QString TestShopDay::check()
         }
     }
 
+    if (const QString wrong = reopenedCovered(); !wrong.isEmpty())
+        return wrong;
+
     // The receipts' cash: what the day-ends counted plus what is not yet counted.
     const qint64 live = cents(rows(m_db, QStringLiteral("SELECT SUM(r.CashAmount) FROM Receipt r WHERE r.MyNumber IN "
                                                         "(SELECT MyNumber FROM Journal WHERE Description='R' UNION "
@@ -1192,4 +1018,3 @@ QString TestShopDay::check()
 }
 
 KELVARIN_TEST_MAIN(TestShopDay)
-#include "tst_shopday.moc"
