@@ -128,7 +128,12 @@ bool SessionLock::tryLock(int waitMs)
     for (int attempt = 0;; ++attempt) {
         if (tryOnce())
             return true;
-        if (clock.elapsed() >= waitMs)
+        // Held by this program: nothing it does can end while this one waits.
+        const bool heldHere = [this] {
+            QMutexLocker guard(&registryMutex);
+            return registry().contains(m_key);
+        }();
+        if (heldHere || clock.elapsed() >= waitMs)
             return false;
         QThread::msleep(ulong(qBound(qint64(1), qint64(waitMs) - clock.elapsed(), qint64(20))));
     }

@@ -28,8 +28,8 @@ public:
     SessionLock(const SessionLock&) = delete;
     SessionLock& operator=(const SessionLock&) = delete;
 
-    // Takes the lock, trying again for up to `waitMs` while another holds it. False when it is held
-    // elsewhere (or could not be asked for).
+    // Takes the lock, trying again for up to `waitMs` while another program holds it. False when it
+    // is held elsewhere (at once when this program holds it), or could not be asked for.
     bool tryLock(int waitMs = 0);
     void unlock();
     bool isLocked() const { return m_locked; }
