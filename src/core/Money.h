@@ -13,9 +13,8 @@ namespace Money {
 // The largest amount whose cents Money holds exactly: 15 significant digits, two of them cents.
 inline constexpr double kLargestExact = 9999999999999.99;
 
-// Whether Money holds `value` exactly: a finite amount of at most kLargestExact, either sign. A figure
-// from outside the typed fields (a sum the database gives, a reply of a peer) is checked with it before
-// it is booked.
+// Whether Money holds `value` exactly: a finite amount of at most kLargestExact, either sign. Typed
+// figures never pass it: the reader refuses them far below, at what the columns hold.
 bool holds(double value);
 
 // Whole cents of `value`, held in 64 bits. An amount that Money does not hold gives the nearest whole
