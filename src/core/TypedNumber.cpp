@@ -73,7 +73,9 @@ Reading tooManyDecimals(const QString& text, Kind kind, const QString& field, in
 // column's largest figure.
 Reading tooLarge(Kind kind, const QString& field, int kept)
 {
-    return refused(tr("%1 must not be larger than %2.").arg(field, write(topOf(kind), kind, kept)));
+    Reading reading = refused(tr("%1 must not be larger than %2.").arg(field, write(topOf(kind), kind, kept)));
+    reading.pastTop = true;
+    return reading;
 }
 
 // Whether `digits` can be the first group of a grouped number: one to `most` digits, not starting with 0.
@@ -165,6 +167,14 @@ QString overTop(double value, Kind kind, const QString& field)
         return QString();
     return tr("%1 comes to %2, and must not be larger than %3.")
         .arg(field, std::isfinite(value) ? write(value, kind) : QString::number(value), write(topOf(kind), kind));
+}
+
+QString underLowest(double value, double lowest, Kind kind, const QString& field)
+{
+    const int d = decimalsOf(kind);
+    if (Money::round(value, d) >= Money::round(lowest, d))
+        return QString();
+    return tr("%1 comes to %2, and must not be smaller than %3.").arg(field, write(value, kind), write(lowest, kind));
 }
 
 int decimalsOf(Kind kind)

@@ -33,8 +33,9 @@ enum class Kind { Quantity, Money, Percent, Rate };
 struct Reading {
     bool ok = false;
     double value = 0.0;
-    QString message; // why it was refused
-    int decimals = 0; // how many decimals were typed: write(value, kind, decimals) shows it as typed
+    QString message;      // why it was refused
+    int decimals = 0;     // how many decimals were typed: write(value, kind, decimals) shows it as typed
+    bool pastTop = false; // refused as larger than the kind's top: a field with a lower top names its own
 };
 
 // Reads what a person typed into the field labelled `field`, by the program's number locale.
@@ -68,6 +69,11 @@ double topOf(Kind kind);
 // sign), naming the largest figure; empty when it is not. For figures worked out from typed ones (a
 // line's amount, a receipt's tender together).
 QString overTop(double value, Kind kind, const QString& field);
+
+// The message for `value` in `field` when it is smaller than `lowest`, naming it; empty when it is not.
+// For figures worked out from typed ones that may go below zero only so far (a receipt's tender
+// together paying out a credit).
+QString underLowest(double value, double lowest, Kind kind, const QString& field);
 
 // The program's number locale: the business services' `locale`, or the default locale.
 QLocale numberLocale();

@@ -1,5 +1,6 @@
 #include "core/TypedNumberValidator.h"
 
+#include "core/Money.h"
 #include "core/Prompt.h"
 
 #include <QCoreApplication>
@@ -33,17 +34,36 @@ QValidator::State TypedNumberValidator::validate(QString& input, int& /*pos*/) c
     return check(input).ok ? Acceptable : Intermediate;
 }
 
+void TypedNumberValidator::setLowest(double lowest)
+{
+    m_lowest = Money::round(lowest, m_decimals < 0 ? TypedNumber::decimalsOf(m_kind) : m_decimals);
+}
+
 TypedNumber::Reading TypedNumberValidator::read(const QString& text) const
 {
-    TypedNumber::Reading reading = TypedNumber::read(text, m_kind, m_field, m_allowSign, m_decimals);
-    if (!reading.ok && !m_allowSign) {
-        const TypedNumber::Reading signed_ = TypedNumber::read(text, m_kind, m_field, true, m_decimals);
-        // Written with all the field's decimals: a shorter figure ("-1") is a person's.
-        const int decimals = m_decimals < 0 ? TypedNumber::decimalsOf(m_kind) : m_decimals;
-        if (signed_.ok && signed_.value < 0 && signed_.decimals == decimals &&
-            TypedNumber::write(signed_.value, m_kind, m_decimals) == text.trimmed())
-            reading = signed_;
+    TypedNumber::Reading reading;
+    if (m_lowest) {
+        // One reading of a sign, whoever wrote it: "-5" is "-5.00".
+        reading = TypedNumber::read(text, m_kind, m_field, *m_lowest < 0, m_decimals);
+        if (reading.ok && reading.value < *m_lowest)
+            reading = {false, 0.0,
+                       QCoreApplication::translate("TypedNumber", "%1 must not be smaller than %2.")
+                           .arg(m_field, TypedNumber::write(*m_lowest, m_kind, m_decimals)),
+                       0};
+    } else {
+        reading = TypedNumber::read(text, m_kind, m_field, m_allowSign, m_decimals);
+        if (!reading.ok && !m_allowSign) {
+            const TypedNumber::Reading signed_ = TypedNumber::read(text, m_kind, m_field, true, m_decimals);
+            // Written with all the field's decimals: a shorter figure ("-1") is a person's.
+            const int decimals = m_decimals < 0 ? TypedNumber::decimalsOf(m_kind) : m_decimals;
+            if (signed_.ok && signed_.value < 0 && signed_.decimals == decimals &&
+                TypedNumber::write(signed_.value, m_kind, m_decimals) == text.trimmed())
+                reading = signed_;
+        }
     }
+    // Past what the kind holds is past the field's own top too, and says the one top the field has.
+    if (reading.pastTop && m_top >= 0)
+        return pastTop();
     return reading;
 }
 
@@ -51,11 +71,16 @@ TypedNumber::Reading TypedNumberValidator::check(const QString& text) const
 {
     const TypedNumber::Reading reading = read(text);
     if (reading.ok && m_top >= 0 && reading.value > m_top)
-        return {false, 0.0,
-                QCoreApplication::translate("TypedNumber", "%1 must not be larger than %2.")
-                    .arg(m_field, TypedNumber::write(m_top, m_kind, 0)),
-                0};
+        return pastTop();
     return reading;
+}
+
+TypedNumber::Reading TypedNumberValidator::pastTop() const
+{
+    return {false, 0.0,
+            QCoreApplication::translate("TypedNumber", "%1 must not be larger than %2.")
+                .arg(m_field, TypedNumber::write(m_top, m_kind, 0)),
+            0, true};
 }
 
 bool TypedNumberValidator::eventFilter(QObject* watched, QEvent* event)

@@ -4,6 +4,8 @@
 
 #include <QValidator>
 
+#include <optional>
+
 class QLineEdit;
 
 // The check of a field that takes a typed number (TypedNumber::read). It lets a person type anything:
@@ -25,13 +27,19 @@ public:
     State validate(QString& input, int& pos) const override;
 
     // What `text` reads as in this field. A negative figure in the form the program writes reads back
-    // also where a person may type no sign (the program writes a credit into a tender field).
+    // also where a person may type no sign, unless the field has a lowest figure. A figure past the
+    // kind's top is refused naming the field's own top where it has one.
     TypedNumber::Reading read(const QString& text) const;
     // The largest figure the field takes as typed; larger ones are not Acceptable, and Return says so.
     // The window still reads them, to refuse them in its own words.
     void setTop(double top) { m_top = top; }
     // What `text` reads as, refused also above the top.
     TypedNumber::Reading check(const QString& text) const;
+    // The smallest figure the field takes, for a field that goes below zero only as far as its window
+    // lets it (a tender pays out no more than the credit the page shows): at zero it takes no sign, and
+    // "-5" is refused as "-5.00" is; below zero both read, and a smaller figure is refused naming it.
+    // Rounded to the field's decimals.
+    void setLowest(double lowest);
 
     TypedNumber::Kind kind() const { return m_kind; }
     QString field() const { return m_field; }
@@ -41,9 +49,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Refused as larger than the field's top, naming it.
+    TypedNumber::Reading pastTop() const;
+
     const TypedNumber::Kind m_kind;
     QString m_field;
     const bool m_allowSign;
     const int m_decimals;
-    double m_top = -1; // none
+    double m_top = -1;              // none
+    std::optional<double> m_lowest; // none: a written negative reads back, a typed sign does not
 };

@@ -269,8 +269,12 @@ public:
         double outstanding = 0; // what the account still owes after it
     };
     Tender tender() const;
-    // Shows the amount to pay, or what remains owing, and keeps it.
+    // Shows the amount to pay, or what remains owing, and keeps it; the tender fields take what it lets
+    // them (tenderLowest()).
     void showAmountToPayFigure(double amount);
+    // The smallest figure a tender takes, alone or together: below zero only to pay out the credit the
+    // page shows (the amount to pay below zero, as F10 writes it), and no more than that credit; else 0.
+    double tenderLowest() const;
     void showOutstanding(double amount);
     // Empties the receipt page: no tender, zero amounts, the settled colours.
     virtual void clearReceiptGui();
@@ -328,6 +332,8 @@ private:
                      bool signed_ = false);
     // Gives the till's number fields their checks, each with the name it is refused by.
     void checkNumberFields();
+    // Lets the five tender fields (not the tip, which never goes below zero) take down to `lowest`.
+    void setTenderLowest(double lowest);
     // ===== end of tender and receipts =====
 
     // ===== client accounts and client search =====

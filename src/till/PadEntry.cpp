@@ -186,6 +186,7 @@ PadEntry::PadEntry(QWidget* parent, const char* name, bool modal, Qt::WindowFlag
     lineEdit1->setAlignment(Qt::AlignRight);
     PadEntryLayout->addWidget(lineEdit1, 1, 0, 1, 3);
     amountCheck = TypedNumberValidator::attach(lineEdit1, TypedNumber::Kind::Money, tr("Cash Amount"));
+    amountCheck->setLowest(0);
 
     auto makeButton = [this, &bigFont](int number) {
         QPushButton* button = KeypadLook::makeKey(this, number, bigFont);
@@ -281,6 +282,11 @@ void PadEntry::setMode(int mode)
         break;
     }
     amountCheck->setField(textLabel1->text());
+}
+
+void PadEntry::setLowest(double lowest)
+{
+    amountCheck->setLowest(lowest);
 }
 
 void PadEntry::languageChange()

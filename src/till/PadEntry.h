@@ -27,6 +27,8 @@ public Q_SLOTS:
     virtual void clear();
     // 0 cash, 1 card, 2 cheque, 3 EFT, 4 coupon, anything else tip.
     virtual void setMode(int mode);
+    // The smallest amount taken: 0 (no sign) unless the field it is typed for pays out a credit.
+    void setLowest(double lowest);
     virtual void languageChange();
     virtual void num1();
     virtual void num2();

@@ -33,14 +33,20 @@ void Sales::checkNumberFields()
     TypedNumberValidator::attach(LessEdit, Kind::Percent, tr("Less"))->setTop(100);
     TypedNumberValidator::attach(PriceEdit, Kind::Money, tr("Unit Price"));
     TypedNumberValidator::attach(TotalEdit, Kind::Money, tr("Total"));
-    const std::pair<QLineEdit*, QString> tender[] = {{CashAmountEdit, tr("Cash")},
-                                                     {CardAmountEdit, tr("Card")},
-                                                     {ChequeAmountEdit, tr("Cheque")},
-                                                     {CouponAmountEdit, tr("Coupon")},
-                                                     {EFTAmountEdit, tr("EFT")}};
+    const std::pair<QLineEdit*, QString> tender[] = {{CashAmountEdit, tr("Cash")},     {CardAmountEdit, tr("Card")},
+                                                     {ChequeAmountEdit, tr("Cheque")}, {CouponAmountEdit, tr("Coupon")},
+                                                     {EFTAmountEdit, tr("EFT")},       {TipAmountEdit, tr("Tip")}};
     for (const auto& [field, name] : tender)
-        TypedNumberValidator::attach(field, Kind::Money, name);
-    TypedNumberValidator::attach(TipAmountEdit, Kind::Money, tr("Tip"));
+        TypedNumberValidator::attach(field, Kind::Money, name)->setLowest(0);
+}
+
+void Sales::setTenderLowest(double lowest)
+{
+    for (QLineEdit* field : {CashAmountEdit, CardAmountEdit, ChequeAmountEdit, CouponAmountEdit, EFTAmountEdit}) {
+        // The field owns its check (attach()); the field itself gives it back only to be read.
+        if (auto* check = field->findChild<TypedNumberValidator*>(QString(), Qt::FindDirectChildrenOnly))
+            check->setLowest(lowest);
+    }
 }
 
 bool Sales::fieldNumber(QLineEdit* field, double* value, bool say, int* decimals, bool signed_)

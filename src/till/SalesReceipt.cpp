@@ -253,12 +253,16 @@ void Sales::processReceipt()
     // What the receipt pays into the account, as its Journal row will hold it.
     const double receiptTotal = toCents(cash) + toCents(card) + toCents(cheque) + toCents(coupon) + toCents(eft);
 
-    const QString past = pastTheTop({{tr("The tender together"), tendered},
-                                      {tr("The change"), change},
-                                      {tr("The tip"), tip},
-                                      {tr("The cash kept"), cash},
-                                      {tr("The receipt"), receiptTotal},
-                                      {tr("The balance after it"), receiptBalanceShown - receiptTotal}});
+    // Each tender is read no lower than the page lets it; together they pay out no more than the credit.
+    QString past =
+        TypedNumber::underLowest(tendered, tenderLowest(), TypedNumber::Kind::Money, tr("The tender together"));
+    if (past.isEmpty())
+        past = pastTheTop({{tr("The tender together"), tendered},
+                           {tr("The change"), change},
+                           {tr("The tip"), tip},
+                           {tr("The cash kept"), cash},
+                           {tr("The receipt"), receiptTotal},
+                           {tr("The balance after it"), receiptBalanceShown - receiptTotal}});
     if (!past.isEmpty()) {
         cursor.reset();
         Prompt::warning(this, tr("Kelvarin - Receipt"), past + QLatin1Char('\n') + tr("Nothing was posted."));

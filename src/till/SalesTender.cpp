@@ -3,6 +3,7 @@
 // every keystroke.
 #include "mainwindow/Sales.h"
 
+#include "core/Money.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/SqlQuery.h"
@@ -198,8 +199,9 @@ Sales::Tender Sales::tender() const
         t.tip = 0;
     } else {
         // A card, cheque, coupon or EFT paying more than is owed, without cash: the excess is the tip,
-        // paid out of the drawer, so the account is settled and keeps no credit.
-        if (qAbs(t.cash) < kCent && due < -kCent) {
+        // paid out of the drawer, so the account is settled and keeps no credit. A credit the page pays
+        // out is no excess: it is handed back as change, not kept as a tip.
+        if (qAbs(t.cash) < kCent && due < -kCent && tenderLowest() == 0) {
             t.tip = -due;
             t.tipFromExcess = true;
         }
@@ -215,6 +217,12 @@ void Sales::showAmountToPayFigure(double amount)
 {
     receiptAmountToPay = amount;
     CurBalEdit->setText(utils->numStr(amount, 2));
+    setTenderLowest(tenderLowest());
+}
+
+double Sales::tenderLowest() const
+{
+    return qMin(0.0, Money::round(receiptAmountToPay, 2));
 }
 
 void Sales::showOutstanding(double amount)

@@ -319,6 +319,8 @@ void Sales::runAmountPad(int mode, QLineEdit* field)
 {
     auto* pad = new PadEntry(this, nullptr, false, {});
     pad->setMode(mode);
+    // As the field takes it: a tip never below zero, a tender only to pay out the credit shown.
+    pad->setLowest(field == TipAmountEdit ? 0.0 : tenderLowest());
     pad->clear();
     Prompt::exec(pad);
     // Also after Escape: the field gets what was typed, which may be nothing.

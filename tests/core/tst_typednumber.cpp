@@ -24,6 +24,8 @@ private Q_SLOTS:
     void localeForLanguage_data();
     void localeForLanguage();
     void validatorLetsAnythingBeTyped();
+    void fieldLimits_data();
+    void fieldLimits();
     void moneyPastWhatItHolds_data();
     void moneyPastWhatItHolds();
 };
@@ -291,6 +293,72 @@ void TestTypedNumber::validatorLetsAnythingBeTyped()
     edit.clear();
     QTest::keyClicks(&edit, QStringLiteral("2,5"));
     QVERIFY(edit.hasAcceptableInput());
+}
+
+void TestTypedNumber::fieldLimits_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<double>("top");   // the field's own; below 0 none
+    QTest::addColumn<bool>("limited"); // the field has a lowest figure
+    QTest::addColumn<double>("lowest");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("said");
+
+    const auto row = [](const char* name, Kind kind, double top, bool limited, double lowest, const char* typed,
+                        bool ok, double value, const char* said = "") {
+        QTest::newRow(name) << kind << top << limited << lowest << QString::fromUtf8(typed) << ok << value
+                            << QString::fromUtf8(said);
+    };
+    // A tender on a bill that is owed takes no sign, however the figure is written.
+    const std::pair<const char*, const char*> minuses[] = {
+        {"-5", "-5"}, {"-5.00", "-5.00"}, {"a minus sign", "\u22125.00"}, {"-0.01", "-0.01"}};
+    for (const auto& [name, minus] : minuses) {
+        row((QByteArray("lowest 0: ") + name).constData(), Kind::Money, -1, true, 0, minus, false, 0,
+            "Cash takes no sign");
+    }
+    row("lowest 0: a figure", Kind::Money, -1, true, 0, "5", true, 5);
+    // Paying out a credit of 20.00: down to it, -5 and -5.00 alike, and not a cent further.
+    row("lowest -20: -5", Kind::Money, -1, true, -20, "-5", true, -5);
+    row("lowest -20: -5.00", Kind::Money, -1, true, -20, "-5.00", true, -5);
+    row("lowest -20: the credit", Kind::Money, -1, true, -20, "-20", true, -20);
+    row("lowest -20: a cent past it", Kind::Money, -1, true, -20, "-20.01", false, 0,
+        "Cash must not be smaller than -20.00.");
+    // Without a lowest a figure the program writes reads back; a person's shorter one does not.
+    row("no lowest: as written", Kind::Money, -1, false, 0, "-20.00", true, -20);
+    row("no lowest: as typed", Kind::Money, -1, false, 0, "-20", false, 0, "Cash takes no sign");
+    // A field with a top of its own names that one, also past what the column holds.
+    row("top: at it", Kind::Quantity, 999999, false, 0, "999999", true, 999999);
+    row("top: past it", Kind::Quantity, 999999, false, 0, "1000000", false, 0, "Qty must not be larger than 999999.");
+    row("top: past the column too", Kind::Quantity, 999999, false, 0, "100000000", false, 0,
+        "Qty must not be larger than 999999.");
+}
+
+// A field's own limits: the lowest figure a tender takes, which the window sets from the page, and a
+// top of its own, each refused with a message that names it.
+void TestTypedNumber::fieldLimits()
+{
+    QFETCH(Kind, kind);
+    QFETCH(double, top);
+    QFETCH(bool, limited);
+    QFETCH(double, lowest);
+    QFETCH(QString, typed);
+    QFETCH(bool, ok);
+    QFETCH(double, value);
+    QFETCH(QString, said);
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    TypedNumberValidator check(kind, kind == Kind::Quantity ? QStringLiteral("Qty") : QStringLiteral("Cash"), nullptr);
+    if (top >= 0)
+        check.setTop(top);
+    if (limited)
+        check.setLowest(lowest);
+    const TypedNumber::Reading r = check.check(typed);
+    QVERIFY2(r.ok == ok, qPrintable(typed + QLatin1Char(' ') + r.message));
+    QCOMPARE(r.value, value);
+    QVERIFY2(r.message.contains(said), qPrintable(r.message));
+    int pos = 0;
+    QCOMPARE(check.validate(typed, pos) == QValidator::Acceptable, ok);
 }
 
 void TestTypedNumber::moneyPastWhatItHolds_data()

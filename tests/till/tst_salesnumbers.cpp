@@ -65,6 +65,8 @@ private Q_SLOTS:
     void unitPrice();
     void tenderTop_data();
     void tenderTop();
+    void tenderBelowZero_data();
+    void tenderBelowZero();
     void billPastTheTop_data();
     void billPastTheTop();
 
@@ -86,6 +88,9 @@ private:
     void openReceiptPage(const QSqlDatabase& db, int account, double owed);
     // Presses "F8 Process", expecting no prompt.
     void process();
+    // Types each "field=text" of `typed` over what the receipt page's Cash, Card, Tip or EFT holds, in
+    // order; "F10" presses F10 there.
+    void typeTender(const QStringList& typed);
     // Rings up `quantity` (whole) of the item `code` at `discount` percent off, as a cashier types them.
     void ringUp(const QString& code, double quantity, double discount);
     // Posts the sale list on `account` with `post`, printing the invoice from its preview; the printed
@@ -254,6 +259,15 @@ QStringList documentRows(const QString& document, const QStringList& attributes)
     return out;
 }
 
+// "field=text" entries typed into the receipt page, in order.
+QStringList typed(std::initializer_list<const char*> entries)
+{
+    QStringList list;
+    for (const char* e : entries)
+        list << QString::fromUtf8(e);
+    return list;
+}
+
 } // namespace
 
 bool TestSalesNumbers::build(const QSqlDatabase& db)
@@ -385,6 +399,13 @@ void TestSalesNumbers::quantity_data()
     row("en/English", "comma", QStringLiteral("2,5"), QStringLiteral("2.5"), 2.5, QString());
     row("en/English", "grouped", QStringLiteral("1,000"), QStringLiteral("1000"), 1000.0, QString());
     row("en/English", "exponent", QStringLiteral("2.5e1"), QString(), 0.0, QStringLiteral("Qty|2.5e1"));
+    // The field's one top, whether a figure passes it or also what the column holds.
+    for (const char* config : {"en/English", "de/English"}) {
+        row(config, "a million", QStringLiteral("1,000,000"), QString(), 0.0,
+            QStringLiteral("Qty must not be larger than 999999."));
+        row(config, "a hundred million", QStringLiteral("100,000,000"), QString(), 0.0,
+            QStringLiteral("Qty must not be larger than 999999."));
+    }
     // A Swiss system (a point, and ’ for groups) with the shop in English: a comma is a decimal mark
     // before one or two digits and a thousands mark before three, so a single one before three is
     // asked about; the point is the decimal mark of both.
@@ -616,6 +637,26 @@ void TestSalesNumbers::process()
     ScriptedPrompts prompts;
     w->PushButton11->click(); // "F8 Process"
     QCOMPARE(prompts.seen().size(), 0);
+}
+
+void TestSalesNumbers::typeTender(const QStringList& typed)
+{
+    const QHash<QString, QLineEdit*> fields = {{QStringLiteral("Cash"), w->CashAmountEdit},
+                                               {QStringLiteral("Card"), w->CardAmountEdit},
+                                               {QStringLiteral("Tip"), w->TipAmountEdit},
+                                               {QStringLiteral("EFT"), w->EFTAmountEdit}};
+    for (const QString& entry : typed) {
+        if (entry == QLatin1String("F10")) {
+            QTest::keyClick(w, Qt::Key_F10);
+            continue;
+        }
+        QLineEdit* field = fields.value(entry.section(QLatin1Char('='), 0, 0));
+        QVERIFY2(field, qPrintable(entry));
+        field->setFocus();
+        field->selectAll();
+        field->del();
+        QTest::keyClicks(field, entry.section(QLatin1Char('='), 1));
+    }
 }
 
 void TestSalesNumbers::creditPaidOut_data()
@@ -993,12 +1034,6 @@ void TestSalesNumbers::tenderTop_data()
     QTest::addColumn<double>("stored");
     QTest::addColumn<QString>("message");    // the refusal; empty: posted
 
-    const auto typed = [](std::initializer_list<const char*> entries) {
-        QStringList list;
-        for (const char* e : entries)
-            list << QString::fromUtf8(e);
-        return list;
-    };
     const QString top = QStringLiteral("must not be larger than 99999999.99.");
     row("en/English", "cash at the top", typed({"Cash=99999999.99"}), QStringLiteral("Tendered"), 99999999.99,
         QString());
@@ -1040,18 +1075,7 @@ void TestSalesNumbers::tenderTop()
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     QVERIFY(build(t.db()));
     openReceiptPage(t.db(), kClient, 1000);
-    const QHash<QString, QLineEdit*> fields = {{QStringLiteral("Cash"), w->CashAmountEdit},
-                                               {QStringLiteral("Card"), w->CardAmountEdit},
-                                               {QStringLiteral("Tip"), w->TipAmountEdit},
-                                               {QStringLiteral("EFT"), w->EFTAmountEdit}};
-    for (const QString& entry : std::as_const(typed)) {
-        QLineEdit* field = fields.value(entry.section(QLatin1Char('='), 0, 0));
-        QVERIFY(field);
-        field->setFocus();
-        field->selectAll();
-        field->del();
-        QTest::keyClicks(field, entry.section(QLatin1Char('='), 1));
-    }
+    typeTender(typed);
     answerRefusal(message, [&] { w->PushButton11->click(); });
     const int paid = count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='I' AND CrossRef<>0"));
     if (!message.isEmpty()) {
@@ -1067,6 +1091,105 @@ void TestSalesNumbers::tenderTop()
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='R'")), 1);
     QCOMPARE(paid, 1);
     QCOMPARE(utils->getBalBF(kClient, true), 0.0);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// A tender below zero: refused on a bill that is owed (1000.00), taken on a credit (1,234.50 paid in)
+// only to pay it out and no further, a tip never; F10 on the credit pays it out.
+
+void TestSalesNumbers::tenderBelowZero_data()
+{
+    const int before = rowsAdded;
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<double>("owed"); // the balance shown: below zero a credit
+    QTest::addColumn<bool>("keepCredit");
+    QTest::addColumn<QStringList>("typed"); // "field=text" in the order typed, or "F10"
+    QTest::addColumn<QString>("message");   // the refusal; empty: posted
+    QTest::addColumn<QString>("receipt");   // CashAmount|Tendered|ChangeDue|TipAmount as posted
+    QTest::addColumn<double>("left");       // what the client owes after it
+
+    const QString noSign = QStringLiteral(" takes no sign");
+    for (const char* config : {"en/English", "de/English"}) {
+        row(config, "owed: -12.50 in Cash", 1000.0, false, typed({"Cash=-12.50"}), QStringLiteral("Cash") + noSign,
+            QString(), 1000.0);
+        row(config, "owed: -5 in Cash", 1000.0, false, typed({"Cash=-5"}), QStringLiteral("Cash") + noSign, QString(),
+            1000.0);
+        row(config, "owed: -0.01 in Cash", 1000.0, false, typed({"Cash=-0.01"}), QStringLiteral("Cash") + noSign,
+            QString(), 1000.0);
+        row(config, "owed: -12.50 in Card beside cash", 1000.0, false, typed({"Cash=1000", "Card=-12.50"}),
+            QStringLiteral("Card") + noSign, QString(), 1000.0);
+        row(config, "owed: -12.50 in Tip", 1000.0, false, typed({"Cash=1000", "Tip=-12.50"}),
+            QStringLiteral("Tip") + noSign, QString(), 1000.0);
+        row(config, "owed: -12.50 in EFT with Keep Credit", 1000.0, true, typed({"Cash=1000", "EFT=-12.50"}),
+            QStringLiteral("EFT") + noSign, QString(), 1000.0);
+        // The page fills Cash with the credit; F10 writes it again, and one receipt pays it out.
+        row(config, "credit: F10", -1234.5, false, typed({"Cash=", "F10"}), QString(),
+            QStringLiteral("-1234.5|-1234.5|0|0"), 0.0);
+        // Part of the credit paid out, the rest kept: -5 and -5.00 alike.
+        row(config, "credit kept: -5 in Cash", -1234.5, true, typed({"Cash=-5"}), QString(),
+            QStringLiteral("-5|-5|0|0"), -1229.5);
+        row(config, "credit kept: -5.00 in Cash", -1234.5, true, typed({"Cash=-5.00"}), QString(),
+            QStringLiteral("-5|-5|0|0"), -1229.5);
+        row(config, "credit: a cent more than it in Cash", -1234.5, true, typed({"Cash=-1234.51"}),
+            QStringLiteral("Cash must not be smaller than -1234.50."), QString(), -1234.5);
+        row(config, "credit: more than it in two tenders", -1234.5, true, typed({"Cash=-1000", "Card=-1000"}),
+            QStringLiteral("The tender together comes to -2000.00, and must not be smaller than -1234.50."), QString(),
+            -1234.5);
+        row(config, "credit: a tip below zero", -1234.5, false, typed({"Tip=-1.00"}), QStringLiteral("Tip") + noSign,
+            QString(), -1234.5);
+    }
+    endTable(before);
+}
+
+void TestSalesNumbers::tenderBelowZero()
+{
+    SKIP_WITHOUT_ROWS();
+    QFETCH(Backend, backend);
+    QFETCH(double, owed);
+    QFETCH(bool, keepCredit);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, receipt);
+    QFETCH(double, left);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(build(t.db()));
+    const int account = owed < 0 ? kOther : kClient;
+    openReceiptPage(t.db(), account, owed);
+    if (keepCredit) {
+        w->checkBox4->setEnabled(true);
+        w->checkBox4->click();
+    }
+    typeTender(typed);
+    if (typed.contains(QStringLiteral("F10")))
+        QCOMPARE(w->CashAmountEdit->text(), TypedNumber::write(owed, TypedNumber::Kind::Money));
+    const Sql::Bindings onAccount = {{QStringLiteral("account"), account}};
+    const QStringList invoices = TestSql::rows(
+        t.db(),
+        QStringLiteral("SELECT MyNumber, CrossRef FROM Journal WHERE Description='I' AND AccountNumber=:account"),
+        onAccount);
+    answerRefusal(message, [&] { w->PushButton11->click(); }); // "F8 Process"
+    QCOMPARE(utils->getBalBF(account, true), left);
+    if (!message.isEmpty()) {
+        // Nothing written: no receipt, no Journal row, the bill as it was.
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt")), 0);
+        QCOMPARE(TestSql::rows(t.db(),
+                               QStringLiteral("SELECT MyNumber, CrossRef FROM Journal WHERE Description='I' "
+                                              "AND AccountNumber=:account"),
+                               onAccount),
+                 invoices);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE AccountNumber=%1 AND "
+                                              "Description='R'")
+                                   .arg(account)),
+                 owed < 0 ? 1 : 0);
+        return;
+    }
+    QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt")), 1);
+    const QStringList stored = TestSql::rows(t.db(), QStringLiteral("SELECT CashAmount, Tendered, ChangeDue, TipAmount "
+                                                                    "FROM Receipt"));
+    QStringList figures;
+    for (const QString& cell : stored.value(0).split(QLatin1Char('|')))
+        figures << QString::number(cell.toDouble());
+    QCOMPARE(figures.join(QLatin1Char('|')), receipt);
 }
 
 void TestSalesNumbers::billPastTheTop_data()

@@ -497,13 +497,15 @@ void TestSalesTender::assists_data()
                                                << ""
                                                << "100.00"
                                                << "0.00";
-    QTest::newRow("eft after cash over: negative as it comes") << "EFTAssistPushButton"
-                                                               << "EFTAmountEdit"
-                                                               << "130.00"
-                                                               << ""
-                                                               << ""
-                                                               << "-30.00"
-                                                               << "0.00";
+    // Written as it comes; but a bill that is owed takes no tender below zero, so the page shows no
+    // figure for it, and "F8 Process" would say why.
+    QTest::newRow("eft after cash over: negative as it comes, not taken") << "EFTAssistPushButton"
+                                                                          << "EFTAmountEdit"
+                                                                          << "130.00"
+                                                                          << ""
+                                                                          << ""
+                                                                          << "-30.00"
+                                                                          << "";
 }
 
 void TestSalesTender::assists()
