@@ -505,10 +505,16 @@ void GUIInstall::sqliteBrowse()
 void GUIInstall::pageShown(int id)
 {
     QWizardPage* shown = page(id);
+    const int before = shownBefore;
+    shownBefore = id;
     if (!shown)
         return;
     applyTitleFont();
     updateButtons();
+    // Back from a failed or cancelled installation, which left the database as it found it: the tasks
+    // stay as the person ticked them.
+    if (id == TasksId && before == ProgressId)
+        return;
     checkSettings(shown->title());
 }
 
@@ -708,6 +714,9 @@ bool GUIInstall::validateCurrentPage()
     } else if (currentId() == AdminId && !sqliteChosen()) {
         check(LineEdit2, SetupCheck::credentialProblem(tr("administrator name"), LineEdit2->text()));
         check(LineEdit3, SetupCheck::credentialProblem(tr("administrator password"), LineEdit3->text()));
+        // A login the server refuses is found here, where the name and password are typed, not at Finish.
+        if (problem.isEmpty())
+            check(LineEdit3, Installer(request(), nullptr).administratorProblem());
     }
     if (problem.isEmpty())
         return QWizard::validateCurrentPage();

@@ -115,6 +115,8 @@ private:
 
     // The connection registered on the administrator page; replaced at each visit.
     QSqlDatabase db;
+    // The page shown before the current one (-1 before the first).
+    int shownBefore = -1;
     // The backup file chosen on entering the Progress page.
     QString backupFile;
     // What the last installation lost, as the closing page shows it (empty when nothing was lost), and

@@ -31,9 +31,6 @@ namespace {
 // The wizard stays open with what was typed after a failure.
 const QString kTryAgain = QStringLiteral("Correct the details and try again.");
 
-// What a box shows where a statement carries a password.
-const QString kHiddenPassword = QStringLiteral("'********'");
-
 // Names and passwords typed into the wizard go into DDL, which takes no bound values: each is quoted
 // for its dialect, so any character in it stays part of the name or the password.
 QString mySqlName(const QString& name)
@@ -92,7 +89,8 @@ QString shortened(const QString& line, qsizetype most)
 // and the folders made for it are for their owner only. SQLite gives its WAL and shared-memory files
 // the mode of the database file, so they follow. A file there already is left as it is. Returns why
 // the file or a folder could not be made, with the system's own reason; empty when it is there.
-QString makePrivateSqliteFile(const QString& path)
+// What it made is added to `made`, folders first.
+QString makePrivateSqliteFile(const QString& path, QStringList* made)
 {
     if (QFileInfo::exists(path))
         return {};
@@ -105,14 +103,16 @@ QString makePrivateSqliteFile(const QString& path)
             break;
         folder = parent;
     }
-    for (const QString& made : std::as_const(missing)) {
-        if (::mkdir(QFile::encodeName(made).constData(), 0700) != 0)
-            return QStringLiteral("The folder %1 could not be made: %2").arg(made, qt_error_string(errno));
+    for (const QString& folderMade : std::as_const(missing)) {
+        if (::mkdir(QFile::encodeName(folderMade).constData(), 0700) != 0)
+            return QStringLiteral("The folder %1 could not be made: %2").arg(folderMade, qt_error_string(errno));
+        *made << folderMade;
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return QStringLiteral("The file %1 could not be made: %2").arg(path, file.errorString());
     file.close();
+    *made << path;
     return {};
 }
 
@@ -296,6 +296,76 @@ bool Installer::run()
     m_failures = 0;
     m_restoreIncomplete = false;
     m_largestBackupChunk = 0;
+    m_made.clear();
+    if (install())
+        return true;
+    // The failure was shown; what this installation made goes again, so that the next try starts from
+    // what was there before it.
+    removeMade();
+    return false;
+}
+
+void Installer::removeMade()
+{
+    if (m_made.empty())
+        return;
+    const InstallRequest& r = m_request;
+    connection().close();
+    QStringList left;
+    const auto leave = [&](const QString& what, const QString& why) {
+        left << QStringLiteral("%1: %2").arg(what, why.trimmed());
+    };
+    if (isSqlite(r.driver)) {
+        // The file and its WAL files first, then the folders made for it, deepest first.
+        for (auto it = m_made.crbegin(); it != m_made.crend(); ++it) {
+            if (it->kind == Made::Folder) {
+                if (!QDir().rmdir(it->name))
+                    leave(it->name, QStringLiteral("the folder could not be removed"));
+                continue;
+            }
+            for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+                QFile::remove(it->name + suffix);
+            QFile file(it->name);
+            const bool done = it->kind == Made::File ? file.remove() : file.resize(0);
+            if (!done)
+                leave(it->name, file.errorString());
+        }
+    } else {
+        const bool my = isMySql(r.driver);
+        QString error;
+        // The database before its user: on PostgreSQL the user owns it.
+        const auto drop = [&](QSqlDatabase& admin) {
+            for (const Made::Kind kind : {Made::Database, Made::User}) {
+                for (const Made& made : m_made) {
+                    if (made.kind != kind)
+                        continue;
+                    const QString sql = kind == Made::Database
+                                            ? QStringLiteral("DROP DATABASE %1%2")
+                                                  .arg(made.name, my ? QString() : QStringLiteral(" WITH (FORCE)"))
+                                            : QStringLiteral("DROP USER %1").arg(made.name);
+                    QSqlQuery q(admin);
+                    if (!q.exec(sql))
+                        leave(made.name, serverReason(q.lastError()));
+                }
+            }
+            return true;
+        };
+        const bool opened = withConnection(QStringLiteral("-undo"), my ? QString() : QStringLiteral("template1"),
+                                           r.adminUser, r.adminPassword, &error, drop);
+        if (!opened) {
+            for (const Made& made : m_made)
+                leave(made.name, error);
+        }
+    }
+    m_made.clear();
+    if (!left.isEmpty())
+        Prompt::warning(nullptr, QStringLiteral("Create Database"),
+                        QStringLiteral("The installation failed, and not all it had made could be removed:\n%1")
+                            .arg(left.join(QLatin1Char('\n'))));
+}
+
+bool Installer::install()
+{
     const InstallRequest& r = m_request;
 
     const QString problem = requestProblem();
@@ -416,6 +486,20 @@ Installer::ExistingDatabase Installer::findDatabase() const
     return found;
 }
 
+QString Installer::administratorProblem() const
+{
+    const InstallRequest& r = m_request;
+    const bool my = isMySql(r.driver);
+    if (!my && !isPostgreSql(r.driver))
+        return QString();
+    QString error;
+    if (withConnection(QStringLiteral("-admin"), my ? QString() : QStringLiteral("template1"), r.adminUser,
+                       r.adminPassword, &error, [](QSqlDatabase&) { return true; }))
+        return QString();
+    return QStringLiteral("The administrator %1 could not log in to the server %2:\n%3")
+        .arg(r.adminUser, SetupCheck::joinServer(r.server, r.port), error.trimmed());
+}
+
 // An account that is there already is used as it is, never given another password (another program
 // may log in with it): it must log in with the password typed.
 bool Installer::existingAccountLogsIn(const QString& database)
@@ -432,16 +516,23 @@ bool Installer::existingAccountLogsIn(const QString& database)
                         error));
 }
 
-// One statement the installation cannot go on without: its failure ends it with the server's text.
-bool Installer::execOrStop(QSqlDatabase& db, const QString& sql, const QString& shown)
+// One statement the installation cannot go on without: its failure ends it with what it was for and
+// the server's reason. The statement itself is not shown: it may carry a password, and it tells the
+// person nothing the reason does not.
+bool Installer::execOrStop(QSqlDatabase& db, const QString& sql, const QString& step)
 {
     QSqlQuery q(db);
     if (q.exec(sql))
         return true;
     return fatal(QStringLiteral("Create Database"),
-                 failed(QStringLiteral("The Kelvarin database could not be created:\n%1\n")
-                            .arg(shown.isNull() ? sql : shown),
-                        q.lastError().text()));
+                 failed(QStringLiteral("The Kelvarin database could not be created:\n%1\n").arg(step),
+                        serverReason(q.lastError())));
+}
+
+QString Installer::serverReason(const QSqlError& error)
+{
+    const QString reason = error.databaseText().trimmed();
+    return reason.isEmpty() ? DbConnection::errorText(error) : reason;
 }
 
 int Installer::countOf(QSqlDatabase& db, const QString& sql, const Sql::Bindings& values, QString* error)
@@ -480,16 +571,33 @@ bool Installer::createMySql(QSqlDatabase& db)
     if (missing.size() < 2 && !existingAccountLogsIn(QString()))
         return false;
 
-    if (!execOrStop(db, QStringLiteral("CREATE DATABASE IF NOT EXISTS %1").arg(mySqlName(r.database))))
-        return false;
+    // A database that is there already (the wizard asked before installing into it) is used, and kept
+    // whatever happens; one made here goes again if the installation fails.
+    const int databases =
+        countOf(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = :db"),
+                {{QStringLiteral("db"), r.database}}, &error);
+    if (databases < 0)
+        return fatal(QStringLiteral("Create Database"),
+                     failed(QStringLiteral("The databases of the server could not be read:\n"), error));
+    if (databases == 0) {
+        if (!execOrStop(db, QStringLiteral("CREATE DATABASE %1").arg(mySqlName(r.database)),
+                        QStringLiteral("The database %1 could not be made.").arg(r.database)))
+            return false;
+        m_made.push_back({Made::Database, mySqlName(r.database)});
+    }
     for (const QString& host : {QStringLiteral("localhost"), QStringLiteral("%")}) {
         const QString account = mySqlText(r.user) + QLatin1Char('@') + mySqlText(host);
-        const QString createUser = QStringLiteral("CREATE USER %1 IDENTIFIED BY %2");
-        if (missing.contains(host)
-            && !execOrStop(db, createUser.arg(account, mySqlText(r.password)), createUser.arg(account, kHiddenPassword)))
-            return false;
-        if (!execOrStop(db, QStringLiteral("GRANT ALL PRIVILEGES ON %1.* TO %2 WITH GRANT OPTION")
-                                .arg(mySqlGrantDatabase(r.database), account)))
+        if (missing.contains(host)) {
+            if (!execOrStop(db, QStringLiteral("CREATE USER %1 IDENTIFIED BY %2").arg(account, mySqlText(r.password)),
+                            QStringLiteral("The user %1@%2 could not be made.").arg(r.user, host)))
+                return false;
+            m_made.push_back({Made::User, account});
+        }
+        if (!execOrStop(
+                db,
+                QStringLiteral("GRANT ALL PRIVILEGES ON %1.* TO %2 WITH GRANT OPTION")
+                    .arg(mySqlGrantDatabase(r.database), account),
+                QStringLiteral("The user %1@%2 could not be given the database %3.").arg(r.user, host, r.database)))
             return false;
     }
     QSqlQuery(db).exec(QStringLiteral("flush privileges"));
@@ -532,15 +640,23 @@ bool Installer::createPostgreSql(QSqlDatabase& db)
         if (!existingAccountLogsIn(QStringLiteral("template1")))
             return false;
     } else {
-        const QString createUser = QStringLiteral("CREATE USER %1 WITH PASSWORD %2 NOCREATEDB NOCREATEROLE ");
-        if (!execOrStop(db, createUser.arg(user, pgText(r.password)), createUser.arg(user, kHiddenPassword)))
+        if (!execOrStop(db,
+                        QStringLiteral("CREATE USER %1 WITH PASSWORD %2 NOCREATEDB NOCREATEROLE ")
+                            .arg(user, pgText(r.password)),
+                        QStringLiteral("The user %1 could not be made.").arg(r.user)))
             return false;
+        m_made.push_back({Made::User, user});
     }
-    // A database that is there already (the wizard asked before installing into it) is used.
-    if (databases == 0
-        && !execOrStop(db, QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(pgName(r.database), user)))
-        return false;
-    if (!execOrStop(db, QStringLiteral("GRANT ALL PRIVILEGES ON DATABASE %1 TO %2").arg(pgName(r.database), user)))
+    // A database that is there already (the wizard asked before installing into it) is used, and kept
+    // whatever happens; one made here goes again if the installation fails.
+    if (databases == 0) {
+        if (!execOrStop(db, QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(pgName(r.database), user),
+                        QStringLiteral("The database %1 could not be made.").arg(r.database)))
+            return false;
+        m_made.push_back({Made::Database, pgName(r.database)});
+    }
+    if (!execOrStop(db, QStringLiteral("GRANT ALL PRIVILEGES ON DATABASE %1 TO %2").arg(pgName(r.database), user),
+                    QStringLiteral("The user %1 could not be given the database %2.").arg(r.user, r.database)))
         return false;
 
     setDetails(db, r.database, r.adminUser, r.adminPassword);
@@ -589,7 +705,13 @@ bool Installer::createOther(QSqlDatabase& db)
     }
 
     setDetails(db, r.database, r.user, r.password);
-    const QString notMade = makePrivateSqliteFile(r.database);
+    // An empty file there already becomes the database; a failed installation leaves it empty again.
+    if (QFileInfo::exists(r.database) && QFileInfo(r.database).size() == 0)
+        m_made.push_back({Made::FileContent, r.database});
+    QStringList files;
+    const QString notMade = makePrivateSqliteFile(r.database, &files);
+    for (const QString& file : std::as_const(files))
+        m_made.push_back({file == r.database ? Made::File : Made::Folder, file});
     if (!notMade.isEmpty() || !DbConnection::reopen(db, &error)) {
         return fatal(QStringLiteral("Create Database"),
                      failed(QStringLiteral("The Kelvarin database could not be created\n"),

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 #include "core/SqlDialect.h"
 
 class QSqlError;
@@ -48,7 +50,9 @@ public:
     static QString defaultSqliteFile();
 
     // True when the database is ready. False after a fatal error, which has been shown already with
-    // the server's or the system's reason; the wizard then stays open with what was typed.
+    // the server's or the system's reason; the wizard then stays open with what was typed, and what
+    // this installation made (a database, its users, an SQLite file and its folders) is gone again.
+    // What was there before is never removed.
     bool run();
 
     // A server database as the administrator sees it, before anything is installed.
@@ -61,6 +65,10 @@ public:
     };
     // MariaDB/MySQL and PostgreSQL only; for other drivers nothing is known.
     ExistingDatabase findDatabase() const;
+
+    // Why the administrator cannot log in to the server (MariaDB/MySQL and PostgreSQL), with the
+    // server's reason; empty when the administrator can, and for other drivers.
+    QString administratorProblem() const;
 
     // Why the request's names cannot be used (the same checks as the wizard's pages), empty when they can.
     QString requestProblem() const;
@@ -82,8 +90,11 @@ private:
     // Runs one statement; a failure the database reports shows the warning box (`shown` in place of
     // the statement where that holds a password) and counts.
     bool exec(QSqlDatabase& db, const QString& sql, const QString& shown = QString());
-    // Runs a statement the installation cannot go on without: a failure is fatal, with the server's text.
-    bool execOrStop(QSqlDatabase& db, const QString& sql, const QString& shown = QString());
+    // Runs a statement the installation cannot go on without: a failure is fatal, with `step` (what the
+    // statement was for) and the server's reason.
+    bool execOrStop(QSqlDatabase& db, const QString& sql, const QString& step);
+    // The server's own words for a failure; the driver's where the server gave none.
+    static QString serverReason(const QSqlError& error);
     // The first column of a bound query's first row; -1 with the error when it fails.
     static int countOf(QSqlDatabase& db, const QString& sql, const Sql::Bindings& values, QString* error);
     static QString failed(const QString& text, const QString& cause = QString());
@@ -95,6 +106,10 @@ private:
     bool existingAccountLogsIn(const QString& database);
     void warn(const QSqlError& error, const QString& statement);
     void runList(QSqlDatabase& db, const QStringList& list);
+
+    bool install();
+    // Removes what the failed installation made, as far as it can; says what stays.
+    void removeMade();
 
     bool createMySql(QSqlDatabase& db);
     bool createPostgreSql(QSqlDatabase& db);
@@ -110,6 +125,13 @@ private:
     void setStage(const QString& text);
     void setTotal(int total);
     void setProgress(int done);
+
+    // What this installation made, in order: names as the dialect's DDL writes them, or paths.
+    struct Made {
+        enum Kind { Database, User, Folder, File, FileContent } kind;
+        QString name;
+    };
+    std::vector<Made> m_made;
 
     InstallRequest m_request;
     InstallProgress* m_progress;

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+
 #include <unistd.h>
 
 namespace SetupCheck {
@@ -22,6 +24,41 @@ constexpr qsizetype kMySqlDatabaseChars = 64;
 constexpr qsizetype kMySqlUserChars = 80;
 // What PostgreSQL keeps of any name, in bytes: a longer one is cut without an error.
 constexpr qsizetype kPgNameBytes = 63;
+// Every SQLite database file begins with these 16 bytes.
+constexpr char kSqliteHeader[] = "SQLite format 3";
+constexpr qsizetype kSqliteHeaderBytes = 16;
+
+// MariaDB reads the database name of its user's GRANT as a pattern, so the installation writes each
+// _ and % there as \_ and \%, and a \ as \\ (the server keeps no other way to grant exactly one
+// database); the grant keeps the same 64 characters as the name.
+qsizetype mySqlGrantChars(const QString& name)
+{
+    qsizetype chars = name.size();
+    for (const QChar c : name) {
+        if (c == QLatin1Char('_') || c == QLatin1Char('%') || c == QLatin1Char('\\'))
+            ++chars;
+    }
+    return chars;
+}
+
+// What an existing, non-empty file holds where an SQLite database has its header; the reason it
+// cannot be the shop's database, empty when it is one.
+QString sqliteContentProblem(const QString& path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return tr("The file %1 cannot be read: %2\nChoose a file of your own that you can read and write.")
+            .arg(path, file.errorString());
+    const QByteArray head = file.read(kSqliteHeaderBytes);
+    if (head == QByteArray(kSqliteHeader, kSqliteHeaderBytes))
+        return QString();
+    return QCoreApplication::translate("SetupCheck",
+                                       "The file %1 is not an SQLite database: it holds %n byte(s) of something "
+                                       "else, which the installation would not keep.\nChoose a Kelvarin database, "
+                                       "an empty file or the name of a new file.",
+                                       nullptr, int(qMin<qint64>(size, std::numeric_limits<int>::max())))
+        .arg(path);
+}
 
 QString serverName(DbFamily family)
 {
@@ -123,7 +160,8 @@ QString sqliteFileProblem(const QString& path)
             return tr("The Kelvarin database %1 belongs to another user (%2).\nA database another user can change "
                       "or replace cannot keep the shop's accounts and login codes.\nChoose a file of your own.\n")
                 .arg(path, info.owner().isEmpty() ? QString::number(info.ownerId()) : info.owner());
-        return QString();
+        // An empty file becomes a new database; any other content must be one already.
+        return info.size() > 0 ? sqliteContentProblem(path, info.size()) : QString();
     }
     // The first folder of the path that is there must be a folder, for the rest to be made in it.
     QString folder = info.absolutePath();
@@ -149,6 +187,11 @@ QString serverNameProblem(DbFamily family, NameKind kind, const QString& name)
         if (name.size() > most)
             return tr("The %1 %2 is too long: MariaDB/MySQL keeps at most %3 characters.")
                 .arg(what, name, QString::number(most));
+        if (kind == NameKind::Database && mySqlGrantChars(name) > most)
+            return tr("The %1 %2 is too long for MariaDB/MySQL with its _, % or \\: the grant that gives the "
+                      "user this database writes each of them as two characters, and keeps at most %3 (this name "
+                      "needs %4).\nUse a shorter name, or fewer of these characters.")
+                .arg(what, name, QString::number(most), QString::number(mySqlGrantChars(name)));
         if (kind == NameKind::Database && name.endsWith(QLatin1Char(' ')))
             return tr("The %1 \"%2\" ends with a blank, which MariaDB/MySQL does not allow.").arg(what, name);
     } else if (family == DbFamily::PostgreSql) {

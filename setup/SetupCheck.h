@@ -19,15 +19,17 @@ QString splitServer(const QString& text, ServerAddress* address);
 // The Server field for a stored host and port ("/Global/DBServer", "/Global/DBPport").
 QString joinServer(const QString& host, int port);
 
-// The SQLite database file: a full path to a file of the user's own that can be made or opened. The
-// checks here look only at the name and at what is on the disk; whether the file can be written shows
-// when it is made, with the system's own reason.
+// The SQLite database file: a full path to a file of the user's own that can be made or opened, and
+// that is empty or an SQLite database already (the installation would make any other file unusable
+// and useless). The checks here look only at the name and at what is on the disk; whether the file
+// can be written shows when it is made, with the system's own reason.
 QString sqliteFileProblem(const QString& path);
 
 enum class NameKind { Database, User };
 // A database or user name that the installation puts into CREATE DATABASE, CREATE USER and GRANT
-// (quoted there for the dialect): not empty, no NUL, within what the server keeps of a name, and for
-// MariaDB/MySQL only characters it can keep in a name.
+// (quoted there for the dialect): not empty, no NUL, within what the server keeps of a name (for a
+// MariaDB/MySQL database also as the GRANT writes it, with _, % and \ doubled), and for MariaDB/MySQL
+// only characters it can keep in a name.
 QString serverNameProblem(DbFamily family, NameKind kind, const QString& name);
 // A password or administrator name goes to the server's client library as a C string.
 QString credentialProblem(const QString& fieldName, const QString& value);

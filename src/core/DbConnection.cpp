@@ -80,10 +80,13 @@ QString connectOptions(DbFamily fam, int connectTimeoutSeconds)
     return QString();
 }
 
-static QString openError(const QSqlDatabase& db)
+QString errorText(const QSqlError& error)
 {
-    const QSqlError err = db.lastError();
-    return err.driverText() + err.databaseText();
+    const QString driver = error.driverText().trimmed();
+    const QString database = error.databaseText().trimmed();
+    if (driver.isEmpty() || database.isEmpty())
+        return driver + database;
+    return driver + QLatin1Char('\n') + database;
 }
 
 static QString loadError(const QString& driver)
@@ -132,7 +135,7 @@ bool reopen(QSqlDatabase& db, QString* error)
         db.close();
     if (!db.open()) {
         if (error)
-            *error = openError(db);
+            *error = errorText(db.lastError());
         return false;
     }
     return applySessionSettings(db, error);
@@ -180,7 +183,7 @@ bool applySessionSettings(QSqlDatabase& db, QString* error)
         QSqlQuery q(db);
         if (!q.exec(sql)) {
             if (error)
-                *error = q.lastError().driverText() + q.lastError().databaseText();
+                *error = errorText(q.lastError());
             db.close();
             return false;
         }

@@ -4,6 +4,8 @@
 #include <QSqlDriver>
 #include <QString>
 
+class QSqlError;
+
 // The SQL dialect family of a connection. Code that must spell SQL differently asks for the family,
 // never compares driver names.
 enum class DbFamily { MySql, PostgreSql, Sqlite, Odbc, Unknown };
@@ -38,9 +40,13 @@ QSqlDatabase add(const QString& driver, const QString& connectionName, int conne
 // The one place that makes connections. Adds the connection under `connectionName` (the default
 // connection when empty), opens it and applies the session settings of its family. On failure returns
 // false and sets `error`: "Could not load the  database driver %1" for a driver that cannot be
-// loaded, otherwise the driver's error text followed by the database's. The connection stays
+// loaded, otherwise errorText() of the failure. The connection stays
 // registered either way, so a caller can change its details and open it again.
 bool open(const ConnectionParams& params, const QString& connectionName, QString* error);
+
+// A failure as a box shows it: the driver's words ("Unable to connect") and, on a line of their own,
+// the server's reason ("Access denied for user ..."), never run together.
+QString errorText(const QSqlError& error);
 
 // Opens an already registered connection again (after its details were changed) and applies the
 // session settings. Same error texts as open().

@@ -122,7 +122,10 @@ void TestDbConnection::serverThatIsDownFailsQuickly()
     QSqlDatabase::removeDatabase(QStringLiteral("down"));
 
     QVERIFY(!opened);
-    QVERIFY2(!error.trimmed().isEmpty(), "the driver's error text is reported");
+    // The driver's words, and the client's reason on a line of its own, never run together.
+    const qsizetype driverEnd = error.indexOf(QLatin1String("Unable to connect\n"));
+    QVERIFY2(driverEnd >= 0, qPrintable(error));
+    QVERIFY2(!error.mid(driverEnd + qstrlen("Unable to connect\n")).trimmed().isEmpty(), qPrintable(error));
 }
 
 void TestDbConnection::sessionSpeaksUtf8()

@@ -167,6 +167,24 @@ bool openAsTheProgram(const QString& connectionName, QString* error)
     return DbConnection::open(p, connectionName, error);
 }
 
+// The sample accounts that the program's account reads in the database the settings name; -1 with the
+// reason when it cannot.
+int clientsSeenByTheProgram(QString* error)
+{
+    const QString name = QStringLiteral("program");
+    int clients = -1;
+    if (openAsTheProgram(name, error)) {
+        QSqlQuery q(QSqlDatabase::database(name, false));
+        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM Clients")) && q.next())
+            clients = q.value(0).toInt();
+        else
+            *error = q.lastError().text();
+    }
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+    return clients;
+}
+
 } // namespace
 
 // Settings keys and values written before the wizard starts.
@@ -208,6 +226,12 @@ private Q_SLOTS:
     void namesRefusedOnTheirPage();
     void failedFinishKeepsTheWizard_data();
     void failedFinishKeepsTheWizard();
+    void administratorLoginCheckedOnItsPage_data();
+    void administratorLoginCheckedOnItsPage();
+    void sqliteFileThatIsNotADatabase_data();
+    void sqliteFileThatIsNotADatabase();
+    void mariaDbLongestNamesInstallWhole_data();
+    void mariaDbLongestNamesInstallWhole();
     void namesThatExistOnTheServer_data();
     void namesThatExistOnTheServer();
 
@@ -516,8 +540,9 @@ void TestGuiInstall::newDatabaseTicksAllTasks_data()
                                                << "<dir>/new.db" << false;
     QTest::newRow("SQLite file without tables") << "RadioButton6"
                                                 << "<dir>/empty.db" << true;
-    QTest::newRow("server that refuses") << "RadioButton1"
-                                         << "Kelvarin" << false;
+    // The administrator's login is checked on its own page; an ODBC source is only opened here.
+    QTest::newRow("ODBC data source that is not there") << "RadioButton3"
+                                                        << "Kelvarin" << false;
 }
 
 void TestGuiInstall::newDatabaseTicksAllTasks()
@@ -715,8 +740,6 @@ void TestGuiInstall::restoreOutcomeShown()
         prompts.expect(Prompt::Kind::OpenFile).answer(backupFile);
         if (finish == QLatin1String("back")) {
             prompts.expect(Prompt::Kind::Critical, QStringLiteral("Restore Database"));
-            // The tables were made before the restore stopped.
-            prompts.expect(Prompt::Kind::Information, QStringLiteral("Create Database")).press(QStringLiteral("Continue"));
         } else if (!finish.isEmpty()) {
             prompts.expect(Prompt::Kind::Warning, QStringLiteral("Restore Database"));
         }
@@ -725,6 +748,8 @@ void TestGuiInstall::restoreOutcomeShown()
     if (finish == QLatin1String("back")) {
         QVERIFY(m_wizard->isVisible());
         QCOMPARE(pageName(), QStringLiteral("page_4"));
+        // The database made before the restore stopped went with it.
+        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("restored.db"))));
         return;
     }
     QCOMPARE(pageName(), QStringLiteral("page_6"));
@@ -763,6 +788,10 @@ void TestGuiInstall::namesRefusedOnTheirPage_data()
     QTest::newRow("sqlite: a file where a folder must be")
         << sqlite << "file" << "<dir>/blocker/Kelvarin.db" << "blocker is a file, so the folder";
     QTest::newRow("sqlite: mixed case beyond ASCII") << sqlite << "file" << "<dir>/Käse Laden/Kasse.db" << "";
+    // "blocker" is an empty file of the user's own: it may become a new database.
+    QTest::newRow("sqlite: an empty file") << sqlite << "file"
+                                           << "<dir>/blocker"
+                                           << "";
 
     QTest::newRow("mariadb: NUL in the database name")
         << my << "database" << "Kel" + nul + "varin" << "database name holds a NUL character, which MariaDB/MySQL";
@@ -772,8 +801,17 @@ void TestGuiInstall::namesRefusedOnTheirPage_data()
                                                   << "password holds a NUL character";
     QTest::newRow("mariadb: a database name of 65 characters")
         << my << "database" << QString(65, QLatin1Char('K')) << "MariaDB/MySQL keeps at most 64 characters";
-    QTest::newRow("mariadb: 64 characters in mixed case beyond ASCII")
-        << my << "database" << QStringLiteral("Kasse_Läden_") + QString(52, QChar(0x00e9)) << "";
+    // The grant that gives the user the database writes each _ as \_ and keeps 64 characters too.
+    QTest::newRow("mariadb: 64 characters with _")
+        << my << "database" << QStringLiteral("Laden_") + QString(58, QChar(0x00e9))
+        << "too long for MariaDB/MySQL with its _, % or \\: the grant that gives the user this database writes "
+           "each of them as two characters, and keeps at most 64 (this name needs 65)";
+    QTest::newRow("mariadb: 64 characters in mixed case beyond ASCII, without _")
+        << my << "database" << QStringLiteral("KasseLäden") + QString(54, QChar(0x00e9)) << "";
+    QTest::newRow("mariadb: 63 characters in mixed case beyond ASCII, one _")
+        << my << "database" << QStringLiteral("Kasse_Läden") + QString(52, QChar(0x00e9)) << "";
+    QTest::newRow("mariadb: a user name of 80 characters with _")
+        << my << "user" << QStringLiteral("Kassierer_") + QString(70, QChar(0x00f6)) << "";
     QTest::newRow("mariadb: a character beyond U+FFFF")
         << my << "database" << QStringLiteral("Kasse\U0001F600") << "cannot keep in a name";
     QTest::newRow("mariadb: a database name ending in a blank") << my << "database" << "Kasse " << "ends with a blank";
@@ -847,59 +885,329 @@ void TestGuiInstall::namesRefusedOnTheirPage()
         QVERIFY(!QFileInfo::exists(value));
 }
 
+enum class Failure { Unwritable, NotABackup, MayNotGrant };
+Q_DECLARE_METATYPE(Failure)
+
 void TestGuiInstall::failedFinishKeepsTheWizard_data()
 {
-    QTest::addColumn<QString>("radio");
-    QTest::addColumn<QString>("server"); // "<closed>": a port on which nothing listens
-    QTest::addColumn<QString>("database");
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<Failure>("failure");
     QTest::addColumn<QString>("reason"); // the server's or the system's own words, in the box
-    QTest::newRow("mariadb: nothing listens on the port")
-        << "RadioButton1" << "127.0.0.1:<closed>" << "Kelvarin" << "Can't connect";
-    QTest::newRow("postgresql: nothing listens on the port")
-        << "RadioButton2" << "127.0.0.1:<closed>" << "Kelvarin" << "Connection refused";
     // Root may write anywhere, but not here.
     QTest::newRow("sqlite: a place that cannot be written")
-        << "RadioButton4" << "" << "/sys/kelvarin-test.db" << "Permission denied";
+        << Backend::Sqlite << Failure::Unwritable << "Permission denied";
+    for (Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        QTest::newRow(qPrintable(TestDatabase::backendName(b) + QStringLiteral(": a backup that is not one")))
+            << b << Failure::NotABackup << "is not a Kelvarin backup";
+    }
+    // The database and the user are made; the grant is refused.
+    QTest::newRow("mariadb: an administrator who may not grant")
+        << Backend::MariaDb << Failure::MayNotGrant << "Access denied";
 }
 
-// A Finish that fails shows the reason and goes back to the tasks page with everything typed kept;
-// nothing is stored in the settings.
+// A Finish that fails shows the reason (never the statement, which may hold a password) and goes back
+// to the tasks page with everything typed and ticked kept; what it made is gone again (the SQLite file
+// and the folders made for it, the database and the user on a server), nothing is stored in the
+// settings, and the next Finish starts afresh.
 void TestGuiInstall::failedFinishKeepsTheWizard()
 {
-    QFETCH(QString, radio);
-    QFETCH(QString, server);
-    QFETCH(QString, database);
+    QFETCH(Backend, backend);
+    QFETCH(Failure, failure);
     QFETCH(QString, reason);
-    server.replace(QLatin1String("<closed>"), QString::number(closedPort()));
+    KELVARIN_SERVER(server, backend);
+    const bool sqlite = backend == Backend::Sqlite;
+    const bool my = backend == Backend::MariaDb;
+    const QString folder = m_dir->filePath(QStringLiteral("Neue Läden"));
+    const QString database = failure == Failure::Unwritable ? QStringLiteral("/sys/kelvarin-test.db")
+                             : sqlite                       ? folder + QStringLiteral("/Kasse Ünter/Kelvarin.db")
+                                                            : freshName("Laden_Ä_");
+    const QString user = freshName("Kassierer_Jö_");
+    const QString password = QStringLiteral("pw-Jö'geheim");
+    std::unique_ptr<DropAfterwards> drop;
+    if (!sqlite)
+        drop = std::make_unique<DropAfterwards>(backend, server, database, user);
 
+    // An administrator who may make databases and users, but not give them away.
+    Server admin = server;
+    std::unique_ptr<DropAfterwards> dropAdmin;
+    if (failure == Failure::MayNotGrant) {
+        admin.adminUser = freshName("Verwalter_");
+        admin.adminPassword = QStringLiteral("admin-secret");
+        dropAdmin = std::make_unique<DropAfterwards>(backend, server, freshName("none_"), admin.adminUser);
+        QVERIFY(asAdmin(backend, server, QString(), [&](QSqlDatabase& root) {
+            QSqlQuery q(root);
+            for (const char* host : {"localhost", "%"}) {
+                const QString account = myText(admin.adminUser) + QStringLiteral("@'%1'").arg(QLatin1String(host));
+                QVERIFY2(q.exec(QStringLiteral("CREATE USER %1 IDENTIFIED BY 'admin-secret'").arg(account)),
+                         qPrintable(q.lastError().text()));
+                QVERIFY2(q.exec(QStringLiteral("GRANT CREATE, DROP, CREATE USER ON *.* TO %1").arg(account)),
+                         qPrintable(q.lastError().text()));
+                QVERIFY2(q.exec(QStringLiteral("GRANT SELECT ON mysql.* TO %1").arg(account)),
+                         qPrintable(q.lastError().text()));
+            }
+        }));
+    }
+    const QString backupFile = m_dir->filePath(QStringLiteral("letter.qbk"));
+    {
+        QFile letter(backupFile);
+        QVERIFY(letter.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 100; ++i)
+            letter.write("line " + QByteArray::number(i) + " of a letter\n");
+    }
+
+    const QString serverText = sqlite ? QString() : server.host + QLatin1Char(':') + QString::number(server.port);
     startWizard();
-    fillDriverPage(qPrintable(radio), server, database, QStringLiteral("Kassierer_Jö"), QStringLiteral("kqz"));
-    if (radio == QLatin1String("RadioButton4")) {
+    fillDriverPage(radioOf(backend), serverText, database, user, password);
+    if (sqlite) {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::SaveFile).answer(database);
         child<QToolButton>("toolButton1")->click();
     }
     m_wizard->next();
-    child<QLineEdit>("LineEdit3")->setText(QStringLiteral("admin-secret"));
+    child<QLineEdit>("LineEdit2")->setText(admin.adminUser);
+    child<QLineEdit>("LineEdit3")->setText(sqlite ? QStringLiteral("admin-secret") : admin.adminPassword);
     m_wizard->next();
     QCOMPARE(pageName(), QStringLiteral("page_4"));
-    child<QCheckBox>("checkBox3")->setChecked(false);
+    QVERIFY(child<QCheckBox>("CheckBox1")->isChecked());
+    const bool restore = failure == Failure::NotABackup;
+    child<QCheckBox>("checkBox3")->setChecked(restore);
     {
         ScriptedPrompts prompts;
+        if (restore)
+            prompts.expect(Prompt::Kind::OpenFile).answer(backupFile);
         prompts.expect(Prompt::Kind::Critical).textContains(reason);
         m_wizard->next();
         QCOMPARE(prompts.pending(), 0);
-        QVERIFY2(!prompts.seen().first().text.contains(QLatin1String("admin-secret")),
-                 qPrintable(prompts.seen().first().text));
+        const QString text = prompts.seen().last().text;
+        for (const QString& hidden :
+             {QStringLiteral("admin-secret"), password, QStringLiteral("GRANT "), QStringLiteral("CREATE ")})
+            QVERIFY2(!text.contains(hidden), qPrintable(text));
     }
     QVERIFY(m_wizard->isVisible());
     QCOMPARE(pageName(), QStringLiteral("page_4"));
-    QCOMPARE(child<QLineEdit>("DBServerEdit")->text(), server);
+    QCOMPARE(child<QLineEdit>("DBServerEdit")->text(), serverText);
     QCOMPARE(child<QLineEdit>("DBNameEdit")->text(), database);
-    QCOMPARE(child<QLineEdit>("DBUserEdit")->text(), QStringLiteral("Kassierer_Jö"));
-    QCOMPARE(child<QLineEdit>("LineEdit3")->text(), QStringLiteral("admin-secret"));
+    QCOMPARE(child<QLineEdit>("DBUserEdit")->text(), user);
+    QCOMPARE(child<QLineEdit>("LineEdit3")->text(), sqlite ? QStringLiteral("admin-secret") : admin.adminPassword);
+    // The ticks as they were left.
+    QVERIFY(child<QCheckBox>("CheckBox1")->isChecked());
+    QVERIFY(child<QCheckBox>("CheckBox2")->isChecked());
+    QCOMPARE(child<QCheckBox>("checkBox3")->isChecked(), restore);
     settings->sync();
     QVERIFY(!settings->contains(QStringLiteral("/Global/DBName")));
+
+    // Nothing the installation made is left.
+    if (sqlite) {
+        QVERIFY(!QFileInfo::exists(database));
+        QVERIFY(!QFileInfo::exists(folder));
+    } else {
+        int databases = -1;
+        int users = -1;
+        QVERIFY(asAdmin(backend, server, QString(), [&](QSqlDatabase& root) {
+            QSqlQuery q(root);
+            q.prepare(my ? QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = :db")
+                         : QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :db"));
+            q.bindValue(QStringLiteral(":db"), database);
+            QVERIFY(q.exec() && q.next());
+            databases = q.value(0).toInt();
+            q.prepare(my ? QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = :user")
+                         : QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = :user"));
+            q.bindValue(QStringLiteral(":user"), user);
+            QVERIFY(q.exec() && q.next());
+            users = q.value(0).toInt();
+        }));
+        QCOMPARE(databases, 0);
+        QCOMPARE(users, 0);
+    }
+    if (failure != Failure::NotABackup)
+        return;
+
+    // The next try, without the restore, installs the shop whole.
+    child<QCheckBox>("checkBox3")->setChecked(false);
+    {
+        ScriptedPrompts prompts;
+        m_wizard->next();
+    }
+    QCOMPARE(pageName(), QStringLiteral("page_6"));
+    QString error;
+    settings->sync();
+    QVERIFY2(clientsSeenByTheProgram(&error) == 3, qPrintable(error));
+}
+
+// A login the server refuses is found on the administrator's page, with the server's words, and the
+// page stays; with the right password it moves on.
+void TestGuiInstall::administratorLoginCheckedOnItsPage_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("closed"); // nothing listens on the port; else a wrong password
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("mariadb: a wrong password") << Backend::MariaDb << false << "Access denied";
+    QTest::newRow("postgresql: a wrong password") << Backend::PostgreSql << false << "password authentication failed";
+    QTest::newRow("mariadb: nothing listens on the port") << Backend::MariaDb << true << "Can't connect";
+    QTest::newRow("postgresql: nothing listens on the port") << Backend::PostgreSql << true << "Connection refused";
+}
+
+void TestGuiInstall::administratorLoginCheckedOnItsPage()
+{
+    QFETCH(Backend, backend);
+    QFETCH(bool, closed);
+    QFETCH(QString, reason);
+    Server server;
+    if (closed) {
+        server.host = QStringLiteral("127.0.0.1");
+        server.port = closedPort();
+        server.adminUser = QStringLiteral("root");
+    } else {
+        const QString why = serverOf(backend, &server);
+        if (!why.isEmpty()) {
+            if (!qEnvironmentVariableIsEmpty("KELVARIN_REQUIRE_BACKENDS"))
+                QFAIL(qPrintable(why));
+            QSKIP(qPrintable(why));
+        }
+    }
+    startWizard();
+    fillDriverPage(radioOf(backend), server.host + QLatin1Char(':') + QString::number(server.port),
+                   freshName("Laden_Ä_"), freshName("Kassierer_Jö_"), QStringLiteral("kqz"));
+    m_wizard->next();
+    QCOMPARE(pageName(), QStringLiteral("page_3"));
+    child<QLineEdit>("LineEdit2")->setText(server.adminUser);
+    child<QLineEdit>("LineEdit3")->setText(QStringLiteral("not-the-password"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Administrator Details"))
+            .textContains(QStringLiteral("The administrator %1 could not log in to the server %2:\n")
+                              .arg(server.adminUser, server.host + QLatin1Char(':') + QString::number(server.port)))
+            .textContains(reason);
+        m_wizard->next();
+        QCOMPARE(prompts.pending(), 0);
+        const QString text = prompts.seen().first().text;
+        QVERIFY2(!text.contains(QLatin1String("not-the-password")), qPrintable(text));
+        // The driver's words and the server's, each on a line of its own.
+        QVERIFY2(text.contains(QLatin1String("Unable to connect\n")), qPrintable(text));
+    }
+    QCOMPARE(pageName(), QStringLiteral("page_3"));
+    QCOMPARE(child<QLineEdit>("LineEdit3")->text(), QStringLiteral("not-the-password"));
+    if (closed)
+        return;
+    child<QLineEdit>("LineEdit3")->setText(server.adminPassword);
+    {
+        ScriptedPrompts prompts;
+        m_wizard->next();
+    }
+    QCOMPARE(pageName(), QStringLiteral("page_4"));
+}
+
+// The SQLite file chosen may be a database already or an empty file; any other file of the user's own
+// is refused on its page, and it and the settings stay as they were.
+void TestGuiInstall::sqliteFileThatIsNotADatabase_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason"); // empty: installed
+    QTest::newRow("a text file of 2 bytes") << QByteArray("hi") << "is not an SQLite database: it holds 2 byte(s)";
+    QTest::newRow("the first bytes of an SQLite header") << QByteArray("SQLite format") << "is not an SQLite database";
+    QTest::newRow("an empty file") << QByteArray() << "";
+}
+
+void TestGuiInstall::sqliteFileThatIsNotADatabase()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    const QString file = m_dir->filePath(QStringLiteral("Meine Notiz.db"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    // Others may read it: the installation would close it to them.
+    const mode_t mode = reason.isEmpty() ? 0600 : 0640;
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), mode) == 0);
+    const QString earlier = m_dir->filePath(QStringLiteral("earlier.db"));
+    startWizard({{"/Global/DBDriver", "QSQLITE3"}, {"/Global/DBName", earlier}});
+    m_wizard->next();
+    QCOMPARE(child<QLineEdit>("DBNameEdit")->text(), earlier);
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::SaveFile).answer(file);
+        child<QToolButton>("toolButton1")->click();
+    }
+    {
+        ScriptedPrompts prompts;
+        if (!reason.isEmpty())
+            prompts.expect(Prompt::Kind::Warning, m_wizard->currentPage()->title())
+                .textContains(file)
+                .textContains(reason);
+        m_wizard->next();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    if (!reason.isEmpty()) {
+        QCOMPARE(pageName(), QStringLiteral("page_2"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+        struct stat info {
+        };
+        QVERIFY(::stat(QFile::encodeName(file).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 0777, mode);
+        settings->sync();
+        QCOMPARE(settings->value(QStringLiteral("/Global/DBName")).toString(), earlier);
+        return;
+    }
+    QCOMPARE(pageName(), QStringLiteral("page_3"));
+    m_wizard->next();
+    QCOMPARE(pageName(), QStringLiteral("page_4"));
+    QVERIFY(child<QCheckBox>("CheckBox1")->isChecked());
+    child<QCheckBox>("checkBox3")->setChecked(false);
+    {
+        ScriptedPrompts prompts;
+        m_wizard->next();
+    }
+    QCOMPARE(pageName(), QStringLiteral("page_6"));
+    settings->sync();
+    QCOMPARE(settings->value(QStringLiteral("/Global/DBName")).toString(), file);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.read(16), QByteArray("SQLite format 3", 16));
+}
+
+// The longest MariaDB database names that its user's grant can name exactly: installed whole, and the
+// program's account works in them.
+void TestGuiInstall::mariaDbLongestNamesInstallWhole_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("length");
+    QTest::newRow("64 characters without _") << "Läden" << 64;
+    QTest::newRow("63 characters with one _") << "Läden_" << 63;
+}
+
+void TestGuiInstall::mariaDbLongestNamesInstallWhole()
+{
+    QFETCH(QString, prefix);
+    QFETCH(int, length);
+    KELVARIN_SERVER(server, Backend::MariaDb);
+    QString database = freshName(prefix.toUtf8().constData());
+    database += QString(length - database.size(), QChar(0x00e9));
+    QCOMPARE(database.size(), length);
+    const QString user = freshName("Kassierer_Jö_");
+    DropAfterwards drop(Backend::MariaDb, server, database, user);
+
+    startWizard();
+    fillDriverPage("RadioButton1", server.host + QLatin1Char(':') + QString::number(server.port), database, user,
+                   QStringLiteral("kqz"));
+    {
+        ScriptedPrompts prompts;
+        m_wizard->next();
+        child<QLineEdit>("LineEdit2")->setText(server.adminUser);
+        child<QLineEdit>("LineEdit3")->setText(server.adminPassword);
+        m_wizard->next();
+        QCOMPARE(pageName(), QStringLiteral("page_4"));
+        child<QCheckBox>("checkBox3")->setChecked(false);
+        m_wizard->next();
+    }
+    QCOMPARE(pageName(), QStringLiteral("page_6"));
+    settings->sync();
+    QCOMPARE(settings->value(QStringLiteral("/Global/DBName")).toString(), database);
+    QString error;
+    QVERIFY2(clientsSeenByTheProgram(&error) == 3, qPrintable(error));
 }
 
 enum class Existing { UserSamePassword, UserOtherPassword, ForeignDatabaseBack, ForeignDatabaseContinue };
@@ -1033,14 +1341,7 @@ void TestGuiInstall::namesThatExistOnTheServer()
     if (!installed)
         return;
     QString error;
-    QVERIFY2(openAsTheProgram(QStringLiteral("program"), &error), qPrintable(error));
-    {
-        QSqlQuery q(QSqlDatabase::database(QStringLiteral("program"), false));
-        QVERIFY2(q.exec(QStringLiteral("SELECT COUNT(*) FROM Clients")) && q.next(), qPrintable(q.lastError().text()));
-        QCOMPARE(q.value(0).toInt(), 3);
-    }
-    QSqlDatabase::database(QStringLiteral("program"), false).close();
-    QSqlDatabase::removeDatabase(QStringLiteral("program"));
+    QVERIFY2(clientsSeenByTheProgram(&error) == 3, qPrintable(error));
 }
 
 // ---- End to end ----

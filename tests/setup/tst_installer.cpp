@@ -1018,6 +1018,16 @@ void TestInstaller::hostileBackups()
     }
 
     QString error;
+    // What the failed installation made is gone: on a server the database and the account, on SQLite
+    // the file.
+    if (!restored && backend != Backend::Sqlite) {
+        QVERIFY(!t.openAsUser(&error));
+        return;
+    }
+    if (!restored) {
+        QVERIFY(!QFileInfo::exists(request.database));
+        return;
+    }
     QVERIFY2(t.openAsUser(&error), qPrintable(error));
     QCOMPARE(count(t.userDb(), QStringLiteral("Clients")), clients);
     QCOMPARE(count(t.userDb(), QStringLiteral("Images")), 0);
@@ -1066,6 +1076,8 @@ void TestInstaller::onlyUpdateSettings()
 enum class Failure {
     AdminRefused,
     NameTooLong,
+    GrantTooLong,
+    NotADatabase,
     NoRights,
     UserRefused,
     BackupUnreadable,
@@ -1098,7 +1110,13 @@ void TestInstaller::fatalFailures_data()
         << "";
     QTest::newRow("mysql: administrator without the right to create")
         << Backend::MariaDb << "QMYSQL3" << Failure::NoRights << "Create Database"
-        << "The Kelvarin database could not be created:\nCREATE DATABASE" << "Access denied";
+        << "The Kelvarin database could not be created:\nThe database "
+        << "Access denied";
+    // Its user's grant writes the _ as \_: 65 characters, which the server refuses after making the database.
+    QTest::newRow("mysql: 64 characters with _")
+        << Backend::MariaDb << "QMYSQL3" << Failure::GrantTooLong << "Create Database"
+        << "is too long for MariaDB/MySQL with its _"
+        << "this name needs 65";
     QTest::newRow("postgresql: administrator refused")
         << Backend::PostgreSql << "QPSQL7" << Failure::AdminRefused << "Create Database <1>"
         << QStringLiteral("The Kelvarin database could not be created\nas it was unable to connect to the postgreSQL\n"
@@ -1111,9 +1129,14 @@ void TestInstaller::fatalFailures_data()
         << "";
     QTest::newRow("postgresql: administrator without the right to create")
         << Backend::PostgreSql << "QPSQL7" << Failure::NoRights << "Create Database"
-        << "The Kelvarin database could not be created:\nCREATE USER" << "permission denied";
+        << "The Kelvarin database could not be created:\nThe user "
+        << "permission denied";
     QTest::newRow("sqlite: a file where a folder must be")
         << Backend::Sqlite << "QSQLITE3" << Failure::NoSqliteFolder << "Open Database" << "" << "is a file, so the folder";
+    QTest::newRow("sqlite: a file that is not a database")
+        << Backend::Sqlite << "QSQLITE3" << Failure::NotADatabase << "Open Database"
+        << "is not an SQLite database: it holds 2 byte(s)"
+        << "";
     QTest::newRow("sqlite: a place that cannot be written")
         << Backend::Sqlite << "QSQLITE3" << Failure::Unwritable << "Create Database"
         << "The Kelvarin database could not be created\nThe file /sys/" << "Permission denied";
@@ -1156,6 +1179,13 @@ void TestInstaller::fatalFailures()
         break;
     case Failure::NameTooLong:
         request.database = QString(70, QLatin1Char('d'));
+        break;
+    case Failure::GrantTooLong:
+        request.database = QStringLiteral("kt_") + QString(61, QLatin1Char('d'));
+        break;
+    case Failure::NotADatabase:
+        QVERIFY(blocker.write("hi") == 2 && blocker.flush());
+        request.database = blocker.fileName();
         break;
     case Failure::NoRights:
         // An account that may log in and nothing more.
@@ -1213,12 +1243,19 @@ void TestInstaller::fatalFailures()
     const QString shown = prompts.seen().last().text;
     QVERIFY2(shown.contains(cause), qPrintable(shown));
     QVERIFY2(shown.endsWith(QLatin1String("Correct the details and try again.")), qPrintable(shown));
+    // The server's reason, not the statement.
+    QVERIFY2(!shown.contains(QLatin1String("CREATE ")) && !shown.contains(QLatin1String("GRANT ")), qPrintable(shown));
     for (const Prompt::Request& seen : prompts.seen())
         QVERIFY2(request.adminPassword.isEmpty() || !seen.text.contains(request.adminPassword),
                  qPrintable(seen.text));
     QVERIFY(settings->allKeys().isEmpty());
+    if (failure == Failure::NotADatabase) {
+        QFile file(request.database);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("hi"));
+    }
     // Nothing of the shop was made.
-    if (failure == Failure::NoRights || failure == Failure::NameTooLong) {
+    if (failure == Failure::NoRights || failure == Failure::NameTooLong || failure == Failure::GrantTooLong) {
         t.asAdmin([&](QSqlDatabase& admin) {
             QSqlQuery q(admin);
             q.prepare(backend == Backend::MariaDb
