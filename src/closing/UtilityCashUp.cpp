@@ -108,11 +108,19 @@ void Utility::cashUp()
     if (process) {
         underWay.emplace(db(), SessionLock::Kind::DayEnd);
         if (!underWay->tryLock(2000)) {
+            // A lock that could not be made says nothing of another run: the run does not start either.
+            const QString failure = underWay->failure();
             Prompt::warning(QApplication::activeWindow(), tr("Kelvarin - Cash Up"),
-                            tr("A day-end cash-up is under way at another station or window. Nothing was "
-                               "counted; run the cash-up again once it has ended."));
+                            failure.isEmpty()
+                                ? tr("A day-end cash-up is under way at another station or window. Nothing was "
+                                     "counted; run the cash-up again once it has ended.")
+                                : tr("A day-end cash-up does not run without its lock, and the lock could not be "
+                                     "taken. %1 Nothing was held or counted; run the cash-up again once the "
+                                     "lock file can be made.")
+                                      .arg(failure));
             return;
         }
+        SessionLock::removeStale(db());
     }
     logAction(tr("Cash Up"), process ? tr("Print") : tr("Preiview"), QString(), '0');
 

@@ -7,9 +7,11 @@
 
 namespace ReceiptHold {
 
-bool releaseStale(const QSqlDatabase& db, qint64 receipt, QSqlError* error)
+bool releaseStale(const QSqlDatabase& db, qint64 receipt, QSqlError* error, QString* lockFailure)
 {
     *error = QSqlError();
+    if (lockFailure)
+        lockFailure->clear();
     const Sql::Bindings number = {{QStringLiteral("n"), receipt}};
     QSqlQuery q(db);
     if (!Sql::exec(q, QStringLiteral("SELECT COUNT(*) FROM Journal WHERE MyNumber=:n AND Description='R' AND "
@@ -23,8 +25,12 @@ bool releaseStale(const QSqlDatabase& db, qint64 receipt, QSqlError* error)
     if (!held)
         return true;
     SessionLock dayEnd(db, SessionLock::Kind::DayEnd);
-    if (!dayEnd.tryLock())
-        return true; // its run is under way
+    if (!dayEnd.tryLock()) {
+        // Its run is under way, or whether it is cannot be told.
+        if (lockFailure)
+            *lockFailure = dayEnd.failure();
+        return true;
+    }
     if (!Sql::exec(q, QStringLiteral("UPDATE Journal SET Status='' WHERE MyNumber=:n AND Description='R' AND "
                                      "Status='H'"),
                    number)) {

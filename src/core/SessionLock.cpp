@@ -3,8 +3,12 @@
 #include "core/DbConnection.h"
 #include "core/SqlDialect.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QMutex>
 #include <QSet>
@@ -50,6 +54,35 @@ QString filePath(const QSqlDatabase& db, SessionLock::Kind kind, qint64 number)
     return db.databaseName() + QStringLiteral(".lock-%1-%2").arg(int(kind)).arg(number);
 }
 
+// Why the lock file at `path` could not be taken, when that is not because another program holds it:
+// QLockFile tells only an error code, and the same taken by hand gives the system's words. Empty when
+// the file is another program's lock, or the cause has gone meanwhile (it is tried again).
+QString fileFault(const QLockFile& lock, const QString& path)
+{
+    QFile probe(path);
+    QString reason;
+    if (lock.error() == QLockFile::LockFailedError) {
+        // Something stands at the path: a lock another program holds, or what no lock file can be (a
+        // folder, a file this user may not read).
+        qint64 pid = 0;
+        QString host, program;
+        if (lock.getLockInfo(&pid, &host, &program) || !probe.exists())
+            return QString();
+        if (!probe.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+            reason = probe.errorString();
+    } else if (lock.error() != QLockFile::NoError) {
+        // A file made meanwhile is another program's lock.
+        if (probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            probe.remove();
+        else if (!probe.exists())
+            reason = probe.errorString();
+    }
+    if (reason.isEmpty())
+        return QString();
+    return QCoreApplication::translate("SessionLock", "The lock file %1 could not be made: %2.")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
 Sql::Bindings advisoryKeys(SessionLock::Kind kind, qint64 number)
 {
     return {{QStringLiteral("kind"), int(kind)}, {QStringLiteral("number"), int(number)}};
@@ -81,6 +114,7 @@ SessionLock::~SessionLock()
 
 bool SessionLock::tryOnce()
 {
+    m_failure.clear();
     {
         QMutexLocker guard(&registryMutex);
         if (registry().contains(m_key))
@@ -108,6 +142,8 @@ bool SessionLock::tryOnce()
             m_file->setStaleLockTime(0);
         }
         taken = m_file->tryLock(0);
+        if (!taken)
+            m_failure = fileFault(*m_file, m_file->fileName());
         break;
     }
     }
@@ -133,7 +169,7 @@ bool SessionLock::tryLock(int waitMs)
             QMutexLocker guard(&registryMutex);
             return registry().contains(m_key);
         }();
-        if (heldHere || clock.elapsed() >= waitMs)
+        if (heldHere || !m_failure.isEmpty() || clock.elapsed() >= waitMs)
             return false;
         QThread::msleep(ulong(qBound(qint64(1), qint64(waitMs) - clock.elapsed(), qint64(20))));
     }
@@ -199,5 +235,26 @@ bool SessionLock::isHeld(const QSqlDatabase& db, Kind kind, qint64 number)
         }
         return true;
     }
+    }
+}
+
+void SessionLock::removeStale(const QSqlDatabase& db)
+{
+    if (DbConnection::family(db) != DbFamily::Sqlite)
+        return;
+    const QFileInfo database(db.databaseName());
+    const QString prefix = database.fileName() + QStringLiteral(".lock-");
+    const QDir folder = database.absoluteDir();
+    for (const QString& name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+        // <database>.lock-<kind>-<number>, nothing else (QLockFile's own ".rmlock" files among them).
+        const QStringList parts = name.mid(prefix.size()).split(QLatin1Char('-'));
+        bool kindRead = false;
+        bool numberRead = false;
+        const int kind = parts.value(0).toInt(&kindRead);
+        const qint64 number = parts.value(1).toLongLong(&numberRead);
+        if (parts.size() != 2 || !kindRead || !numberRead || (kind != int(Kind::DayEnd) && kind != int(Kind::Receipt)))
+            continue;
+        // Asking takes over a stale lock and gives it up, which removes its file; a held one stays.
+        isHeld(db, Kind(kind), number);
     }
 }

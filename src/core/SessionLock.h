@@ -34,6 +34,14 @@ public:
     void unlock();
     bool isLocked() const { return m_locked; }
 
+    // Why the last try failed when the lock is not held elsewhere: on SQLite, the lock file that could
+    // not be made, its path and the system's reason, as a sentence to show. Empty when another holds it.
+    QString failure() const { return m_failure; }
+
+    // Removes the lock files beside an SQLite database that programs since stopped have left behind
+    // (a receipt voided after its till was stopped keeps its lock file otherwise). Nothing on a server.
+    static void removeStale(const QSqlDatabase& db);
+
     // Whether anybody holds the lock, this program included. A lock that cannot be asked about
     // counts as held.
     static bool isHeld(const QSqlDatabase& db, Kind kind, qint64 number = 0);
@@ -47,4 +55,5 @@ private:
     QString m_key; // this program's name for it
     std::unique_ptr<QLockFile> m_file;
     bool m_locked = false;
+    QString m_failure;
 };

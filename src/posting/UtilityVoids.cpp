@@ -361,9 +361,18 @@ void Utility::voidReceipt(int receipt)
     // A hold left by a day-end that is no longer under way is given back first: only a run under way
     // refuses the void.
     QSqlError holdError;
-    if (!ReceiptHold::releaseStale(db(), receipt, &holdError)) {
+    QString lockFailure;
+    if (!ReceiptHold::releaseStale(db(), receipt, &holdError, &lockFailure)) {
         Prompt::warning(QApplication::activeWindow(), tr("Database error"),
                         holdError.driverText() + QLatin1Char('\n') + holdError.databaseText());
+        return;
+    }
+    if (!lockFailure.isEmpty()) {
+        Prompt::warning(QApplication::activeWindow(), caption,
+                        tr("Receipt %1 is held by a day-end cash-up, and whether that cash-up is still under way "
+                           "cannot be told: %2 Nothing was voided.")
+                            .arg(receipt)
+                            .arg(lockFailure));
         return;
     }
     // A second void would write a second Voids row and unmark invoices paid since.

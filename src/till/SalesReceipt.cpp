@@ -378,7 +378,7 @@ void Sales::processReceipt()
     bool posted = false;
     // Held from before the receipt is posted until its print and hotel charge have ended: meanwhile its
     // Journal row is under way ("T"), and no day-end holds it, so that a declined print or a refused
-    // charge can still take it back. Without the lock the row is posted as any other.
+    // charge can still take it back. Without the lock the receipt is not posted.
     std::optional<SessionLock> stepLock;
     const auto keepDrawn = qScopeGuard([&] {
         if (!posted && drawn >= 0)
@@ -555,8 +555,23 @@ void Sales::processReceipt()
         // Its Journal row collides with other stations' rows like the rest: a deadlock runs the whole
         // transaction again before any box is shown.
         stepLock.emplace(database, SessionLock::Kind::Receipt, receipt);
-        if (!stepLock->tryLock())
+        if (!stepLock->tryLock()) {
+            // Never posted unprotected: a day-end could count it while its print may still be declined.
+            // Held elsewhere, it is tried again (the holder gives it up once its own try has ended).
+            const QString failure = stepLock->failure();
             stepLock.reset();
+            transaction.rollback();
+            if (failure.isEmpty() && !lastTry)
+                continue;
+            cursor.reset();
+            Prompt::warning(this, tr("Kelvarin - Receipt"),
+                            tr("Receipt # %1 was not posted: a receipt is posted only under its own lock, and the "
+                               "lock could not be taken. %2Nothing was written; the sale stays on screen. "
+                               "Process it again once the lock can be taken.")
+                                .arg(receipt)
+                                .arg(failure.isEmpty() ? QString() : failure + QLatin1Char(' ')));
+            return;
+        }
         QSqlError postError;
         if (!ReceiptPosting::postJournal(*utils, receipt, &postError, stepLock.has_value())) {
             transaction.rollback();

@@ -92,6 +92,8 @@ private Q_SLOTS:
     void saleBetweenTheReceiptsReads();
     void dayEndKeepsWhatWaitersOwe_data();
     void dayEndKeepsWhatWaitersOwe();
+    void lockFilesOfAnSqliteShop_data();
+    void lockFilesOfAnSqliteShop();
     void voidedPartPaymentIsOwedAgain_data();
     void voidedPartPaymentIsOwedAgain();
     void paidOutCreditOfAVoidedPaymentIsOwed_data() { TestDatabase::addBackendRows(); }
@@ -117,6 +119,7 @@ private:
     Sales* m_window = nullptr;
     double m_countedCash = 0; // the cash the day-ends of a test counted
     const TestDatabase* m_database = nullptr; // the test's database, for station processes
+    QString m_blockedLock;                    // the SQLite lock file a folder stands in the place of
 };
 
 namespace {
@@ -604,6 +607,7 @@ void TestStations::init()
 
 void TestStations::cleanup()
 {
+    m_blockedLock.clear();
     delete m_window;
     m_window = nullptr;
     delete utils;
@@ -1760,6 +1764,25 @@ void TestStations::waiterStep(const QString& step, QStringList* sales, QStringLi
     const auto processed = [&]() {
         *receipts = rows(utils->db(), QStringLiteral("SELECT MyNumber FROM Receipt ORDER BY MyNumber"));
     };
+    // A processed day-end asked for: the question about pending orders answered, when it comes.
+    const auto processDayEnd = [](ScriptedPrompts& prompts) {
+        if (rows(utils->db(), QStringLiteral("SELECT COUNT(*) FROM Invoice WHERE Status='P'")) != QStringList{"0"})
+            prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin")).press(QStringLiteral("&Yes"));
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Cash Up"))
+            .press(QStringLiteral("&Print/Process"));
+    };
+    // What the day-end and the receipts write: the journal's rows and their marks, the archive, the
+    // receipts.
+    const auto written = [] {
+        return rows(utils->db(), QStringLiteral("SELECT Id, Description, Status, CrossRef FROM Journal ORDER BY Id")) +
+               rows(utils->db(), QStringLiteral("SELECT COUNT(*) FROM JournalArchive")) +
+               rows(utils->db(), QStringLiteral("SELECT MyNumber FROM Receipt ORDER BY MyNumber"));
+    };
+    // The box last shown names the lock file that the folder stands in place of.
+    const auto namesBlockedLock = [this](const ScriptedPrompts& prompts) {
+        const QString text = prompts.seen().isEmpty() ? QString() : prompts.seen().constLast().text;
+        QVERIFY2(text.contains(QDir::toNativeSeparators(m_blockedLock)), qPrintable(text));
+    };
     if (verb == QLatin1String("sell") || verb == QLatin1String("refund")) {
         sellCash(m_window, {QStringLiteral("APPLE"), 1, word.at(2).toDouble()}, word.at(1),
                  verb == QLatin1String("refund"));
@@ -1893,10 +1916,7 @@ void TestStations::waiterStep(const QString& step, QStringList* sales, QStringLi
             onScreen = [this] { QVERIFY(refuseMarking(QSqlDatabase::database(QStringLiteral("till2")), true)); };
         }
         ScriptedPrompts prompts;
-        if (rows(utils->db(), QStringLiteral("SELECT COUNT(*) FROM Invoice WHERE Status='P'")) != QStringList{"0"})
-            prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin")).press(QStringLiteral("&Yes"));
-        prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Cash Up"))
-            .press(QStringLiteral("&Print/Process"));
+        processDayEnd(prompts);
         QString summary;
         const int shown = failing.isEmpty() ? 5 : onScreenAt;
         for (int i = 1; i <= shown; ++i)
@@ -1947,6 +1967,61 @@ void TestStations::waiterStep(const QString& step, QStringList* sales, QStringLi
             .textContains(word.size() > 2 ? word.mid(2).join(QLatin1Char(' ')) : QStringLiteral("counted by a cash-up"));
         utils->voidReceipt(receipts->value(word.at(1).toInt() - 1).toInt());
         QCOMPARE(prompts.pending(), 0);
+        if (!m_blockedLock.isEmpty())
+            namesBlockedLock(prompts);
+    } else if (verb == QLatin1String("block")) {
+        // "block dayend", "block receipt N": a folder where the day-end's lock file, or receipt N's, goes
+        // beside the SQLite database, so that the file cannot be made.
+        m_blockedLock =
+            utils->db().databaseName() + QStringLiteral(".lock-") +
+            (word.at(1) == QLatin1String("dayend") ? QStringLiteral("1-0") : QStringLiteral("2-") + word.at(2));
+        QFile::remove(m_blockedLock);
+        QVERIFY(QDir().mkdir(m_blockedLock));
+    } else if (verb == QLatin1String("unblock")) {
+        QVERIFY(QDir(m_blockedLock).removeRecursively());
+        m_blockedLock.clear();
+    } else if (verb == QLatin1String("lockfiles")) {
+        // The lock files beside the SQLite database.
+        const QFileInfo database(utils->db().databaseName());
+        QCOMPARE(QString::number(database.absoluteDir()
+                                     .entryList({database.fileName() + QStringLiteral(".lock-*")}, QDir::Files)
+                                     .size()),
+                 word.at(1));
+    } else if (verb == QLatin1String("dayendrefused")) {
+        // A processed day-end refused with a box saying TEXT (and naming the blocked lock file): nothing
+        // is held, marked or archived.
+        const QStringList before = written();
+        ScriptedPrompts prompts;
+        processDayEnd(prompts);
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Cash Up"))
+            .textContains(word.mid(1).join(QLatin1Char(' ')));
+        utils->cashUp();
+        QCOMPARE(prompts.pending(), 0);
+        namesBlockedLock(prompts);
+        QCOMPARE(written(), before);
+    } else if (verb == QLatin1String("notposted")) {
+        // "F8 Process" refused with a box saying TEXT (and naming the blocked lock file): nothing is
+        // written, and the tender stays on the page.
+        const QStringList before = written();
+        const QString tendered = m_window->CashAmountEdit->text();
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"))
+            .textContains(word.mid(1).join(QLatin1Char(' ')));
+        utils->setDetails(1);
+        m_window->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+        namesBlockedLock(prompts);
+        QCOMPARE(written(), before);
+        QCOMPARE(m_window->CashAmountEdit->text(), tendered);
+    } else if (verb == QLatin1String("killedprint")) {
+        // "killedprint W": a station process of waiter W posts its receipt of a 5.00 sale and is killed
+        // with the receipt's print on screen.
+        std::unique_ptr<QProcess> station(startStation(*m_database, QStringLiteral("declined"), 0, 1, word.at(1)));
+        QVERIFY(station->waitForReadyRead(60000));
+        QCOMPARE(QString::fromLatin1(station->readLine()).trimmed(), QStringLiteral("printing"));
+        station->kill();
+        QVERIFY(station->waitForFinished(60000));
+        processed();
     } else if (verb == QLatin1String("live")) {
         QCOMPARE(rows(utils->db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE AccountNumber=1")),
                  QStringList{word.at(1)});
@@ -2024,6 +2099,41 @@ void TestStations::dayEndKeepsWhatWaitersOwe_data()
 }
 
 void TestStations::dayEndKeepsWhatWaitersOwe()
+{
+    m_countedCash = 0;
+    runWaiterSteps();
+}
+
+// Where the SQLite lock of a day-end or of a receipt cannot be made (a folder stands where its file
+// goes), the day-end does not run, the receipt is not posted, and a void of a receipt held by a stopped
+// day-end is refused: each box says which lock file and why, never that a day-end is under way. A lock
+// file left by a stopped till is removed once found stale, and its receipt's void is no reason to keep it.
+void TestStations::lockFilesOfAnSqliteShop_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QStringList>("steps");
+    const QList<QPair<const char*, QStringList>> cases = {
+        {"a day-end whose lock file cannot be made",
+         {"sell Mia 5.00", "page Mia 5.00", "cash 5.00", "process", "block dayend",
+          "dayendrefused could not be made: Is a directory. Nothing was held or counted", "unblock", "dayend",
+          "counted 5.00", "standing 5.00", "lockfiles 0"}},
+        {"a receipt whose lock file cannot be made",
+         {"sell Mia 5.00", "page Mia 5.00", "cash 5.00", "block receipt 1",
+          "notposted could not be made: Is a directory. Nothing was written", "receipts 0", "unblock", "process",
+          "receipts 1", "page Mia 0.00", "dayend", "counted 5.00", "standing 5.00"}},
+        {"a held receipt voided where the day-end's lock file cannot be made",
+         {"sell Mia 5.00", "page Mia 5.00", "cash 5.00", "process", "dayend stopped", "block dayend",
+          "voidrefused 1 whether that cash-up is still under way cannot be told", "unblock", "voidreceipt 1",
+          "page Mia 5.00"}},
+        {"a stopped till's receipt voided before any day-end",
+         {"killedprint Zoë", "lockfiles 1", "restart", "voidreceipt 1", "page Zoë 5.00", "lockfiles 1", "dayend",
+          "counted 0.00", "lockfiles 0"}},
+    };
+    for (const auto& [name, steps] : cases)
+        QTest::newRow(name) << Backend::Sqlite << steps;
+}
+
+void TestStations::lockFilesOfAnSqliteShop()
 {
     m_countedCash = 0;
     runWaiterSteps();

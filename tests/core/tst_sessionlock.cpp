@@ -1,0 +1,71 @@
+#include "TestMain.h"
+
+#include "core/SessionLock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+// On SQLite the lock is a file beside the database. A file that cannot be made is told apart from a
+// lock another program holds: the first says which file and the system's reason, the second nothing
+// (its taker waits, or says that a step is under way elsewhere).
+class TestSessionLock : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lockFileThatCannotBeMade_data();
+    void lockFileThatCannotBeMade();
+};
+
+void TestSessionLock::lockFileThatCannotBeMade_data()
+{
+    // What stands where the lock file goes ("lock": another program's), the database's folder ("gone":
+    // one that was never made), whether the lock is taken, and the system's reason when it cannot be made.
+    QTest::addColumn<QString>("standing");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("nothing") << QString() << QString() << true << QString();
+    QTest::newRow("another program's lock") << QStringLiteral("lock") << QString() << false << QString();
+    QTest::newRow("a folder") << QStringLiteral("folder") << QString() << false << QStringLiteral("Is a directory");
+    QTest::newRow("no folder for the file")
+        << QString() << QStringLiteral("gone") << false << QStringLiteral("No such file or directory");
+}
+
+void TestSessionLock::lockFileThatCannotBeMade()
+{
+    QFETCH(QString, standing);
+    QFETCH(QString, folder);
+    QFETCH(bool, taken);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString database =
+        dir.filePath(folder.isEmpty() ? QStringLiteral("Ländle Café.db") : folder + QStringLiteral("/Ländle Café.db"));
+    const QString path = database + QStringLiteral(".lock-1-0");
+    QLockFile other(path);
+    if (standing == QLatin1String("lock"))
+        QVERIFY(other.tryLock(0));
+    if (standing == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locks"));
+        db.setDatabaseName(database);
+        SessionLock lock(db, SessionLock::Kind::DayEnd);
+        QCOMPARE(lock.tryLock(200), taken);
+        if (reason.isEmpty()) {
+            QCOMPARE(lock.failure(), QString());
+        } else {
+            QVERIFY2(lock.failure().contains(path) && lock.failure().contains(reason), qPrintable(lock.failure()));
+        }
+        // What another program holds, and what is no lock file, is left where it stands.
+        SessionLock::removeStale(db);
+        QCOMPARE(QFileInfo::exists(path), taken || !standing.isEmpty());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("locks"));
+}
+
+KELVARIN_TEST_MAIN(TestSessionLock)
+#include "tst_sessionlock.moc"
