@@ -213,18 +213,27 @@ bool markSettled(QSqlQuery& q, const QList<Bill>& open, int count, qlonglong rec
 
 bool reopenUncovered(QSqlQuery& q, int account, const QString& waiter)
 {
-    // The balance less the open sales is what the sales marked settled are not covered by: every other
-    // row counts by its sign, whatever its mark. Receipts, refunds (handed back or not: money handed
-    // back is a row of its own) and a sale below zero pay; interest and money paid out are owed first.
+    // The balance less what is open (the open sales, and the interest no receipt has marked, which is
+    // owed as an open sale is) is what the sales marked settled are not covered by: every other row
+    // counts by its sign, whatever its mark. Receipts, refunds (handed back or not: money handed back is
+    // a row of its own) and a sale below zero pay; money paid out is owed first. Interest charged after
+    // a payment is owed beside the later sales and unsettles none that the payment covered.
     double owed = 0;
     if (!balance(q, account, waiter, &owed))
         return false;
+    // Two sums, each read by its own index (the open sales by the one on what is still open).
+    const QString openSum = QStringLiteral("(SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=:account%1 "
+                                           "AND Waiter=:waiter%1 AND Description='%2' AND CrossRef=0 AND "
+                                           "Amount-Rounding>0)");
     if (!Sql::exec(q,
-                   QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=:account AND "
-                                  "Waiter=:waiter AND Description='I' AND CrossRef=0 AND Amount-Rounding>0"),
-                   keyOf(account, waiter)))
+                   QStringLiteral("SELECT ") + openSum.arg(QString(), QStringLiteral("I")) + QStringLiteral(", ") +
+                       openSum.arg(QStringLiteral("2"), QStringLiteral("IA")),
+                   {{QStringLiteral("account"), account},
+                    {QStringLiteral("waiter"), waiter},
+                    {QStringLiteral("account2"), account},
+                    {QStringLiteral("waiter2"), waiter}}))
         return false;
-    const qint64 open = q.next() ? Money::cents(q.value(0).toDouble()) : 0;
+    const qint64 open = q.next() ? Money::cents(q.value(0).toDouble()) + Money::cents(q.value(1).toDouble()) : 0;
     q.finish();
     qint64 uncovered = Money::cents(owed) - open;
     if (uncovered <= 0)

@@ -62,9 +62,9 @@ bool markSettled(QSqlQuery& q, const QList<Bill>& open, int count, qlonglong rec
 
 // After a payment of the waiter is voided (off the cash account, a payment of the account, read as the
 // waiter ''): her sales marked settled stay settled, oldest first, as far as what stands covers them
-// (her receipts, refunds and sales below zero, less interest and money paid out); the newest that it no
-// longer covers are open again, so that the page asks for them. Interest rows keep their marks. False
-// when a statement failed.
+// (her receipts, refunds and sales below zero, less money paid out); the newest that it no longer
+// covers are open again, so that the page asks for them. Interest no receipt has marked is open, as an
+// open sale is: it reopens no sale. Interest rows keep their marks. False when a statement failed.
 bool reopenUncovered(QSqlQuery& q, int account, const QString& waiter);
 
 // The mark of bills that a sale and a refund settle against each other with no money taken.

@@ -5,7 +5,8 @@
 // of receipts (part payments among them, with the next party's bill rung up after) and of invoices,
 // receipt prints declined (the receipt taken back), payments charged to a hotel room that the hotel's
 // server (a test server on loopback) accepts or refuses, sometimes while a day-end runs at the other
-// till, a month passing with the statements charging interest on the table and the client's account, a
+// till, a month passing with the statements charging interest on the table and the client's account,
+// interest charged on a bill left owing after the one before was paid whole, then voids, a
 // restart (a new window on the same database) and the day-end as the menu runs it: sometimes with a
 // receipt voided or taken back at the other till while its documents are on screen (read, not yet
 // processed), sometimes with a second day-end tried from another window, on the same station or the
@@ -21,7 +22,8 @@
 //     summary counts what it marked counted, so two day-ends never count one receipt;
 //   - no bill that standing payments cover is listed as unpaid: the payments, refunds off the cash
 //     account among them, set against the oldest bills listed unpaid first, never pay a bill whole
-//     whose mark a standing receipt had made and lost since (interest is owed before any bill);
+//     whose mark a standing receipt had made and lost since (interest no receipt has marked is owed
+//     as an open bill is, and pays no bill);
 //   - a charge the hotel refused leaves no receipt standing;
 //   - the receipts' cash equals the day-ends' counted cash plus what is not yet counted;
 //   - the kept balances (JournalBalance, WaiterBalance) equal Journal's sums, and the accounts' sums the model's;
@@ -163,7 +165,7 @@ void TestShopDay::walkData(Backend backend)
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("steps");
-    QList<quint32> seeds = {44, 2026, 7919, 13, 16, 30, 4, 40, 5, 32, 33};
+    QList<quint32> seeds = {44, 2026, 7919, 13, 16, 30, 4, 40, 5, 32, 33, 61, 64};
     if (!qEnvironmentVariableIsEmpty("KELVARIN_WALK_SEED"))
         seeds = {quint32(qEnvironmentVariableIntValue("KELVARIN_WALK_SEED"))};
     const int steps = qEnvironmentVariableIsEmpty("KELVARIN_WALK_STEPS")
@@ -518,9 +520,12 @@ void TestShopDay::walk()
         } else if (roll < 109) {
             name = QStringLiteral("a day-end stopped");
             wrong = stoppedDayEnd();
-        } else {
+        } else if (roll < 110) {
             name = QStringLiteral("a month passes: statements with interest");
             wrong = monthPasses();
+        } else {
+            name = QStringLiteral("till %1: interest charged after payments, then voids").arg(till + 1);
+            wrong = interestAfterPayments(till, waiter);
         }
         at(0);
         done << name + m_note;
@@ -818,11 +823,20 @@ QString TestShopDay::restart(int till)
 // the table or the client, in the unpaid invoices and the account's history) are those without a
 // mark; what they come to above what is owed is what the payments pay of them, set against the
 // oldest first. Off the cash account a refund pays the account's bills; on the shared cash account it
-// is money to hand back, and its own bill until it is paid out. A bill a standing receipt marked paid
-// whose mark has gone since is not one they pay whole.
+// is money to hand back, and its own bill until it is paid out. Interest that no receipt marked is owed
+// beside the bills listed, as they are. A bill a standing receipt marked paid whose mark has gone
+// since is not one they pay whole.
 QString TestShopDay::reopenedCovered()
 {
     const QHash<int, int> now = marks();
+    const auto openInterest = [this](int account) {
+        return cents(rows(m_db,
+                          QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=:a AND "
+                                         "Description='IA' AND CrossRef=0"),
+                          {{QStringLiteral("a"), account}})
+                         .value(0)
+                         .toDouble());
+    };
     QHash<QString, qint64> listed; // each owner's bills listed unpaid so far, oldest first
     QHash<int, qint64> upTo;       // a bill listed unpaid -> its owner's listed bills up to it
     QList<const Doc*> bills;
@@ -844,7 +858,7 @@ QString TestShopDay::reopenedCovered()
         if (!receipt || receipt->voided)
             continue;
         const QString owner = Model::owner(*d);
-        const qint64 owed = m_model.balance(d->account, d->waiter) + toHandBack.value(owner);
+        const qint64 owed = m_model.balance(d->account, d->waiter) + toHandBack.value(owner) - openInterest(d->account);
         if (listed.value(owner) - owed >= upTo.value(d->number))
             return QStringLiteral("bill %1 (%2) of %3, marked paid by receipt %4, which stands, is listed unpaid "
                                   "again: the bills listed unpaid come to %5 where %6 is owed for bills, and the "

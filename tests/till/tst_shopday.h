@@ -242,6 +242,9 @@ private:
     QString chargeRoom(int till, int account, const QString& waiter, bool refused, bool dayEndMeanwhile);
     // A month passes, and the statements charge interest on the table and the client's account.
     QString monthPasses();
+    // The table or the client pays a bill whole, the next bill is owing when months pass and interest is
+    // charged on it, then a part payment is voided (and now and then the whole payment).
+    QString interestAfterPayments(int till, const QString& waiter);
     // A processed day-end from the menu of till `window`'s window on `connection` (till 1's is ""),
     // `during` done while its document `at` (from 1) is on screen; with `stop` the program stops there.
     DayEndRun runDayEnd(int window, const QString& connection, int at = 0, const std::function<void()>& during = {},

@@ -2301,6 +2301,12 @@ void TestStations::voidReopensOnlyUncoveredBills_data()
             QTest::addRow("%s client account, %s, the first part payment voided", name.constData(), credit)
                 << b << 3000 << QString::fromLatin1(credit) << true << QStringLiteral("9.00")
                 << QStringList{"10.00", "5.00"};
+        // The interest is charged after the receipt, on bill 3's arrears: no payment meets it, and it is
+        // owed beside bill 3, as an open bill is.
+        for (const auto& [place, account] : {qMakePair("client account", 3000), qMakePair("table", kTable)})
+            QTest::addRow("%s %s, interest charged after the receipt, the part payment voided", name.constData(), place)
+                << b << account << QStringLiteral("later interest") << false << QStringLiteral("6.00")
+                << QStringList{"5.00"};
     }
 }
 
@@ -2310,7 +2316,9 @@ void TestStations::voidReopensOnlyUncoveredBills_data()
 // still stand, and they cover bill 1: it stays paid on the page, in the account's history and in the
 // outstanding invoices, its void is still refused, and the page asks the 5.00 the account owes, before
 // and after a restart. When the voided part payment was one of the two that paid bill 1 (4.00 before
-// the receipt that marked it), what stands no longer covers it, and it is owed again.
+// the receipt that marked it), what stands no longer covers it, and it is owed again. With "later
+// interest" the receipt pays bill 1 alone and the month's run charges 1.00 on bill 3 after it: bill 1
+// stays paid, and the page asks bill 3 and the interest. What the page asks then settles the account.
 void TestStations::voidReopensOnlyUncoveredBills()
 {
     QFETCH(Backend, backend);
@@ -2361,17 +2369,24 @@ void TestStations::voidReopensOnlyUncoveredBills()
         return lastOf("R");
     };
 
+    // A month on, the month's interest run at `rate` per cent.
+    const auto chargeInterest = [&](double rate) {
+        now = now.addMonths(1);
+        utils->arrearsInterest = rate;
+        utils->setDetails(account);
+        return utils->processInterest();
+    };
+    const bool laterInterest = credit == QLatin1String("later interest");
+
     sellOn(m_window, account, 10, QStringLiteral("Mia"));
     const QString bill1 = lastOf("I");
-    if (credit == QLatin1String("refund")) {
+    if (credit == QLatin1String("refund"))
         sellOn(m_window, account, 3, QStringLiteral("Mia"), true);
-    } else {
-        now = now.addMonths(1);
-        utils->arrearsInterest = 10;
-        utils->setDetails(account);
-        QVERIFY(utils->processInterest());
-    }
-    page(credit == QLatin1String("refund") ? QStringLiteral("7.00") : QStringLiteral("11.00"));
+    else if (!laterInterest)
+        QVERIFY(chargeInterest(10));
+    page(credit == QLatin1String("refund") ? QStringLiteral("7.00")
+         : laterInterest                   ? QStringLiteral("10.00")
+                                           : QStringLiteral("11.00"));
     QString part;
     if (partFirst) {
         part = pay(QStringLiteral("4.00"));
@@ -2381,6 +2396,10 @@ void TestStations::voidReopensOnlyUncoveredBills()
     QCOMPARE(markOf(bill1), paid);
     sellOn(m_window, account, 5, QStringLiteral("Mia"));
     const QString bill3 = lastOf("I");
+    if (laterInterest) {
+        QVERIFY(chargeInterest(20));
+        page(QStringLiteral("6.00"));
+    }
     if (!partFirst)
         part = pay(QStringLiteral("2.00"));
     {
@@ -2410,6 +2429,10 @@ void TestStations::voidReopensOnlyUncoveredBills()
             QCOMPARE(prompts.pending(), 0);
         }
     }
+    const QString settled = pay(asked);
+    page(QStringLiteral("0.00"));
+    QCOMPARE(listedBills(m_window), QStringList{});
+    QCOMPARE(markOf(bill3), settled);
 }
 
 void TestStations::twoTillsOfOneWaiter_data()
