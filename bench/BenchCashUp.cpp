@@ -6,6 +6,7 @@
 
 #include "closing/CashUpPosting.h"
 #include "core/Prompt.h"
+#include "core/SessionLock.h"
 #include "core/SqlDialect.h"
 #include "core/Utility.h"
 
@@ -191,9 +192,15 @@ QList<Measured> cashUpMarking(Context& c)
             }
             analyze(db, QStringLiteral("Journal"));
             const QList<CashUpDocuments::JournalRow> rows = openRows(db);
+            // The marking proves the run's day-end lock, as the day-end's does.
+            SessionLock dayEnd(utils->db(), SessionLock::Kind::DayEnd);
+            if (!dayEnd.tryLock()) {
+                m.remark = QStringLiteral("the day-end lock could not be taken");
+                break;
+            }
             QElapsedTimer timer;
             timer.start();
-            if (!CashUpPosting::markJournal(*utils, rows))
+            if (CashUpPosting::markJournal(*utils, rows, dayEnd) != CashUpPosting::Marking::Marked)
                 m.remark = QStringLiteral("the marking failed");
             m.samples << elapsedMs(timer);
             // The same rows again, marked by the one statement of the earlier version.

@@ -86,6 +86,15 @@ void showTransactionError(const SqlTransaction& transaction)
     Prompt::critical(QApplication::activeWindow(), Utility::tr("Kelvarin - Cash Up"), transaction.errorText());
 }
 
+// A run whose session ended while it ran: the server let its day-end lock go then, and another run
+// may have counted its receipts since.
+void showLost()
+{
+    Prompt::warning(QApplication::activeWindow(), Utility::tr("Kelvarin - Cash Up"),
+                    Utility::tr("The connection to the database was lost while the cash-up ran, and with it "
+                                "the hold on the day's receipts. Nothing was counted; run the cash-up again."));
+}
+
 // Commits, or shows why the database refused the commit (everything is rolled back then).
 bool committed(SqlTransaction& transaction)
 {
@@ -178,7 +187,7 @@ Move moveRows(Utility& u, const Holder& holder, bool lastTry)
 
 namespace CashUpPosting {
 
-bool holdReceipts(Utility& u, QList<qint64>* held)
+bool holdReceipts(Utility& u, QList<qint64>* held, const SessionLock& dayEnd)
 {
     const QSqlDatabase database = u.db();
     for (int attempt = 0;; ++attempt) {
@@ -189,6 +198,11 @@ bool holdReceipts(Utility& u, QList<qint64>* held)
         // Only one run is under way (it holds the day-end lock): a receipt held by a run that has
         // ended without giving it back (the program was stopped) is its to hold again. A receipt whose
         // print or hotel charge is under way ("T") is left to its till, unless that till has stopped.
+        if (transaction.isActive() && !dayEnd.stillHeld()) {
+            transaction.rollback();
+            showLost();
+            return false;
+        }
         bool ran = transaction.isActive()
                    && Sql::exec(q, QStringLiteral("UPDATE Journal SET Status='H' WHERE Description='R' AND "
                                                   "Status NOT IN ('P','T')"))
@@ -223,12 +237,15 @@ bool holdReceipts(Utility& u, QList<qint64>* held)
     }
 }
 
-void releaseReceipts(Utility& u, const QList<qint64>& held)
+void releaseReceipts(Utility& u, const QList<qint64>& held, const SessionLock& dayEnd)
 {
-    forChunks(u, QStringLiteral("UPDATE Journal SET Status='' WHERE Status='H' AND Id IN %1"), held);
+    SqlTransaction transaction(u.db());
+    if (transaction.isActive() && dayEnd.stillHeld()
+        && forChunks(u, QStringLiteral("UPDATE Journal SET Status='' WHERE Status='H' AND Id IN %1"), held))
+        committed(transaction);
 }
 
-bool markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows)
+Marking markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows, const SessionLock& dayEnd)
 {
     // The keys read, in order: a run of consecutive keys of at least kChunk is marked as a range, the
     // rest in lists of kChunk. A key between two read ones that was not read is in neither.
@@ -240,6 +257,17 @@ bool markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows)
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 
     SqlTransaction transaction(u.db());
+    if (!transaction.isActive()) {
+        showTransactionError(transaction);
+        return Marking::Failed;
+    }
+    // What the documents counted is this run's only while it holds the day-end lock on the session
+    // that marks: proven here, before anything is marked and in the same transaction.
+    if (!dayEnd.stillHeld()) {
+        transaction.rollback();
+        showLost();
+        return Marking::Lost;
+    }
     QList<qint64> scattered;
     for (int from = 0; from < ids.size();) {
         int to = from + 1;
@@ -252,7 +280,7 @@ bool markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows)
                                           "Status<>'P'"),
                            {{QStringLiteral("first"), ids.at(from)}, {QStringLiteral("last"), ids.at(to - 1)}})) {
                 u.showDBError(q);
-                return false;
+                return Marking::Failed;
             }
         } else {
             scattered << ids.mid(from, to - from);
@@ -260,8 +288,8 @@ bool markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows)
         from = to;
     }
     if (!forChunks(u, QStringLiteral("UPDATE Journal SET Status='P' WHERE Id IN %1 AND Status<>'P'"), scattered))
-        return false;
-    return committed(transaction);
+        return Marking::Failed;
+    return committed(transaction) ? Marking::Marked : Marking::Failed;
 }
 
 int archiveSaleLines(Utility& u)

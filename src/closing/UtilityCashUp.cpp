@@ -127,20 +127,22 @@ void Utility::cashUp()
     // A processed run holds the receipts it counts until it has marked them: a till may not void or
     // take back one of them meanwhile.
     QList<qint64> held;
-    if (process && !CashUpPosting::holdReceipts(*this, &held))
+    if (process && !CashUpPosting::holdReceipts(*this, &held, *underWay))
         return;
     DocumentRun run(*this);
     run.documents.receiptsHeld = process;
     if (!run.firstThree()) {
         if (process)
-            CashUpPosting::releaseReceipts(*this, held);
+            CashUpPosting::releaseReceipts(*this, held, *underWay);
         return;
     }
     if (process) {
         // What was not marked is not counted: the run shows no summary of it, and the next day-end
-        // counts its receipts.
-        if (!CashUpPosting::markJournal(*this, run.documents.journal())) {
-            CashUpPosting::releaseReceipts(*this, held);
+        // counts its receipts. A run that lost its lock gives nothing back either.
+        const CashUpPosting::Marking marked = CashUpPosting::markJournal(*this, run.documents.journal(), *underWay);
+        if (marked != CashUpPosting::Marking::Marked) {
+            if (marked == CashUpPosting::Marking::Failed)
+                CashUpPosting::releaseReceipts(*this, held, *underWay);
             run.cursor.resync();
             return;
         }

@@ -2,10 +2,43 @@
 #include "core/JournalBalance.h"
 #include "core/SqlQuery.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace DbConnection {
+
+namespace {
+
+QMutex sessionsMutex;
+QHash<QString, quint64>& sessions()
+{
+    static QHash<QString, quint64> byName;
+    return byName;
+}
+
+// Every session gets a number no earlier session of any connection had, so that a connection
+// registered again under a name never looks like its predecessor.
+void newSession(const QString& connectionName)
+{
+    static quint64 last = 0;
+    QMutexLocker guard(&sessionsMutex);
+    sessions().insert(connectionName, ++last);
+}
+
+} // namespace
+
+quint64 session(const QSqlDatabase& db)
+{
+    return session(db.connectionName());
+}
+
+quint64 session(const QString& connectionName)
+{
+    QMutexLocker guard(&sessionsMutex);
+    return sessions().value(connectionName);
+}
 
 QString qtDriverName(const QString& storedDriver)
 {
@@ -102,6 +135,7 @@ QSqlDatabase add(const QString& driver, const QString& connectionName, int conne
         Sql::forgetStatements(QSqlDatabase::database(name, false));
         JournalBalance::forget(QSqlDatabase::database(name, false).driver());
         QSqlDatabase::removeDatabase(name);
+        newSession(name);
     }
     if (!QSqlDatabase::isDriverAvailable(qtDriver))
         return QSqlDatabase();
@@ -133,6 +167,8 @@ bool reopen(QSqlDatabase& db, QString* error)
     JournalBalance::forget(db.driver());
     if (db.isOpen())
         db.close();
+    // Whatever the old session held ended with it, even when the new one cannot be opened.
+    newSession(db.connectionName());
     if (!db.open()) {
         if (error)
             *error = errorText(db.lastError());

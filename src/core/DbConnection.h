@@ -56,6 +56,12 @@ bool reopen(QSqlDatabase& db, QString* error);
 // station, and SQLite's busy time-out, so stations sharing one file wait for each other's writes.
 QString connectOptions(DbFamily family, int connectTimeoutSeconds);
 
+// The number of the connection's current database session: every open (and every new registration
+// under its name) starts another, and what a session held on the server (its named locks) ended with
+// it. Zero for a connection never opened.
+quint64 session(const QSqlDatabase& db);
+quint64 session(const QString& connectionName);
+
 // Whether the connection still answers a trivial statement (a lost session, a server that went away).
 bool answers(const QSqlDatabase& db);
 

@@ -9,9 +9,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QMutex>
-#include <QSet>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -19,12 +19,30 @@
 
 namespace {
 
-// The locks this program holds, by key: the servers would give them again to the same connection.
+// The locks this program holds, by key, with the connection and its session each was taken on: the
+// servers would give them again to the same session. One whose session has ended is forgotten.
 QMutex registryMutex;
-QSet<QString>& registry()
+struct Taken {
+    QString connection;
+    quint64 session = 0;
+};
+QHash<QString, Taken>& registry()
 {
-    static QSet<QString> held;
+    static QHash<QString, Taken> held;
     return held;
+}
+
+// Whether this program holds the lock `key` on a session that has not ended. Call with registryMutex
+// held.
+bool heldHere(const QString& key)
+{
+    const auto found = registry().constFind(key);
+    if (found == registry().constEnd())
+        return false;
+    if (found->session == DbConnection::session(found->connection))
+        return true;
+    registry().erase(found);
+    return false;
 }
 
 QString keyOf(const QSqlDatabase& db, SessionLock::Kind kind, qint64 number)
@@ -117,9 +135,10 @@ bool SessionLock::tryOnce()
     m_failure.clear();
     {
         QMutexLocker guard(&registryMutex);
-        if (registry().contains(m_key))
+        if (heldHere(m_key))
             return false;
     }
+    const quint64 session = DbConnection::session(m_db);
     bool taken = false;
     switch (DbConnection::family(m_db)) {
     case DbFamily::MySql: {
@@ -150,26 +169,28 @@ bool SessionLock::tryOnce()
     if (!taken)
         return false;
     QMutexLocker guard(&registryMutex);
-    registry().insert(m_key);
+    registry().insert(m_key, {m_db.connectionName(), session});
+    m_session = session;
     m_locked = true;
     return true;
 }
 
 bool SessionLock::tryLock(int waitMs)
 {
-    if (m_locked)
+    if (isLocked())
         return true;
+    m_locked = false; // taken on a session that has ended
     QElapsedTimer clock;
     clock.start();
     for (int attempt = 0;; ++attempt) {
         if (tryOnce())
             return true;
         // Held by this program: nothing it does can end while this one waits.
-        const bool heldHere = [this] {
+        const bool here = [this] {
             QMutexLocker guard(&registryMutex);
-            return registry().contains(m_key);
+            return heldHere(m_key);
         }();
-        if (heldHere || !m_failure.isEmpty() || clock.elapsed() >= waitMs)
+        if (here || !m_failure.isEmpty() || clock.elapsed() >= waitMs)
             return false;
         QThread::msleep(ulong(qBound(qint64(1), qint64(waitMs) - clock.elapsed(), qint64(20))));
     }
@@ -180,6 +201,10 @@ void SessionLock::unlock()
     if (!m_locked)
         return;
     m_locked = false;
+    // Taken on a session that has ended: the server let it go then, and the session open now may
+    // hold it for another taker.
+    if (m_session != DbConnection::session(m_db))
+        return;
     switch (DbConnection::family(m_db)) {
     case DbFamily::MySql: {
         QSqlQuery q(m_db);
@@ -199,14 +224,47 @@ void SessionLock::unlock()
         break;
     }
     QMutexLocker guard(&registryMutex);
-    registry().remove(m_key);
+    const auto found = registry().constFind(m_key);
+    if (found != registry().constEnd() && found->session == m_session)
+        registry().erase(found);
+}
+
+bool SessionLock::isLocked() const
+{
+    return m_locked && m_session == DbConnection::session(m_db);
+}
+
+bool SessionLock::stillHeld() const
+{
+    if (!isLocked())
+        return false;
+    switch (DbConnection::family(m_db)) {
+    case DbFamily::MySql: {
+        const auto mine = firstValue(m_db, QStringLiteral("SELECT IS_USED_LOCK(:name) = CONNECTION_ID()"),
+                                     {{QStringLiteral("name"), serverName(m_db, m_kind, m_number)}});
+        return mine && !mine->isNull() && mine->toInt() == 1;
+    }
+    case DbFamily::PostgreSql: {
+        const auto mine = firstValue(
+            m_db,
+            QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype='advisory' AND granted AND "
+                           "pid=pg_backend_pid() AND database=(SELECT oid FROM pg_database WHERE "
+                           "datname=current_database()) AND classid=CAST(CAST(:kind AS integer) AS oid) AND "
+                           "objid=CAST(CAST(:number AS integer) AS oid) AND objsubid=2"),
+            advisoryKeys(m_kind, m_number));
+        return mine && mine->toInt() > 0;
+    }
+    default:
+        // The lock file is this process's for as long as it runs: no session of the database ends it.
+        return m_file && m_file->isLocked();
+    }
 }
 
 bool SessionLock::isHeld(const QSqlDatabase& db, Kind kind, qint64 number)
 {
     {
         QMutexLocker guard(&registryMutex);
-        if (registry().contains(keyOf(db, kind, number)))
+        if (heldHere(keyOf(db, kind, number)))
             return true;
     }
     switch (DbConnection::family(db)) {

@@ -14,7 +14,9 @@ class QLockFile;
 // database, on SQLite a lock file beside the database file (a stopped program's lock is stale).
 //
 // The servers let one connection take its own lock again, and two windows of one program share a
-// connection: a lock this program holds is refused to a second taker in this program too.
+// connection: a lock this program holds is refused to a second taker in this program too. A lock ends
+// with the session it was taken on: once the connection has been opened again it is neither held nor
+// given up by this program (the new session may hold it for another taker).
 class SessionLock
 {
 public:
@@ -32,7 +34,15 @@ public:
     // is held elsewhere (at once when this program holds it), or could not be asked for.
     bool tryLock(int waitMs = 0);
     void unlock();
-    bool isLocked() const { return m_locked; }
+    // Taken, and on the session of the connection that is open now: a lock taken on a session that
+    // has ended since (the connection was opened again) is not held.
+    bool isLocked() const;
+
+    // Whether the server still grants this lock to the connection's current session, asked of the
+    // server (inside the caller's transaction, when one is open): what a step writes on the strength of
+    // the lock it writes only while this holds. False once the session it was taken on has ended, or
+    // when the question failed.
+    bool stillHeld() const;
 
     // Why the last try failed when the lock is not held elsewhere: on SQLite, the lock file that could
     // not be made, its path and the system's reason, as a sentence to show. Empty when another holds it.
@@ -56,4 +66,5 @@ private:
     std::unique_ptr<QLockFile> m_file;
     bool m_locked = false;
     QString m_failure;
+    quint64 m_session = 0; // the connection's session it was taken on
 };

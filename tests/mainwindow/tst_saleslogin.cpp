@@ -158,29 +158,6 @@ QVariant stored(const QString& key)
     return settings->value(key);
 }
 
-QVariant scalar(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    return q.exec(sql) && q.next() ? q.value(0) : QVariant();
-}
-
-// Ends the till's database session from another connection, as a server restart or an administrator
-// would; SQLite has no sessions to end.
-bool killSession(Backend backend, const QSqlDatabase& till, const QSqlDatabase& other)
-{
-    switch (backend) {
-    case Backend::MariaDb:
-        return TestSql::ddl(other, QStringLiteral("KILL %1").arg(scalar(till, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong()));
-    case Backend::PostgreSql:
-        return scalar(other, QStringLiteral("SELECT pg_terminate_backend(%1)")
-                                 .arg(scalar(till, QStringLiteral("SELECT pg_backend_pid()")).toLongLong()))
-            .toBool();
-    case Backend::Sqlite:
-        break;
-    }
-    return false;
-}
-
 // Holds a lock that keeps the till from reading Login, and lets it go.
 bool lockLogin(Backend backend, const QSqlDatabase& other)
 {
@@ -689,7 +666,7 @@ void TestSalesLogin::outageKeepsTheTillRunning()
     // A rights pass is due at the disruption's tick, so that every read of the timer meets it.
     m_window->rightsTicks = 1;
     if (kill)
-        QVERIFY(killSession(backend, t.db(), other));
+        QVERIFY(TestSql::endSession(t.db(), other));
     else
         QVERIFY(lockLogin(backend, other));
 

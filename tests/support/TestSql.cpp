@@ -1,5 +1,6 @@
 #include "TestSql.h"
 
+#include "core/DbConnection.h"
 #include "core/JournalBalance.h"
 
 #include <QDate>
@@ -97,6 +98,31 @@ QStringList waiterBalanceDifferences(const QSqlDatabase& db)
             differ << QStringLiteral("%1: kept %2, Journal %3").arg(it.key()).arg(it.value().first).arg(it.value().second);
     }
     return differ;
+}
+
+} // namespace TestSql
+
+namespace TestSql {
+
+bool endSession(const QSqlDatabase& victim, const QSqlDatabase& admin)
+{
+    const auto first = [](const QSqlDatabase& db, const QString& sql) {
+        QSqlQuery q(db);
+        return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+    };
+    switch (DbConnection::family(victim)) {
+    case DbFamily::MySql: {
+        const QVariant id = first(victim, QStringLiteral("SELECT CONNECTION_ID()"));
+        return id.isValid() && ddl(admin, QStringLiteral("KILL %1").arg(id.toLongLong()));
+    }
+    case DbFamily::PostgreSql: {
+        const QVariant pid = first(victim, QStringLiteral("SELECT pg_backend_pid()"));
+        return pid.isValid()
+               && first(admin, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid.toLongLong())).toBool();
+    }
+    default:
+        return false;
+    }
 }
 
 } // namespace TestSql

@@ -18,6 +18,12 @@ bool exec(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& value
 // qWarning.
 bool ddl(const QSqlDatabase& db, const QString& sql);
 
+// Ends the database session of `victim` from the connection `admin`, as a dropped network, a server
+// restart or an administrator would: KILL on MariaDB, pg_terminate_backend on PostgreSQL. The server
+// lets go of what the session held; `victim` fails its next statement until it is opened again. False
+// on SQLite, which has no sessions to end, and when the server refused.
+bool endSession(const QSqlDatabase& victim, const QSqlDatabase& admin);
+
 // Whether `table` can be read: a quiet query, false when the table is not there.
 bool readable(const QSqlDatabase& db, const QString& table);
 

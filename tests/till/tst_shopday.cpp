@@ -165,7 +165,7 @@ void TestShopDay::walkData(Backend backend)
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("steps");
-    QList<quint32> seeds = {44, 2026, 7919, 13, 16, 30, 4, 40, 5, 32, 33, 61, 64};
+    QList<quint32> seeds = {44, 2026, 7919, 13, 16, 30, 4, 40, 5, 32, 33, 61, 64, 57, 5702, 8191};
     if (!qEnvironmentVariableIsEmpty("KELVARIN_WALK_SEED"))
         seeds = {quint32(qEnvironmentVariableIntValue("KELVARIN_WALK_SEED"))};
     const int steps = qEnvironmentVariableIsEmpty("KELVARIN_WALK_STEPS")
@@ -385,7 +385,7 @@ void TestShopDay::walk()
         m_note.clear();
         const int till = int(m_random.bounded(2));
         const QString waiter = kWaiters.at(int(m_random.bounded(kWaiters.size())));
-        const int roll = int(m_random.bounded(112));
+        const int roll = int(m_random.bounded(114));
         QString wrong;
         QString name;
         const auto liveReceipts = [&](bool partOnly) {
@@ -520,6 +520,9 @@ void TestShopDay::walk()
         } else if (roll < 109) {
             name = QStringLiteral("a day-end stopped");
             wrong = stoppedDayEnd();
+        } else if (roll >= 112) {
+            name = QStringLiteral("a day-end at till 1 loses its database session");
+            wrong = dayEndLosesSession();
         } else if (roll < 110) {
             name = QStringLiteral("a month passes: statements with interest");
             wrong = monthPasses();

@@ -237,6 +237,10 @@ private:
     // A day-end stopped with its documents on screen, then voids of receipts it held and the next
     // day-end.
     QString stoppedDayEnd();
+    // Till 1's database session ends while its day-end's documents are on screen, and its window's
+    // timer opens the connection again; now and then till 2 runs a day-end meanwhile. The run that lost
+    // its session counts nothing and says so; each receipt is counted once.
+    QString dayEndLosesSession();
     // A payment charged to a hotel room (with cash beside it now and then) that the hotel accepts or
     // refuses, sometimes while a day-end runs at the other till.
     QString chargeRoom(int till, int account, const QString& waiter, bool refused, bool dayEndMeanwhile);

@@ -4,6 +4,7 @@
 
 #include "TestSql.h"
 
+#include "core/DbConnection.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
 
@@ -359,6 +360,50 @@ QString TestShopDay::stoppedDayEnd()
     if (!next.told.isEmpty() || !next.counted)
         return QStringLiteral("the day-end after the stopped one: %1").arg(next.what());
     return settleCounted(*next.counted, true);
+}
+
+QString TestShopDay::dayEndLosesSession()
+{
+    // SQLite has no session that could end: the day-end runs as any other.
+    if (DbConnection::family(m_db) == DbFamily::Sqlite)
+        return dayEnd();
+    const int shown = 1 + int(m_random.bounded(3));
+    const bool otherMeanwhile = m_random.bounded(3) != 0;
+    m_note = QStringLiteral(" during document %1%2")
+                 .arg(shown)
+                 .arg(otherMeanwhile ? QStringLiteral(", a day-end at till 2 meanwhile") : QString());
+    QString broken;
+    std::optional<DayEndRun> other;
+    const DayEndRun lost = runDayEnd(0, QString(), shown, [&] {
+        // The timer reads the user's session, which is this station's.
+        Sales* w = m_tills[0].get();
+        const int ticksBefore = std::exchange(w->rightsTicks, 100);
+        const QSqlDatabase db = DbConnection::connection();
+        const Sql::Bindings user = {{QStringLiteral("name"), utils->user}, {QStringLiteral("host"), utils->host}};
+        if (!exec(db, QStringLiteral("INSERT INTO Login (Name, Host) VALUES (:name, :host)"), user) ||
+            !TestSql::endSession(db, QSqlDatabase::database(QStringLiteral("till2"))))
+            broken = QStringLiteral("the test could not end till 1's session");
+        for (int tick = 0; tick < 3 && !DbConnection::answers(db); ++tick)
+            w->checkGuiPerms();
+        if (!DbConnection::answers(db) && broken.isEmpty())
+            broken = QStringLiteral("till 1's window did not open its connection again");
+        exec(db, QStringLiteral("DELETE FROM Login WHERE Name=:name"), {user.first()});
+        w->rightsTicks = ticksBefore;
+        if (otherMeanwhile)
+            other = runDayEnd(1, QStringLiteral("till2"));
+    });
+    if (!broken.isEmpty())
+        return broken;
+    m_note += QStringLiteral(" (till 1: %1%2)")
+                  .arg(lost.what(), other ? QStringLiteral("; till 2: ") + other->what() : QString());
+    if (lost.counted || lost.told.size() != 1 ||
+        !lost.told.first().contains(QLatin1String("connection to the database was lost")))
+        return QStringLiteral("the day-end that lost its session: %1").arg(lost.what());
+    if (other && (!other->told.isEmpty() || !other->counted))
+        return QStringLiteral("the day-end at till 2 meanwhile: %1").arg(other->what());
+    if (!other)
+        return {};
+    return settleCounted(*other->counted, true);
 }
 
 QString TestShopDay::chargeRoom(int till, int account, const QString& waiter, bool refused, bool dayEndMeanwhile)

@@ -94,6 +94,8 @@ private Q_SLOTS:
     void dayEndKeepsWhatWaitersOwe();
     void lockFilesOfAnSqliteShop_data();
     void lockFilesOfAnSqliteShop();
+    void dayEndThatLostItsSession_data();
+    void dayEndThatLostItsSession();
     void voidedPartPaymentIsOwedAgain_data();
     void voidedPartPaymentIsOwedAgain();
     void paidOutCreditOfAVoidedPaymentIsOwed_data() { TestDatabase::addBackendRows(); }
@@ -115,6 +117,9 @@ private:
     QString stationDayEnd();
     // Makes the database refuse (`on`) or again allow the marking of Journal rows counted.
     bool refuseMarking(const QSqlDatabase& db, bool on);
+    // Ends this till's database session from the connection "till2" and lets the window's timer open
+    // the connection again, as it does after an outage.
+    void loseSessionAndReconnect();
 
     Sales* m_window = nullptr;
     double m_countedCash = 0; // the cash the day-ends of a test counted
@@ -598,6 +603,24 @@ bool TestStations::refuseMarking(const QSqlDatabase& db, bool on)
                                             "NEW.Status='P' BEGIN SELECT RAISE(ABORT, 'marking refused'); END"))
                   : TestSql::ddl(db, QStringLiteral("DROP TRIGGER refuse_marking"));
     }
+}
+
+void TestStations::loseSessionAndReconnect()
+{
+    // The timer checks the user's session: hers is this station's.
+    QVERIFY(exec(utils->db(), QStringLiteral("DELETE FROM Login WHERE Name=:name"), {{QStringLiteral("name"), utils->user}}));
+    QVERIFY(exec(utils->db(), QStringLiteral("INSERT INTO Login (Name, Host) VALUES (:name, :host)"),
+                 {{QStringLiteral("name"), utils->user}, {QStringLiteral("host"), utils->host}}));
+    QList<int> exits;
+    const auto exitHandler = Platform::setExitHandler([&exits](int code) { exits << code; });
+    const auto restore = qScopeGuard([&exitHandler] { Platform::setExitHandler(exitHandler); });
+    QVERIFY(TestSql::endSession(utils->db(), QSqlDatabase::database(QStringLiteral("till2"))));
+    QVERIFY(!DbConnection::answers(utils->db()));
+    m_window->rightsTicks = 100;
+    for (int tick = 0; tick < 3 && !DbConnection::answers(utils->db()); ++tick)
+        m_window->checkGuiPerms();
+    QVERIFY(DbConnection::answers(utils->db()));
+    QCOMPARE(exits, QList<int>());
 }
 
 void TestStations::init()
@@ -1914,11 +1937,24 @@ void TestStations::waiterStep(const QString& step, QStringList* sales, QStringLi
             };
         } else if (failing == QLatin1String("marking")) {
             onScreen = [this] { QVERIFY(refuseMarking(QSqlDatabase::database(QStringLiteral("till2")), true)); };
+        } else if (word.value(1) == QLatin1String("lost")) {
+            // "dayend lost": this program's session ends with the documents on screen, and the timer
+            // opens the connection again; "dayend lost, other" another station's day-end then runs to
+            // its end, its cash counted with this one's.
+            onScreen = [this, word] {
+                loseSessionAndReconnect();
+                if (word.value(2) != QLatin1String("other"))
+                    return;
+                const QString said = stationDayEnd();
+                QVERIFY2(said.startsWith(QLatin1String("counted ")), qPrintable(said));
+                m_countedCash += utils->strNum(said.section(QLatin1Char(' '), 1));
+            };
         }
+        const bool lost = word.value(1) == QLatin1String("lost");
         ScriptedPrompts prompts;
         processDayEnd(prompts);
         QString summary;
-        const int shown = failing.isEmpty() ? 5 : onScreenAt;
+        const int shown = failing.isEmpty() && !lost ? 5 : onScreenAt;
         for (int i = 1; i <= shown; ++i)
             prompts.expectDialog(QStringLiteral("DocPrintGui"), [&summary, &onScreen, i, onScreenAt](QDialog*) {
                 if (i == onScreenAt && onScreen)
@@ -1931,13 +1967,16 @@ void TestStations::waiterStep(const QString& step, QStringList* sales, QStringLi
             prompts.expect(Prompt::Kind::Warning);
         else if (failing == QLatin1String("marking"))
             prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("marking refused"));
+        else if (lost)
+            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Cash Up"))
+                .textContains(QStringLiteral("connection to the database was lost"));
         utils->cashUp();
         QCOMPARE(prompts.pending(), 0);
         if (failing == QLatin1String("documents"))
             QVERIFY(TestSql::ddl(utils->db(), QStringLiteral("ALTER TABLE InvoiceItemAway RENAME TO InvoiceItem")));
         if (failing == QLatin1String("marking"))
             QVERIFY(refuseMarking(utils->db(), false));
-        if (!failing.isEmpty()) {
+        if (!failing.isEmpty() || lost) {
             QCOMPARE(summary, QString());
             return;
         }
@@ -2134,6 +2173,37 @@ void TestStations::lockFilesOfAnSqliteShop_data()
 }
 
 void TestStations::lockFilesOfAnSqliteShop()
+{
+    m_countedCash = 0;
+    runWaiterSteps();
+}
+
+// The day-end's session ends while its documents are on screen (a dropped network, a restarted
+// server), and the program opens the connection again by itself. The server let the run's day-end lock
+// go with the session: another station's day-end may take its receipts over meanwhile. The run that
+// lost its session counts and marks nothing, shows no summary and says why; each receipt's cash is
+// counted once, by the run that marked it, or by the next day-end when no other ran.
+void TestStations::dayEndThatLostItsSession_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QStringList>("steps");
+    const QList<QPair<const char*, QStringList>> cases = {
+        {"another station's day-end meanwhile",
+         {"sell Mia 5.00", "page Mia 5.00", "cash 5.00", "process", "dayend lost other", "counted 5.00",
+          "standing 5.00", "page Mia 0.00", "sell Mia 3.00", "page Mia 3.00", "cash 3.00", "process", "dayend",
+          "counted 8.00", "standing 8.00", "live 0"}},
+        {"no other day-end",
+         {"sell Mia 5.00", "page Mia 5.00", "cash 5.00", "process", "dayend lost", "counted 0.00",
+          "dayend", "counted 5.00", "standing 5.00", "live 0"}},
+    };
+    for (Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
+        for (const auto& [name, steps] : cases)
+            QTest::newRow(qPrintable(TestDatabase::backendName(b) + QLatin1Char(' ') + QLatin1String(name)))
+                << b << steps;
+    }
+}
+
+void TestStations::dayEndThatLostItsSession()
 {
     m_countedCash = 0;
     runWaiterSteps();
