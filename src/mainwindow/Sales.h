@@ -330,6 +330,9 @@ private:
     // gets the decimals typed; with `signed_` a negative figure is read for the caller to refuse.
     bool fieldNumber(QLineEdit* field, double* value, bool say = true, int* decimals = nullptr,
                      bool signed_ = false);
+    // Qty has a top of its own, below what its column holds: a figure past it is refused naming that top
+    // however the line is added (Return, Add, a composition), with a warning and the focus on Qty.
+    bool quantityWithinTop();
     // Gives the till's number fields their checks, each with the name it is refused by.
     void checkNumberFields();
     // Lets the five tender fields (not the tip, which never goes below zero) take down to `lowest`.

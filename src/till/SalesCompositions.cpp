@@ -44,7 +44,8 @@ bool Sales::addComposition(const QString& text)
     // message, never taken as 0.
     double typedCount = 0;
     double baseDiscount = 0;
-    if (!fieldNumber(QuantityEdit, &typedCount, true, nullptr, true) || !fieldNumber(LessEdit, &baseDiscount, true))
+    if (!fieldNumber(QuantityEdit, &typedCount, true, nullptr, true) || !quantityWithinTop() ||
+        !fieldNumber(LessEdit, &baseDiscount, true))
         return false;
     const double count = std::trunc(typedCount);
     if (count < 1) {

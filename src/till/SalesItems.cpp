@@ -422,7 +422,8 @@ void Sales::vendAddItem()
     // Each figure is read as typed, or refused with the reason; the line shows it as it was read.
     double quantity = 0, price = 0;
     int quantityDecimals = 0;
-    if (!fieldNumber(QuantityEdit, &quantity, true, &quantityDecimals, true) || !fieldNumber(PriceEdit, &price))
+    if (!fieldNumber(QuantityEdit, &quantity, true, &quantityDecimals, true) || !quantityWithinTop() ||
+        !fieldNumber(PriceEdit, &price))
         return;
     const QString quantityText = TypedNumber::write(quantity, TypedNumber::Kind::Quantity, quantityDecimals);
     if (quantity < 0) {

@@ -63,6 +63,20 @@ bool Sales::fieldNumber(QLineEdit* field, double* value, bool say, int* decimals
     return reading.ok;
 }
 
+bool Sales::quantityWithinTop()
+{
+    const auto* check = qobject_cast<const TypedNumberValidator*>(QuantityEdit->validator());
+    if (!check)
+        return true;
+    const TypedNumber::Reading reading = check->check(QuantityEdit->text());
+    if (!reading.pastTop)
+        return true;
+    Prompt::warning(this, tr("Sales"), reading.message);
+    QuantityEdit->setFocus();
+    QuantityEdit->selectAll();
+    return false;
+}
+
 double Sales::amountOf(const QLineEdit* field, bool* ok) const
 {
     const TypedNumber::Reading reading = readField(field);

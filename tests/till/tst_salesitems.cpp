@@ -485,6 +485,15 @@ void TestSalesItems::refusals()
         w->LessEdit->setText(QStringLiteral("150"));
         w->vendAddItem();
     }
+    // Qty's own top holds on Add as on Return, whether or not the figure also passes what the column holds.
+    for (const QString& typed : {QStringLiteral("1,000,000"), QStringLiteral("100,000,000")}) {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Sales"),
+                       QStringLiteral("Qty must not be larger than 999999."));
+        w->LessEdit->setText(QStringLiteral("0"));
+        w->QuantityEdit->setText(typed);
+        w->vendAddItem();
+    }
     QCOMPARE(w->VendListView->topLevelItemCount(), 0);
     QCOMPARE(w->ItemComboBox->currentText(), QStringLiteral("COLA 330ML"));
     w->LessEdit->setText(QStringLiteral("0"));
