@@ -170,6 +170,8 @@ private Q_SLOTS:
     void chargeRefusedDuringADayEnd();
     void chargeRefusedAfterTheSessionEnded_data();
     void chargeRefusedAfterTheSessionEnded();
+    void chargeRefusedAfterAnotherPayment_data() { TestDatabase::addBackendRows(); }
+    void chargeRefusedAfterAnotherPayment();
 
 private:
     bool build(const QSqlDatabase& db);
@@ -822,6 +824,52 @@ void TestSalesSemper::chargeRefusedAfterTheSessionEnded()
     w->refreshReceipt(kClient);
     QCOMPARE(w->CurBalEdit->text(), QStringLiteral("0.00"));
     QCOMPARE(server.received.size(), 3);
+}
+
+// Another till takes the rest of BLOGGS's debt in cash while the hotel is asked for 50.00 of it, and
+// the hotel refuses: the receipt, which the cash payment followed, stands and is countered, so that
+// BLOGGS owes the 50.00 again and nobody is charged twice.
+void TestSalesSemper::chargeRefusedAfterAnotherPayment()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
+    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
+    QVERIFY(build(t.db()));
+    FakeSemper server;
+    Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
+    server.script = {kLookupReply, kAccountReply, QStringLiteral("FALSE")};
+    SemperSales other(nullptr, "sales2");
+    utils->setDetails(kClient);
+    server.onMessage = [&] {
+        if (server.received.size() != 3)
+            return;
+        utils->connectionName = QStringLiteral("till2");
+        other.refreshReceipt(kClient);
+        QCOMPARE(other.CurBalEdit->text(), QStringLiteral("53.50"));
+        other.CashAmountEdit->setText(QStringLiteral("53.50"));
+        other.processReceipt();
+        utils->connectionName.clear();
+    };
+    SemperSales* w = m_window;
+    w->refreshReceipt(kClient);
+    w->EFTAmountEdit->setText(QStringLiteral("50.00"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("SemperGui"), choose(QStringLiteral("7,HOUSE BAR")));
+        prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kFailure);
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"))
+            .textContains(QStringLiteral("Receipt # 3 of minus its amount"))
+            .textContains(QStringLiteral("50.00 is owed again"));
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(server.received.size(), 3);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber FROM Journal WHERE Description='R' ORDER BY MyNumber")),
+             (QStringList{"1", "2", "3"}));
+    w->refreshReceipt(kClient);
+    QCOMPARE(w->CurBalEdit->text(), QStringLiteral("50.00"));
 }
 
 KELVARIN_TEST_MAIN(TestSalesSemper)
