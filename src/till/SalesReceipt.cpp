@@ -165,7 +165,9 @@ bool Sales::counterReceipt(QSqlQuery& q, int receipt, int account, int* drawn, Q
 // its rows are as it left them: a day-end that counted or archived it (or one under way that holds it
 // and will mark it counted, which happens only when the receipt was not posted under way), or a later
 // payment of the same debt, leaves it standing (the money it booked is counted or the debt settled on
-// it); a void made meanwhile stands too, and its number is never given again.
+// it); a void made meanwhile stands too, and its number is never given again. A standing receipt whose
+// hotel charge was refused was paid by nobody: it is countered (the till lost its session while the
+// hotel was asked, and another station's day-end took the receipt over as a stopped till's).
 Sales::TakeBack Sales::takeBackReceipt(int receipt, int account, bool refused, int* countered)
 {
     const QSqlDatabase database = utils->db();
