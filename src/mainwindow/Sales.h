@@ -10,6 +10,7 @@
 
 #include <initializer_list>
 
+class QSqlError;
 class QSqlQuery;
 
 class HelpClient;
@@ -305,16 +306,19 @@ protected:
     virtual bool semperGuestLookup();
     // Charges the paid invoices' totals to the chosen guest or account; true when the link accepted.
     virtual bool semperCharge(int receipt, double total, double tax1, double tax2);
-    // Takes back a posted receipt that was not printed or not charged, while its rows are still as
-    // it left them: its number is then kept. A receipt counted by a day-end or followed by another
-    // payment of the same debt stands; one voided meanwhile stays void.
     // On the shared cash account, with nothing owing and nothing tendered: the waiter's open sales and
     // refunds, which then come to nothing, are marked settled against each other without a receipt and
     // the till is cleared. False when there was nothing to settle (nothing written); true when they were
     // settled or the failure has been shown.
     bool settleWithoutReceipt(int account);
-    enum class TakeBack { TakenBack, Stands, Voided, Failed };
-    TakeBack takeBackReceipt(int receipt, int account);
+    // Takes back a posted receipt that was not printed or not charged, while its rows are still as
+    // it left them: its number is then kept. A receipt counted by a day-end or followed by another
+    // payment of the same debt stands; one voided meanwhile stays void. With `refused` (the hotel
+    // refused its charge, so nobody paid it) one that stands is countered instead: a receipt of minus
+    // its tenders, numbered `countered`, makes what it paid owed again.
+    enum class TakeBack { TakenBack, Stands, Countered, Voided, Failed };
+    TakeBack takeBackReceipt(int receipt, int account, bool refused = false, int* countered = nullptr);
+    bool counterReceipt(QSqlQuery& q, int receipt, int account, int* drawn, QSqlError* error);
 
 private:
     // Fills `field` with what the balance leaves after the `others` and the tip; a field among them

@@ -56,15 +56,119 @@ QString pastTheTop(std::initializer_list<std::pair<QString, double>> figures)
     return QString();
 }
 
+const QLatin1String kReceiptColumns("MyDate,AccountNumber,CashAmount,CardAmount,ChequeAmount,CouponAmount,"
+                                    "EFTAmount,BadDebtAmount,PayRef,Tendered,ChangeDue,Balance,TipAmount,Waiter");
+const QLatin1String kReceiptPlaceholders(":date,:account,:cash,:card,:cheque,:coupon,:eft,:badDebt,:payRef,"
+                                         ":tendered,:change,:balance,:tip,:waiter");
+
+// Writes a Receipt row of `values` (bound by the names of kReceiptPlaceholders) under the number `kept`
+// while no row carries it yet (a number an attempt rolled back drew, or one kept from a take-back), else
+// under the database's next one; its number in `key`. Reusing the number keeps the numbers unbroken
+// where the database's counter does not roll back (MySQL's AUTO_INCREMENT, PostgreSQL's sequence).
+// False when a statement failed (its error on `q`), or, with no error, when the new row's number could
+// not be read back.
+bool insertReceipt(QSqlQuery& q, const Sql::Bindings& values, int kept, qint64* key)
+{
+    // A kept number that another station has taken meanwhile, or that any row still carries (a void,
+    // a journal row), is given up for a new one.
+    if (kept >= 0) {
+        if (!Sql::exec(q,
+                       QStringLiteral("SELECT (SELECT COUNT(*) FROM Receipt WHERE MyNumber=:number) + "
+                                      "(SELECT COUNT(*) FROM Journal WHERE MyNumber=:journal AND "
+                                      "(Description='R' OR Description='VR')) + "
+                                      "(SELECT COUNT(*) FROM JournalArchive WHERE MyNumber=:archive AND "
+                                      "(Description='R' OR Description='VR')) + "
+                                      "(SELECT COUNT(*) FROM Voids WHERE DocType='R' AND Number=:void)"),
+                       {{QStringLiteral("number"), kept},
+                        {QStringLiteral("journal"), kept},
+                        {QStringLiteral("archive"), kept},
+                        {QStringLiteral("void"), kept}}))
+            return false;
+        if (q.next() && q.value(0).toInt() > 0)
+            kept = -1;
+        q.finish();
+    }
+    if (kept < 0)
+        return Sql::insertReturningKey(
+            q, QStringLiteral("INSERT INTO Receipt (%1) VALUES (%2)").arg(kReceiptColumns, kReceiptPlaceholders),
+            QStringLiteral("MyNumber"), values, key);
+    Sql::Bindings withNumber = values;
+    withNumber.append({QStringLiteral("number"), kept});
+    *key = kept;
+    return Sql::exec(q,
+                     QStringLiteral("INSERT INTO Receipt (MyNumber,%1) VALUES (:number,%2)")
+                         .arg(kReceiptColumns, kReceiptPlaceholders),
+                     withNumber);
+}
+
 } // namespace
+
+// Counters receipt `receipt` of `account` inside the caller's transaction: a new receipt on the account
+// of minus each of its figures, with its Journal row, pays nothing back and charges nobody (it is never
+// printed or sent to the hotel), and makes what the receipt paid owed again; the bills the account's
+// payments no longer cover are open again. The next day-end counts it, so that the receipt's day-end and
+// the next one together count nothing of it. `drawn` is the number an earlier attempt drew (-1: none),
+// and gets this one's; false when a statement failed (its error in `error`).
+bool Sales::counterReceipt(QSqlQuery& q, int receipt, int account, int* drawn, QSqlError* error)
+{
+    const auto failed = [&](const QSqlError& what) {
+        *error = what;
+        return false;
+    };
+    if (!Sql::exec(q,
+                   QStringLiteral("SELECT CashAmount, CardAmount, ChequeAmount, CouponAmount, EFTAmount, "
+                                  "BadDebtAmount, Tendered, ChangeDue, TipAmount, Waiter FROM Receipt WHERE "
+                                  "MyNumber=:receipt"),
+                   {{QStringLiteral("receipt"), receipt}}))
+        return failed(q.lastError());
+    if (!q.next())
+        return failed(
+            QSqlError(tr("Receipt # %1 could not be read.").arg(receipt), QString(), QSqlError::UnknownError));
+    const char* const figures[] = {"cash", "card", "cheque", "coupon", "eft", "badDebt", "tendered", "change", "tip"};
+    Sql::Bindings values;
+    double total = 0; // what the receipt paid: its tenders
+    for (int i = 0; i < 9; ++i) {
+        const double figure = q.value(i).toDouble();
+        values.append({QLatin1String(figures[i]), toCents(-figure)});
+        if (i < 6)
+            total += figure;
+    }
+    const QString waiter = q.value(9).toString();
+    q.finish();
+    const double owed = utils->receiptShowsNoBalance(account) ? 0.0 : toCents(utils->getBalBF(account, true) + total);
+    values.append({{QStringLiteral("date"), Sql::timeText(Platform::now())},
+                   {QStringLiteral("account"), account},
+                   {QStringLiteral("payRef"), tr("Refused charge of receipt # %1").arg(receipt).toUpper().left(64)},
+                   {QStringLiteral("balance"), owed},
+                   {QStringLiteral("waiter"), waiter}});
+    qint64 key = -1;
+    if (!insertReceipt(q, values, *drawn, &key)) {
+        if (q.lastError().type() != QSqlError::NoError)
+            return failed(q.lastError());
+        return failed(
+            QSqlError(tr("The number of the new row could not be read back."), q.lastQuery(), QSqlError::UnknownError));
+    }
+    *drawn = int(key);
+    QSqlError posting;
+    if (!ReceiptPosting::postJournal(*utils, int(key), &posting))
+        return failed(posting.type() != QSqlError::NoError ? posting
+                                                           : QSqlError(tr("Receipt # %1 could not be posted.").arg(key),
+                                                                       QString(), QSqlError::UnknownError));
+    // Rows off the cash account carry no waiter: the account's rows are read as the waiter ''.
+    if (!WaiterAccount::reopenUncovered(q, account, utils->journalWaiter(account, utils->getWaiter())))
+        return failed(q.lastError());
+    return true;
+}
 
 // Takes back a posted receipt that was not printed or whose hotel charge was refused: its Journal row,
 // its marks on what it paid and its Receipt row go, and its number is kept for the next try. Only while
 // its rows are as it left them: a day-end that counted or archived it (or one under way that holds it
 // and will mark it counted, which happens only when the receipt was not posted under way), or a later
 // payment of the same debt, leaves it standing (the money it booked is counted or the debt settled on
-// it); a void made meanwhile stands too, and its number is never given again.
-Sales::TakeBack Sales::takeBackReceipt(int receipt, int account)
+// it); a void made meanwhile stands too, and its number is never given again. A standing receipt whose
+// hotel charge was refused was paid by nobody: it is countered (the till lost its session while the
+// hotel was asked, and another station's day-end took the receipt over as a stopped till's).
+Sales::TakeBack Sales::takeBackReceipt(int receipt, int account, bool refused, int* countered)
 {
     const QSqlDatabase database = utils->db();
     const bool shared = account == utils->getCashAccountNumber();
@@ -73,6 +177,7 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account)
     // that fail, the hold stands and so does the receipt.)
     QSqlError holdError;
     ReceiptHold::releaseStale(database, receipt, &holdError);
+    int drawnCounter = -1; // the counter receipt's number, drawn by an attempt rolled back
     for (int attempt = 0;; ++attempt) {
         if (attempt > 0)
             Sql::backOff(attempt);
@@ -94,6 +199,9 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account)
                             QStringLiteral("UPDATE Clients SET AccountNumber=AccountNumber WHERE "
                                            "AccountNumber=:account"),
                             {{QStringLiteral("account"), account}});
+        // On the cash account a counter receipt is the waiter's row: her other till waits for it.
+        if (ran && shared && refused)
+            ran = WaiterAccount::hold(q, account, utils->journalWaiter(account, utils->getWaiter()));
         qlonglong towards = 0;
         qlonglong written = 0; // the key of its Journal row: what was written after it has a higher one
         if (ran) {
@@ -161,15 +269,30 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account)
                                            "(Description='I' OR Description='IA' OR Description='RF')"),
                             number)
                   && Sql::exec(q, QStringLiteral("DELETE FROM Receipt WHERE MyNumber=:receipt"), number);
+        // A refused charge that stands was paid by nobody: countered in this transaction, while the
+        // checks above hold.
+        QSqlError counterError;
+        const bool counter = ran && verdict == TakeBack::Stands && refused;
+        if (counter) {
+            ran = counterReceipt(q, receipt, account, &drawnCounter, &counterError);
+            verdict.reset();
+        }
         if (ran && verdict) {
             transaction.rollback();
             return *verdict;
         }
         if (ran && transaction.commit()) {
+            if (counter) {
+                if (countered)
+                    *countered = drawnCounter;
+                return TakeBack::Countered;
+            }
             reservedReceiptNumber = receipt;
             return TakeBack::TakenBack;
         }
-        const QSqlError error = q.lastError().type() != QSqlError::NoError ? q.lastError() : transaction.sqlError();
+        const QSqlError error = counterError.type() != QSqlError::NoError    ? counterError
+                                : q.lastError().type() != QSqlError::NoError ? q.lastError()
+                                                                             : transaction.sqlError();
         transaction.rollback();
         if (Sql::isTransient(error) && attempt + 1 < Sql::kWriteAttempts)
             continue;
@@ -315,11 +438,6 @@ void Sales::processReceipt()
         {QStringLiteral("tip"), toCents(tip)},
         {QStringLiteral("waiter"), waiterName},
     };
-    const QString columns = QStringLiteral("MyDate,AccountNumber,CashAmount,CardAmount,ChequeAmount,CouponAmount,"
-                                           "EFTAmount,BadDebtAmount,PayRef,Tendered,ChangeDue,Balance,TipAmount,"
-                                           "Waiter");
-    const QString placeholders = QStringLiteral(":date,:account,:cash,:card,:cheque,:coupon,:eft,:badDebt,:payRef,"
-                                                ":tendered,:change,:balance,:tip,:waiter");
 
     // The hotel link is asked for its guest before anything is written: nobody chosen, nothing stored.
     bool semper = Settings::flag(QStringLiteral("/Global/Semper/Enabled"), false) && qAbs(eft) >= kCent;
@@ -462,42 +580,8 @@ void Sales::processReceipt()
                 value.second = utils->receiptShowsNoBalance(account) ? 0.0 : toCents(owed - receiptTotal);
         }
 
-        // A kept number that another station has taken meanwhile, or that any row still carries (a
-        // void, a journal row), is given up for a new one.
-        int kept = drawn >= 0 ? drawn : reservedReceiptNumber;
-        if (kept >= 0) {
-            if (!Sql::exec(q,
-                           QStringLiteral("SELECT (SELECT COUNT(*) FROM Receipt WHERE MyNumber=:number) + "
-                                          "(SELECT COUNT(*) FROM Journal WHERE MyNumber=:journal AND "
-                                          "(Description='R' OR Description='VR')) + "
-                                          "(SELECT COUNT(*) FROM JournalArchive WHERE MyNumber=:archive AND "
-                                          "(Description='R' OR Description='VR')) + "
-                                          "(SELECT COUNT(*) FROM Voids WHERE DocType='R' AND Number=:void)"),
-                           {{QStringLiteral("number"), kept},
-                            {QStringLiteral("journal"), kept},
-                            {QStringLiteral("archive"), kept},
-                            {QStringLiteral("void"), kept}})) {
-                if (failed())
-                    return;
-                continue;
-            }
-            if (q.next() && q.value(0).toInt() > 0)
-                kept = -1;
-            q.finish();
-        }
-        bool inserted = false;
-        qint64 key = kept;
-        if (kept >= 0) {
-            Sql::Bindings withNumber = values;
-            withNumber.append({QStringLiteral("number"), kept});
-            inserted = Sql::exec(
-                q, QStringLiteral("INSERT INTO Receipt (MyNumber,%1) VALUES (:number,%2)").arg(columns, placeholders),
-                withNumber);
-        } else {
-            inserted = Sql::insertReturningKey(
-                q, QStringLiteral("INSERT INTO Receipt (%1) VALUES (%2)").arg(columns, placeholders),
-                QStringLiteral("MyNumber"), values, &key);
-        }
+        qint64 key = -1;
+        const bool inserted = insertReceipt(q, values, drawn >= 0 ? drawn : reservedReceiptNumber, &key);
         if (!inserted) {
             if (q.lastError().type() == QSqlError::NoError) {
                 transaction.rollback();
@@ -626,9 +710,11 @@ void Sales::processReceipt()
     const QScopedValueRollback<bool> stepUnderWay(receiptUnderWay, true);
     statusBar()->clearMessage();
     const bool printed = utils->printReceipt(receipt, tendered, change, tip, semper);
+    const bool chargeRefused = printed && semper && !semperCharge(receipt, total, tax1, tax2);
     std::optional<TakeBack> takenBack;
-    if (!printed || (semper && !semperCharge(receipt, total, tax1, tax2)))
-        takenBack = takeBackReceipt(receipt, account);
+    int countered = -1;
+    if (!printed || chargeRefused)
+        takenBack = takeBackReceipt(receipt, account, chargeRefused, &countered);
     if (stepLock) {
         ReceiptPosting::endUnderWay(*utils, receipt);
         stepLock.reset();
@@ -637,6 +723,17 @@ void Sales::processReceipt()
         switch (*takenBack) {
         case TakeBack::TakenBack:
         case TakeBack::Failed:
+            return;
+        case TakeBack::Countered:
+            Prompt::warning(this, tr("Kelvarin - Receipt"),
+                            tr("The hotel refused the charge of receipt # %1, but a day-end or a payment at "
+                               "another station had used the receipt meanwhile, so it could no longer be taken "
+                               "back. Receipt # %2 of minus its amount was posted instead: nothing was charged, "
+                               "and %3 is owed again.")
+                                .arg(receipt)
+                                .arg(countered)
+                                .arg(utils->numStr(receiptTotal, 2)));
+            refillPage();
             return;
         case TakeBack::Voided:
             Prompt::warning(this, tr("Kelvarin - Receipt"),

@@ -5,7 +5,9 @@
 #include "TestMain.h"
 #include "TestSql.h"
 
+#include "core/DbConnection.h"
 #include "core/Platform.h"
+#include "core/SessionLock.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
 #include "documents/DocPrint.h"
@@ -117,6 +119,24 @@ std::function<int(QDialog*)> choose(const QString& text)
     };
 }
 
+// The user's session at this station, as the rights timer checks it; the program's exits are caught in
+// `exits` instead of ending the test.
+struct SignedIn {
+    explicit SignedIn(const QSqlDatabase& db)
+        : ok(exec(db, QStringLiteral("INSERT INTO Login (Name, Host) VALUES ('Sam', :host)"),
+                  {{QStringLiteral("host"), utils->host}}))
+        , previous(Platform::setExitHandler([this](int code) { exits << code; }))
+    {
+    }
+    ~SignedIn() { Platform::setExitHandler(previous); }
+    SignedIn(const SignedIn&) = delete;
+    SignedIn& operator=(const SignedIn&) = delete;
+
+    QList<int> exits;
+    bool ok;
+    std::function<void(int)> previous;
+};
+
 } // namespace
 
 // The hotel link: the picker of guests and accounts, one exchange per message with its failures and
@@ -148,6 +168,10 @@ private Q_SLOTS:
     void sessionEndsAfterTheCharge();
     void chargeRefusedDuringADayEnd_data() { TestDatabase::addBackendRows(); }
     void chargeRefusedDuringADayEnd();
+    void chargeRefusedAfterTheSessionEnded_data();
+    void chargeRefusedAfterTheSessionEnded();
+    void chargeRefusedAfterAnotherPayment_data() { TestDatabase::addBackendRows(); }
+    void chargeRefusedAfterAnotherPayment();
 
 private:
     bool build(const QSqlDatabase& db);
@@ -546,11 +570,9 @@ void TestSalesSemper::sessionEndsAfterTheCharge()
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
     QVERIFY(build(t.db()));
-    QVERIFY(exec(t.db(), QStringLiteral("INSERT INTO Login (Name, Host) VALUES ('Sam', :host)"),
-                 {{QStringLiteral("host"), utils->host}}));
-    QList<int> exits;
-    const auto exitHandler = Platform::setExitHandler([&exits](int code) { exits << code; });
-    const auto restore = qScopeGuard([&exitHandler] { Platform::setExitHandler(exitHandler); });
+    SignedIn session(t.db());
+    QVERIFY(session.ok);
+    QList<int>& exits = session.exits;
 
     FakeSemper server;
     Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
@@ -664,6 +686,190 @@ void TestSalesSemper::chargeRefusedDuringADayEnd()
     }
     QCOMPARE(next.receipts, rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt")));
     QCOMPARE(next.onAccount, QStringLiteral("103.50"));
+}
+
+// The till's session ends while the hotel is asked, and the program opens the connection again by
+// itself: the server let the receipt's lock go, and a day-end takes the receipt over meanwhile (counts
+// it, and archives BLOGGS's rows at zero; or still holds it, its documents on screen, when the hotel
+// answers). The hotel refuses. The receipt can no longer be taken back, so a receipt of minus it is
+// posted: BLOGGS owes 103.50 again, the next day-end counts the refused charge out, and the hotel is
+// never asked again.
+void TestSalesSemper::chargeRefusedAfterTheSessionEnded_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("charged"); // the EFT tender: the whole balance, or a part of it
+    QTest::addColumn<QString>("counted"); // what the day-end meanwhile counted On Acc.
+    for (const Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "a day-end counted and archived it").constData()) << b << "dayend"
+                                                                             << "103.50"
+                                                                             << "103.50";
+        QTest::newRow((n + "a day-end counted a part payment").constData()) << b << "dayend"
+                                                                            << "50.00"
+                                                                            << "50.00";
+        QTest::newRow((n + "a day-end holds it").constData()) << b << "holding"
+                                                              << "103.50"
+                                                              << "103.50";
+    }
+}
+
+void TestSalesSemper::chargeRefusedAfterTheSessionEnded()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, charged);
+    QFETCH(QString, counted);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
+    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("till2"));
+    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
+    QVERIFY(build(t.db()));
+    // The timer that opens the connection again checks the user's session: hers is this station's.
+    SignedIn session(t.db());
+    QVERIFY(session.ok);
+
+    FakeSemper server;
+    Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
+    server.script = {kLookupReply, kAccountReply, QStringLiteral("FALSE")};
+    SemperSales* w = m_window;
+    DayEnd during;
+    // The other station's run that holds the receipts, its documents on screen, when the hotel answers.
+    std::optional<SessionLock> holdingRun;
+    server.onMessage = [&] {
+        if (server.received.size() != 3)
+            return;
+        QCOMPARE(rows(other, QStringLiteral("SELECT Status FROM Journal WHERE Description='R'")), QStringList{"T"});
+        QVERIFY(TestSql::endSession(utils->db(), other));
+        w->rightsTicks = 100;
+        for (int tick = 0; tick < 3 && !DbConnection::answers(utils->db()); ++tick)
+            w->checkGuiPerms();
+        QVERIFY(DbConnection::answers(utils->db()));
+        if (meanwhile == QLatin1String("dayend")) {
+            utils->cashUp();
+            return;
+        }
+        holdingRun.emplace(other, SessionLock::Kind::DayEnd);
+        QVERIFY(holdingRun->tryLock());
+        QVERIFY(!SessionLock::isHeld(other, SessionLock::Kind::Receipt, 1));
+        QVERIFY(exec(other, QStringLiteral("UPDATE Journal SET Status='H' WHERE Description='R'")));
+    };
+    w->refreshReceipt(kClient);
+    w->EFTAmountEdit->setText(charged);
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("SemperGui"), choose(QStringLiteral("7,HOUSE BAR")));
+        if (meanwhile == QLatin1String("dayend"))
+            expectDayEnd(prompts, &during);
+        prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kFailure);
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"))
+            .textContains(QStringLiteral("refused"))
+            .textContains(QStringLiteral("is owed again"));
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(session.exits, QList<int>());
+    QCOMPARE(server.received.size(), 3);
+    if (meanwhile == QLatin1String("dayend")) {
+        QCOMPARE(during.receipts, QStringList{"1"});
+        QCOMPARE(during.onAccount, counted);
+    } else {
+        // The held run goes on and marks what it read: the receipt, not the one posted since.
+        QVERIFY(exec(other, QStringLiteral("UPDATE Journal SET Status='P' WHERE Status='H'")));
+        holdingRun.reset();
+    }
+    // The receipt of minus the refused one: the same tenders below zero, the same account.
+    QStringList receipts = rows(t.db(), QStringLiteral("SELECT MyNumber, AccountNumber, CashAmount, EFTAmount FROM "
+                                                       "Receipt ORDER BY MyNumber"));
+    for (QString& receipt : receipts) {
+        QStringList figures = receipt.split(QLatin1Char('|'));
+        for (QString& figure : figures)
+            figure = QString::number(figure.toDouble());
+        receipt = figures.join(QLatin1Char('|'));
+    }
+    QCOMPARE(receipts, (QStringList{QStringLiteral("1|4|0|%1").arg(charged.toDouble()),
+                                    QStringLiteral("2|4|0|%1").arg(-charged.toDouble())}));
+    // BLOGGS owes the whole of it again, at this till and after a restart, and both bills are asked.
+    w->refreshReceipt(kClient);
+    QCOMPARE(w->CurBalEdit->text(), QStringLiteral("103.50"));
+    delete m_window;
+    m_window = w = new SemperSales(nullptr, "sales");
+    utils->setDetails(kClient);
+    w->refreshReceipt(kClient);
+    QCOMPARE(w->CurBalEdit->text(), QStringLiteral("103.50"));
+    if (meanwhile == QLatin1String("dayend") && charged != QLatin1String("103.50"))
+        QCOMPARE(w->PayListView->topLevelItemCount(), 2);
+
+    // The next day-end counts the refused charge out: the two together count nothing for it.
+    DayEnd next;
+    {
+        ScriptedPrompts prompts;
+        expectDayEnd(prompts, &next);
+        utils->cashUp();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(next.receipts, QStringList{"2"});
+    QCOMPARE(utils->strNum(next.onAccount) + utils->strNum(counted), 0.0);
+    QCOMPARE(server.received.size(), 3);
+
+    // Paid in cash, BLOGGS owes nothing, and the hotel is not asked.
+    w->refreshReceipt(kClient);
+    w->CashAmountEdit->setText(QStringLiteral("103.50"));
+    {
+        ScriptedPrompts prompts;
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    w->refreshReceipt(kClient);
+    QCOMPARE(w->CurBalEdit->text(), QStringLiteral("0.00"));
+    QCOMPARE(server.received.size(), 3);
+}
+
+// Another till takes the rest of BLOGGS's debt in cash while the hotel is asked for 50.00 of it, and
+// the hotel refuses: the receipt, which the cash payment followed, stands and is countered, so that
+// BLOGGS owes the 50.00 again and nobody is charged twice.
+void TestSalesSemper::chargeRefusedAfterAnotherPayment()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
+    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
+    QVERIFY(build(t.db()));
+    FakeSemper server;
+    Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
+    server.script = {kLookupReply, kAccountReply, QStringLiteral("FALSE")};
+    SemperSales other(nullptr, "sales2");
+    utils->setDetails(kClient);
+    server.onMessage = [&] {
+        if (server.received.size() != 3)
+            return;
+        utils->connectionName = QStringLiteral("till2");
+        other.refreshReceipt(kClient);
+        QCOMPARE(other.CurBalEdit->text(), QStringLiteral("53.50"));
+        other.CashAmountEdit->setText(QStringLiteral("53.50"));
+        other.processReceipt();
+        utils->connectionName.clear();
+    };
+    SemperSales* w = m_window;
+    w->refreshReceipt(kClient);
+    w->EFTAmountEdit->setText(QStringLiteral("50.00"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("SemperGui"), choose(QStringLiteral("7,HOUSE BAR")));
+        prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kFailure);
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"))
+            .textContains(QStringLiteral("Receipt # 3 of minus its amount"))
+            .textContains(QStringLiteral("50.00 is owed again"));
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(server.received.size(), 3);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber FROM Journal WHERE Description='R' ORDER BY MyNumber")),
+             (QStringList{"1", "2", "3"}));
+    w->refreshReceipt(kClient);
+    QCOMPARE(w->CurBalEdit->text(), QStringLiteral("50.00"));
 }
 
 KELVARIN_TEST_MAIN(TestSalesSemper)
