@@ -2,6 +2,7 @@
 // Each of them runs its statements as one transaction: a step that fails leaves nothing changed.
 #include "core/Utility.h"
 
+#include "core/DbConnection.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/ReceiptHold.h"
@@ -364,7 +365,7 @@ void Utility::voidReceipt(int receipt)
     QString lockFailure;
     if (!ReceiptHold::releaseStale(db(), receipt, &holdError, &lockFailure)) {
         Prompt::warning(QApplication::activeWindow(), tr("Database error"),
-                        holdError.driverText() + QLatin1Char('\n') + holdError.databaseText());
+                        DbConnection::errorText(holdError));
         return;
     }
     if (!lockFailure.isEmpty()) {

@@ -3,6 +3,7 @@
 // and the till gets ready for the next customer.
 #include "mainwindow/Sales.h"
 
+#include "core/DbConnection.h"
 #include "core/FieldCheck.h"
 #include "core/Money.h"
 #include "core/Platform.h"
@@ -666,7 +667,7 @@ void Sales::processReceipt()
             Prompt::warning(this, tr("Database error"),
                             postError.type() == QSqlError::NoError
                                 ? tr("Receipt # %1 could not be posted.").arg(receipt)
-                                : postError.driverText() + QLatin1Char('\n') + postError.databaseText());
+                                : DbConnection::errorText(postError));
             return;
         }
         if (!transaction.commit()) {
