@@ -364,8 +364,7 @@ void Utility::voidReceipt(int receipt)
     QSqlError holdError;
     QString lockFailure;
     if (!ReceiptHold::releaseStale(db(), receipt, &holdError, &lockFailure)) {
-        Prompt::warning(QApplication::activeWindow(), tr("Database error"),
-                        DbConnection::errorText(holdError));
+        Prompt::warning(QApplication::activeWindow(), tr("Database error"), DbConnection::errorText(holdError));
         return;
     }
     if (!lockFailure.isEmpty()) {
