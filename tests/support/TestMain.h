@@ -3,8 +3,45 @@
 #include "ScriptedPrompts.h"
 
 #include <QApplication>
+
+#include <algorithm>
+#include <QMetaMethod>
 #include <QTemporaryDir>
 #include <QTest>
+
+// The arguments a test program runs with. A long program is registered as several tests, each with
+// KELVARIN_TEST_SHARD=k/n in its environment: that one runs the k-th of every n test functions, in the
+// order they are declared, so that together they run each function once and each stays well inside
+// its time-out. Functions named on the command line run as named.
+inline QStringList kelvarinTestArguments(const QObject& test, int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const QString shard = qEnvironmentVariable("KELVARIN_TEST_SHARD");
+    const auto named = std::find_if(arguments.cbegin() + 1, arguments.cend(),
+                                    [](const QString& a) { return !a.startsWith(QLatin1Char('-')); });
+    if (shard.isEmpty() || named != arguments.cend())
+        return arguments;
+    const int k = shard.section(QLatin1Char('/'), 0, 0).toInt();
+    const int n = shard.section(QLatin1Char('/'), 1, 1).toInt();
+    if (n < 1 || k < 1 || k > n)
+        qFatal("KELVARIN_TEST_SHARD=%s is not k/n with 1 <= k <= n", qPrintable(shard));
+    static const QStringList fixtures = {QStringLiteral("initTestCase"), QStringLiteral("cleanupTestCase"),
+                                         QStringLiteral("init"), QStringLiteral("cleanup")};
+    const QMetaObject* meta = test.metaObject();
+    int index = 0;
+    for (int m = meta->methodOffset(); m < meta->methodCount(); ++m) {
+        const QMetaMethod method = meta->method(m);
+        const QString name = QString::fromLatin1(method.name());
+        if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private ||
+            method.parameterCount() != 0 || fixtures.contains(name) || name.endsWith(QLatin1String("_data")))
+            continue;
+        if (index++ % n == k - 1)
+            arguments << name;
+    }
+    return arguments;
+}
 
 // The main() of every test: offscreen widgets, a private home and settings folder, and prompts that
 // fail the test unless a script expects them.
@@ -22,5 +59,5 @@
         Prompt::setHandler(strictPromptHandler());                                        \
         TestClass tc;                                                                     \
         QTEST_SET_MAIN_SOURCE_PATH                                                        \
-        return QTest::qExec(&tc, argc, argv);                                             \
+        return QTest::qExec(&tc, kelvarinTestArguments(tc, argc, argv));                  \
     }

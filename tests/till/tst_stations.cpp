@@ -2699,7 +2699,7 @@ int main(int argc, char* argv[])
     Prompt::setHandler(strictPromptHandler());
     TestStations tc;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return QTest::qExec(&tc, kelvarinTestArguments(tc, argc, argv));
 }
 
 // A client's part payment left a credit once a bill was voided, the credit was paid out, and then the
