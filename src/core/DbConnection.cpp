@@ -2,6 +2,8 @@
 #include "core/JournalBalance.h"
 #include "core/SqlQuery.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QSqlError>
@@ -27,7 +29,44 @@ void newSession(const QString& connectionName)
     sessions().insert(connectionName, ++last);
 }
 
+// SQLite makes the file it is asked to open when it is not there: a shop file moved away or a name
+// mistyped in the settings would become an empty database (and its WAL files) instead of an error.
+// A file is therefore opened by its URI in mode "rw", which opens only a file that exists. No name
+// (a temporary database) and ":memory:" name no file and open as they are. The connection keeps the
+// plain name, by which the lock files beside the database are found.
+bool openWithoutMaking(QSqlDatabase& db, QString* missing)
+{
+    const QString name = db.databaseName();
+    if (family(db) != DbFamily::Sqlite || name.isEmpty() || name == QLatin1String(":memory:"))
+        return db.open();
+    // A relative name is the file in the current folder, as SQLite itself takes it.
+    const QString path = QFileInfo(name).absoluteFilePath();
+    QString encoded = path;
+    encoded.replace(QLatin1Char('%'), QLatin1String("%25"))
+        .replace(QLatin1Char('?'), QLatin1String("%3F"))
+        .replace(QLatin1Char('#'), QLatin1String("%23"));
+    const QString options = db.connectOptions();
+    db.setDatabaseName(QStringLiteral("file://") + encoded + QStringLiteral("?mode=rw"));
+    db.setConnectOptions(options + (options.isEmpty() ? QString() : QStringLiteral(";")) +
+                         QStringLiteral("QSQLITE_OPEN_URI"));
+    const bool opened = db.open();
+    db.setDatabaseName(name);
+    db.setConnectOptions(options);
+    if (!opened && !QFileInfo::exists(path))
+        *missing = path;
+    return opened;
+}
+
 } // namespace
+
+QString missingFileText(const QString& path)
+{
+    return QCoreApplication::translate("DbConnection",
+                                       "The database file %1 is not there.\nIf the shop's file was moved, correct "
+                                       "the database name in the settings; to make a new database, run the set-up "
+                                       "program dbsetup.")
+        .arg(path);
+}
 
 quint64 session(const QSqlDatabase& db)
 {
@@ -169,9 +208,10 @@ bool reopen(QSqlDatabase& db, QString* error)
         db.close();
     // Whatever the old session held ended with it, even when the new one cannot be opened.
     newSession(db.connectionName());
-    if (!db.open()) {
+    QString missing;
+    if (!openWithoutMaking(db, &missing)) {
         if (error)
-            *error = errorText(db.lastError());
+            *error = missing.isEmpty() ? errorText(db.lastError()) : missingFileText(missing);
         return false;
     }
     return applySessionSettings(db, error);

@@ -38,15 +38,20 @@ DbFamily family(const QSqlDriver* driver); // of the connection a query runs on
 QSqlDatabase add(const QString& driver, const QString& connectionName, int connectTimeoutSeconds = 5);
 
 // The one place that makes connections. Adds the connection under `connectionName` (the default
-// connection when empty), opens it and applies the session settings of its family. On failure returns
-// false and sets `error`: "Could not load the  database driver %1" for a driver that cannot be
-// loaded, otherwise errorText() of the failure. The connection stays
+// connection when empty), opens it and applies the session settings of its family. It never makes a
+// database: an SQLite file that is not there stays so (the set-up program makes the file itself, for
+// its owner only, before it opens it). On failure returns false and sets `error`:
+// "Could not load the  database driver %1" for a driver that cannot be loaded, missingFileText() for
+// an SQLite file that is not there, otherwise errorText() of the failure. The connection stays
 // registered either way, so a caller can change its details and open it again.
 bool open(const ConnectionParams& params, const QString& connectionName, QString* error);
 
 // A failure as a box shows it: the driver's words ("Unable to connect") and, on a line of their own,
 // the server's reason ("Access denied for user ..."), never run together.
 QString errorText(const QSqlError& error);
+
+// An SQLite database file that is not there, by its full path, and what to do about it.
+QString missingFileText(const QString& path);
 
 // Opens an already registered connection again (after its details were changed) and applies the
 // session settings. Same error texts as open().

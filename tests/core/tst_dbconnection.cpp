@@ -9,6 +9,9 @@
 #include "core/SqlTransaction.h"
 #include "core/Utility.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -38,6 +41,9 @@ private Q_SLOTS:
     void mySqlSessionSetsItsOwnMode();
     void restartedServerGetsTheSessionSettings();
     void sqliteStationsWriteInTurn();
+    void sqliteFileGoneIsNotMadeAgain();
+    void sqliteFileNamesOpenTheirFile_data();
+    void sqliteFileNamesOpenTheirFile();
 };
 
 void TestDbConnection::driverNames_data()
@@ -331,6 +337,81 @@ void TestDbConnection::sqliteStationsWriteInTurn()
         QSqlQuery read(other);
         QVERIFY(read.exec(QStringLiteral("SELECT COUNT(*) FROM t")));
     }
+}
+
+// A station whose session ended finds the shop's file moved away meanwhile: opening again makes no
+// new file (nor its WAL files), and says which file is not there; the file back, the station works on.
+void TestDbConnection::sqliteFileGoneIsNotMadeAgain()
+{
+    KELVARIN_OPEN_DB(t, Backend::Sqlite);
+    QSqlDatabase db = t.db();
+    QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE t (a INTEGER)")));
+    const QString path = QFileInfo(db.databaseName()).absoluteFilePath();
+    db.close();
+    const QString moved = path + QStringLiteral(".moved");
+    QVERIFY(QFile::rename(path, moved));
+    const auto left = [&] {
+        return QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = left();
+
+    QVERIFY(!DbConnection::connection(db.connectionName()).isOpen());
+    QString error;
+    QVERIFY(!DbConnection::reopen(db, &error));
+    QCOMPARE(error, DbConnection::missingFileText(path));
+    QVERIFY2(error.contains(path), qPrintable(error));
+    QCOMPARE(left(), before);
+    QCOMPARE(db.databaseName(), t.params().database); // the lock files are found beside it by this name
+
+    QVERIFY(QFile::rename(moved, path));
+    QVERIFY2(DbConnection::reopen(db, &error), qPrintable(error));
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM t")) && q.next());
+}
+
+// Whatever characters a file's name holds, the connection opens that file and no other; a relative
+// name is the file in the current folder.
+void TestDbConnection::sqliteFileNamesOpenTheirFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("plain") << "shop.db" << false;
+    QTest::newRow("blank") << "my shop.db" << false;
+    QTest::newRow("question mark") << "shop?mode=ro.db" << false;
+    QTest::newRow("hash") << "shop#2.db" << false;
+    QTest::newRow("percent") << "shop%20x%3F.db" << false;
+    QTest::newRow("beyond ASCII") << QStringLiteral("caf\u00e9 \u0428.db") << false;
+    QTest::newRow("relative") << "shop.db" << true;
+}
+
+void TestDbConnection::sqliteFileNamesOpenTheirFile()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, relative);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    {
+        QFile made(path);
+        QVERIFY(made.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    }
+    const QString current = QDir::currentPath();
+    if (relative)
+        QVERIFY(QDir::setCurrent(dir.path()));
+    ConnectionParams p;
+    p.driver = QStringLiteral("QSQLITE3");
+    p.database = relative ? file : path;
+    QString error;
+    const bool opened = DbConnection::open(p, QStringLiteral("named"), &error);
+    QDir::setCurrent(current);
+    QVERIFY2(opened, qPrintable(error));
+    {
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("named"), false);
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE t (a INTEGER)")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("named"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{file});
+    QVERIFY(QFileInfo(path).size() > 0);
 }
 
 KELVARIN_TEST_MAIN(TestDbConnection)

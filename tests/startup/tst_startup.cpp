@@ -6,6 +6,8 @@
 #include "core/Platform.h"
 #include "core/SqlDialect.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void cleanup();
     void driverThatCannotBeLoaded();
     void connectionRefused();
+    void missingSqliteFileIsNotMade_data();
+    void missingSqliteFileIsNotMade();
     void failingDetailsQueryEndsWithOne();
     void databaseWithoutDetailsStarts();
     void wrongCodeThenAdmin_data() { TestDatabase::addBackendRows(); }
@@ -44,6 +48,7 @@ private:
     QStringList actions(const TestDatabase& t) const;
 
     std::unique_ptr<QTemporaryDir> m_home;
+    QString m_workingFolder; // the program's current folder; the test's own when empty
 };
 
 void TestStartup::init()
@@ -54,6 +59,7 @@ void TestStartup::init()
 void TestStartup::cleanup()
 {
     m_home.reset();
+    m_workingFolder.clear();
 }
 
 QProcessEnvironment TestStartup::environment() const
@@ -89,6 +95,8 @@ TestStartup::Run TestStartup::run(const QMap<QString, QVariant>& keys, const QSt
     env.insert(QStringLiteral("KELVARIN_PROMPT_LOG"), logPath);
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!m_workingFolder.isEmpty())
+        program.setWorkingDirectory(m_workingFolder);
     program.start(QStringLiteral(KELVARIN_BIN_DIR "/Kelvarin"), {});
     Run result;
     if (!program.waitForFinished(60000)) {
@@ -152,6 +160,48 @@ void TestStartup::connectionRefused()
     QVERIFY2(r.prompts.first().startsWith(QStringLiteral("critical|Kelvarin|")), qPrintable(r.prompts.first()));
     QVERIFY2(r.prompts.first().contains(QStringLiteral("Can't connect")), qPrintable(r.prompts.first()));
     QVERIFY(!r.prompts.first().contains(QStringLiteral("s3cret-pw")));
+}
+
+// Settings that name an SQLite file that is not there (moved away, mistyped): the program makes
+// nothing, neither the file nor its WAL files nor a folder, and says where it looked and what to do, in
+// the box of a database it cannot reach. A relative name is the file in the program's current folder.
+void TestStartup::missingSqliteFileIsNotMade_data()
+{
+    QTest::addColumn<QString>("name");   // as the settings hold it; "@" stands for the test's folder
+    QTest::addColumn<QString>("folder"); // the program's current folder, under the test's folder
+    QTest::addColumn<QString>("path");   // the file the box names
+    QTest::newRow("absolute") << "@/shop/Kelvarin.db" << "" << "@/shop/Kelvarin.db";
+    QTest::newRow("absolute, folder not there") << "@/gone/Kelvarin.db" << "" << "@/gone/Kelvarin.db";
+    QTest::newRow("relative") << "Kelvarin.db" << "shop" << "@/shop/Kelvarin.db";
+    QTest::newRow("relative in a folder") << "data/Kelvarin.db" << "shop" << "@/shop/data/Kelvarin.db";
+}
+
+void TestStartup::missingSqliteFileIsNotMade()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, folder);
+    QFETCH(QString, path);
+    const QString top = m_home->filePath(QStringLiteral("top"));
+    QVERIFY(QDir().mkpath(top + QStringLiteral("/shop")));
+    name.replace(QLatin1Char('@'), top);
+    path.replace(QLatin1Char('@'), top);
+    if (!folder.isEmpty())
+        m_workingFolder = top + QLatin1Char('/') + folder;
+
+    const Run r = run({{QStringLiteral("/Global/DBDriver"), QStringLiteral("QSQLITE3")},
+                       {QStringLiteral("/Global/DBName"), name}},
+                      {QStringLiteral("critical|Kelvarin|")});
+    QCOMPARE(r.exitCode, 255); // main returns -1, as for a server it cannot reach
+    QCOMPARE(r.prompts, QStringList{QStringLiteral("critical|Kelvarin|The database file %1 is not there.\\nIf the "
+                                                   "shop's file was moved, correct the database name in the "
+                                                   "settings; to make a new database, run the set-up program "
+                                                   "dbsetup.")
+                                        .arg(path)});
+    QDirIterator made(top, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QStringList found;
+    while (made.hasNext())
+        found << made.next();
+    QCOMPARE(found, QStringList{top + QStringLiteral("/shop")});
 }
 
 // Closing the window after a login asks whether the day was cashed up; the script answers "&Yes".
