@@ -304,8 +304,11 @@ protected:
     // The hotel link's guest lookup for an EFT amount charged to a room or house account: true when a
     // guest or account was chosen.
     virtual bool semperGuestLookup();
-    // Charges the paid invoices' totals to the chosen guest or account; true when the link accepted.
-    virtual bool semperCharge(int receipt, double total, double tax1, double tax2);
+    // How a charge to the hotel ended. Only the hotel's own "FALSE" refuses it; a charge that never went
+    // out is not charged; one sent and not answered is asked of the cashier, who checks with the hotel.
+    enum class HotelCharge { Charged, Refused, NotCharged };
+    // Charges the paid invoices' totals to the chosen guest or account; each failure has been shown.
+    virtual HotelCharge semperCharge(int receipt, double total, double tax1, double tax2);
     // On the shared cash account, with nothing owing and nothing tendered: the waiter's open sales and
     // refunds, which then come to nothing, are marked settled against each other without a receipt and
     // the till is cleared. False when there was nothing to settle (nothing written); true when they were
@@ -532,11 +535,20 @@ public:
     // of a receipt; empty when none.
     QString semperSelection;
     // Longest wait, in milliseconds, for the socket to go idle in one exchange: a server that accepts
-    // the connection and never closes it must not keep the till disabled.
-    int semperTimeout = 30000;
+    // the connection and never closes it must not keep the till disabled. The hotel's text sets no
+    // limit; this is the till's own.
+    static constexpr int kSemperAnswerLimit = 30000;
+    // The limit of this window's exchanges (tests shorten it).
+    int semperTimeout = kSemperAnswerLimit;
 
-    // One exchange: sends `semperMessage` on a new connection and appends the reply to `semperReply`.
-    // False when the exchange failed (socket error or time-out); the failure has been reported then.
+    // How one exchange ended: answered (the server closed the connection after the message, whatever it
+    // said), failed before the message went out, or failed after it went out (a socket error or the
+    // time-out), when nobody knows what the server did with it.
+    enum class SemperExchange { Answered, NotSent, NoAnswer };
+    // One exchange: sends `semperMessage` on a new connection and appends the reply to `semperReply`
+    // (unchanged when it failed). Shows no box.
+    SemperExchange semperExchange();
+    // One exchange, as above; false when it failed, and the failure has been reported then.
     virtual bool semperComms();
     // The charge message of a receipt for `selection`, with the amounts given.
     QString semperChargeMessage(const QString& selection, int receipt, double net, double tax) const;
@@ -548,6 +560,8 @@ public Q_SLOTS:
 private:
     // Set by the socket's error slot during an exchange.
     bool semperFailed = false;
+    // Set when the exchange's message has been written to the connection.
+    bool semperSent = false;
     // ===== end of Semper link =====
 
     // ===== preferences =====

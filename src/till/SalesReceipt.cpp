@@ -711,11 +711,13 @@ void Sales::processReceipt()
     const QScopedValueRollback<bool> stepUnderWay(receiptUnderWay, true);
     statusBar()->clearMessage();
     const bool printed = utils->printReceipt(receipt, tendered, change, tip, semper);
-    const bool chargeRefused = printed && semper && !semperCharge(receipt, total, tax1, tax2);
+    // A charge the hotel refused, or did not make, was paid by nobody.
+    const HotelCharge charge = printed && semper ? semperCharge(receipt, total, tax1, tax2) : HotelCharge::Charged;
+    const bool notCharged = charge != HotelCharge::Charged;
     std::optional<TakeBack> takenBack;
     int countered = -1;
-    if (!printed || chargeRefused)
-        takenBack = takeBackReceipt(receipt, account, chargeRefused, &countered);
+    if (!printed || notCharged)
+        takenBack = takeBackReceipt(receipt, account, notCharged, &countered);
     if (stepLock) {
         ReceiptPosting::endUnderWay(*utils, receipt);
         stepLock.reset();
@@ -725,17 +727,19 @@ void Sales::processReceipt()
         case TakeBack::TakenBack:
         case TakeBack::Failed:
             return;
-        case TakeBack::Countered:
+        case TakeBack::Countered: {
+            // Refused only when the hotel said so.
+            const QString why = charge == HotelCharge::Refused
+                                    ? tr("The hotel refused the charge of receipt # %1").arg(receipt)
+                                    : tr("Receipt # %1 was not charged to the hotel").arg(receipt);
             Prompt::warning(this, tr("Kelvarin - Receipt"),
-                            tr("The hotel refused the charge of receipt # %1, but a day-end or a payment at "
-                               "another station had used the receipt meanwhile, so it could no longer be taken "
-                               "back. Receipt # %2 of minus its amount was posted instead: nothing was charged, "
-                               "and %3 is owed again.")
-                                .arg(receipt)
-                                .arg(countered)
-                                .arg(utils->numStr(receiptTotal, 2)));
+                            tr("%1, but a day-end or a payment at another station had used the receipt meanwhile, "
+                               "so it could no longer be taken back. Receipt # %2 of minus its amount was posted "
+                               "instead: nothing was charged, and %3 is owed again.")
+                                .arg(why, QString::number(countered), utils->numStr(receiptTotal, 2)));
             refillPage();
             return;
+        }
         case TakeBack::Voided:
             Prompt::warning(this, tr("Kelvarin - Receipt"),
                             tr("Receipt # %1 was voided at another station meanwhile. Check the amount now "

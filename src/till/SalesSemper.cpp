@@ -51,6 +51,7 @@ void Sales::socketConnected()
     out << semperMessage;
     out.flush();
     semperMessage.clear();
+    semperSent = true;
 }
 
 void Sales::socketReadyRead()
@@ -98,10 +99,10 @@ void Sales::closeConnection()
         socketClosed();
 }
 
-bool Sales::semperComms()
+Sales::SemperExchange Sales::semperExchange()
 {
     if (semperMessage.isEmpty() || !semperSocket)
-        return true;
+        return SemperExchange::Answered;
 
     statusBar()->showMessage(tr("Semper comms in progress..."));
     setEnabled(false);
@@ -109,6 +110,7 @@ bool Sales::semperComms()
     // What earlier exchanges collected stays when this one fails.
     const QString before = semperReply;
     semperFailed = false;
+    semperSent = false;
     bool timedOut = false;
     const QDeadlineTimer deadline(semperTimeout);
 
@@ -133,12 +135,18 @@ bool Sales::semperComms()
         semperFailed = true;
         statusBar()->showMessage(tr("Semper Interface did not answer within %1 seconds").arg(semperTimeout / 1000.0));
     }
-    if (semperFailed) {
-        Prompt::critical(this, tr("Kelvarin"), tr("Semper Interface failure, please contact support"));
-        semperReply = before;
-        return false;
-    }
-    return true;
+    if (!semperFailed)
+        return SemperExchange::Answered;
+    semperReply = before;
+    return semperSent ? SemperExchange::NoAnswer : SemperExchange::NotSent;
+}
+
+bool Sales::semperComms()
+{
+    if (semperExchange() == SemperExchange::Answered)
+        return true;
+    Prompt::critical(this, tr("Kelvarin"), tr("Semper Interface failure, please contact support"));
+    return false;
 }
 
 bool Sales::semperGuestLookup()
@@ -188,22 +196,40 @@ QString Sales::semperChargeMessage(const QString& selection, int receipt, double
            QStringLiteral("<BATCHEOF>");
 }
 
-bool Sales::semperCharge(int receipt, double total, double tax1, double tax2)
+Sales::HotelCharge Sales::semperCharge(int receipt, double total, double tax1, double tax2)
 {
     if (semperSelection.isEmpty())
-        return true;
+        return HotelCharge::Charged;
     const double net = utils->taxInclusive ? total - tax1 - tax2 : total;
     const double tax = tax1 + tax2;
 
     semperMessage = semperChargeMessage(semperSelection, receipt, net, tax);
     const int start = semperReply.size();
-    const bool sent = semperComms();
+    const SemperExchange exchange = semperExchange();
     // Only the charge's own answer can refuse it: a guest or account name from the lookup that
     // happens to hold "FALSE" does not.
-    if (!sent || semperReply.mid(start).contains(QLatin1String("FALSE"))) {
+    const QString answer = exchange == SemperExchange::Answered ? semperReply.mid(start) : QString();
+    if (exchange == SemperExchange::NotSent || answer.contains(QLatin1String("FALSE"))) {
         Prompt::critical(this, tr("Kelvarin"), tr("Semper Interface failure, please contact support"));
-        return false;
+        return exchange == SemperExchange::NotSent ? HotelCharge::NotCharged : HotelCharge::Refused;
+    }
+    // The charge went out and no word came back (the time-out passed, or the connection ended, broken
+    // or closed, before an answer): the hotel may have charged the room or not. Only the cashier,
+    // having checked with the hotel, can say which.
+    if (answer.isEmpty()) {
+        const QStringList parts = semperSelection.split(QLatin1Char(','));
+        const QString whom = semperSelection.count(QLatin1Char(',')) == 1
+                                 ? tr("account %1 (%2)").arg(parts.value(0), parts.value(1))
+                                 : tr("room %1 (%2)").arg(parts.value(0), parts.value(1));
+        const int pressed = Prompt::question(
+            this, tr("Kelvarin"),
+            tr("The hotel did not answer the charge of receipt # %1, so whether %2 was charged %3 is unknown.\n\n"
+               "Check with the hotel. Was %2 charged?")
+                .arg(QString::number(receipt), whom, utils->numStr(total, 2)),
+            {tr("&Yes"), tr("&No")}, 1, 1);
+        if (pressed != 0)
+            return HotelCharge::NotCharged;
     }
     semperSelection.clear();
-    return true;
+    return HotelCharge::Charged;
 }

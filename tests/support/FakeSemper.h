@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QObject>
 #include <QStringList>
 #include <QTcpServer>
@@ -13,6 +14,11 @@
 class FakeSemper : public QObject
 {
 public:
+    // A message answered otherwise than at once: its reply written `lateBy` milliseconds after it came
+    // in (the till has given up by then when that is past its limit), or no reply at all and the
+    // connection broken (reset) as soon as the message has been read.
+    enum class Answer { Late, Broken };
+
     FakeSemper();
     quint16 port() const { return server.serverPort(); }
 
@@ -20,4 +26,7 @@ public:
     QList<std::optional<QString>> script;
     QStringList received;
     std::function<void()> onMessage;
+    // By the message's place in `received` (0 the first); the others are answered at once.
+    QMap<int, Answer> answer;
+    int lateBy = 1000;
 };

@@ -1,6 +1,6 @@
 #include "FakeSemper.h"
+#include "HotelFixture.h"
 #include "ScriptedPrompts.h"
-#include "Teardown.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "TestSql.h"
@@ -10,11 +10,9 @@
 #include "core/SessionLock.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
-#include "documents/DocPrint.h"
 #include "mainwindow/Sales.h"
 #include "till/SemperGui.h"
 
-#include <QDomDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,11 +29,9 @@
 
 namespace {
 
+using namespace Hotel;
 using TestSql::exec;
 using TestSql::rows;
-
-const int kClient = 4;
-const QString kFailure = QStringLiteral("Semper Interface failure, please contact support");
 
 // A port on which nobody listens.
 quint16 deadPort()
@@ -57,66 +53,12 @@ public:
     void clear() override { ++clears; }
 };
 
-const QString kLookupReply = QStringLiteral("<GST>12,ANNA,x,Anna Berg,y,In House,13,BOB,x,Bob Co,y,Checked Out<EOF>");
-const QString kAccountReply = QStringLiteral("<ACC>7,z,HOUSE BAR,q<EOF>");
-
-// BLOGGS (account 4) owes invoices 10 (57.50 with 7.50 tax 1) and 11 (46.00 with 6.00 tax 1).
-bool addAccount(const QSqlDatabase& db)
-{
-    if (!exec(db, QStringLiteral("INSERT INTO Clients (Name, AccountNumber) VALUES ('BLOGGS', :acc)"),
-              {{QStringLiteral("acc"), kClient}}))
-        return false;
-    if (!exec(db, QStringLiteral("UPDATE SysInfo SET Tax1=0.15, Tax2=0, TaxMode='I'")))
-        return false;
-    const struct {
-        int number;
-        double price;
-    } invoices[] = {{10, 57.5}, {11, 46}};
-    for (const auto& i : invoices) {
-        const Sql::Bindings values = {{QStringLiteral("n"), i.number},
-                                      {QStringLiteral("acc"), kClient},
-                                      {QStringLiteral("price"), i.price},
-                                      {QStringLiteral("line"), i.number * 100}};
-        if (!exec(db,
-                  QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Rounding, "
-                                 "MyNumber, CrossRef) VALUES (:acc, 'I', '2026-03-01', :price, 0, :n, 0)"),
-                  values) ||
-            !exec(db,
-                  QStringLiteral("INSERT INTO Invoice (MyNumber, MyDate, AccountNumber, Status, SequenceNo, Tax1, "
-                                 "Tax2, Waiter) VALUES (:n, '2026-03-01 00:00:00', :acc, 'C', 1, 0.15, 0, 'Lee')"),
-                  {values.at(0), values.at(1)}) ||
-            !exec(db,
-                  QStringLiteral("INSERT INTO InvoiceItem (MyNumber, MyDate, InvoiceNumber, Quantity, Category, "
-                                 "Department, Code, UnitOfMeasure, Price, Discount, Description, Tax1, Tax2, "
-                                 "SerialNo, Returnable) VALUES (:line, '2026-03-01', :n, 1, 'Inventory', 'BAR', "
-                                 "'C1', 'EACH', :price, 0, 'Dinner', 'Y', 'N', '', 'N')"),
-                  {values.at(0), values.at(2), values.at(3)}))
-            return false;
-    }
-    return true;
-}
-
 QStringList pickerEntries(const SemperGui& picker)
 {
     QStringList out;
     for (int i = 0; i < picker.listBox1->count(); ++i)
         out << picker.listBox1->item(i)->text();
     return out;
-}
-
-// Picks the entry `text` in the picker and accepts it.
-std::function<int(QDialog*)> choose(const QString& text)
-{
-    return [text](QDialog* d) {
-        auto* picker = qobject_cast<SemperGui*>(d);
-        if (!picker)
-            return int(QDialog::Rejected);
-        const auto found = picker->listBox1->findItems(text, Qt::MatchExactly);
-        if (found.isEmpty())
-            return int(QDialog::Rejected);
-        picker->listBox1->setCurrentItem(found.first());
-        return int(QDialog::Accepted);
-    };
 }
 
 // The user's session at this station, as the rights timer checks it; the program's exits are caught in
@@ -182,13 +124,8 @@ private:
 
 bool TestSalesSemper::build(const QSqlDatabase& db)
 {
-    if (!addAccount(db))
+    if (!openServices(db))
         return false;
-    utils = new Utility;
-    if (!utils->initClass(false))
-        return false;
-    utils->setLocale(QStringLiteral("en_GB"));
-    utils->user = QStringLiteral("Sam");
     m_window = new SemperSales(nullptr, "sales");
     m_window->semperTimeout = 2000;
     utils->setDetails(kClient);
@@ -197,24 +134,14 @@ bool TestSalesSemper::build(const QSqlDatabase& db)
 
 void TestSalesSemper::init()
 {
-    settings = Settings::open();
-    settings->clear();
-    Settings::write(QStringLiteral("/Global/InstallDir"), QString::fromLocal8Bit(qgetenv("KELVARIN_STAGE_DIR")));
-    Settings::write(QStringLiteral("/Global/PrintLogo"), QStringLiteral("none.png"));
-    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
-    Settings::write(QStringLiteral("/Global/Semper/Host"), QStringLiteral("127.0.0.1"));
-    m_clock = Platform::setClock([] { return QDateTime(QDate(2026, 3, 5), QTime(14, 30, 0)); });
+    m_clock = setUpStation();
 }
 
 void TestSalesSemper::cleanup()
 {
     delete m_window;
     m_window = nullptr;
-    delete utils;
-    utils = nullptr;
-    Platform::setClock(m_clock);
-    QLocale::setDefault(QLocale::c());
-    Teardown::closeSettings();
+    tearDownStation(m_clock);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -403,7 +330,8 @@ void TestSalesSemper::chargeMessage()
 }
 
 // "F8 Process" with an EFT amount: the picker's choice is charged with the paid invoices' amounts
-// (net of tax, the business pricing tax-inclusive); a refusal stops the processing.
+// (net of tax, the business pricing tax-inclusive); a refusal stops the processing, and a charge the
+// hotel closed without answering goes on once the cashier says the room was charged.
 void TestSalesSemper::receiptCharge_data()
 {
     QTest::addColumn<Backend>("backend");
@@ -476,6 +404,11 @@ void TestSalesSemper::receiptCharge()
         prompts.expectDialog(QStringLiteral("SemperGui"), choose(choice));
         if (!goesOn)
             prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kFailure);
+        // Closed without a word: whether the room was charged is the cashier's to say; here it was.
+        if (answer.isEmpty())
+            prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin"))
+                .textContains(QStringLiteral("did not answer"))
+                .press(QStringLiteral("&Yes"));
         w->processReceipt();
         QCOMPARE(prompts.pending(), 0);
     }
@@ -602,34 +535,6 @@ void TestSalesSemper::sessionEndsAfterTheCharge()
     QCOMPARE(exits, QList<int>{0});
 }
 
-namespace {
-
-// A processed day-end, each document closed: what its receipts document ("cashup3") lists and what
-// its tender summary ("cashup4") counted On Acc.
-struct DayEnd {
-    QStringList receipts;
-    QString onAccount;
-};
-void expectDayEnd(ScriptedPrompts& prompts, DayEnd* seen)
-{
-    prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Cash Up")).press(QStringLiteral("&Print/Process"));
-    for (int i = 1; i <= 5; ++i)
-        prompts.expectDialog(QStringLiteral("DocPrintGui"), [seen, i](QDialog*) {
-            QDomDocument dom;
-            dom.setContent(utils->docPrint->document.toString());
-            for (QDomElement e = dom.documentElement().firstChildElement(QStringLiteral("item")); !e.isNull();
-                 e = e.nextSiblingElement(QStringLiteral("item"))) {
-                if (i == 3)
-                    seen->receipts << e.attribute(QStringLiteral("number"));
-                if (i == 4 && e.attribute(QStringLiteral("type")) == QLatin1String("On Acc."))
-                    seen->onAccount = e.attribute(QStringLiteral("total"));
-            }
-            return int(QDialog::Rejected);
-        });
-}
-
-} // namespace
-
 // The hotel refuses a charge while a day-end holds and reads the receipts: the receipt, whose charge was
 // still under way, is not held; it is taken back, the bills are open again, the day-end does not count
 // it and the room is not charged. Charged the next time, it is counted once, by the next day-end.
@@ -671,19 +576,8 @@ void TestSalesSemper::chargeRefusedDuringADayEnd()
     server.received.clear();
     server.script = {kLookupReply, kAccountReply, QStringLiteral("TRUE")};
     w->EFTAmountEdit->setText(QStringLiteral("103.50"));
-    {
-        ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("SemperGui"), choose(QStringLiteral("7,HOUSE BAR")));
-        w->processReceipt();
-        QCOMPARE(prompts.pending(), 0);
-    }
-    DayEnd next;
-    {
-        ScriptedPrompts prompts;
-        expectDayEnd(prompts, &next);
-        utils->cashUp();
-        QCOMPARE(prompts.pending(), 0);
-    }
+    processCharge(w, QStringLiteral("7,HOUSE BAR"));
+    const DayEnd next = dayEnd();
     QCOMPARE(next.receipts, rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt")));
     QCOMPARE(next.onAccount, QStringLiteral("103.50"));
 }

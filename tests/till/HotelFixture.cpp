@@ -1,0 +1,139 @@
+#include "HotelFixture.h"
+
+#include "ScriptedPrompts.h"
+#include "TestSql.h"
+
+#include "Teardown.h"
+
+#include "core/Platform.h"
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
+#include "documents/DocPrint.h"
+#include "mainwindow/Sales.h"
+#include "till/SemperGui.h"
+
+#include <QDomDocument>
+#include <QListWidget>
+#include <QLocale>
+
+namespace Hotel {
+
+std::function<QDateTime()> setUpStation()
+{
+    settings = Settings::open();
+    settings->clear();
+    Settings::write(QStringLiteral("/Global/InstallDir"), QString::fromLocal8Bit(qgetenv("KELVARIN_STAGE_DIR")));
+    Settings::write(QStringLiteral("/Global/PrintLogo"), QStringLiteral("none.png"));
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+    Settings::write(QStringLiteral("/Global/Semper/Host"), QStringLiteral("127.0.0.1"));
+    return Platform::setClock([] { return QDateTime(QDate(2026, 3, 5), QTime(14, 30, 0)); });
+}
+
+bool openServices(const QSqlDatabase& db)
+{
+    if (!addAccount(db))
+        return false;
+    utils = new Utility;
+    if (!utils->initClass(false))
+        return false;
+    utils->setLocale(QStringLiteral("en_GB"));
+    utils->user = QStringLiteral("Sam");
+    return true;
+}
+
+void tearDownStation(const std::function<QDateTime()>& clock)
+{
+    delete utils;
+    utils = nullptr;
+    Platform::setClock(clock);
+    QLocale::setDefault(QLocale::c());
+    Teardown::closeSettings();
+}
+
+bool addAccount(const QSqlDatabase& db)
+{
+    using TestSql::exec;
+    if (!exec(db, QStringLiteral("INSERT INTO Clients (Name, AccountNumber) VALUES ('BLOGGS', :acc)"),
+              {{QStringLiteral("acc"), kClient}}))
+        return false;
+    if (!exec(db, QStringLiteral("UPDATE SysInfo SET Tax1=0.15, Tax2=0, TaxMode='I'")))
+        return false;
+    const struct {
+        int number;
+        double price;
+    } invoices[] = {{10, 57.5}, {11, 46}};
+    for (const auto& i : invoices) {
+        const Sql::Bindings values = {{QStringLiteral("n"), i.number},
+                                      {QStringLiteral("acc"), kClient},
+                                      {QStringLiteral("price"), i.price},
+                                      {QStringLiteral("line"), i.number * 100}};
+        if (!exec(db,
+                  QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Rounding, "
+                                 "MyNumber, CrossRef) VALUES (:acc, 'I', '2026-03-01', :price, 0, :n, 0)"),
+                  values) ||
+            !exec(db,
+                  QStringLiteral("INSERT INTO Invoice (MyNumber, MyDate, AccountNumber, Status, SequenceNo, Tax1, "
+                                 "Tax2, Waiter) VALUES (:n, '2026-03-01 00:00:00', :acc, 'C', 1, 0.15, 0, 'Lee')"),
+                  {values.at(0), values.at(1)}) ||
+            !exec(db,
+                  QStringLiteral("INSERT INTO InvoiceItem (MyNumber, MyDate, InvoiceNumber, Quantity, Category, "
+                                 "Department, Code, UnitOfMeasure, Price, Discount, Description, Tax1, Tax2, "
+                                 "SerialNo, Returnable) VALUES (:line, '2026-03-01', :n, 1, 'Inventory', 'BAR', "
+                                 "'C1', 'EACH', :price, 0, 'Dinner', 'Y', 'N', '', 'N')"),
+                  {values.at(0), values.at(2), values.at(3)}))
+            return false;
+    }
+    return true;
+}
+
+std::function<int(QDialog*)> choose(const QString& text)
+{
+    return [text](QDialog* d) {
+        auto* picker = qobject_cast<SemperGui*>(d);
+        if (!picker)
+            return int(QDialog::Rejected);
+        const auto found = picker->listBox1->findItems(text, Qt::MatchExactly);
+        if (found.isEmpty())
+            return int(QDialog::Rejected);
+        picker->listBox1->setCurrentItem(found.first());
+        return int(QDialog::Accepted);
+    };
+}
+
+void expectDayEnd(ScriptedPrompts& prompts, DayEnd* seen)
+{
+    prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Cash Up"))
+        .press(QStringLiteral("&Print/Process"));
+    for (int i = 1; i <= 5; ++i)
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), [seen, i](QDialog*) {
+            QDomDocument dom;
+            dom.setContent(utils->docPrint->document.toString());
+            for (QDomElement e = dom.documentElement().firstChildElement(QStringLiteral("item")); !e.isNull();
+                 e = e.nextSiblingElement(QStringLiteral("item"))) {
+                if (i == 3)
+                    seen->receipts << e.attribute(QStringLiteral("number"));
+                if (i == 4 && e.attribute(QStringLiteral("type")) == QLatin1String("On Acc."))
+                    seen->onAccount = e.attribute(QStringLiteral("total"));
+            }
+            return int(QDialog::Rejected);
+        });
+}
+
+DayEnd dayEnd()
+{
+    DayEnd seen;
+    ScriptedPrompts prompts;
+    expectDayEnd(prompts, &seen);
+    utils->cashUp();
+    return seen;
+}
+
+void processCharge(Sales* till, const QString& choice)
+{
+    ScriptedPrompts prompts;
+    prompts.expectDialog(QStringLiteral("SemperGui"), choose(choice));
+    till->processReceipt();
+}
+
+} // namespace Hotel

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QDialog;
+class Sales;
+class ScriptedPrompts;
+
+// What the hotel link's tests share: BLOGGS's debt, the hotel's lookup replies, the picker's choice and
+// what a day-end counted.
+namespace Hotel {
+
+inline const int kClient = 4;
+inline const QString kFailure = QStringLiteral("Semper Interface failure, please contact support");
+inline const QString kLookupReply =
+    QStringLiteral("<GST>12,ANNA,x,Anna Berg,y,In House,13,BOB,x,Bob Co,y,Checked Out<EOF>");
+inline const QString kAccountReply = QStringLiteral("<ACC>7,z,HOUSE BAR,q<EOF>");
+
+// The station of a hotel test: its settings opened and cleared, the install folder the staged one, no
+// receipt printed, the hotel on loopback, and the clock at 5 March 2026 14:30 (the clock it replaced is
+// returned).
+std::function<QDateTime()> setUpStation();
+// The business services on `db`, with BLOGGS's debt, in English (UK) for the user Sam; false on failure.
+bool openServices(const QSqlDatabase& db);
+// Ends what the two above began; `clock` is the one setUpStation replaced.
+void tearDownStation(const std::function<QDateTime()>& clock);
+
+// BLOGGS (account 4) owes invoices 10 (57.50 with 7.50 tax 1) and 11 (46.00 with 6.00 tax 1).
+bool addAccount(const QSqlDatabase& db);
+
+// Picks the entry `text` in the picker and accepts it.
+std::function<int(QDialog*)> choose(const QString& text);
+
+// A processed day-end, each document closed: what its receipts document ("cashup3") lists and what
+// its tender summary ("cashup4") counted On Acc.
+struct DayEnd {
+    QStringList receipts;
+    QString onAccount;
+};
+void expectDayEnd(ScriptedPrompts& prompts, DayEnd* seen);
+// Runs a day-end at this station, with no other prompt, and returns what it counted.
+DayEnd dayEnd();
+
+// "F8 Process" at `till`, the hotel's picker answered with `choice`, with no other prompt.
+void processCharge(Sales* till, const QString& choice);
+
+} // namespace Hotel
