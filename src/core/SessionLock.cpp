@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -101,6 +102,41 @@ QString fileFault(const QLockFile& lock, const QString& path)
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
+// Whether the lock file `lock` stands for is stale though it names no program: a file (not what no
+// lock file can be) that is empty or garbled, as one is whose program stopped between making it and
+// writing into it, and was made longer ago than a lock being made takes. File times are the system's,
+// so the system's clock measures the age; a time far ahead of it (a clock set back) is as old.
+bool unnamedAndOld(const QLockFile& lock)
+{
+    qint64 pid = 0;
+    QString host, program;
+    if (lock.getLockInfo(&pid, &host, &program))
+        return false;
+    const QFileInfo file(lock.fileName());
+    if (!file.isFile())
+        return false;
+    const qint64 age = file.lastModified().msecsTo(QDateTime::currentDateTimeUtc());
+    return qAbs(age) > qint64(SessionLock::kUnnamedStaleSeconds) * 1000;
+}
+
+// Takes the lock file `lock` if no running program holds it: QLockFile itself takes over the file of a
+// program that has stopped, and this also one that names no program and is old (see unnamedAndOld).
+// Such a file goes only while no program has it open and locked, so a program that still holds its
+// lock keeps it whatever its file says.
+bool takeFile(QLockFile& lock)
+{
+    if (lock.tryLock(0))
+        return true;
+    if (lock.error() != QLockFile::LockFailedError || !unnamedAndOld(lock))
+        return false;
+    // Two takers never both remove a file: the second finds the first's new lock, which names it.
+    QLockFile removal(lock.fileName() + QStringLiteral(".rmlock"));
+    if (!removal.tryLock(0) || !unnamedAndOld(lock))
+        return false;
+    lock.removeStaleLockFile();
+    return lock.tryLock(0);
+}
+
 Sql::Bindings advisoryKeys(SessionLock::Kind kind, qint64 number)
 {
     return {{QStringLiteral("kind"), int(kind)}, {QStringLiteral("number"), int(number)}};
@@ -157,10 +193,11 @@ bool SessionLock::tryOnce()
     default: {
         if (!m_file) {
             m_file = std::make_unique<QLockFile>(filePath(m_db, m_kind, m_number));
-            // Never stale by age: only a lock whose program has stopped is.
+            // Never stale by age alone: only a lock whose program has stopped is, or an old one that
+            // names no program (takeFile).
             m_file->setStaleLockTime(0);
         }
-        taken = m_file->tryLock(0);
+        taken = takeFile(*m_file);
         if (!taken)
             m_failure = fileFault(*m_file, m_file->fileName());
         break;
@@ -284,10 +321,11 @@ bool SessionLock::isHeld(const QSqlDatabase& db, Kind kind, qint64 number)
         return !holders || holders->toInt() > 0;
     }
     default: {
-        // Asked by taking it for a moment: a lock file whose program has stopped is taken over.
+        // Asked by taking it for a moment: a lock file whose program has stopped, or an old one that
+        // names no program, is taken over.
         QLockFile file(filePath(db, kind, number));
         file.setStaleLockTime(0);
-        if (file.tryLock(0)) {
+        if (takeFile(file)) {
             file.unlock();
             return false;
         }

@@ -11,7 +11,8 @@ class QLockFile;
 // has ended (or its program has stopped, or lost its connection) it is free again, so that another
 // station can tell a step under way from one that is no longer. The lock belongs to the database: on
 // MariaDB a user lock of the server (named after the database), on PostgreSQL an advisory lock of the
-// database, on SQLite a lock file beside the database file (a stopped program's lock is stale).
+// database, on SQLite a lock file beside the database file (a stopped program's lock is stale, and so
+// is an old one that names no program).
 //
 // The servers let one connection take its own lock again, and two windows of one program share a
 // connection: a lock this program holds is refused to a second taker in this program too. A lock ends
@@ -24,6 +25,10 @@ public:
         DayEnd = 1,  // a processed day-end cash-up under way
         Receipt = 2, // a receipt whose print or hotel charge is under way, by its number
     };
+
+    // On SQLite, a lock file that names no program (empty or garbled: its program stopped before it
+    // wrote into it) is stale once it is older than this; a younger one is a lock being made.
+    static constexpr int kUnnamedStaleSeconds = 10;
 
     SessionLock(const QSqlDatabase& db, Kind kind, qint64 number = 0);
     ~SessionLock(); // gives the lock up when it holds it

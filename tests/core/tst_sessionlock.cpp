@@ -2,6 +2,7 @@
 
 #include "core/SessionLock.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -18,6 +19,8 @@ class TestSessionLock : public QObject
 private Q_SLOTS:
     void lockFileThatCannotBeMade_data();
     void lockFileThatCannotBeMade();
+    void lockFileThatNamesNoProgram_data();
+    void lockFileThatNamesNoProgram();
 };
 
 void TestSessionLock::lockFileThatCannotBeMade_data()
@@ -63,6 +66,61 @@ void TestSessionLock::lockFileThatCannotBeMade()
         // What another program holds, and what is no lock file, is left where it stands.
         SessionLock::removeStale(db);
         QCOMPARE(QFileInfo::exists(path), taken || !standing.isEmpty());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("locks"));
+}
+
+void TestSessionLock::lockFileThatNamesNoProgram_data()
+{
+    // What the file says, whether its times are set back past the limit, whether a program of its own
+    // still holds it open (this one, by another lock on the file), and whether it is stale.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("old");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("stale");
+    QTest::newRow("empty, old") << QByteArray() << true << false << true;
+    QTest::newRow("garbled, old") << QByteArray("garbage") << true << false << true;
+    QTest::newRow("empty, young: a lock being made") << QByteArray() << false << false << false;
+    QTest::newRow("garbled, young") << QByteArray("garbage") << false << false << false;
+    QTest::newRow("garbled, old, its program running") << QByteArray("garbage") << true << true << false;
+}
+
+// A lock file that names no program (its program stopped before it wrote into it) is stale once it is
+// old, and then taken over and removed like a stopped program's; a young one is a lock being made, and
+// one that a running program still holds is that program's, whatever it says.
+void TestSessionLock::lockFileThatNamesNoProgram()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, old);
+    QFETCH(bool, open);
+    QFETCH(bool, stale);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shop.db.lock-2-7"));
+    QLockFile holder(path);
+    const auto leave = [&] {
+        if (open && !holder.isLocked() && !holder.tryLock(0))
+            return false;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size() ||
+            !file.flush())
+            return false;
+        const QDateTime made = QDateTime::currentDateTime().addSecs(-(SessionLock::kUnnamedStaleSeconds + 3600));
+        return !old || file.setFileTime(made, QFileDevice::FileModificationTime);
+    };
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locks"));
+        db.setDatabaseName(dir.filePath(QStringLiteral("shop.db")));
+        QVERIFY(leave());
+        SessionLock::removeStale(db);
+        QCOMPARE(QFileInfo::exists(path), !stale);
+
+        QVERIFY(leave());
+        SessionLock lock(db, SessionLock::Kind::Receipt, 7);
+        QCOMPARE(lock.tryLock(0), stale);
+        QCOMPARE(lock.failure(), QString());
+        QCOMPARE(SessionLock::isHeld(db, SessionLock::Kind::Receipt, 7), true);
+        lock.unlock();
+        QCOMPARE(QFileInfo::exists(path), !stale);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("locks"));
 }

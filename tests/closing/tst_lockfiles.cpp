@@ -1,0 +1,214 @@
+// The SQLite lock files of the day-end and of a receipt under way, as a power cut or a crash can leave
+// them: made, but empty or garbled because their program stopped before it wrote into them. Once such a
+// file is older than a lock being made takes, it is stale like a stopped program's: the day-end through
+// the real window takes it over and counts the day, and a stopped till's receipt under way is counted
+// by the next day-end, once. A younger one is a lock being made: the day-end says another is under way,
+// and the receipt stays its till's.
+#include "ClosingFixture.h"
+#include "Teardown.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+#include "TestSql.h"
+
+#include "core/SessionLock.h"
+#include "core/Utility.h"
+#include "documents/DocPrint.h"
+#include "mainwindow/Sales.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+
+using TestSql::exec;
+using TestSql::rows;
+
+namespace {
+
+constexpr int kReceipt = 301;
+
+// A 5.00 cash sale on the cash account, its receipt's Journal row with `status` ("" posted, "T" its
+// print under way).
+bool cashSale(const QSqlDatabase& db, const char* status)
+{
+    return ClosingFixture::addInvoice(db, 101, 1, QStringLiteral("2024-05-15")) &&
+           ClosingFixture::addLine(db, {"InvoiceItem", 101, "2024-05-15", "Food", "Bread", 5.00, 2.00, "N", "N"}) &&
+           ClosingFixture::addJournal(db, "Journal", 1, "I", 5.00, 101, "2024-05-15") &&
+           ClosingFixture::addReceipt(db, kReceipt, 1, QStringLiteral("2024-05-15 11:00:00"), {5.00}) &&
+           ClosingFixture::addJournal(db, "Journal", 1, "R", -5.00, kReceipt, "2024-05-15") &&
+           exec(db, QStringLiteral("UPDATE Journal SET Status=:status WHERE Description='R'"),
+                {{QStringLiteral("status"), QString::fromLatin1(status)}});
+}
+
+// Sets a lock file's times back past the limit, as time passing would.
+bool setBack(const QString& path)
+{
+    QFile file(path);
+    const QDateTime made = QDateTime::currentDateTime().addSecs(-(SessionLock::kUnnamedStaleSeconds + 3600));
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(made, QFileDevice::FileModificationTime);
+}
+
+// A lock file that names no program: `content` written at `path`, made now or ("old") long ago.
+bool leaveLockFile(const QString& path, const QByteArray& content, const QString& age)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        return false;
+    file.close();
+    return age == QLatin1String("young") || setBack(path);
+}
+
+// The lock files beside the SQLite database, by name.
+QStringList lockFiles(const QSqlDatabase& db)
+{
+    const QFileInfo database(db.databaseName());
+    return database.absoluteDir().entryList({database.fileName() + QStringLiteral(".lock-*")},
+                                            QDir::Files | QDir::Hidden);
+}
+
+// The cash the tender summary counted, as "count total".
+QString countedCash(const QString& summary)
+{
+    QDomDocument dom;
+    dom.setContent(summary);
+    for (QDomElement e = dom.documentElement().firstChildElement(QStringLiteral("item")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("item"))) {
+        if (e.attribute(QStringLiteral("type")) == QLatin1String("Cash"))
+            return e.attribute(QStringLiteral("count")) + QLatin1Char(' ') + e.attribute(QStringLiteral("total"));
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestLockFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void lockThatNamesNoProgram_data();
+    void lockThatNamesNoProgram();
+
+private:
+    // A processed day-end from the window's menu, its previews closed: what the tender summary counted
+    // ("count total" of cash). With `refused`, the run is expected to say that another is under way
+    // ("refused").
+    QString dayEnd(Sales& window, bool refused = false);
+
+    std::function<QDateTime()> m_clock;
+};
+
+void TestLockFiles::init()
+{
+    m_clock = ClosingFixture::begin(QDateTime(QDate(2024, 5, 15), QTime(18, 30, 0)));
+}
+
+void TestLockFiles::cleanup()
+{
+    ClosingFixture::end(m_clock);
+    QVERIFY(Teardown::noWaitCursorLeft());
+}
+
+QString TestLockFiles::dayEnd(Sales& window, bool refused)
+{
+    auto* cashUp = window.findChild<QAction*>(QStringLiteral("fileCashUpAction"));
+    if (!cashUp)
+        return QStringLiteral("no menu entry");
+    cashUp->setEnabled(true); // the CashUp right
+    QStringList shown;
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Cash Up"))
+            .press(QStringLiteral("&Print/Process"));
+        if (refused) {
+            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Cash Up"))
+                .textContains(QStringLiteral("A day-end cash-up is under way at another station or window. Nothing "
+                                             "was counted"));
+        } else {
+            for (int i = 0; i < 5; ++i)
+                prompts.expectDialog(QStringLiteral("DocPrintGui"), [&shown](QDialog*) {
+                    shown << utils->docPrint->document.toString();
+                    return int(QDialog::Rejected);
+                });
+        }
+        cashUp->trigger();
+        if (prompts.pending() > 0)
+            return QStringLiteral("%1 prompts not shown").arg(prompts.pending());
+    }
+    if (refused)
+        return QStringLiteral("refused");
+    return countedCash(shown.at(3));
+}
+
+// The lock file names no program: the day-end's own `<db>.lock-1-0`, or `<db>.lock-2-<receipt>` of a
+// till stopped with its receipt's print on screen (the receipt under way, "T"). Old, the day-end takes
+// it over and counts the day, the receipt once, and the file goes. Young, it is a lock being made: the
+// day-end's own says another run is under way and counts nothing, a receipt's keeps its receipt out of
+// the count; once it has aged, the next day-end counts.
+void TestLockFiles::lockThatNamesNoProgram_data()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("age");
+    struct File {
+        const char* name;
+        QByteArray content;
+        const char* age;
+    };
+    const QList<File> files = {
+        {"empty, old", QByteArray(), "old"},
+        {"garbled, old", QByteArray("garbage"), "old"},
+        {"a number that is no program, old", QByteArray("0\n"), "old"},
+        {"empty, young", QByteArray(), "young"},
+        {"garbled, young", QByteArray("garbage"), "young"},
+    };
+    for (const char* lock : {"day-end", "receipt"}) {
+        for (const File& f : files)
+            QTest::addRow("%s, %s", lock, f.name)
+                << QString::fromLatin1(lock) << f.content << QString::fromLatin1(f.age);
+    }
+}
+
+void TestLockFiles::lockThatNamesNoProgram()
+{
+    QFETCH(QString, lock);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, age);
+    const bool dayEndLock = lock == QLatin1String("day-end");
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(cashSale(t.db(), dayEndLock ? "" : "T"));
+    QVERIFY(ClosingFixture::loadServices());
+    const QString path =
+        t.db().databaseName() + (dayEndLock ? QStringLiteral(".lock-1-0") : QStringLiteral(".lock-2-%1").arg(kReceipt));
+    // Beside it the same left by a till stopped with a receipt that no longer waits for it (voided
+    // since): the removal of stale lock files at the start of a run takes it away once it is old.
+    const QString stray = t.db().databaseName() + QStringLiteral(".lock-2-999");
+    QVERIFY(leaveLockFile(path, content, age));
+    QVERIFY(leaveLockFile(stray, content, age));
+    Sales window(nullptr, "sales");
+
+    if (age == QLatin1String("young")) {
+        QCOMPARE(dayEnd(window, dayEndLock), dayEndLock ? QStringLiteral("refused") : QStringLiteral("0 0.00"));
+        QCOMPARE(rows(t.db(), QStringLiteral("SELECT Status FROM Journal WHERE Description='R'")),
+                 QStringList{dayEndLock ? "" : "T"});
+        QStringList young = {QFileInfo(path).fileName(), QFileInfo(stray).fileName()};
+        young.sort();
+        QCOMPARE(lockFiles(t.db()), young);
+        QVERIFY(setBack(path));
+        QVERIFY(setBack(stray));
+    }
+    QCOMPARE(dayEnd(window), QStringLiteral("1 5.00"));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Status FROM JournalArchive WHERE Description='R'")), QStringList{"P"});
+    QCOMPARE(lockFiles(t.db()), QStringList());
+    // Counted once: the next run finds nothing.
+    QCOMPARE(dayEnd(window), QStringLiteral("0 0.00"));
+}
+
+KELVARIN_TEST_MAIN(TestLockFiles)
+#include "tst_lockfiles.moc"
