@@ -43,12 +43,18 @@ bool cashSale(const QSqlDatabase& db, const char* status)
                 {{QStringLiteral("status"), QString::fromLatin1(status)}});
 }
 
+// Dates a lock file `seconds` before now.
+bool madeAgo(const QString& path, int seconds)
+{
+    QFile file(path);
+    const QDateTime made = QDateTime::currentDateTime().addSecs(-seconds);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(made, QFileDevice::FileModificationTime);
+}
+
 // Sets a lock file's times back past the limit, as time passing would.
 bool setBack(const QString& path)
 {
-    QFile file(path);
-    const QDateTime made = QDateTime::currentDateTime().addSecs(-(SessionLock::kUnnamedStaleSeconds + 3600));
-    return file.open(QIODevice::ReadWrite) && file.setFileTime(made, QFileDevice::FileModificationTime);
+    return madeAgo(path, SessionLock::kUnnamedStaleSeconds + 3600);
 }
 
 // A lock file that names no program: `content` written at `path`, made now or ("old") long ago.
@@ -194,6 +200,9 @@ void TestLockFiles::lockThatNamesNoProgram()
     Sales window(nullptr, "sales");
 
     if (age == QLatin1String("young")) {
+        // Made just now, as the run starts: a loaded machine may take seconds to open the window.
+        QVERIFY(madeAgo(path, 0));
+        QVERIFY(madeAgo(stray, 0));
         QCOMPARE(dayEnd(window, dayEndLock), dayEndLock ? QStringLiteral("refused") : QStringLiteral("0 0.00"));
         QCOMPARE(rows(t.db(), QStringLiteral("SELECT Status FROM Journal WHERE Description='R'")),
                  QStringList{dayEndLock ? "" : "T"});
