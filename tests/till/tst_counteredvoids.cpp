@@ -1,4 +1,5 @@
 #include "FakeSemper.h"
+#include "HotelTill.h"
 #include "ScriptedPrompts.h"
 #include "Teardown.h"
 #include "TestDatabase.h"
@@ -28,10 +29,15 @@
 
 namespace {
 
+using HotelTill::addAccount;
+using HotelTill::choose;
+using HotelTill::DayEnd;
+using HotelTill::expectDayEnd;
+using HotelTill::kClient;
+using HotelTill::SignedIn;
 using TestSql::exec;
 using TestSql::rows;
 
-const int kClient = 4;
 const QString kFailure = QStringLiteral("Semper Interface failure, please contact support");
 const QString kLookupReply = QStringLiteral("<GST>12,ANNA,x,Anna Berg,y,In House<EOF>");
 const QString kAccountReply = QStringLiteral("<ACC>7,z,HOUSE BAR,q<EOF>");
@@ -44,91 +50,6 @@ public:
 
 protected:
     void guiWaiter() override {}
-};
-
-// BLOGGS (account 4) owes invoices 10 (57.50) and 11 (46.00).
-bool addAccount(const QSqlDatabase& db)
-{
-    if (!exec(db, QStringLiteral("INSERT INTO Clients (Name, AccountNumber) VALUES ('BLOGGS', :acc)"),
-              {{QStringLiteral("acc"), kClient}}) ||
-        !exec(db, QStringLiteral("UPDATE SysInfo SET Tax1=0.15, Tax2=0, TaxMode='I'")))
-        return false;
-    for (const auto& [number, price] : {std::pair{10, 57.5}, std::pair{11, 46.0}}) {
-        const Sql::Bindings values = {{QStringLiteral("n"), number},
-                                      {QStringLiteral("acc"), kClient},
-                                      {QStringLiteral("price"), price},
-                                      {QStringLiteral("line"), number * 100}};
-        if (!exec(db,
-                  QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Rounding, "
-                                 "MyNumber, CrossRef) VALUES (:acc, 'I', '2026-03-01', :price, 0, :n, 0)"),
-                  values) ||
-            !exec(db,
-                  QStringLiteral("INSERT INTO Invoice (MyNumber, MyDate, AccountNumber, Status, SequenceNo, Tax1, "
-                                 "Tax2, Waiter) VALUES (:n, '2026-03-01 00:00:00', :acc, 'C', 1, 0.15, 0, 'Lee')"),
-                  {values.at(0), values.at(1)}) ||
-            !exec(db,
-                  QStringLiteral("INSERT INTO InvoiceItem (MyNumber, MyDate, InvoiceNumber, Quantity, Category, "
-                                 "Department, Code, UnitOfMeasure, Price, Discount, Description, Tax1, Tax2, "
-                                 "SerialNo, Returnable) VALUES (:line, '2026-03-01', :n, 1, 'Inventory', 'BAR', "
-                                 "'C1', 'EACH', :price, 0, 'Dinner', 'Y', 'N', '', 'N')"),
-                  {values.at(0), values.at(2), values.at(3)}))
-            return false;
-    }
-    return true;
-}
-
-// Picks the hotel account in the picker.
-int chooseHouseBar(QDialog* d)
-{
-    auto* picker = qobject_cast<SemperGui*>(d);
-    if (!picker)
-        return int(QDialog::Rejected);
-    const auto found = picker->listBox1->findItems(QStringLiteral("7,HOUSE BAR"), Qt::MatchExactly);
-    if (found.isEmpty())
-        return int(QDialog::Rejected);
-    picker->listBox1->setCurrentItem(found.first());
-    return int(QDialog::Accepted);
-}
-
-// What a day-end's documents showed: the receipts it counted, and its On Acc. total.
-struct DayEnd {
-    QStringList receipts;
-    QString onAccount;
-};
-
-void expectDayEnd(ScriptedPrompts& prompts, DayEnd* seen)
-{
-    prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Cash Up")).press(QStringLiteral("&Print/Process"));
-    for (int i = 1; i <= 5; ++i)
-        prompts.expectDialog(QStringLiteral("DocPrintGui"), [seen, i](QDialog*) {
-            QDomDocument dom;
-            dom.setContent(utils->docPrint->document.toString());
-            for (QDomElement e = dom.documentElement().firstChildElement(QStringLiteral("item")); !e.isNull();
-                 e = e.nextSiblingElement(QStringLiteral("item"))) {
-                if (i == 3)
-                    seen->receipts << e.attribute(QStringLiteral("number"));
-                if (i == 4 && e.attribute(QStringLiteral("type")) == QLatin1String("On Acc."))
-                    seen->onAccount = e.attribute(QStringLiteral("total"));
-            }
-            return int(QDialog::Rejected);
-        });
-}
-
-// The user's session at this station, as the rights timer checks it; the program's exits are caught.
-struct SignedIn {
-    explicit SignedIn(const QSqlDatabase& db)
-        : ok(exec(db, QStringLiteral("INSERT INTO Login (Name, Host) VALUES ('Sam', :host)"),
-                  {{QStringLiteral("host"), utils->host}}))
-        , previous(Platform::setExitHandler([this](int code) { exits << code; }))
-    {
-    }
-    ~SignedIn() { Platform::setExitHandler(previous); }
-    SignedIn(const SignedIn&) = delete;
-    SignedIn& operator=(const SignedIn&) = delete;
-
-    QList<int> exits;
-    bool ok;
-    std::function<void(int)> previous;
 };
 
 // The receipt list of the history page as "number|amount", with "|void" after a voided row.
@@ -269,7 +190,7 @@ void TestCounteredVoids::voidsOfThePair()
     m_till->EFTAmountEdit->setText(QStringLiteral("50.00"));
     {
         ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("SemperGui"), chooseHouseBar);
+        prompts.expectDialog(QStringLiteral("SemperGui"), choose(QStringLiteral("7,HOUSE BAR")));
         prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kFailure);
         prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"))
             .textContains(QStringLiteral("is owed again"));
