@@ -103,8 +103,8 @@ bool insertReceipt(QSqlQuery& q, const Sql::Bindings& values, int kept, qint64* 
             QStringLiteral("MyNumber"), row, key);
     row.append({QStringLiteral("number"), kept});
     *key = kept;
-    return Sql::exec(q, QStringLiteral("INSERT INTO Receipt (MyNumber,%1) VALUES (:number,%2)").arg(columns, placeholders),
-                     row);
+    return Sql::exec(
+        q, QStringLiteral("INSERT INTO Receipt (MyNumber,%1) VALUES (:number,%2)").arg(columns, placeholders), row);
 }
 
 } // namespace

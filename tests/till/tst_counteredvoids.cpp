@@ -125,7 +125,8 @@ void TestCounteredVoids::voidsOfThePair_data()
     for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
         for (const bool counterFirst : {false, true})
-            QTest::newRow((n + "another till paid, " + (counterFirst ? "counter" : "charge") + " voided first").constData())
+            QTest::newRow(
+                (n + "another till paid, " + (counterFirst ? "counter" : "charge") + " voided first").constData())
                 << b << "payment" << counterFirst << QStringList{"1|50.00", "2|53.50", "3|-50.00"} << "50.00";
         if (b == Backend::Sqlite)
             continue; // a session that ends is a server's
