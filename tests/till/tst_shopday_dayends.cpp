@@ -512,7 +512,14 @@ QString TestShopDay::chargeRoom(int till, int account, const QString& waiter, bo
         m_model.docs << d;
         m_model.find(QStringLiteral("R"), charged)->pair = counter;
         m_note += QStringLiteral(" (countered by receipt %1)").arg(counter);
-        return {};
+        // Now and then one half's void is tried at once, at either till, before any day-end counts it.
+        if (m_random.bounded(2) == 0)
+            return {};
+        const int tried = m_random.bounded(2) == 0 ? charged : counter;
+        at(int(m_random.bounded(2)));
+        m_seen.told.clear();
+        m_note += QStringLiteral(", then its void of receipt %1 tried").arg(tried);
+        return voidReceipt(tried);
     }
     if (refused) {
         // The failure is shown, and the receipt taken back: the room was not charged.
