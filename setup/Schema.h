@@ -142,8 +142,13 @@ QString mySqlCollation(const Column& column);
 // the waiter of the bills it paid (or of the bill a part payment named, or the name it was taken under).
 QStringList waiterFillSql(const QString& table);
 
+// The statement that fills Receipt.CounterOf for counter receipts posted before the column was there:
+// a receipt whose reference names a receipt of the same account as the refused charge it counters, and
+// whose figures are that receipt's below zero, is linked to it.
+QString counterFillSql(DbFamily family);
+
 // What brings a database made by an earlier set-up up to this schema: the columns it lacks (Journal's
-// Waiter filled by waiterFillSql), the kept balances (the table,
+// Waiter filled by waiterFillSql, Receipt's CounterOf by counterFillSql), the kept balances (the table,
 // the triggers it lacks, and the table filled again from Journal when anything was missing), the
 // indexes it lacks, the
 // DECIMAL columns whose scale it keeps smaller than the schema's (widened, never narrowed) and, on

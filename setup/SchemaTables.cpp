@@ -258,6 +258,9 @@ const std::vector<Table>& tables()
             {"ChangeDue", "DECIMAL(10,2)", "'0.00'", NotNull, Key::None, 0},
             {"Balance", "DECIMAL(10,2)", "'0.00'", NotNull, Key::None, 0},
             {"Waiter", "varchar(60)", "''", NotNull, Key::None, 0},
+            // On the receipt of minus a refused hotel charge, the number of the receipt it counters: the
+            // two stand or go together. 0 on every other receipt.
+            {"CounterOf", "INTEGER", "0", NotNull, Key::None, 0},
         }},
         {"Supply", {
             {"Company", "VARCHAR(255)", "''", NotNull, Key::None, 0},
@@ -394,6 +397,8 @@ const std::vector<Index>& indexes()
         {"receipt_account", "Receipt", "AccountNumber", OnEvery},
         // The receipt that booked a payment's authorisation, so that it is not booked twice.
         {"receipt_payref", "Receipt", "PayRef", OnEvery},
+        // The counter of a receipt, which its void looks for.
+        {"receipt_counterof", "Receipt", "CounterOf", OnEvery},
         // An invoice's returnable items (a bill's lines replaced, a quote closed).
         {"returns_invoice", "Returns", "InvoiceNumber", OnEvery},
     };

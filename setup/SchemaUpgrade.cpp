@@ -225,6 +225,25 @@ QStringList waiterFillSql(const QString& table)
     };
 }
 
+QString counterFillSql(DbFamily family)
+{
+    // The reference the till has written on a counter receipt, with the number of the receipt it counters.
+    const QString reference = family == DbFamily::MySql
+                                  ? QStringLiteral("CONCAT('REFUSED CHARGE OF RECEIPT # ', o.MyNumber)")
+                                  : QStringLiteral("('REFUSED CHARGE OF RECEIPT # ' || o.MyNumber)");
+    // A receipt of that reference on the same account, with each figure of that receipt below zero: a
+    // reference typed by a cashier does not carry them.
+    QStringList same;
+    for (const char* figure : {"CashAmount", "CardAmount", "ChequeAmount", "CouponAmount", "EFTAmount", "BadDebtAmount",
+                               "TipAmount", "Tendered", "ChangeDue"})
+        same << QStringLiteral("COALESCE(o.%1, 0) = -COALESCE(Receipt.%1, 0)").arg(QLatin1String(figure));
+    return QStringLiteral("UPDATE Receipt SET CounterOf = COALESCE((SELECT MIN(o.MyNumber) FROM Receipt o WHERE "
+                          "%1 = Receipt.PayRef AND o.AccountNumber = Receipt.AccountNumber AND "
+                          "o.MyNumber <> Receipt.MyNumber AND %2), 0) "
+                          "WHERE PayRef LIKE 'REFUSED CHARGE OF RECEIPT # %'")
+        .arg(reference, same.join(QStringLiteral(" AND ")));
+}
+
 bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString* error)
 {
     statements->clear();
@@ -245,6 +264,9 @@ bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString*
         if (added.contains(key(QLatin1String(journal), QStringLiteral("Waiter"))))
             *statements << waiterFillSql(QLatin1String(journal));
     }
+    // Counter receipts posted before the link was kept carry it only in their reference.
+    if (added.contains(key(QStringLiteral("Receipt"), QStringLiteral("CounterOf"))))
+        *statements << counterFillSql(family);
 
     if (family != DbFamily::Sqlite) {
         Catalogue scales;

@@ -307,6 +307,70 @@ template <typename Run> bool settledBefore(Run run, const QString& docType, int 
     return true;
 }
 
+// Why receipt `number` may not be voided on its own, or an empty text when it may: it is the counter
+// receipt of a hotel charge that was not made (refused, or not made by the cashier's word), or the
+// charge that such a counter took back. The two stand or go
+// together: the charge voided alone would be owed twice, its counter voided alone would read the charge
+// as paid by nobody. `lock` ends the select that looks for a counter (Sql::forUpdate inside the void's
+// work, so that a counter written at another station since the work began is seen). `run` as for
+// settledBefore; false when a statement failed.
+template <typename Run> bool pairedBefore(Run run, int number, const QString& lock, QString* refusal)
+{
+    refusal->clear();
+    const Sql::Bindings values = {{QStringLiteral("n"), number}};
+    QSqlQuery* q = run(QStringLiteral("SELECT CounterOf FROM Receipt WHERE MyNumber=:n"), values);
+    if (!q)
+        return false;
+    const int countered = q->next() ? q->value(0).toInt() : 0;
+    q->finish();
+    if (countered != 0) {
+        *refusal = Utility::tr("Receipt # %1 counters receipt # %2, which was not charged to the hotel: the two "
+                               "stand together, so receipt # %1 may not be voided")
+                       .arg(number)
+                       .arg(countered);
+        return true;
+    }
+    q = run(QStringLiteral("SELECT MyNumber FROM Receipt WHERE CounterOf=:n") + lock, values);
+    if (!q)
+        return false;
+    const int counter = q->next() ? q->value(0).toInt() : 0;
+    q->finish();
+    if (counter != 0)
+        *refusal = Utility::tr("Receipt # %1 was not charged to the hotel, and receipt # %2 counters it: the two "
+                               "stand together, so receipt # %1 may not be voided")
+                       .arg(number)
+                       .arg(counter);
+    return true;
+}
+
+// True when receipt `number` may be voided on its own (pairedBefore); otherwise the refusal has been
+// shown under `caption`, or the check failed and its error has been shown.
+bool standsAlone(Utility& u, const QString& caption, int number)
+{
+    QString refusal;
+    QSqlQuery check(u.db());
+    if (!pairedBefore(checkRun(u, check), number, QString(), &refusal))
+        return false;
+    if (!refusal.isEmpty())
+        Prompt::warning(QApplication::activeWindow(), caption, refusal);
+    return refusal.isEmpty();
+}
+
+// The same inside the void's own work, after its update holds the receipt's Journal row (which the
+// posting of a counter holds too): a counter posted meanwhile at another station is seen. The work is
+// given up when there is one.
+bool standsAlone(Work& work, const QString& caption, int number)
+{
+    QString refusal;
+    if (!pairedBefore(checkRun(work), number, Sql::forUpdate(work.query().driver()), &refusal))
+        return false;
+    if (!refusal.isEmpty()) {
+        work.abandon();
+        Prompt::warning(QApplication::activeWindow(), caption, refusal);
+    }
+    return refusal.isEmpty();
+}
+
 // True when document `number` may be voided; otherwise its refusal has been shown under `caption` (or
 // the check failed and its error has been shown).
 bool voidable(Utility& u, const QString& caption, const QString& docType, int number)
@@ -376,7 +440,7 @@ void Utility::voidReceipt(int receipt)
         return;
     }
     // A second void would write a second Voids row and unmark invoices paid since.
-    if (!notVoidedYet(*this, QStringLiteral("R"), receipt, refuse) ||
+    if (!notVoidedYet(*this, QStringLiteral("R"), receipt, refuse) || !standsAlone(*this, caption, receipt) ||
         !voidable(*this, caption, QStringLiteral("R"), receipt))
         return;
     const QString reason =
@@ -437,6 +501,11 @@ void Utility::voidReceipt(int receipt)
     if (!reopened)
         return;
     if (!insertVoid(work, *this, reason, QStringLiteral("R"), receipt))
+        return;
+    // A hotel charge refused at another station while the reason was asked may have been countered
+    // meanwhile. Looked for last: on MySQL the look holds back new receipts until the commit, which
+    // follows at once.
+    if (!standsAlone(work, caption, receipt))
         return;
     work.commit();
 }

@@ -67,8 +67,8 @@ const QLatin1String kReceiptPlaceholders(":date,:account,:cash,:card,:cheque,:co
 // under the database's next one; its number in `key`. Reusing the number keeps the numbers unbroken
 // where the database's counter does not roll back (MySQL's AUTO_INCREMENT, PostgreSQL's sequence).
 // False when a statement failed (its error on `q`), or, with no error, when the new row's number could
-// not be read back.
-bool insertReceipt(QSqlQuery& q, const Sql::Bindings& values, int kept, qint64* key)
+// not be read back. A counter receipt names in `counterOf` the receipt it counters (0: none).
+bool insertReceipt(QSqlQuery& q, const Sql::Bindings& values, int kept, qint64* key, int counterOf = 0)
 {
     // A kept number that another station has taken meanwhile, or that any row still carries (a void,
     // a journal row), is given up for a new one.
@@ -89,17 +89,22 @@ bool insertReceipt(QSqlQuery& q, const Sql::Bindings& values, int kept, qint64* 
             kept = -1;
         q.finish();
     }
+    QString columns = kReceiptColumns;
+    QString placeholders = kReceiptPlaceholders;
+    Sql::Bindings row = values;
+    if (counterOf != 0) {
+        columns += QLatin1String(",CounterOf");
+        placeholders += QLatin1String(",:counterOf");
+        row.append({QStringLiteral("counterOf"), counterOf});
+    }
     if (kept < 0)
         return Sql::insertReturningKey(
-            q, QStringLiteral("INSERT INTO Receipt (%1) VALUES (%2)").arg(kReceiptColumns, kReceiptPlaceholders),
-            QStringLiteral("MyNumber"), values, key);
-    Sql::Bindings withNumber = values;
-    withNumber.append({QStringLiteral("number"), kept});
+            q, QStringLiteral("INSERT INTO Receipt (%1) VALUES (%2)").arg(columns, placeholders),
+            QStringLiteral("MyNumber"), row, key);
+    row.append({QStringLiteral("number"), kept});
     *key = kept;
-    return Sql::exec(q,
-                     QStringLiteral("INSERT INTO Receipt (MyNumber,%1) VALUES (:number,%2)")
-                         .arg(kReceiptColumns, kReceiptPlaceholders),
-                     withNumber);
+    return Sql::exec(
+        q, QStringLiteral("INSERT INTO Receipt (MyNumber,%1) VALUES (:number,%2)").arg(columns, placeholders), row);
 }
 
 } // namespace
@@ -108,14 +113,31 @@ bool insertReceipt(QSqlQuery& q, const Sql::Bindings& values, int kept, qint64* 
 // of minus each of its figures, with its Journal row, pays nothing back and charges nobody (it is never
 // printed or sent to the hotel), and makes what the receipt paid owed again; the bills the account's
 // payments no longer cover are open again. The next day-end counts it, so that the receipt's day-end and
-// the next one together count nothing of it. `drawn` is the number an earlier attempt drew (-1: none),
-// and gets this one's; false when a statement failed (its error in `error`).
+// the next one together count nothing of it. The counter names the receipt it counters (CounterOf), so
+// that neither is voided without the other. `drawn` is the number an earlier attempt drew (-1: none),
+// and gets this one's; false when a statement failed (its error in `error`), or when the receipt was
+// voided meanwhile (its void made the charge owed again already).
 bool Sales::counterReceipt(QSqlQuery& q, int receipt, int account, int* drawn, QSqlError* error)
 {
     const auto failed = [&](const QSqlError& what) {
         *error = what;
         return false;
     };
+    // The receipt's Journal row is held until the counter is written: a void of it at another station
+    // waits, and then finds the counter; one that came first is seen here.
+    if (!Sql::exec(q,
+                   QStringLiteral("SELECT Description FROM Journal WHERE MyNumber=:receipt AND "
+                                  "(Description='R' OR Description='VR')")
+                       + Sql::forUpdate(q.driver()),
+                   {{QStringLiteral("receipt"), receipt}}))
+        return failed(q.lastError());
+    const bool voided = q.next() && Sql::code(q.value(0)) == QLatin1String("VR");
+    q.finish();
+    if (voided)
+        return failed(QSqlError(tr("Receipt # %1 was voided at another station meanwhile: it is owed again, and "
+                                   "nothing was countered.")
+                                    .arg(receipt),
+                                QString(), QSqlError::UnknownError));
     if (!Sql::exec(q,
                    QStringLiteral("SELECT CashAmount, CardAmount, ChequeAmount, CouponAmount, EFTAmount, "
                                   "BadDebtAmount, Tendered, ChangeDue, TipAmount, Waiter FROM Receipt WHERE "
@@ -143,7 +165,7 @@ bool Sales::counterReceipt(QSqlQuery& q, int receipt, int account, int* drawn, Q
                    {QStringLiteral("balance"), owed},
                    {QStringLiteral("waiter"), waiter}});
     qint64 key = -1;
-    if (!insertReceipt(q, values, *drawn, &key)) {
+    if (!insertReceipt(q, values, *drawn, &key, receipt)) {
         if (q.lastError().type() != QSqlError::NoError)
             return failed(q.lastError());
         return failed(

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void upgradeOfAnOldDatabase();
     void upgradeFillsTheWaiter_data() { TestDatabase::addBackendRows(); }
     void upgradeFillsTheWaiter();
+    void upgradeLinksTheCounters_data() { TestDatabase::addBackendRows(); }
+    void upgradeLinksTheCounters();
     void upgradeKeepsEachWaitersBalance_data() { TestDatabase::addBackendRows(); }
     void upgradeKeepsEachWaitersBalance();
     void keptBalanceIsTheJournalSum_data() { TestDatabase::addBackendRows(); }
@@ -97,6 +99,11 @@ QStringList oldShapeList(DbFamily family)
                     sql.remove(QStringLiteral(",  ") + Schema::columnDefinition(c, family, table));
             sql.remove(QStringLiteral(",  PRIMARY KEY (Id)"));
         }
+        // Receipts without the link of a counter to the receipt it counters.
+        if (sql.startsWith(QLatin1String("CREATE TABLE Receipt (")))
+            for (const Schema::Column& c : Schema::table(QStringLiteral("Receipt"))->columns)
+                if (QLatin1String(c.name) == QLatin1String("CounterOf"))
+                    sql.remove(QStringLiteral(",  ") + Schema::columnDefinition(c, family, QStringLiteral("Receipt")));
         sql.remove(kCollation);
         for (const auto& [table, column] : kQuantityColumns) {
             if (sql.startsWith(QStringLiteral("CREATE TABLE %1 (").arg(table)))
@@ -468,9 +475,9 @@ void TestSchema::upgradeOfAnOldDatabase()
                                 [](const Schema::Column& c) { return !Schema::mySqlCollation(c).isEmpty(); });
     // And the journal's keys and waiters: one ALTER for each of the two tables on the servers; SQLite
     // adds one column a statement to the archive and makes Journal again (renaming the copy) to give
-    // it its key.
+    // it its key. And the receipts' link of a counter: one ALTER everywhere.
     QCOMPARE(statements.filter(QStringLiteral("ALTER TABLE")).size(),
-             backend == Backend::Sqlite ? 3 : 2 + (backend == Backend::MariaDb ? withText : 5));
+             backend == Backend::Sqlite ? 4 : 3 + (backend == Backend::MariaDb ? withText : 5));
     {
         SqlTransaction transaction(t.db());
         for (const QString& sql : statements)
@@ -601,6 +608,34 @@ void TestSchema::upgradeFillsTheWaiter()
     QCOMPARE(keptOf(1, QStringLiteral("Émile")), -7.0);
     QCOMPARE(keptOf(7, QString()), 4.0);
     QCOMPARE(keptOf(9, QString()), 1.0);
+}
+
+// Receipts of a database from before counters were linked: a counter the till posted (the reference it
+// writes, each figure of the receipt it names below zero, the same account) is linked to that receipt;
+// a reference alike whose figures or account differ (a cashier's typing) is not.
+void TestSchema::upgradeLinksTheCounters()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_DB(t, backend);
+    for (const QString& sql : oldShapeList(t.family()))
+        QVERIFY2(TestSql::ddl(t.db(), sql), qPrintable(sql));
+    const QString insert = QStringLiteral(
+        "INSERT INTO Receipt (MyNumber, AccountNumber, CashAmount, EFTAmount, Tendered, TipAmount, PayRef) VALUES ");
+    QVERIFY(TestSql::exec(t.db(),
+                          insert + QStringLiteral("(1, 4, 10, 40, 50, 2, ''), (2, 4, 53.5, 0, 53.5, 0, ''), "
+                                                  "(3, 4, -10, -40, -50, -2, 'REFUSED CHARGE OF RECEIPT # 1'), "
+                                                  "(4, 4, 0, -40, -40, 0, 'REFUSED CHARGE OF RECEIPT # 1'), "
+                                                  "(5, 9, -10, -40, -50, -2, 'REFUSED CHARGE OF RECEIPT # 1'), "
+                                                  "(6, 4, -53.5, 0, -53.5, 0, 'REFUSED CHARGE OF RECEIPT # 2')")));
+    {
+        SqlTransaction transaction(t.db());
+        for (const QString& sql : upgradeList(t.db()))
+            QVERIFY2(TestSql::ddl(t.db(), sql), qPrintable(sql));
+        QVERIFY(transaction.commit());
+    }
+    QCOMPARE(upgradeList(t.db()), QStringList());
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT MyNumber, CounterOf FROM Receipt ORDER BY MyNumber")),
+             QStringList({"1|0", "2|0", "3|1", "4|0", "5|0", "6|2"}));
 }
 
 // A database of the version before each waiter's balance was kept (its account balances kept, its

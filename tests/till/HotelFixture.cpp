@@ -129,6 +129,18 @@ DayEnd dayEnd()
     return seen;
 }
 
+SignedIn::SignedIn(const QSqlDatabase& db)
+    : ok(TestSql::exec(db, QStringLiteral("INSERT INTO Login (Name, Host) VALUES ('Sam', :host)"),
+                       {{QStringLiteral("host"), utils->host}}))
+    , previous(Platform::setExitHandler([this](int code) { exits << code; }))
+{
+}
+
+SignedIn::~SignedIn()
+{
+    Platform::setExitHandler(previous);
+}
+
 void processCharge(Sales* till, const QString& choice)
 {
     ScriptedPrompts prompts;

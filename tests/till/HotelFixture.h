@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,19 @@ struct DayEnd {
 void expectDayEnd(ScriptedPrompts& prompts, DayEnd* seen);
 // Runs a day-end at this station, with no other prompt, and returns what it counted.
 DayEnd dayEnd();
+
+// The user's session at this station, as the rights timer checks it; the program's exits are caught in
+// `exits` instead of ending the test.
+struct SignedIn {
+    explicit SignedIn(const QSqlDatabase& db);
+    ~SignedIn();
+    SignedIn(const SignedIn&) = delete;
+    SignedIn& operator=(const SignedIn&) = delete;
+
+    QList<int> exits;
+    bool ok;
+    std::function<void(int)> previous;
+};
 
 // "F8 Process" at `till`, the hotel's picker answered with `choice`, with no other prompt.
 void processCharge(Sales* till, const QString& choice);

@@ -61,23 +61,6 @@ QStringList pickerEntries(const SemperGui& picker)
     return out;
 }
 
-// The user's session at this station, as the rights timer checks it; the program's exits are caught in
-// `exits` instead of ending the test.
-struct SignedIn {
-    explicit SignedIn(const QSqlDatabase& db)
-        : ok(exec(db, QStringLiteral("INSERT INTO Login (Name, Host) VALUES ('Sam', :host)"),
-                  {{QStringLiteral("host"), utils->host}}))
-        , previous(Platform::setExitHandler([this](int code) { exits << code; }))
-    {
-    }
-    ~SignedIn() { Platform::setExitHandler(previous); }
-    SignedIn(const SignedIn&) = delete;
-    SignedIn& operator=(const SignedIn&) = delete;
-
-    QList<int> exits;
-    bool ok;
-    std::function<void(int)> previous;
-};
 
 } // namespace
 

@@ -447,9 +447,16 @@ void TestShopDay::walk()
                                                             : Model::owner(account, waiter));
             wrong = declinedPay(till, account, waiter);
         } else if (roll < 79) {
-            const QList<int> live = liveReceipts(false);
+            QList<int> live = liveReceipts(false);
             if (live.isEmpty())
                 continue;
+            // Now and then a refused charge that stands, or its counter.
+            QList<int> paired;
+            for (int number : std::as_const(live))
+                if (m_model.find(QStringLiteral("R"), number)->pair != 0)
+                    paired << number;
+            if (!paired.isEmpty() && m_random.bounded(2) == 0)
+                live = paired;
             const int number = live.at(int(m_random.bounded(live.size())));
             name = QStringLiteral("void receipt %1").arg(number);
             wrong = voidReceipt(number);
@@ -500,13 +507,19 @@ void TestShopDay::walk()
         } else if (roll < 104) {
             const int account = QList<int>{kCashAccount, kTable, kClient}.at(int(m_random.bounded(3)));
             const bool refused = m_random.bounded(2) == 0;
-            const bool meanwhile = m_random.bounded(2) == 0;
+            Meanwhile meanwhile = m_random.bounded(2) == 0 ? Meanwhile::DayEnd : Meanwhile::Nothing;
+            if (refused && account != kCashAccount && m_random.bounded(2) == 0)
+                meanwhile = Meanwhile::RestPaid;
             name = QStringLiteral("till %1: %2 charges %3 to a hotel room, %4%5")
                        .arg(till + 1)
                        .arg(waiter,
                             account == kCashAccount ? QStringLiteral("the cash account") : Model::owner(account, waiter),
                             refused ? QStringLiteral("refused") : QStringLiteral("accepted"),
-                            meanwhile ? QStringLiteral(", a day-end at the other till while it is asked") : QString());
+                            meanwhile == Meanwhile::DayEnd
+                                ? QStringLiteral(", a day-end at the other till while it is asked")
+                            : meanwhile == Meanwhile::RestPaid
+                                ? QStringLiteral(", the rest paid at the other till while it is asked")
+                                : QString());
             wrong = chargeRoom(till, account, waiter, refused, meanwhile);
         } else if (roll < 107 && m_overlaps == 0) {
             // Once a walk: the second day-end waits a moment for a first at another station to end
@@ -749,6 +762,21 @@ QString TestShopDay::voidReceipt(int number)
     Doc* d = m_model.find(QStringLiteral("R"), number);
     utils->setWaiter(d->waiter);
     utils->voidReceipt(number);
+    if (d->pair != 0) {
+        // A refused charge and its counter stand together: the void is refused with a box that names
+        // the other.
+        const QString told = m_seen.told.join(QStringLiteral("; "));
+        if (voidRegistered(QStringLiteral("R"), number))
+            return QStringLiteral("receipt %1 was voided without receipt %2, which stands with it")
+                .arg(number)
+                .arg(d->pair);
+        if (!told.contains(QStringLiteral("# %1").arg(d->pair)))
+            return QStringLiteral("the void of receipt %1 was refused without naming receipt %2: %3")
+                .arg(number)
+                .arg(d->pair)
+                .arg(told.isEmpty() ? QStringLiteral("nothing shown") : told);
+        return {};
+    }
     if (!voidRegistered(QStringLiteral("R"), number)) {
         // A receipt no day-end has counted is voided; one a day-end counted may be refused, with a word.
         if (!d->counted)

@@ -66,6 +66,9 @@ struct Doc {
     bool counted = false;     // a receipt a day-end has counted
     bool voidCounted = false; // its void counted as money out by a later day-end
     bool archived = false;    // its Journal row moved to the archive
+    // A refused hotel charge that stood and the receipt of minus it that counters it: each names the
+    // other, and neither is voided alone.
+    int pair = 0;
 };
 
 struct Model {
@@ -242,8 +245,11 @@ private:
     // its session counts nothing and says so; each receipt is counted once.
     QString dayEndLosesSession();
     // A payment charged to a hotel room (with cash beside it now and then) that the hotel accepts or
-    // refuses, sometimes while a day-end runs at the other till.
-    QString chargeRoom(int till, int account, const QString& waiter, bool refused, bool dayEndMeanwhile);
+    // refuses, sometimes while a day-end runs at the other till, or (on the table or the client's
+    // account, a part of what is owed) while the other till takes the rest: a refusal then stands, and
+    // is countered.
+    enum class Meanwhile { Nothing, DayEnd, RestPaid };
+    QString chargeRoom(int till, int account, const QString& waiter, bool refused, Meanwhile meanwhile);
     // A month passes, and the statements charge interest on the table and the client's account.
     QString monthPasses();
     // The table or the client pays a bill whole, the next bill is owing when months pass and interest is

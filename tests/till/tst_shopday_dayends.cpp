@@ -406,18 +406,20 @@ QString TestShopDay::dayEndLosesSession()
     return settleCounted(*other->counted, true);
 }
 
-QString TestShopDay::chargeRoom(int till, int account, const QString& waiter, bool refused, bool dayEndMeanwhile)
+QString TestShopDay::chargeRoom(int till, int account, const QString& waiter, bool refused, Meanwhile what)
 {
     qint64 owed = 0;
     if (const QString wrong = openPage(till, account, waiter, &owed); !wrong.isEmpty())
         return wrong;
     Sales* w = at(till);
-    if (owed <= 0) {
+    // With the rest paid meanwhile there is a rest to pay.
+    if (owed <= 0 || (what == Meanwhile::RestPaid && owed <= 100)) {
         m_note = QStringLiteral(": nothing owed");
         return {};
     }
+    const bool dayEndMeanwhile = what == Meanwhile::DayEnd;
     // The whole or a part, with cash beside the room now and then.
-    const qint64 paid = m_random.bounded(3) == 0 ? partOf(owed) : owed;
+    const qint64 paid = what == Meanwhile::RestPaid || m_random.bounded(3) == 0 ? partOf(owed) : owed;
     const qint64 cash = paid > 100 && m_random.bounded(3) == 0 ? partOf(paid) : 0;
     m_seen.hotelChoice = kHotelChoices.at(int(m_random.bounded(kHotelChoices.size())));
     m_note = QStringLiteral(": %1 to %2%3").arg(money(paid - cash), m_seen.hotelChoice,
@@ -425,16 +427,40 @@ QString TestShopDay::chargeRoom(int till, int account, const QString& waiter, bo
     m_hotel->received.clear();
     m_hotel->script = {kHotelGuests, kHotelAccounts, refused ? QStringLiteral("FALSE") : QStringLiteral("TRUE")};
     std::optional<DayEndRun> meanwhile;
+    const QList<int> before = receiptNumbers();
     if (dayEndMeanwhile)
         m_hotel->onMessage = [&] {
             if (m_hotel->received.size() != 3 || meanwhile)
                 return;
             meanwhile = runDayEnd(1 - till, till == 0 ? QStringLiteral("till2") : QString());
         };
+    // The receipt asked for, and the other till's payment of the rest while the hotel is asked.
+    int charged = 0;
+    QString restPaid;
+    QString wrongRest;
+    if (what == Meanwhile::RestPaid)
+        m_hotel->onMessage = [&] {
+            if (m_hotel->received.size() != 3 || charged != 0)
+                return;
+            for (int n : receiptNumbers())
+                if (!before.contains(n))
+                    charged = n;
+            if (charged == 0) {
+                wrongRest = QStringLiteral("no receipt was posted before the hotel was asked");
+                return;
+            }
+            const QString note = m_note;
+            const QStringList told = std::exchange(m_seen.told, {});
+            recordReceipt(charged, account, waiter, cash, owed, paid);
+            wrongRest = pay(1 - till, account, waiter, 0);
+            restPaid = m_note;
+            m_note = note;
+            m_seen.told = told + m_seen.told;
+            at(till);
+        };
     w->CashAmountEdit->setText(cash ? utils->numStr(double(cash) / 100, 2) : QString());
     w->EFTAmountEdit->setText(utils->numStr(double(paid - cash) / 100, 2));
     w->amountTenderedChanged();
-    const QList<int> before = receiptNumbers();
     w->processReceipt();
     m_hotel->onMessage = nullptr;
     // The tender a refused charge leaves on screen goes; the cashier starts again.
@@ -450,6 +476,51 @@ QString TestShopDay::chargeRoom(int till, int account, const QString& waiter, bo
             .arg(m_hotel->received.join(QStringLiteral(" ")));
     if (meanwhile)
         m_note += QStringLiteral(" (day-end: %1)").arg(meanwhile->what());
+    if (what == Meanwhile::RestPaid) {
+        m_note += QStringLiteral(" (receipt %1; the rest at till %2%3)").arg(charged).arg(2 - till).arg(restPaid);
+        if (!wrongRest.isEmpty())
+            return wrongRest;
+        // The charge stands, the rest was paid on it: the receipt is countered by one of minus it, and
+        // what it paid is owed again.
+        int counter = 0;
+        for (int n : std::as_const(added))
+            if (n != charged && !m_model.find(QStringLiteral("R"), n))
+                counter = n;
+        if (counter == 0 || added.size() != 3) {
+            QStringList numbers;
+            for (int n : std::as_const(added))
+                numbers << QString::number(n);
+            return QStringLiteral("the refused charge of receipt %1 left receipts %2 (shown: %3)")
+                .arg(charged)
+                .arg(numbers.join(QLatin1Char(',')), m_seen.told.join(QStringLiteral("; ")));
+        }
+        if (m_seen.told.size() != 2 || !m_seen.told.first().contains(kHotelFailure) ||
+            !m_seen.told.last().contains(QStringLiteral("is owed again")))
+            return QStringLiteral("the countered charge showed: %1").arg(m_seen.told.join(QStringLiteral("; ")));
+        if (cashOf(counter) != -cash)
+            return QStringLiteral("counter %1 holds cash %2 where the charge took %3")
+                .arg(counter)
+                .arg(money(cashOf(counter)), money(cash));
+        Doc d;
+        d.kind = QStringLiteral("R");
+        d.number = counter;
+        d.account = account;
+        d.waiter = waiter;
+        d.effect = paid;
+        d.cash = -cash;
+        d.pair = charged;
+        m_model.docs << d;
+        m_model.find(QStringLiteral("R"), charged)->pair = counter;
+        m_note += QStringLiteral(" (countered by receipt %1)").arg(counter);
+        // Now and then one half's void is tried at once, at either till, before any day-end counts it.
+        if (m_random.bounded(2) == 0)
+            return {};
+        const int tried = m_random.bounded(2) == 0 ? charged : counter;
+        at(int(m_random.bounded(2)));
+        m_seen.told.clear();
+        m_note += QStringLiteral(", then its void of receipt %1 tried").arg(tried);
+        return voidReceipt(tried);
+    }
     if (refused) {
         // The failure is shown, and the receipt taken back: the room was not charged.
         if (!added.isEmpty())

@@ -20,7 +20,7 @@ CREATE SEQUENCE journal_seq
 CREATE TABLE Journal (  AccountNumber INTEGER,  Description CHAR(2) DEFAULT '' NOT NULL,  MyDate date,  Amount DECIMAL(10,2),  MyNumber INTEGER,  Rounding DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  TipAmount DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  Status char(1) DEFAULT '' NOT NULL,  CrossRef INTEGER DEFAULT '0',  Waiter varchar(60) DEFAULT '' NOT NULL,  Id INTEGER DEFAULT nextval('journal_seq'),  PRIMARY KEY (Id))
 CREATE TABLE JournalArchive (  AccountNumber INTEGER,  Description CHAR(2) DEFAULT '' NOT NULL,  MyDate date,  Amount DECIMAL(10,2),  MyNumber INTEGER,  Rounding DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  TipAmount DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  Status char(1) DEFAULT '' NOT NULL,  CrossRef INTEGER DEFAULT '0',  Waiter varchar(60) DEFAULT '' NOT NULL,  Id INTEGER)
 CREATE SEQUENCE receipt_seq
-CREATE TABLE Receipt (  MyDate date,  AccountNumber INTEGER,  Email VARCHAR(64) DEFAULT '' NOT NULL,  CashAmount DECIMAL(10,2),  ChequeAmount DECIMAL(10,2),  CardAmount DECIMAL(10,2),  EFTAmount DECIMAL(10,2),  CouponAmount DECIMAL(10,2),  BadDebtAmount DECIMAL(10,2),  TipAmount DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  MyNumber INTEGER DEFAULT nextval('receipt_seq'),  PayRef VARCHAR(64) DEFAULT '' NOT NULL,  Tendered DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  ChangeDue DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  Balance DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  Waiter varchar(60) DEFAULT '' NOT NULL,  PRIMARY KEY (MyNumber))
+CREATE TABLE Receipt (  MyDate date,  AccountNumber INTEGER,  Email VARCHAR(64) DEFAULT '' NOT NULL,  CashAmount DECIMAL(10,2),  ChequeAmount DECIMAL(10,2),  CardAmount DECIMAL(10,2),  EFTAmount DECIMAL(10,2),  CouponAmount DECIMAL(10,2),  BadDebtAmount DECIMAL(10,2),  TipAmount DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  MyNumber INTEGER DEFAULT nextval('receipt_seq'),  PayRef VARCHAR(64) DEFAULT '' NOT NULL,  Tendered DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  ChangeDue DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  Balance DECIMAL(10,2) DEFAULT '0.00' NOT NULL,  Waiter varchar(60) DEFAULT '' NOT NULL,  CounterOf INTEGER DEFAULT '0' NOT NULL,  PRIMARY KEY (MyNumber))
 CREATE TABLE Supply (  Company VARCHAR(255) DEFAULT '' NOT NULL,  Contact VARCHAR(64) DEFAULT '' NOT NULL,  Email VARCHAR(64) DEFAULT '' NOT NULL,  Tel VARCHAR(64) DEFAULT '' NOT NULL,  Fax VARCHAR(64) DEFAULT '' NOT NULL,  Cell VARCHAR(64) DEFAULT '' NOT NULL,  PostalAddr VARCHAR(255),  PhysicalAddr VARCHAR(255),  Notes VARCHAR(255))
 CREATE TABLE Images (  Code VARCHAR(13) DEFAULT '0' NOT NULL,  Label VARCHAR(64) DEFAULT '' NOT NULL,  Image TEXT NOT NULL,  PRIMARY KEY (Code))
 CREATE TABLE Departments (  Department VARCHAR(25) DEFAULT '' NOT NULL,  Rank INTEGER DEFAULT '0' NOT NULL,  Image TEXT NOT NULL,  Printer INTEGER DEFAULT '0' NOT NULL,  PRIMARY KEY (Department))
@@ -76,5 +76,6 @@ CREATE INDEX journalarchive_number ON JournalArchive (MyNumber)
 CREATE INDEX voids_number ON Voids (Number, DocType)
 CREATE INDEX receipt_account ON Receipt (AccountNumber)
 CREATE INDEX receipt_payref ON Receipt (PayRef)
+CREATE INDEX receipt_counterof ON Receipt (CounterOf)
 CREATE INDEX returns_invoice ON Returns (InvoiceNumber)
 COMMIT
