@@ -358,14 +358,12 @@ bool Installer::noteTables(QSqlDatabase& db, bool existed, bool* complete)
     return true;
 }
 
-bool Installer::noteGrants(QSqlDatabase& admin, const QString& account)
+bool Installer::noteGrants(QSqlDatabase& admin, const QString& account, QStringList* before)
 {
     QSqlQuery q(admin);
-    QStringList before;
     if (q.exec(QStringLiteral("SHOW GRANTS FOR %1").arg(account))) {
         while (q.next())
-            before << q.value(0).toString();
-        m_made.push_back({Made::Grant, account, before});
+            *before << q.value(0).toString();
         return true;
     }
     return fatal(QStringLiteral("Create Database"),
@@ -830,7 +828,8 @@ bool Installer::createMySql(QSqlDatabase& db)
             m_made.push_back({Made::User, account});
         }
         // The grant outlives the database: a failed installation takes it back from a user that stays.
-        if (!noteGrants(db, account))
+        QStringList before;
+        if (!noteGrants(db, account, &before))
             return false;
         if (!execOrStop(
                 db,
@@ -838,6 +837,7 @@ bool Installer::createMySql(QSqlDatabase& db)
                     .arg(mySqlGrantDatabase(r.database), account),
                 QStringLiteral("The user %1@%2 could not be given the database %3.").arg(r.user, host, r.database)))
             return false;
+        m_made.push_back({Made::Grant, account, before});
     }
     QSqlQuery(db).exec(QStringLiteral("flush privileges"));
 
@@ -897,6 +897,7 @@ bool Installer::createPostgreSql(QSqlDatabase& db)
         m_made.push_back({Made::Database, pgName(r.database)});
     }
     // The user's privileges on a database that was there, for a failed installation to give back.
+    QStringList before;
     if (databases > 0) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT a.privilege_type, a.is_grantable FROM pg_database d CROSS JOIN LATERAL "
@@ -908,14 +909,14 @@ bool Installer::createPostgreSql(QSqlDatabase& db)
             return fatal(QStringLiteral("Create Database"),
                          failed(QStringLiteral("The rights of the user %1 could not be read:\n").arg(r.user),
                                 serverReason(q.lastError())));
-        QStringList before;
         while (q.next())
             before << q.value(0).toString() + (q.value(1).toBool() ? QStringLiteral(" GRANTABLE") : QString());
-        m_made.push_back({Made::Grant, user, before});
     }
     if (!execOrStop(db, QStringLiteral("GRANT ALL PRIVILEGES ON DATABASE %1 TO %2").arg(pgName(r.database), user),
                     QStringLiteral("The user %1 could not be given the database %2.").arg(r.user, r.database)))
         return false;
+    if (databases > 0)
+        m_made.push_back({Made::Grant, user, before});
 
     setDetails(db, r.database, r.adminUser, r.adminPassword);
     if (!DbConnection::reopen(db, &error)) {

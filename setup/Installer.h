@@ -119,8 +119,8 @@ private:
     // installation drops only those it made. True when it holds every table of the schema already (an
     // earlier set-up made it): the list is then not run, and the upgrade adds what it lacks.
     bool noteTables(QSqlDatabase& db, bool existed, bool* complete);
-    // Notes the grants an account holds before the installation gives it the database.
-    bool noteGrants(QSqlDatabase& admin, const QString& account);
+    // The grants an account holds before the installation gives it the database.
+    bool noteGrants(QSqlDatabase& admin, const QString& account, QStringList* before);
 
     bool install();
     // Takes back what the failed installation did, last first, as far as it can. Says so in words for

@@ -141,9 +141,14 @@ private Q_SLOTS:
 
     void failedSchemaTakesEverythingBack_data();
     void failedSchemaTakesEverythingBack();
+    void undoThatCannotFinishSaysWhatStays();
     void sqliteFileButtonAsksNoReplace();
 
 private:
+    // Through the driver and administrator pages to the tasks page, which must tick Create; the
+    // restore is unticked there. `continueIntoIt`: the database is there, and the wizard asks.
+    void toTasksPage(Backend backend, const Server& server, const QString& database, const QString& user,
+                     const QString& password, bool continueIntoIt);
     // What the server holds of the database and the user, or the disk of the SQLite file, as lines.
     QStringList state(Backend backend, const Server& server, const QString& database, const QString& user) const;
 };
@@ -225,6 +230,41 @@ QStringList TestFailedInstall::state(Backend backend, const Server& server, cons
         all(db, QStringLiteral("SELECT note FROM other_things ORDER BY note"), {});
     });
     return lines;
+}
+
+void TestFailedInstall::toTasksPage(Backend backend, const Server& server, const QString& database,
+                                    const QString& user, const QString& password, bool continueIntoIt)
+{
+    const bool sqlite = backend == Backend::Sqlite;
+    m_wizard = std::make_unique<GUIInstall>();
+    m_wizard->show();
+    m_wizard->next();
+    child<QRadioButton>(radioOf(backend))->click();
+    const QString serverText = sqlite ? QString() : server.host + QLatin1Char(':') + QString::number(server.port);
+    child<QLineEdit>("DBServerEdit")->setText(serverText);
+    child<QLineEdit>("DBUserEdit")->setText(user);
+    child<QLineEdit>("DBPasswordEdit")->setText(password);
+    if (sqlite) {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::SaveFile).answer(database);
+        child<QToolButton>("toolButton1")->click();
+    } else {
+        child<QLineEdit>("DBNameEdit")->setText(database);
+    }
+    m_wizard->next();
+    if (!sqlite) {
+        child<QLineEdit>("LineEdit2")->setText(server.adminUser);
+        child<QLineEdit>("LineEdit3")->setText(server.adminPassword);
+    }
+    {
+        ScriptedPrompts prompts;
+        if (continueIntoIt)
+            prompts.expect(Prompt::Kind::Information, QStringLiteral("Create Database")).press(QStringLiteral("Continue"));
+        m_wizard->next();
+    }
+    QCOMPARE(pageName(), QStringLiteral("page_4"));
+    QVERIFY(child<QCheckBox>("CheckBox1")->isChecked());
+    child<QCheckBox>("checkBox3")->setChecked(false);
 }
 
 enum class Before { Nothing, User, Database, DatabaseAndUser };
@@ -332,35 +372,9 @@ void TestFailedInstall::failedSchemaTakesEverythingBack()
     const QMap<QString, QString> settingsBefore = storedSettings();
     const QStringList stateBefore = state(backend, server, database, user);
 
-    m_wizard = std::make_unique<GUIInstall>();
-    m_wizard->show();
-    m_wizard->next();
-    child<QRadioButton>(radioOf(backend))->click();
-    const QString serverText = sqlite ? QString() : server.host + QLatin1Char(':') + QString::number(server.port);
-    child<QLineEdit>("DBServerEdit")->setText(serverText);
-    child<QLineEdit>("DBUserEdit")->setText(user);
-    child<QLineEdit>("DBPasswordEdit")->setText(password);
-    if (sqlite) {
-        ScriptedPrompts prompts;
-        prompts.expect(Prompt::Kind::SaveFile).answer(database);
-        child<QToolButton>("toolButton1")->click();
-    } else {
-        child<QLineEdit>("DBNameEdit")->setText(database);
-    }
-    m_wizard->next();
-    if (!sqlite) {
-        child<QLineEdit>("LineEdit2")->setText(server.adminUser);
-        child<QLineEdit>("LineEdit3")->setText(server.adminPassword);
-    }
-    {
-        ScriptedPrompts prompts;
-        if (databaseThere && !sqlite)
-            prompts.expect(Prompt::Kind::Information, QStringLiteral("Create Database")).press(QStringLiteral("Continue"));
-        m_wizard->next();
-    }
-    QCOMPARE(pageName(), QStringLiteral("page_4"));
-    QVERIFY(child<QCheckBox>("CheckBox1")->isChecked());
-    child<QCheckBox>("checkBox3")->setChecked(false);
+    toTasksPage(backend, server, database, user, password, databaseThere && !sqlite);
+    if (QTest::currentTestFailed())
+        return;
 
     // MariaDB, new database: another program makes the refused table just before the list does.
     bool armed = my && !databaseThere;
@@ -429,6 +443,39 @@ void TestFailedInstall::failedSchemaTakesEverythingBack()
     QVERIFY2(clientsSeenByTheProgram(&error) == 3, qPrintable(error));
     if (sqlite)
         QVERIFY2(modeOf(database).endsWith(QLatin1String(" mode 600")), qPrintable(modeOf(database)));
+}
+
+// An undo that cannot take everything back says what stays, in the same one box: here another
+// program puts a file into the folder the installation made, while the disk fills up.
+void TestFailedInstall::undoThatCannotFinishSaysWhatStays()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("Neue Läden"));
+    const QString database = folder + QStringLiteral("/Kelvarin.db");
+    toTasksPage(Backend::Sqlite, Server(), database, QStringLiteral("Kelvarin"), QStringLiteral("kqz"), false);
+    if (QTest::currentTestFailed())
+        return;
+    const QMetaObject::Connection hook =
+        connect(child<QProgressBar>("ProgressBar1"), &QProgressBar::valueChanged, this, [&](int done) {
+            if (done == 10)
+                QFile(folder + QStringLiteral("/notes.txt")).open(QIODevice::WriteOnly);
+        });
+    {
+        DiskFillsUp full(32 * 1024);
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Critical, QStringLiteral("Create Database"))
+            .textContains(QStringLiteral("Not all the installation had done could be taken back:\n%1: the folder "
+                                         "could not be removed\nCorrect the details and try again.")
+                              .arg(folder));
+        m_wizard->next();
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(prompts.seen().size(), 1);
+    }
+    disconnect(hook);
+    QCOMPARE(pageName(), QStringLiteral("page_4"));
+    // The file the installation made is gone; the folder stays with the other program's file.
+    QVERIFY(!QFileInfo::exists(database));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/notes.txt")));
+    QVERIFY(storedSettings().isEmpty());
 }
 
 // The file button of SQLite chooses the file to use: the real dialog asks nothing about replacing a
