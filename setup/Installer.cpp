@@ -867,8 +867,10 @@ bool Installer::createPostgreSql(QSqlDatabase& db)
                                            "to the postgreSQL\nserver using the details provided\n"),
                             error));
     }
-    // The password literal below relies on it.
-    exec(db, QStringLiteral("SET standard_conforming_strings = on"));
+    // The password literal below relies on it: without it the installation does not go on.
+    if (!execOrStop(db, QStringLiteral("SET standard_conforming_strings = on"),
+                    QStringLiteral("The connection to the server could not be set up.")))
+        return false;
     const QString user = pgName(r.user);
     const int roles = countOf(db, QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = :user"),
                               {{QStringLiteral("user"), r.user}}, &error);
