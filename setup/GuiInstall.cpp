@@ -497,7 +497,9 @@ void GUIInstall::dbDriverChange()
 
 void GUIInstall::sqliteBrowse()
 {
-    const QString file = Prompt::getSaveFileName(this, QString(), DBNameEdit->text(), tr("Sqlite db file (*.db)"));
+    // A file that is there is used as the database, never replaced: the dialog asks nothing about it.
+    const QString file =
+        Prompt::getSaveFileName(this, QString(), DBNameEdit->text(), tr("Sqlite db file (*.db)"), false);
     if (!file.isEmpty())
         DBNameEdit->setText(file);
 }
@@ -617,8 +619,10 @@ void GUIInstall::checkDatabase()
 
     bool opened = found.known;
     // Opening an SQLite file that is not there would make it, readable by everyone, before the
-    // installation makes it for its owner; a file not there yet is a new database.
-    const bool sqliteMissing = sqliteChosen() && !QFileInfo::exists(DBNameEdit->text());
+    // installation makes it for its owner; a file not there yet is a new database. So is an empty
+    // file, which opening would turn into a database before the installation has done anything.
+    const QFileInfo sqliteFile(DBNameEdit->text());
+    const bool sqliteMissing = sqliteChosen() && (!sqliteFile.exists() || sqliteFile.size() == 0);
     if (!found.known && db.isValid() && !sqliteMissing) {
         db.setHostName(wanted.server);
         db.setDatabaseName(wanted.database);

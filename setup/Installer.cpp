@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -117,9 +118,9 @@ QString makePrivateSqliteFile(const QString& path, QStringList* made)
 }
 
 // An SQLite file that is there already and that others may read or write is closed to them (with its
-// WAL and shared-memory files) before it holds the shop's data, and the user is told. Returns the
-// refusal's text, empty when the file may be used.
-QString closeSqliteFileToOthers(const QString& path)
+// WAL and shared-memory files) before it holds the shop's data. Returns the refusal's text, empty when
+// the file may be used; each file whose mode it changed is added to `changed` with its mode before.
+QString closeSqliteFileToOthers(const QString& path, QList<std::pair<QString, QFileDevice::Permissions>>* changed)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -131,17 +132,92 @@ QString closeSqliteFileToOthers(const QString& path)
     const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         const QString file = path + suffix;
-        if (QFileInfo::exists(file) && !QFile::setPermissions(file, owner)) {
+        if (!QFileInfo::exists(file))
+            continue;
+        const QFileDevice::Permissions before = QFileInfo(file).permissions();
+        if (!QFile::setPermissions(file, owner)) {
             return QStringLiteral("The Kelvarin database %1 can be read or changed by other users, and it could not "
                                   "be closed to them.\n")
                 .arg(file);
         }
+        changed->append({file, before});
     }
-    Prompt::warning(nullptr, QStringLiteral("Open Database"),
-                    QStringLiteral("The Kelvarin database %1 could be read or changed by other users.\nIt is now "
-                                   "readable and writable by you only.")
-                        .arg(path));
     return {};
+}
+
+// What a statement of the schema makes, in words: the box that says where the set-up stopped names
+// that, never the statement.
+QString whatItMakes(const QString& sql)
+{
+    static const QRegularExpression made(
+        QStringLiteral("^\\s*CREATE\\s+(?:OR\\s+REPLACE\\s+)?(TABLE|SEQUENCE|INDEX|TRIGGER|FUNCTION)\\s+"
+                       "(?:IF\\s+NOT\\s+EXISTS\\s+)?(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = made.match(sql);
+    if (!m.hasMatch())
+        return QStringLiteral("The database structure could not be made.");
+    return QStringLiteral("The %1 %2 could not be made.").arg(m.captured(1).toLower(), m.captured(2));
+}
+
+// What the schema makes that a failed installation drops again, in the order it is dropped (a
+// sequence and a function after the tables that use them): "KIND name", the names as the schema
+// writes them. Only these are ever dropped.
+QStringList schemaObjects(DbFamily family)
+{
+    QStringList tables;
+    QStringList others;
+    for (const Schema::Table& t : Schema::tables()) {
+        tables << QStringLiteral("TABLE ") + QLatin1String(t.name);
+        const QString sequence = Schema::sequenceName(QLatin1String(t.name));
+        if (family == DbFamily::PostgreSql && !sequence.isEmpty())
+            others << QStringLiteral("SEQUENCE ") + sequence;
+    }
+    for (const Schema::KeptBalance& kept : Schema::keptBalances(family)) {
+        tables << QStringLiteral("TABLE ") + kept.table;
+        for (const Schema::BalanceTrigger& t : kept.triggers) {
+            if (family == DbFamily::PostgreSql)
+                others << QStringLiteral("FUNCTION ") + t.name;
+        }
+    }
+    return tables + others;
+}
+
+// The tables (on PostgreSQL also the sequences and functions) of the database that `db` is connected
+// to, as "KIND name" in lower case; false with the reason when the catalogue cannot be read.
+bool listObjects(const QSqlDatabase& db, DbFamily family, QStringList* objects, QString* error)
+{
+    QString sql;
+    switch (family) {
+    case DbFamily::MySql:
+        sql = QStringLiteral("SELECT 'TABLE', TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()");
+        break;
+    case DbFamily::Sqlite:
+        sql = QStringLiteral("SELECT 'TABLE', name FROM sqlite_master WHERE type IN ('table', 'view')");
+        break;
+    default:
+        sql = QStringLiteral("SELECT CASE c.relkind WHEN 'S' THEN 'SEQUENCE' ELSE 'TABLE' END, c.relname FROM pg_class c "
+                             "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND "
+                             "c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S') UNION ALL SELECT 'FUNCTION', p.proname FROM "
+                             "pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = "
+                             "current_schema()");
+        break;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    objects->clear();
+    while (q.next())
+        *objects << (q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString()).toLower();
+    return true;
+}
+
+// A database privilege as the PostgreSQL catalogue names it, checked against the ones there are.
+bool isDatabasePrivilege(const QString& privilege)
+{
+    return privilege == QLatin1String("CREATE") || privilege == QLatin1String("CONNECT")
+           || privilege == QLatin1String("TEMPORARY");
 }
 
 bool isSqlite(const QString& driver)
@@ -222,7 +298,11 @@ void Installer::setDetails(QSqlDatabase& db, const QString& database, const QStr
 
 bool Installer::fatal(const QString& title, const QString& text)
 {
-    Prompt::critical(nullptr, title, text);
+    // The first failure is the one that stopped the installation.
+    if (m_fatalText.isEmpty()) {
+        m_fatalTitle = title;
+        m_fatalText = text;
+    }
     return false;
 }
 
@@ -242,16 +322,53 @@ bool Installer::exec(QSqlDatabase& db, const QString& sql, const QString& shown)
     return false;
 }
 
-void Installer::runList(QSqlDatabase& db, const QStringList& list)
+bool Installer::runList(QSqlDatabase& db, const QStringList& list, const std::function<bool()>& beforeCommit)
 {
     setStage(QStringLiteral("Creating Database Structure"));
     setTotal(int(list.size()));
     for (int i = 0; i < list.size(); ++i) {
         setProgress(i);
         QCoreApplication::processEvents();
-        exec(db, list.at(i));
+        const QString& sql = list.at(i);
+        if (beforeCommit && i == list.size() - 1 && sql == QLatin1String("COMMIT") && !beforeCommit())
+            return false;
+        if (!execOrStop(db, sql, whatItMakes(sql)))
+            return false;
     }
     setProgress(int(list.size()));
+    return true;
+}
+
+bool Installer::noteTables(QSqlDatabase& db, bool existed, bool* complete)
+{
+    *complete = false;
+    if (!existed)
+        return true;
+    const DbFamily family = DbConnection::familyOfDriver(m_request.driver);
+    QStringList before;
+    QString error;
+    if (!listObjects(db, family, &before, &error))
+        return fatal(QStringLiteral("Create Database"),
+                     failed(QStringLiteral("The tables of the database %1 could not be read:\n").arg(m_request.database),
+                            error));
+    m_made.push_back({Made::Tables, m_request.database, before});
+    *complete = true;
+    for (const Schema::Table& t : Schema::tables())
+        *complete = *complete && before.contains(QStringLiteral("table ") + QString::fromLatin1(t.name).toLower());
+    return true;
+}
+
+bool Installer::noteGrants(QSqlDatabase& admin, const QString& account, QStringList* before)
+{
+    QSqlQuery q(admin);
+    if (q.exec(QStringLiteral("SHOW GRANTS FOR %1").arg(account))) {
+        while (q.next())
+            *before << q.value(0).toString();
+        return true;
+    }
+    return fatal(QStringLiteral("Create Database"),
+                 failed(QStringLiteral("The rights of the user %1 could not be read:\n").arg(m_request.user),
+                        serverReason(q.lastError())));
 }
 
 QString Installer::defaultSqliteFile()
@@ -297,71 +414,176 @@ bool Installer::run()
     m_restoreIncomplete = false;
     m_largestBackupChunk = 0;
     m_made.clear();
-    if (install())
+    m_notice.clear();
+    m_fatalTitle.clear();
+    m_fatalText.clear();
+    if (install()) {
+        if (!m_notice.isEmpty())
+            Prompt::warning(nullptr, QStringLiteral("Open Database"), m_notice);
         return true;
-    // The failure was shown; what this installation made goes again, so that the next try starts from
-    // what was there before it.
-    removeMade();
+    }
+    // What this installation did is taken back, so that the next try starts from what was there
+    // before it; then one box says why it failed and whether all was taken back.
+    const QString undone = undo();
+    if (m_fatalText.isEmpty())
+        return false;
+    QString text = m_fatalText;
+    if (!undone.isEmpty()) {
+        if (text.endsWith(kTryAgain))
+            text.insert(text.size() - kTryAgain.size(), undone + QLatin1Char('\n'));
+        else
+            text += QLatin1Char('\n') + undone;
+    }
+    Prompt::critical(nullptr, m_fatalTitle, text);
     return false;
 }
 
-void Installer::removeMade()
+QString Installer::undo()
 {
     if (m_made.empty())
-        return;
-    const InstallRequest& r = m_request;
+        return QString();
+    // An open transaction of the schema rolls back with the connection.
     connection().close();
     QStringList left;
-    const auto leave = [&](const QString& what, const QString& why) {
-        left << QStringLiteral("%1: %2").arg(what, why.trimmed());
-    };
-    if (isSqlite(r.driver)) {
-        // The file and its WAL files first, then the folders made for it, deepest first.
-        for (auto it = m_made.crbegin(); it != m_made.crend(); ++it) {
-            if (it->kind == Made::Folder) {
-                if (!QDir().rmdir(it->name))
-                    leave(it->name, QStringLiteral("the folder could not be removed"));
-                continue;
-            }
-            for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
-                QFile::remove(it->name + suffix);
-            QFile file(it->name);
-            const bool done = it->kind == Made::File ? file.remove() : file.resize(0);
-            if (!done)
-                leave(it->name, file.errorString());
-        }
-    } else {
-        const bool my = isMySql(r.driver);
+    for (auto it = m_made.crbegin(); it != m_made.crend(); ++it) {
+        const Made& made = *it;
         QString error;
-        // The database before its user: on PostgreSQL the user owns it.
-        const auto drop = [&](QSqlDatabase& admin) {
-            for (const Made::Kind kind : {Made::Database, Made::User}) {
-                for (const Made& made : m_made) {
-                    if (made.kind != kind)
-                        continue;
-                    const QString sql = kind == Made::Database
-                                            ? QStringLiteral("DROP DATABASE %1%2")
-                                                  .arg(made.name, my ? QString() : QStringLiteral(" WITH (FORCE)"))
-                                            : QStringLiteral("DROP USER %1").arg(made.name);
-                    QSqlQuery q(admin);
-                    if (!q.exec(sql))
-                        leave(made.name, serverReason(q.lastError()));
-                }
-            }
-            return true;
-        };
-        const bool opened = withConnection(QStringLiteral("-undo"), my ? QString() : QStringLiteral("template1"),
-                                           r.adminUser, r.adminPassword, &error, drop);
-        if (!opened) {
-            for (const Made& made : m_made)
-                leave(made.name, error);
+        switch (made.kind) {
+        case Made::Folder:
+            if (!QDir().rmdir(made.name))
+                left << QStringLiteral("%1: the folder could not be removed").arg(made.name);
+            break;
+        case Made::File:
+        case Made::FileContent: {
+            for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+                QFile::remove(made.name + suffix);
+            QFile file(made.name);
+            if (!(made.kind == Made::File ? file.remove() : file.resize(0)))
+                left << QStringLiteral("%1: %2").arg(made.name, file.errorString());
+            break;
+        }
+        case Made::FileMode:
+            if (QFileInfo::exists(made.name) && !QFile::setPermissions(made.name, made.mode))
+                left << QStringLiteral("%1: its permissions could not be set back").arg(made.name);
+            break;
+        default:
+            if (!undoOnServer(made, &error))
+                left << error;
+            break;
         }
     }
     m_made.clear();
-    if (!left.isEmpty())
-        Prompt::warning(nullptr, QStringLiteral("Create Database"),
-                        QStringLiteral("The installation failed, and not all it had made could be removed:\n%1")
-                            .arg(left.join(QLatin1Char('\n'))));
+    if (left.isEmpty())
+        return QStringLiteral("Everything the installation had done was taken back.");
+    return QStringLiteral("Not all the installation had done could be taken back:\n%1").arg(left.join(QLatin1Char('\n')));
+}
+
+// One thing done on a server (or in an SQLite file: its tables), taken back as the administrator.
+bool Installer::undoOnServer(const Made& made, QString* error)
+{
+    const InstallRequest& r = m_request;
+    const DbFamily family = DbConnection::familyOfDriver(r.driver);
+    const bool my = family == DbFamily::MySql;
+    QStringList failures;
+    const auto run = [&](QSqlDatabase& admin, const QString& sql) {
+        QSqlQuery q(admin);
+        if (q.exec(sql))
+            return true;
+        failures << serverReason(q.lastError());
+        return false;
+    };
+    const auto onServer = [&](const QString& database, const std::function<void(QSqlDatabase&)>& work) {
+        QString notOpened;
+        const bool opened = withConnection(QStringLiteral("-undo"), database, isSqlite(r.driver) ? r.user : r.adminUser,
+                                           isSqlite(r.driver) ? r.password : r.adminPassword, &notOpened,
+                                           [&](QSqlDatabase& admin) {
+                                               work(admin);
+                                               return true;
+                                           });
+        if (!opened)
+            failures << notOpened.trimmed();
+    };
+    const QString serverDatabase = my ? QString() : QStringLiteral("template1");
+    QString what;
+    switch (made.kind) {
+    case Made::Tables:
+        what = QStringLiteral("the tables made in the database %1").arg(r.database);
+        // Only what the schema makes, and only what was not there before.
+        onServer(r.database, [&](QSqlDatabase& db) {
+            QStringList now;
+            QString notRead;
+            if (!listObjects(db, family, &now, &notRead)) {
+                failures << notRead;
+                return;
+            }
+            for (const QString& object : schemaObjects(family)) {
+                const QString key = object.toLower();
+                if (!now.contains(key) || made.before.contains(key))
+                    continue;
+                run(db, QStringLiteral("DROP %1%2").arg(object, object.startsWith(QLatin1String("FUNCTION "))
+                                                                    ? QStringLiteral("()")
+                                                                    : QString()));
+            }
+        });
+        break;
+    case Made::Grant:
+        what = QStringLiteral("the rights of the user %1").arg(r.user);
+        onServer(serverDatabase, [&](QSqlDatabase& admin) {
+            if (my) {
+                // What the installation granted goes; what the account held before is granted again, as
+                // the server itself wrote it.
+                for (const char* rights : {"ALL PRIVILEGES", "GRANT OPTION"}) {
+                    QSqlQuery revoke(admin);
+                    if (!revoke.exec(QStringLiteral("REVOKE %1 ON %2.* FROM %3")
+                                         .arg(QLatin1String(rights), mySqlGrantDatabase(r.database), made.name))
+                        && revoke.lastError().nativeErrorCode() != QLatin1String("1141")) // no such grant
+                        failures << serverReason(revoke.lastError());
+                }
+                QSqlQuery show(admin);
+                QStringList after;
+                if (!show.exec(QStringLiteral("SHOW GRANTS FOR %1").arg(made.name))) {
+                    failures << serverReason(show.lastError());
+                    return;
+                }
+                while (show.next())
+                    after << show.value(0).toString();
+                for (const QString& grant : made.before) {
+                    if (!after.contains(grant))
+                        run(admin, grant);
+                }
+                run(admin, QStringLiteral("FLUSH PRIVILEGES"));
+                return;
+            }
+            const QString database = pgName(r.database);
+            if (!run(admin, QStringLiteral("REVOKE ALL PRIVILEGES ON DATABASE %1 FROM %2").arg(database, made.name)))
+                return;
+            for (const QString& privilege : made.before) {
+                const QStringList parts = privilege.split(QLatin1Char(' '));
+                if (!isDatabasePrivilege(parts.first()))
+                    continue;
+                run(admin, QStringLiteral("GRANT %1 ON DATABASE %2 TO %3%4")
+                               .arg(parts.first(), database, made.name,
+                                    parts.size() > 1 ? QStringLiteral(" WITH GRANT OPTION") : QString()));
+            }
+        });
+        break;
+    case Made::Database:
+        what = made.name;
+        onServer(serverDatabase, [&](QSqlDatabase& admin) {
+            run(admin, QStringLiteral("DROP DATABASE %1%2").arg(made.name, my ? QString() : QStringLiteral(" WITH (FORCE)")));
+        });
+        break;
+    case Made::User:
+        what = made.name;
+        onServer(serverDatabase, [&](QSqlDatabase& admin) { run(admin, QStringLiteral("DROP USER %1").arg(made.name)); });
+        break;
+    default:
+        return true;
+    }
+    if (failures.isEmpty())
+        return true;
+    *error = QStringLiteral("%1: %2").arg(what, failures.join(QStringLiteral("; ")).trimmed());
+    return false;
 }
 
 bool Installer::install()
@@ -374,9 +596,17 @@ bool Installer::install()
                      failed(problem + QLatin1Char('\n')));
     QSqlDatabase db = connection();
     if (isSqlite(r.driver)) {
-        const QString refusal = closeSqliteFileToOthers(r.database);
+        QList<std::pair<QString, QFileDevice::Permissions>> changed;
+        const QString refusal = closeSqliteFileToOthers(r.database, &changed);
+        for (const auto& [file, mode] : std::as_const(changed))
+            m_made.push_back({Made::FileMode, file, {}, mode});
         if (!refusal.isEmpty())
             return fatal(QStringLiteral("Open Database"), failed(refusal));
+        // Said once the installation stands: a failed one gives the file its mode back.
+        if (!changed.isEmpty())
+            m_notice = QStringLiteral("The Kelvarin database %1 could be read or changed by other users.\nIt is now "
+                                      "readable and writable by you only.")
+                           .arg(r.database);
     }
 
     if (r.create) {
@@ -402,14 +632,14 @@ bool Installer::install()
     }
 
     // A database that has the tables already (made by an earlier set-up) gets what it lacks.
-    if (r.create || r.restore)
-        upgrade(db);
+    if ((r.create || r.restore) && !upgrade(db))
+        return false;
 
     if (r.restore) {
         if (!restore(db))
             return false;
-    } else if (r.create) {
-        loadSampleRows(db);
+    } else if (r.create && !loadSampleRows(db)) {
+        return false;
     }
 
     if (r.updateSettings)
@@ -524,9 +754,13 @@ bool Installer::execOrStop(QSqlDatabase& db, const QString& sql, const QString& 
     QSqlQuery q(db);
     if (q.exec(sql))
         return true;
-    return fatal(QStringLiteral("Create Database"),
-                 failed(QStringLiteral("The Kelvarin database could not be created:\n%1\n").arg(step),
-                        serverReason(q.lastError())));
+    return stop(step, serverReason(q.lastError()));
+}
+
+bool Installer::stop(const QString& step, const QString& reason, const QString& title)
+{
+    return fatal(title.isEmpty() ? QStringLiteral("Create Database") : title,
+                 failed(QStringLiteral("The Kelvarin database could not be created:\n%1\n").arg(step), reason));
 }
 
 QString Installer::serverReason(const QSqlError& error)
@@ -593,12 +827,17 @@ bool Installer::createMySql(QSqlDatabase& db)
                 return false;
             m_made.push_back({Made::User, account});
         }
+        // The grant outlives the database: a failed installation takes it back from a user that stays.
+        QStringList before;
+        if (!noteGrants(db, account, &before))
+            return false;
         if (!execOrStop(
                 db,
                 QStringLiteral("GRANT ALL PRIVILEGES ON %1.* TO %2 WITH GRANT OPTION")
                     .arg(mySqlGrantDatabase(r.database), account),
                 QStringLiteral("The user %1@%2 could not be given the database %3.").arg(r.user, host, r.database)))
             return false;
+        m_made.push_back({Made::Grant, account, before});
     }
     QSqlQuery(db).exec(QStringLiteral("flush privileges"));
 
@@ -609,7 +848,9 @@ bool Installer::createMySql(QSqlDatabase& db)
                                            "the details provided\n"),
                             error));
     }
-    runList(db, Schema::MySqlCmds());
+    bool complete = false;
+    if (!noteTables(db, databases > 0, &complete) || (!complete && !runList(db, Schema::MySqlCmds())))
+        return false;
     QSqlQuery(db).exec(QStringLiteral("flush tables"));
     db.close();
     return true;
@@ -626,8 +867,10 @@ bool Installer::createPostgreSql(QSqlDatabase& db)
                                            "to the postgreSQL\nserver using the details provided\n"),
                             error));
     }
-    // The password literal below relies on it.
-    exec(db, QStringLiteral("SET standard_conforming_strings = on"));
+    // The password literal below relies on it: without it the installation does not go on.
+    if (!execOrStop(db, QStringLiteral("SET standard_conforming_strings = on"),
+                    QStringLiteral("The connection to the server could not be set up.")))
+        return false;
     const QString user = pgName(r.user);
     const int roles = countOf(db, QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = :user"),
                               {{QStringLiteral("user"), r.user}}, &error);
@@ -655,9 +898,27 @@ bool Installer::createPostgreSql(QSqlDatabase& db)
             return false;
         m_made.push_back({Made::Database, pgName(r.database)});
     }
+    // The user's privileges on a database that was there, for a failed installation to give back.
+    QStringList before;
+    if (databases > 0) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT a.privilege_type, a.is_grantable FROM pg_database d CROSS JOIN LATERAL "
+                                 "aclexplode(COALESCE(d.datacl, acldefault('d', d.datdba))) a WHERE d.datname = :db "
+                                 "AND a.grantee = (SELECT oid FROM pg_roles WHERE rolname = :user)"));
+        q.bindValue(QStringLiteral(":db"), r.database);
+        q.bindValue(QStringLiteral(":user"), r.user);
+        if (!q.exec())
+            return fatal(QStringLiteral("Create Database"),
+                         failed(QStringLiteral("The rights of the user %1 could not be read:\n").arg(r.user),
+                                serverReason(q.lastError())));
+        while (q.next())
+            before << q.value(0).toString() + (q.value(1).toBool() ? QStringLiteral(" GRANTABLE") : QString());
+    }
     if (!execOrStop(db, QStringLiteral("GRANT ALL PRIVILEGES ON DATABASE %1 TO %2").arg(pgName(r.database), user),
                     QStringLiteral("The user %1 could not be given the database %2.").arg(r.user, r.database)))
         return false;
+    if (databases > 0)
+        m_made.push_back({Made::Grant, user, before});
 
     setDetails(db, r.database, r.adminUser, r.adminPassword);
     if (!DbConnection::reopen(db, &error)) {
@@ -666,24 +927,36 @@ bool Installer::createPostgreSql(QSqlDatabase& db)
                                            "using the details provided\n"),
                             error));
     }
-    runList(db, Schema::PgSqlCmds());
-
-    // The administrator made the tables and sequences; the program's account, which numbers and
-    // writes the rows, becomes their owner.
-    for (const Schema::Table& t : Schema::tables()) {
-        const QString name = QLatin1String(t.name);
-        const QString sequence = Schema::sequenceName(name);
-        if (!sequence.isEmpty())
-            exec(db, QStringLiteral("ALTER SEQUENCE IF EXISTS %1 OWNER TO %2").arg(sequence, user));
-        exec(db, QStringLiteral("ALTER TABLE IF EXISTS %1 OWNER TO %2").arg(name, user));
-    }
-    // The kept balances, which the account's writes bring up to date, and the triggers' functions, which
-    // a later upgrade may make again.
-    for (const Schema::KeptBalance& kept : Schema::keptBalances(DbFamily::PostgreSql)) {
-        exec(db, QStringLiteral("ALTER TABLE IF EXISTS %1 OWNER TO %2").arg(kept.table, user));
-        for (const Schema::BalanceTrigger& t : kept.triggers)
-            exec(db, QStringLiteral("ALTER FUNCTION %1() OWNER TO %2").arg(t.name, user));
-    }
+    bool complete = false;
+    if (!noteTables(db, databases > 0, &complete))
+        return false;
+    // The administrator makes the tables and sequences; the program's account, which numbers and writes
+    // the rows, becomes their owner before the list's COMMIT, so that a failure takes back all of it.
+    const auto giveToUser = [&] {
+        const QString step = QStringLiteral("The user %1 could not be given the tables.").arg(r.user);
+        for (const Schema::Table& t : Schema::tables()) {
+            const QString name = QLatin1String(t.name);
+            const QString sequence = Schema::sequenceName(name);
+            if (!sequence.isEmpty()
+                && !execOrStop(db, QStringLiteral("ALTER SEQUENCE IF EXISTS %1 OWNER TO %2").arg(sequence, user), step))
+                return false;
+            if (!execOrStop(db, QStringLiteral("ALTER TABLE IF EXISTS %1 OWNER TO %2").arg(name, user), step))
+                return false;
+        }
+        // The kept balances, which the account's writes bring up to date, and the triggers' functions,
+        // which a later upgrade may make again.
+        for (const Schema::KeptBalance& kept : Schema::keptBalances(DbFamily::PostgreSql)) {
+            if (!execOrStop(db, QStringLiteral("ALTER TABLE IF EXISTS %1 OWNER TO %2").arg(kept.table, user), step))
+                return false;
+            for (const Schema::BalanceTrigger& t : kept.triggers) {
+                if (!execOrStop(db, QStringLiteral("ALTER FUNCTION %1() OWNER TO %2").arg(t.name, user), step))
+                    return false;
+            }
+        }
+        return true;
+    };
+    if (!complete && !runList(db, Schema::PgSqlCmds(), giveToUser))
+        return false;
     db.close();
     return true;
 }
@@ -699,14 +972,17 @@ bool Installer::createOther(QSqlDatabase& db)
             return fatal(QStringLiteral("Open Database"),
                          failed(QStringLiteral("The Kelvarin database could not be opened\n"), error));
         }
-        runList(db, Schema::PgSqlCmds());
+        if (!runList(db, Schema::PgSqlCmds()))
+            return false;
         db.close();
         return true;
     }
 
     setDetails(db, r.database, r.user, r.password);
     // An empty file there already becomes the database; a failed installation leaves it empty again.
-    if (QFileInfo::exists(r.database) && QFileInfo(r.database).size() == 0)
+    const bool existed = QFileInfo::exists(r.database);
+    const bool held = existed && QFileInfo(r.database).size() > 0;
+    if (existed && !held)
         m_made.push_back({Made::FileContent, r.database});
     QStringList files;
     const QString notMade = makePrivateSqliteFile(r.database, &files);
@@ -717,35 +993,49 @@ bool Installer::createOther(QSqlDatabase& db)
                      failed(QStringLiteral("The Kelvarin database could not be created\n"),
                             notMade.isEmpty() ? error : notMade));
     }
-    runList(db, Schema::SqLiteCmds());
+    // A file that held something already keeps it: the tables go in as one transaction, and a failure
+    // after it drops those made.
+    bool complete = false;
+    if (!noteTables(db, held, &complete))
+        return false;
+    if (!complete) {
+        SqlTransaction transaction(db);
+        if (!runList(db, Schema::SqLiteCmds()))
+            return false;
+        if (!transaction.commit())
+            return stop(QStringLiteral("The database structure could not be stored."), transaction.errorText());
+    }
     db.close();
     return true;
 }
 
 // The sample rows go only into a database that holds none of the rows they write: on a database that
 // exists already they would add a second set of accounts and business details and reset Admin.
-void Installer::loadSampleRows(QSqlDatabase& db)
+bool Installer::loadSampleRows(QSqlDatabase& db)
 {
     for (const QString& table : {QStringLiteral("Clients"), QStringLiteral("SysInfo"), QStringLiteral("Personel")}) {
         QSqlQuery q(db);
         if (q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) && q.next() && q.value(0).toLongLong() > 0)
-            return;
+            return true;
     }
-    for (const QString& sql : Schema::BlankData(DbConnection::family(db)))
-        exec(db, sql);
+    const QString step = QStringLiteral("The starting rows could not be stored.");
+    SqlTransaction transaction(db);
+    for (const QString& sql : Schema::BlankData(DbConnection::family(db))) {
+        if (!execOrStop(db, sql, step))
+            return false;
+    }
+    return transaction.commit() || stop(step, transaction.errorText());
 }
 
-void Installer::upgrade(QSqlDatabase& db)
+bool Installer::upgrade(QSqlDatabase& db)
 {
+    const QString step = QStringLiteral("The database structure could not be brought up to date.");
     QStringList statements;
     QString error;
-    if (!Schema::upgradeStatements(db, &statements, &error)) {
-        ++m_failures;
-        Prompt::warning(nullptr, QStringLiteral("Upgrade Database"), error);
-        return;
-    }
+    if (!Schema::upgradeStatements(db, &statements, &error))
+        return stop(step, error.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Upgrade Database")); // not the statement
     if (statements.isEmpty())
-        return;
+        return true;
     setStage(QStringLiteral("Upgrading Database Structure"));
     // MySQL ends the open transaction at each ALTER and CREATE INDEX: there each statement stands alone.
     std::optional<SqlTransaction> transaction;
@@ -753,13 +1043,11 @@ void Installer::upgrade(QSqlDatabase& db)
         transaction.emplace(db);
     for (const QString& sql : statements) {
         QCoreApplication::processEvents();
-        if (!exec(db, sql) && transaction)
-            return; // the guard rolls the whole upgrade back
+        if (!execOrStop(db, sql, step))
+            return false; // the guard rolls the whole upgrade back
     }
-    if (transaction && !transaction->commit()) {
-        ++m_failures;
-        Prompt::warning(nullptr, QStringLiteral("Upgrade Database"), transaction->errorText());
-    }
+    return !transaction || transaction->commit()
+           || stop(step, transaction->errorText(), QStringLiteral("Upgrade Database"));
 }
 
 bool Installer::restore(QSqlDatabase& db)

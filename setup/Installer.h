@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 #include "core/SqlDialect.h"
@@ -49,10 +51,12 @@ public:
     // ($HOME/.Ondrema/Kelvarin), never a shared one such as the temporary folder.
     static QString defaultSqliteFile();
 
-    // True when the database is ready. False after a fatal error, which has been shown already with
-    // the server's or the system's reason; the wizard then stays open with what was typed, and what
-    // this installation made (a database, its users, an SQLite file and its folders) is gone again.
-    // What was there before is never removed.
+    // True when the database is ready. False after a fatal error (the first statement of the set-up
+    // that fails is one): everything this installation did is taken back first (the database, users,
+    // SQLite file and folders it made; the tables it made in a database that was there; the grants it
+    // gave a user that was there; the mode it gave an SQLite file that was there), and then one box
+    // gives the server's or the system's reason and says whether all was taken back. The wizard then
+    // stays open with what was typed. What was there before is never removed.
     bool run();
 
     // A server database as the administrator sees it, before anything is installed.
@@ -73,8 +77,8 @@ public:
     // Why the request's names cannot be used (the same checks as the wizard's pages), empty when they can.
     QString requestProblem() const;
 
-    // The number of statements of a list that failed (each shown in a warning box) and of backup lines
-    // that were skipped (counted in one box at the end of the restore).
+    // The number of backup lines that were skipped (counted in one box at the end of the restore) and
+    // of statements after a restore that failed (each shown in a warning box).
     int failures() const { return m_failures; }
     // Whether the restored backup lacked its end mark, or held another number of lines than the mark
     // counts: it may have been cut short.
@@ -85,7 +89,8 @@ public:
 private:
     QSqlDatabase connection();
     void setDetails(QSqlDatabase& db, const QString& database, const QString& user, const QString& password) const;
-    // Shows the critical box of a fatal error; returns false for the caller to return.
+    // Keeps the fatal error for the one box that run() shows once it has taken back what was done;
+    // returns false for the caller to return.
     bool fatal(const QString& title, const QString& text);
     // Runs one statement; a failure the database reports shows the warning box (`shown` in place of
     // the statement where that holds a password) and counts.
@@ -93,6 +98,8 @@ private:
     // Runs a statement the installation cannot go on without: a failure is fatal, with `step` (what the
     // statement was for) and the server's reason.
     bool execOrStop(QSqlDatabase& db, const QString& sql, const QString& step);
+    // The installation stops at `step` for `reason`: the fatal box of a step that failed.
+    bool stop(const QString& step, const QString& reason, const QString& title = QString());
     // The server's own words for a failure; the driver's where the server gave none.
     static QString serverReason(const QSqlError& error);
     // The first column of a bound query's first row; -1 with the error when it fails.
@@ -105,19 +112,28 @@ private:
                         const QString& password, QString* error, Work&& work) const;
     bool existingAccountLogsIn(const QString& database);
     void warn(const QSqlError& error, const QString& statement);
-    void runList(QSqlDatabase& db, const QStringList& list);
+    // Runs a list of the schema; the first statement that fails stops it (fatal, naming what the
+    // statement makes). `beforeCommit`, when given, runs before the list's closing COMMIT.
+    bool runList(QSqlDatabase& db, const QStringList& list, const std::function<bool()>& beforeCommit = {});
+    // Before the schema goes into a database that was there already: notes its tables, so that a failed
+    // installation drops only those it made. True when it holds every table of the schema already (an
+    // earlier set-up made it): the list is then not run, and the upgrade adds what it lacks.
+    bool noteTables(QSqlDatabase& db, bool existed, bool* complete);
+    // The grants an account holds before the installation gives it the database.
+    bool noteGrants(QSqlDatabase& admin, const QString& account, QStringList* before);
 
     bool install();
-    // Removes what the failed installation made, as far as it can; says what stays.
-    void removeMade();
+    // Takes back what the failed installation did, last first, as far as it can. Says so in words for
+    // the box: all of it, or what stays; empty when the installation had done nothing.
+    QString undo();
 
     bool createMySql(QSqlDatabase& db);
     bool createPostgreSql(QSqlDatabase& db);
     bool createOther(QSqlDatabase& db);
-    void loadSampleRows(QSqlDatabase& db);
+    bool loadSampleRows(QSqlDatabase& db);
     // Adds what a database made by an earlier set-up lacks (Schema::upgradeStatements), in one
-    // transaction where the dialect allows DDL in one.
-    void upgrade(QSqlDatabase& db);
+    // transaction where the dialect allows DDL in one; a statement that fails stops the installation.
+    bool upgrade(QSqlDatabase& db);
     bool restore(QSqlDatabase& db);
     void resetSequences(QSqlDatabase& db);
     void writeSettings();
@@ -126,12 +142,30 @@ private:
     void setTotal(int total);
     void setProgress(int done);
 
-    // What this installation made, in order: names as the dialect's DDL writes them, or paths.
+    // What this installation did, in order: what it made (names as the dialect's DDL writes them, or
+    // paths) and what it changed of what was there, with how that was before.
     struct Made {
-        enum Kind { Database, User, Folder, File, FileContent } kind;
+        enum Kind {
+            Database,
+            User,
+            Folder,
+            File,
+            FileContent, // an empty file that became the database
+            FileMode,    // `mode`: the file's permissions before
+            Grant,       // an account given the database; `before`: its grants before (MySQL: as SHOW GRANTS
+                         // writes them; PostgreSQL: its privileges on the database)
+            Tables,      // tables made in a database that was there; `before`: its tables before
+        } kind;
         QString name;
+        QStringList before = {};
+        QFileDevice::Permissions mode = {};
     };
     std::vector<Made> m_made;
+    bool undoOnServer(const Made& made, QString* error);
+    // A box that waits for the installation's success: what it says holds only then.
+    QString m_notice;
+    QString m_fatalTitle;
+    QString m_fatalText;
 
     InstallRequest m_request;
     InstallProgress* m_progress;

@@ -76,7 +76,9 @@ Answer showReal(const Request& r)
         a.accepted = !a.text.isEmpty();
         break;
     case Kind::SaveFile:
-        a.text = QFileDialog::getSaveFileName(parent, r.title, r.value, r.items.join(QLatin1String(";;")));
+        a.text = QFileDialog::getSaveFileName(parent, r.title, r.value, r.items.join(QLatin1String(";;")), nullptr,
+                                              r.confirmOverwrite ? QFileDialog::Options()
+                                                                 : QFileDialog::Options(QFileDialog::DontConfirmOverwrite));
         a.accepted = !a.text.isEmpty();
         break;
     case Kind::Directory:
@@ -105,10 +107,12 @@ int message(Kind kind, QWidget* parent, const QString& title, const QString& tex
     return ask(r).button;
 }
 
-QString fileRequest(Kind kind, QWidget* parent, const QString& title, const QString& dir, const QString& filter)
+QString fileRequest(Kind kind, QWidget* parent, const QString& title, const QString& dir, const QString& filter,
+                    bool confirmOverwrite = true)
 {
     Request r;
     r.kind = kind;
+    r.confirmOverwrite = confirmOverwrite;
     r.parent = parent;
     r.title = title;
     r.value = dir;
@@ -233,9 +237,10 @@ QString getOpenFileName(QWidget* parent, const QString& title, const QString& di
     return fileRequest(Kind::OpenFile, parent, title, dir, filter);
 }
 
-QString getSaveFileName(QWidget* parent, const QString& title, const QString& dir, const QString& filter)
+QString getSaveFileName(QWidget* parent, const QString& title, const QString& dir, const QString& filter,
+                        bool confirmOverwrite)
 {
-    return fileRequest(Kind::SaveFile, parent, title, dir, filter);
+    return fileRequest(Kind::SaveFile, parent, title, dir, filter, confirmOverwrite);
 }
 
 QString getExistingDirectory(QWidget* parent, const QString& title, const QString& dir)

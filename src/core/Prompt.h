@@ -38,6 +38,7 @@ struct Request {
     QStringList items;        // item choice: the items; file dialogs: the filter
     QLineEdit::EchoMode echo = QLineEdit::Normal;
     bool editable = false;     // item choice: the text may be typed
+    bool confirmOverwrite = true; // save-file dialogs: ask before a file that is there is chosen
     QDialog* dialog = nullptr; // Kind::Dialog
     QWidget* parent = nullptr; // the real dialog's parent; the active window when none
 };
@@ -81,7 +82,10 @@ QString getItem(QWidget* parent, const QString& title, const QString& label, con
 
 // Empty when cancelled.
 QString getOpenFileName(QWidget* parent, const QString& title, const QString& dir = {}, const QString& filter = {});
-QString getSaveFileName(QWidget* parent, const QString& title, const QString& dir = {}, const QString& filter = {});
+// `confirmOverwrite` false: a file that is there is chosen without the question whether to replace it
+// (for a file that is then used, not written over).
+QString getSaveFileName(QWidget* parent, const QString& title, const QString& dir = {}, const QString& filter = {},
+                        bool confirmOverwrite = true);
 QString getExistingDirectory(QWidget* parent, const QString& title, const QString& dir = {});
 
 // Runs a modal dialog of the program's own and returns its result (QDialog::Accepted or Rejected,

@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "WizardTestSupport.h"
 
 #include "GuiInstall.h"
 #include "core/BackupMark.h"
@@ -27,121 +28,9 @@
 
 #include <sys/stat.h>
 
+using namespace wizardtest;
+
 namespace {
-
-struct Server {
-    QString host;
-    int port = -1;
-    QString adminUser;
-    QString adminPassword;
-};
-
-// The test server of a backend from the environment; the reason when there is none.
-QString serverOf(Backend backend, Server* server)
-{
-    if (backend == Backend::Sqlite)
-        return QString();
-    const QString prefix = backend == Backend::MariaDb ? QStringLiteral("TEST_MYSQL_") : QStringLiteral("TEST_PG_");
-    server->host = qEnvironmentVariable(qPrintable(prefix + QStringLiteral("HOST")));
-    if (server->host.isEmpty())
-        return prefix + QStringLiteral("HOST is not set");
-    server->port = qEnvironmentVariableIntValue(qPrintable(prefix + QStringLiteral("PORT")));
-    server->adminUser = qEnvironmentVariable(qPrintable(prefix + QStringLiteral("USER")));
-    server->adminPassword = qEnvironmentVariable(qPrintable(prefix + QStringLiteral("PASSWORD")));
-    return QString();
-}
-
-#define KELVARIN_SERVER(server, backend)                                                                               \
-    Server server;                                                                                                     \
-    do {                                                                                                               \
-        const QString why = serverOf(backend, &server);                                                                \
-        if (!why.isEmpty()) {                                                                                          \
-            if (!qEnvironmentVariableIsEmpty("KELVARIN_REQUIRE_BACKENDS"))                                             \
-                QFAIL(qPrintable(why));                                                                                \
-            QSKIP(qPrintable(why));                                                                                    \
-        }                                                                                                              \
-    } while (false)
-
-QString myName(QString name)
-{
-    return QLatin1Char('`') + name.replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
-}
-
-QString myText(QString text)
-{
-    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-}
-
-QString pgName(QString name)
-{
-    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
-
-// Runs `work` on an administrator's connection to the server (to `database`, or to the server's own).
-template <typename F> bool asAdmin(Backend backend, const Server& server, const QString& database, F&& work)
-{
-    const QString name = QStringLiteral("admin-") + QUuid::createUuid().toString(QUuid::Id128);
-    bool opened = false;
-    {
-        const bool my = backend == Backend::MariaDb;
-        QSqlDatabase admin = QSqlDatabase::addDatabase(my ? QStringLiteral("QMYSQL") : QStringLiteral("QPSQL"), name);
-        admin.setHostName(server.host);
-        admin.setPort(server.port);
-        admin.setUserName(server.adminUser);
-        admin.setPassword(server.adminPassword);
-        admin.setDatabaseName(!database.isEmpty() ? database : my ? QString() : QStringLiteral("postgres"));
-        opened = admin.open();
-        if (opened) {
-            work(admin);
-            admin.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return opened;
-}
-
-// Drops the database and the account an installation made on a test server, whatever the outcome.
-class DropAfterwards
-{
-public:
-    DropAfterwards(Backend backend, const Server& server, const QString& database, const QString& user)
-        : m_backend(backend)
-        , m_server(server)
-        , m_database(database)
-        , m_user(user)
-    {
-    }
-    ~DropAfterwards()
-    {
-        asAdmin(m_backend, m_server, QString(), [this](QSqlDatabase& admin) {
-            QSqlQuery q(admin);
-            if (m_backend == Backend::MariaDb) {
-                q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(myName(m_database)));
-                q.exec(QStringLiteral("DROP USER IF EXISTS %1@'localhost'").arg(myText(m_user)));
-                q.exec(QStringLiteral("DROP USER IF EXISTS %1@'%'").arg(myText(m_user)));
-            } else {
-                q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgName(m_database)));
-                q.exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(pgName(m_user)));
-            }
-        });
-    }
-
-private:
-    Backend m_backend;
-    Server m_server;
-    QString m_database;
-    QString m_user;
-};
-
-QString freshName(const char* prefix)
-{
-    return QString::fromUtf8(prefix) + QUuid::createUuid().toString(QUuid::Id128).left(10);
-}
-
-const char* radioOf(Backend backend)
-{
-    return backend == Backend::MariaDb ? "RadioButton1" : backend == Backend::PostgreSql ? "RadioButton2" : "RadioButton4";
-}
 
 // A port on which nothing listens.
 int closedPort()
@@ -154,37 +43,6 @@ int closedPort()
     return port;
 }
 
-// Opens the database the settings name, as the program does at its start.
-bool openAsTheProgram(const QString& connectionName, QString* error)
-{
-    ConnectionParams p;
-    p.driver = settings->value(QStringLiteral("/Global/DBDriver")).toString();
-    p.host = settings->value(QStringLiteral("/Global/DBServer")).toString();
-    p.database = settings->value(QStringLiteral("/Global/DBName")).toString();
-    p.user = settings->value(QStringLiteral("/Global/DBUser")).toString();
-    p.password = settings->value(QStringLiteral("/Global/DBPassword")).toString();
-    p.port = Settings::number(QStringLiteral("/Global/DBPport"), -1);
-    return DbConnection::open(p, connectionName, error);
-}
-
-// The sample accounts that the program's account reads in the database the settings name; -1 with the
-// reason when it cannot.
-int clientsSeenByTheProgram(QString* error)
-{
-    const QString name = QStringLiteral("program");
-    int clients = -1;
-    if (openAsTheProgram(name, error)) {
-        QSqlQuery q(QSqlDatabase::database(name, false));
-        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM Clients")) && q.next())
-            clients = q.value(0).toInt();
-        else
-            *error = q.lastError().text();
-    }
-    QSqlDatabase::database(name, false).close();
-    QSqlDatabase::removeDatabase(name);
-    return clients;
-}
-
 } // namespace
 
 // Settings keys and values written before the wizard starts.
@@ -192,7 +50,7 @@ using StoredKeys = QMap<QString, QString>;
 
 // The set-up wizard driven offscreen page by page, its boxes and file dialogs answered by a script;
 // at the end a full installation on each backend and the real program logging in on the result.
-class TestGuiInstall : public QObject
+class TestGuiInstall : public QObject, public WizardFixture
 {
     Q_OBJECT
 
@@ -241,32 +99,19 @@ private Q_SLOTS:
 
 private:
     GUIInstall* startWizard(const StoredKeys& stored = {});
-    template <typename T> T* child(const char* name) const;
-    QString pageName() const;
     // From the welcome page to the driver page, picks the radio and fills the connection fields.
     void fillDriverPage(const char* radio, const QString& server, const QString& database, const QString& user,
                         const QString& password);
-
-    std::unique_ptr<GUIInstall> m_wizard;
-    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void TestGuiInstall::init()
 {
-    settings = Settings::open();
-    m_dir = std::make_unique<QTemporaryDir>();
+    startFixture();
 }
 
 void TestGuiInstall::cleanup()
 {
-    m_wizard.reset();
-    if (QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection)))
-        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
-    settings->clear();
-    settings->sync();
-    delete settings;
-    settings = nullptr;
-    m_dir.reset();
+    endFixture();
 }
 
 GUIInstall* TestGuiInstall::startWizard(const StoredKeys& stored)
@@ -276,19 +121,6 @@ GUIInstall* TestGuiInstall::startWizard(const StoredKeys& stored)
     m_wizard = std::make_unique<GUIInstall>();
     m_wizard->show();
     return m_wizard.get();
-}
-
-template <typename T> T* TestGuiInstall::child(const char* name) const
-{
-    T* found = m_wizard ? m_wizard->findChild<T*>(QLatin1String(name)) : nullptr;
-    if (!found)
-        qFatal("The wizard has no %s named %s", T::staticMetaObject.className(), name);
-    return found;
-}
-
-QString TestGuiInstall::pageName() const
-{
-    return m_wizard->currentPage() ? m_wizard->currentPage()->objectName() : QString();
 }
 
 void TestGuiInstall::fillDriverPage(const char* radio, const QString& server, const QString& database,
@@ -439,6 +271,8 @@ void TestGuiInstall::browseForSqliteFile()
         QCOMPARE(r.value, QDir::homePath() + QStringLiteral("/.Ondrema/Kelvarin/Kelvarin.db"));
         QCOMPARE(r.items, QStringList{QStringLiteral("Sqlite db file (*.db)")});
         QCOMPARE(r.parent, m_wizard.get());
+        // The file chosen is used, never replaced: nothing asks whether to replace it.
+        QVERIFY(!r.confirmOverwrite);
     }
     QCOMPARE(child<QLineEdit>("DBNameEdit")->text(), expected);
 }

@@ -446,10 +446,10 @@ void TestInstaller::freshInstall()
     }
 }
 
-// Create ticked on a database that exists (the wizard asks first): its user, which logs in with the
-// password given, and the database are used as they are; every statement of the list that fails shows
-// one warning and the work goes on; on PostgreSQL the list is one transaction, so after its first
-// failure the database refuses the rest of it. The sample rows are not added a second time.
+// Create ticked on a Kelvarin database that exists (the wizard asks first): its user, which logs in
+// with the password given, and the database are used as they are. Its tables are all there, so the
+// statement list does not run again (each statement would only be refused) and no box comes up; the
+// sample rows are not added a second time.
 void TestInstaller::createOnExistingDatabase()
 {
     QFETCH(Backend, backend);
@@ -461,33 +461,13 @@ void TestInstaller::createOnExistingDatabase()
     }
     settings->clear();
 
-    const QStringList& list = Schema::commandsFor(request.driver);
-    // PostgreSQL: every entry between BEGIN and COMMIT.
-    const int expected = backend == Backend::PostgreSql ? int(list.size()) - 2 : int(list.size());
     RecordingProgress progress;
     Installer second(request, &progress, t.installConnection());
     ScriptedPrompts prompts;
-    for (int i = 0; i < expected; ++i)
-        prompts.expect(Prompt::Kind::Warning);
     QVERIFY(second.run());
-    QCOMPARE(second.failures(), expected);
-    QCOMPARE(progress.steps, upTo(int(list.size())));
-
-    const QList<Prompt::Request>& seen = prompts.seen();
-    QCOMPARE(seen.size(), expected);
-    if (backend == Backend::PostgreSql) {
-        QVERIFY(seen.at(0).text.endsWith(QLatin1Char('\n') + list.at(1)));
-        for (int i = 1; i < expected; ++i) {
-            QVERIFY2(seen.at(i).text.contains(QLatin1String("current transaction is aborted")),
-                     qPrintable(seen.at(i).text));
-            QVERIFY(seen.at(i).text.endsWith(QLatin1Char('\n') + list.at(i + 1)));
-        }
-    } else {
-        for (int i = 0; i < expected; ++i) {
-            QVERIFY(!seen.at(i).title.isEmpty());
-            QVERIFY2(seen.at(i).text.endsWith(QLatin1Char('\n') + list.at(i)), qPrintable(seen.at(i).text));
-        }
-    }
+    QCOMPARE(second.failures(), 0);
+    QCOMPARE(prompts.seen().size(), 0);
+    QVERIFY(!progress.stages.contains(QStringLiteral("Creating Database Structure")));
 
     QString error;
     QVERIFY2(t.openAsUser(&error), qPrintable(error));
@@ -498,8 +478,7 @@ void TestInstaller::createOnExistingDatabase()
 }
 
 // Create ticked on a database that an earlier set-up made, without the indexes and with two-decimal
-// quantities: the failing CREATE TABLE statements warn as before, and the database comes out with every
-// index and the wider quantities, its rows kept.
+// quantities: the database comes out with every index and the wider quantities, its rows kept.
 void TestInstaller::upgradesAnOldDatabase()
 {
     QFETCH(Backend, backend);
@@ -532,23 +511,14 @@ void TestInstaller::upgradesAnOldDatabase()
     QVERIFY(Schema::upgradeStatements(db, &statements, &error));
     QVERIFY(!statements.isEmpty());
 
-    // MySQL and SQLite refuse each table and trigger that is there and create the indexes from the
-    // list itself; PostgreSQL refuses the rest of the list after its first failure, and the upgrade
-    // makes them (the user and the database that are there are used as they are).
-    const QStringList& list = Schema::commandsFor(request.driver);
-    const int expected = backend == Backend::PostgreSql
-                             ? int(list.size()) - 2
-                             : int(Schema::tables().size() + Schema::balanceStatements(family).size());
+    // The tables are there: the list does not run, and the upgrade makes what lacks (the user and the
+    // database that are there are used as they are), without a box.
     {
         Installer second(request, nullptr, t.installConnection());
         ScriptedPrompts prompts;
-        for (int i = 0; i < expected; ++i)
-            prompts.expect(Prompt::Kind::Warning);
         QVERIFY(second.run());
-        QCOMPARE(second.failures(), expected);
-        for (const Prompt::Request& seen : prompts.seen())
-            QVERIFY2(!seen.text.contains(QLatin1String("CREATE INDEX")) || backend == Backend::PostgreSql,
-                     qPrintable(seen.text));
+        QCOMPARE(second.failures(), 0);
+        QCOMPARE(prompts.seen().size(), 0);
     }
 
     QVERIFY(Schema::upgradeStatements(db, &statements, &error));
@@ -924,8 +894,10 @@ void TestInstaller::hostileBackups()
     const QString notABackup = QStringLiteral("The Kelvarin database could not be restored.\nYour backup %1 is not a "
                                               "Kelvarin backup: ")
                                    .arg(backupFile);
+    // The database and the user the installation made go again, and the box says so.
     const QString stopped = QStringLiteral(" lines do not store a row of a Kelvarin table.\nThe restore stopped and "
-                                           "nothing was restored.\nCorrect the details and try again.");
+                                           "nothing was restored.\nEverything the installation had done was taken "
+                                           "back.\nCorrect the details and try again.");
     QByteArray content;
     bool restored = true;
     int clients = 0;
