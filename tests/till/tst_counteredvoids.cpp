@@ -1,7 +1,6 @@
 #include "FakeSemper.h"
 #include "HotelFixture.h"
 #include "ScriptedPrompts.h"
-#include "Teardown.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "TestSql.h"
@@ -29,7 +28,6 @@
 
 namespace {
 
-using Hotel::addAccount;
 using Hotel::choose;
 using Hotel::DayEnd;
 using Hotel::expectDayEnd;
@@ -90,24 +88,14 @@ private:
 
 void TestCounteredVoids::init()
 {
-    settings = Settings::open();
-    settings->clear();
-    Settings::write(QStringLiteral("/Global/InstallDir"), QString::fromLocal8Bit(qgetenv("KELVARIN_STAGE_DIR")));
-    Settings::write(QStringLiteral("/Global/PrintLogo"), QStringLiteral("none.png"));
-    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
-    Settings::write(QStringLiteral("/Global/Semper/Host"), QStringLiteral("127.0.0.1"));
+    m_clock = Hotel::setUpStation();
     Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
-    m_clock = Platform::setClock([] { return QDateTime(QDate(2026, 3, 5), QTime(14, 30, 0)); });
 }
 
 void TestCounteredVoids::cleanup()
 {
     m_till.reset();
-    delete utils;
-    utils = nullptr;
-    Platform::setClock(m_clock);
-    QLocale::setDefault(QLocale::c());
-    Teardown::closeSettings();
+    Hotel::tearDownStation(m_clock);
 }
 
 // Till 1 charges 50.00 of BLOGGS's 103.50 to a room. While the hotel is asked, either till 2 takes the
@@ -150,11 +138,7 @@ void TestCounteredVoids::voidsOfThePair()
     QString error;
     QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
     const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("till2"));
-    QVERIFY(addAccount(t.db()));
-    utils = new Utility;
-    QVERIFY(utils->initClass(false));
-    utils->setLocale(QStringLiteral("en_GB"));
-    utils->user = QStringLiteral("Sam");
+    QVERIFY(Hotel::openServices(t.db()));
     m_till = std::make_unique<Till>(nullptr, "sales");
     m_till->semperTimeout = 2000;
     Till till2(nullptr, "sales2");
