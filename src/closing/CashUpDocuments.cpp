@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -71,6 +72,16 @@ QString CashUpDocuments::journalSource() const
         .arg(columns, Sql::dateRange(QStringLiteral("MyDate")));
 }
 
+void CashUpDocuments::failed(const QSqlQuery& query) const
+{
+    if (!failure) {
+        u.showDBError(query);
+        return;
+    }
+    if (failure->type() == QSqlError::NoError)
+        *failure = query.lastError();
+}
+
 void CashUpDocuments::bindDates(QSqlQuery& query) const
 {
     if (m_byDate)
@@ -114,7 +125,10 @@ bool CashUpDocuments::namesOf(const QString& accountsSql, QMap<qint64, QString>*
               QLatin1Char(')'));
     bindDates(q);
     if (!q.exec())
-        return !u.showDBError(q);
+    {
+        failed(q);
+        return false;
+    }
     while (q.next())
         names->insert(q.value(0).toLongLong(), q.value(1).toString());
     return true;
@@ -139,7 +153,7 @@ bool CashUpDocuments::readJournal()
               journalSource());
     bindDates(q);
     if (!q.exec()) {
-        u.showDBError(q);
+        failed(q);
         return false;
     }
     while (q.next())
@@ -210,7 +224,7 @@ bool CashUpDocuments::cashup1(QString& doc)
                   QStringLiteral(" AND AccountNumber IN (") + accounts + QStringLiteral(") GROUP BY AccountNumber"));
         bindDates(b);
         if (!b.exec()) {
-            u.showDBError(b);
+            failed(b);
             return false;
         }
         while (b.next())
@@ -266,7 +280,7 @@ bool CashUpDocuments::readLines(QHash<qint64, Lines>* lines)
                       .arg(columns));
     }
     if (!l.exec()) {
-        u.showDBError(l);
+        failed(l);
         return false;
     }
     QSet<qint64> sales;
@@ -309,7 +323,7 @@ bool CashUpDocuments::cashup2(QString& doc)
                   QLatin1Char(')'));
         bindDates(r);
         if (!r.exec()) {
-            u.showDBError(r);
+            failed(r);
             return false;
         }
         while (r.next())
@@ -380,8 +394,11 @@ bool CashUpDocuments::cashup3(QString& doc)
                   receipts + QLatin1Char(')'));
         bindDates(t);
         if (!t.exec()) {
-            // No tender lines, but the receipts still count in the received total.
-            u.showDBError(t);
+            failed(t);
+            // The re-print goes on without tender lines, the receipts still counted in the received
+            // total. A day-end stops: what it marks is what its tender summary counted.
+            if (failure)
+                return false;
         }
         while (t.isActive() && t.next()) {
             QList<double> values;
@@ -504,7 +521,7 @@ bool CashUpDocuments::cashup5(QString& doc)
                           .arg(half == 0 ? QLatin1String("MyNumber") : QLatin1String("0"), QLatin1String(tables[half])));
         }
         if (!q.exec()) {
-            u.showDBError(q);
+            failed(q);
             return false;
         }
         while (q.next()) {
