@@ -1,7 +1,8 @@
 // A processed day-end whose database session ends under it (a dropped network, a restarted server, an
-// administrator's KILL) at each of its steps: it ends with one box that says in words whether the day
-// was counted, never a statement; the main window opens the connection again, and the next day-end
-// counts what the first did not, each receipt once, and finishes the archive.
+// administrator's KILL) at each of its steps, or whose step the database refuses: it ends with one box
+// that says in words whether the day was counted, never a statement; the main window opens the
+// connection again, and the next day-end counts what the first did not, each receipt once, and
+// finishes the archive.
 #include "ClosingFixture.h"
 #include "Teardown.h"
 #include "TestDatabase.h"
@@ -121,6 +122,8 @@ private Q_SLOTS:
 
     void sessionEndsAtEachStep_data();
     void sessionEndsAtEachStep();
+    void refusedStepSaysWhy_data() { TestDatabase::addBackendRows(); }
+    void refusedStepSaysWhy();
 
 private:
     std::function<QDateTime()> m_clock;
@@ -293,6 +296,56 @@ void TestDayEndSession::sessionEndsAtEachStep()
              QStringList({"57|I|101|P", "58|I|102|P", "57|R|301|P", "58|R|302|P"}));
     QCOMPARE(rows(utils->db(), QStringLiteral("SELECT InvoiceNumber FROM InvoiceItemArchive ORDER BY InvoiceNumber")),
              QStringList({"101", "102", "106"}));
+}
+
+// A step the database refuses before the marks (a table gone while the first document is on screen):
+// the run gives its receipts back and says in words that nothing was counted, with the server's reason
+// and without the statement; the next day-end counts the whole day.
+void TestDayEndSession::refusedStepSaysWhy()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(t.openAnother(QStringLiteral("admin")));
+    const QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("admin"));
+    QVERIFY(fixtureDay(t.db()));
+    QVERIFY(ClosingFixture::loadServices());
+    QString said;
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, kTitle).press(QStringLiteral("&Print/Process"));
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), [&admin](QDialog*) {
+            [&admin] {
+                QVERIFY(TestSql::ddl(admin, QStringLiteral("ALTER TABLE InvoiceItem RENAME TO InvoiceItemAway")));
+            }();
+            return int(QDialog::Rejected);
+        });
+        prompts.expect(Prompt::Kind::Warning, kTitle)
+            .textContains(QStringLiteral("The database refused a step of the cash-up. Nothing was counted; run the "
+                                         "cash-up again.\n\n"));
+        utils->cashUp();
+        QCOMPARE(prompts.pending(), 0);
+        said = prompts.seen().last().text;
+    }
+    QVERIFY2(!said.contains(QLatin1String("SELECT"), Qt::CaseInsensitive), qPrintable(said));
+    QVERIFY(TestSql::ddl(admin, QStringLiteral("ALTER TABLE InvoiceItemAway RENAME TO InvoiceItem")));
+    QCOMPARE(rows(utils->db(), QStringLiteral("SELECT Status, COUNT(*) FROM Journal GROUP BY Status")),
+             QStringList{"|5"});
+
+    QStringList next;
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, kTitle).press(QStringLiteral("&Print/Process"));
+        for (int i = 1; i <= 5; ++i)
+            prompts.expectDialog(QStringLiteral("DocPrintGui"), [&next, i](QDialog*) {
+                if (i == 4)
+                    next = tenders(utils->docPrint->document.toString());
+                return int(QDialog::Rejected);
+            });
+        utils->cashUp();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(next, wholeDay());
+    QCOMPARE(standing(utils->db()), QStringLiteral("1|4|0|3"));
 }
 
 KELVARIN_TEST_MAIN(TestDayEndSession)
