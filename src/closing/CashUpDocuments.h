@@ -78,6 +78,7 @@ private:
     bool namesOf(const QString& accountsSql, QMap<qint64, QString>* names);
     QString journalSource() const;
     void bindDates(class QSqlQuery& query) const;
+    bool run(QSqlQuery& query, const QString& sql) const;
     void failed(const QSqlQuery& query) const;
     bool readJournal();
     // An invoice's lines: cost, and the prices that give the taxes it charged.

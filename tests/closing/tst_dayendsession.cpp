@@ -326,6 +326,7 @@ void TestDayEndSession::refusedStepSaysWhy()
         QCOMPARE(prompts.pending(), 0);
         said = prompts.seen().last().text;
     }
+    QVERIFY2(said.contains(QLatin1String("invoiceitem"), Qt::CaseInsensitive), qPrintable(said));
     QVERIFY2(!said.contains(QLatin1String("SELECT"), Qt::CaseInsensitive), qPrintable(said));
     QVERIFY(TestSql::ddl(admin, QStringLiteral("ALTER TABLE InvoiceItemAway RENAME TO InvoiceItem")));
     QCOMPARE(rows(utils->db(), QStringLiteral("SELECT Status, COUNT(*) FROM Journal GROUP BY Status")),
