@@ -5,6 +5,7 @@
 #include "BenchBulk.h"
 
 #include "closing/CashUpPosting.h"
+#include "core/DbConnection.h"
 #include "core/Prompt.h"
 #include "core/SessionLock.h"
 #include "core/SqlDialect.h"
@@ -200,8 +201,9 @@ QList<Measured> cashUpMarking(Context& c)
             }
             QElapsedTimer timer;
             timer.start();
-            if (CashUpPosting::markJournal(*utils, rows, dayEnd) != CashUpPosting::Marking::Marked)
-                m.remark = QStringLiteral("the marking failed");
+            CashUpPosting::Stop stop;
+            if (CashUpPosting::markJournal(*utils, rows, dayEnd, &stop) != CashUpPosting::Marking::Marked)
+                m.remark = QStringLiteral("the marking failed: ") + DbConnection::errorText(stop.error);
             m.samples << elapsedMs(timer);
             // The same rows again, marked by the one statement of the earlier version.
             QSqlQuery q(db);

@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -71,6 +72,26 @@ QString CashUpDocuments::journalSource() const
         .arg(columns, Sql::dateRange(QStringLiteral("MyDate")));
 }
 
+// Prepares `sql`, binds the re-print's dates and runs it. False when either step failed: the query's
+// error is the one that stopped it (an unprepared statement is not run).
+bool CashUpDocuments::run(QSqlQuery& query, const QString& sql) const
+{
+    if (!query.prepare(sql))
+        return false;
+    bindDates(query);
+    return query.exec();
+}
+
+void CashUpDocuments::failed(const QSqlQuery& query) const
+{
+    if (!failure) {
+        u.showDBError(query);
+        return;
+    }
+    if (failure->type() == QSqlError::NoError)
+        *failure = query.lastError();
+}
+
 void CashUpDocuments::bindDates(QSqlQuery& query) const
 {
     if (m_byDate)
@@ -110,11 +131,11 @@ void CashUpDocuments::head(QString& doc, const char* type, bool taxNames) const
 bool CashUpDocuments::namesOf(const QString& accountsSql, QMap<qint64, QString>* names)
 {
     QSqlQuery q(u.db());
-    q.prepare(QStringLiteral("SELECT AccountNumber, Name FROM Clients WHERE AccountNumber IN (") + accountsSql +
-              QLatin1Char(')'));
-    bindDates(q);
-    if (!q.exec())
-        return !u.showDBError(q);
+    if (!run(q, QStringLiteral("SELECT AccountNumber, Name FROM Clients WHERE AccountNumber IN (") + accountsSql +
+                    QLatin1Char(')'))) {
+        failed(q);
+        return false;
+    }
     while (q.next())
         names->insert(q.value(0).toLongLong(), q.value(1).toString());
     return true;
@@ -135,11 +156,9 @@ bool CashUpDocuments::readJournal()
         return true;
     QSqlQuery q(u.db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT AccountNumber,Description,MyDate,Amount,MyNumber,Rounding,Id FROM ") +
-              journalSource());
-    bindDates(q);
-    if (!q.exec()) {
-        u.showDBError(q);
+    if (!run(q, QStringLiteral("SELECT AccountNumber,Description,MyDate,Amount,MyNumber,Rounding,Id FROM ") +
+                    journalSource())) {
+        failed(q);
         return false;
     }
     while (q.next())
@@ -205,12 +224,11 @@ bool CashUpDocuments::cashup1(QString& doc)
                                             .arg(columns)
                                       : QStringLiteral("Journal b");
         QSqlQuery b(u.db());
-        b.prepare(QStringLiteral("SELECT AccountNumber, SUM(Amount-Rounding) FROM ") + rows +
-                  QStringLiteral(" WHERE Description NOT IN ") + kNotCounted +
-                  QStringLiteral(" AND AccountNumber IN (") + accounts + QStringLiteral(") GROUP BY AccountNumber"));
-        bindDates(b);
-        if (!b.exec()) {
-            u.showDBError(b);
+        if (!run(b, QStringLiteral("SELECT AccountNumber, SUM(Amount-Rounding) FROM ") + rows +
+                        QStringLiteral(" WHERE Description NOT IN ") + kNotCounted +
+                        QStringLiteral(" AND AccountNumber IN (") + accounts +
+                        QStringLiteral(") GROUP BY AccountNumber"))) {
+            failed(b);
             return false;
         }
         while (b.next())
@@ -254,19 +272,19 @@ bool CashUpDocuments::readLines(QHash<qint64, Lines>* lines)
     QSqlQuery l(u.db());
     l.setForwardOnly(true);
     const QLatin1String columns("InvoiceNumber,Cost,Price,Tax1,Tax2");
+    QString sql;
     if (m_byDate) {
         const QString invoices = QStringLiteral("SELECT MyNumber FROM ") + journalSource() +
                                  QStringLiteral(" WHERE Description IN ('I','RF')");
-        l.prepare(QStringLiteral("SELECT %1 FROM InvoiceItem WHERE InvoiceNumber IN (%2) UNION ALL SELECT %1 FROM "
-                                 "InvoiceItemArchive WHERE InvoiceNumber IN (%2)")
-                      .arg(columns, invoices));
-        bindDates(l);
+        sql = QStringLiteral("SELECT %1 FROM InvoiceItem WHERE InvoiceNumber IN (%2) UNION ALL SELECT %1 FROM "
+                             "InvoiceItemArchive WHERE InvoiceNumber IN (%2)")
+                  .arg(columns, invoices);
     } else {
-        l.prepare(QStringLiteral("SELECT %1 FROM InvoiceItem UNION ALL SELECT %1 FROM InvoiceItemArchive WHERE CashUp=0")
-                      .arg(columns));
+        sql = QStringLiteral("SELECT %1 FROM InvoiceItem UNION ALL SELECT %1 FROM InvoiceItemArchive WHERE CashUp=0")
+                  .arg(columns);
     }
-    if (!l.exec()) {
-        u.showDBError(l);
+    if (!run(l, sql)) {
+        failed(l);
         return false;
     }
     QSet<qint64> sales;
@@ -305,11 +323,9 @@ bool CashUpDocuments::cashup2(QString& doc)
     QHash<qint64, QPair<double, double>> rates;
     {
         QSqlQuery r(u.db());
-        r.prepare(QStringLiteral("SELECT MyNumber, Tax1, Tax2 FROM Invoice WHERE MyNumber IN (") + invoices +
-                  QLatin1Char(')'));
-        bindDates(r);
-        if (!r.exec()) {
-            u.showDBError(r);
+        if (!run(r, QStringLiteral("SELECT MyNumber, Tax1, Tax2 FROM Invoice WHERE MyNumber IN (") + invoices +
+                        QLatin1Char(')'))) {
+            failed(r);
             return false;
         }
         while (r.next())
@@ -375,13 +391,14 @@ bool CashUpDocuments::cashup3(QString& doc)
     QHash<qint64, QList<double>> tenders;
     {
         QSqlQuery t(u.db());
-        t.prepare(QStringLiteral("SELECT MyNumber,CashAmount,CardAmount,ChequeAmount,CouponAmount,EFTAmount,"
-                                 "BadDebtAmount FROM Receipt WHERE MyNumber IN (") +
-                  receipts + QLatin1Char(')'));
-        bindDates(t);
-        if (!t.exec()) {
-            // No tender lines, but the receipts still count in the received total.
-            u.showDBError(t);
+        if (!run(t, QStringLiteral("SELECT MyNumber,CashAmount,CardAmount,ChequeAmount,CouponAmount,EFTAmount,"
+                                   "BadDebtAmount FROM Receipt WHERE MyNumber IN (") +
+                            receipts + QLatin1Char(')'))) {
+            failed(t);
+            // The re-print goes on without tender lines, the receipts still counted in the received
+            // total. A day-end stops: what it marks is what its tender summary counted.
+            if (failure)
+                return false;
         }
         while (t.isActive() && t.next()) {
             QList<double> values;
@@ -492,19 +509,17 @@ bool CashUpDocuments::cashup5(QString& doc)
         QMap<QString, double> quantities;
         QSqlQuery q(u.db());
         q.setForwardOnly(true);
-        if (m_byDate) {
-            q.prepare(QStringLiteral("SELECT Description, SUM(Quantity) FROM %1 WHERE Price>0 AND InvoiceNumber IN "
-                                     "(SELECT MyNumber FROM %2 WHERE Description IN ('I','RF')) GROUP BY Description")
-                          .arg(QLatin1String(tables[half]), journalSource()));
-            bindDates(q);
-        } else {
-            // Every uncounted line is read with its invoice (and a current line with its key), so
-            // that exactly the lines of the run's documents are marked counted afterwards.
-            q.prepare(QStringLiteral("SELECT %1, InvoiceNumber, Description, Quantity, Price FROM %2 WHERE CashUp=0")
-                          .arg(half == 0 ? QLatin1String("MyNumber") : QLatin1String("0"), QLatin1String(tables[half])));
-        }
-        if (!q.exec()) {
-            u.showDBError(q);
+        // Every uncounted line is read with its invoice (and a current line with its key), so that
+        // exactly the lines of the run's documents are marked counted afterwards.
+        const QString sql =
+            m_byDate
+                ? QStringLiteral("SELECT Description, SUM(Quantity) FROM %1 WHERE Price>0 AND InvoiceNumber IN "
+                                 "(SELECT MyNumber FROM %2 WHERE Description IN ('I','RF')) GROUP BY Description")
+                      .arg(QLatin1String(tables[half]), journalSource())
+                : QStringLiteral("SELECT %1, InvoiceNumber, Description, Quantity, Price FROM %2 WHERE CashUp=0")
+                      .arg(half == 0 ? QLatin1String("MyNumber") : QLatin1String("0"), QLatin1String(tables[half]));
+        if (!run(q, sql)) {
+            failed(q);
             return false;
         }
         while (q.next()) {

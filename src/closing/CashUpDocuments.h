@@ -12,6 +12,8 @@
 #include <initializer_list>
 
 class QSqlDatabase;
+class QSqlError;
+class QSqlQuery;
 class Utility;
 
 // The five documents of a cash-up ("cashup1" account movements, "cashup2" invoices and refunds,
@@ -61,6 +63,9 @@ public:
     // marking). The lines of pending bills are counted once their bill is posted.
     QList<qint64> linesSeen;
     QList<qint64> archivedInvoicesSeen;
+    // Set by the day-end run: a failed statement is kept here (the first one) instead of shown in the
+    // database-error box, and the run ends with one box of its own. The re-print shows each failure.
+    QSqlError* failure = nullptr;
 
 private:
     struct Tender {
@@ -73,6 +78,8 @@ private:
     bool namesOf(const QString& accountsSql, QMap<qint64, QString>* names);
     QString journalSource() const;
     void bindDates(class QSqlQuery& query) const;
+    bool run(QSqlQuery& query, const QString& sql) const;
+    void failed(const QSqlQuery& query) const;
     bool readJournal();
     // An invoice's lines: cost, and the prices that give the taxes it charged.
     struct Lines {

@@ -2,13 +2,11 @@
 
 #include "core/DbConnection.h"
 #include "core/Money.h"
-#include "core/Prompt.h"
 #include "core/SessionLock.h"
 #include "core/SqlDialect.h"
 #include "core/SqlTransaction.h"
 #include "core/Utility.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QHash>
 #include <QMap>
@@ -41,7 +39,7 @@ QString inList(const QList<qint64>& keys, int from, int count, Sql::Bindings* va
 // Runs `sql` (with "%1" where the key list goes) for every chunk of `keys`. The keys bind by position
 // into one statement prepared once for every full chunk: a thousand named values cost the driver a
 // search of the names for each.
-bool forChunks(Utility& u, const QString& sql, const QList<qint64>& keys)
+bool forChunks(Utility& u, const QString& sql, const QList<qint64>& keys, CashUpPosting::Stop* stop)
 {
     QSqlQuery q(u.db());
     int prepared = 0;
@@ -51,7 +49,7 @@ bool forChunks(Utility& u, const QString& sql, const QList<qint64>& keys)
             const QString list = QLatin1Char('(') + QStringList(count, QStringLiteral("?")).join(QLatin1Char(',')) +
                                  QLatin1Char(')');
             if (!q.prepare(sql.arg(list))) {
-                u.showDBError(q);
+                stop->fail(q.lastError());
                 return false;
             }
             prepared = count;
@@ -59,7 +57,7 @@ bool forChunks(Utility& u, const QString& sql, const QList<qint64>& keys)
         for (int i = 0; i < count; ++i)
             q.bindValue(i, keys.at(from + i));
         if (!q.exec()) {
-            u.showDBError(q);
+            stop->fail(q.lastError());
             return false;
         }
     }
@@ -72,39 +70,43 @@ const QLatin1String kLineColumns("MyNumber,MyDate,InvoiceNumber,SP,Quantity,Cate
 const QLatin1String kJournalColumns("AccountNumber,Description,MyDate,Amount,MyNumber,Rounding,TipAmount,Status,"
                                     "CrossRef,Waiter,Id");
 
-void showMismatch(const QString& what)
+QString mismatch(const QString& what)
 {
-    Prompt::critical(QApplication::activeWindow(), Utility::tr("Kelvarin - Cash Up"),
-                     Utility::tr("The archive of %1 was not completed: the rows changed while they were moved. "
-                                 "Nothing of that step was moved; run the cash-up again.")
-                         .arg(what));
+    return Utility::tr("The archive of %1 was not completed: the rows changed while they were moved.").arg(what);
 }
 
-// Why the database refused to begin or commit a transaction.
-void showTransactionError(const SqlTransaction& transaction)
-{
-    Prompt::critical(QApplication::activeWindow(), Utility::tr("Kelvarin - Cash Up"), transaction.errorText());
-}
-
-// A run whose session ended while it ran: the server let its day-end lock go then, and another run
-// may have counted its receipts since.
-void showLost()
-{
-    Prompt::warning(QApplication::activeWindow(), Utility::tr("Kelvarin - Cash Up"),
-                    Utility::tr("The connection to the database was lost while the cash-up ran, and with it "
-                                "the hold on the day's receipts. Nothing was counted; run the cash-up again."));
-}
-
-// Commits, or shows why the database refused the commit (everything is rolled back then).
-bool committed(SqlTransaction& transaction)
+// Commits, or keeps why the database refused the commit (everything is rolled back then).
+bool committed(SqlTransaction& transaction, CashUpPosting::Stop* stop)
 {
     if (transaction.commit())
         return true;
-    showTransactionError(transaction);
+    stop->fail(transaction.sqlError());
     return false;
 }
 
-enum class Move { Done, Transient };
+std::function<void(CashUpPosting::Step)>& atStep()
+{
+    static std::function<void(CashUpPosting::Step)> step;
+    return step;
+}
+
+// Whether the run still writes on the session its day-end lock was taken on (asked once a step's
+// transaction has begun, which keeps that session to its end). A run that lost it has ended.
+bool onItsSession(const SessionLock& dayEnd, CashUpPosting::Stop* stop)
+{
+    if (dayEnd.isLocked())
+        return true;
+    stop->lost = true;
+    return false;
+}
+
+void reach(CashUpPosting::Step step)
+{
+    if (atStep())
+        atStep()(step);
+}
+
+enum class Move { Done, Failed, Transient };
 
 // The rows that move together: an account's, or on the shared cash account one waiter's.
 struct Holder {
@@ -131,22 +133,24 @@ struct Holder {
 
 // Moves one settled holder's cashed-up Journal rows to the archive, in one transaction, unless its
 // balance is no longer nil or it holds a row not yet cashed up. Transient when the database asks for
-// the whole transaction again and `lastTry` is false: nothing has been shown then.
-Move moveRows(Utility& u, const Holder& holder, bool lastTry)
+// the whole transaction again and `lastTry` is false; Failed, the failure kept in `stop`, otherwise.
+Move moveRows(Utility& u, const Holder& holder, bool lastTry, const SessionLock& dayEnd, CashUpPosting::Stop* stop)
 {
     const DbFamily family = DbConnection::family(u.db());
-    const auto failed = [&](const QSqlError& error, const std::function<void()>& show) {
+    const auto failed = [&](const QSqlError& error) {
         if (!lastTry && Sql::isTransient(error))
             return Move::Transient;
-        show();
-        return Move::Done;
+        stop->fail(error);
+        return Move::Failed;
     };
     SqlTransaction transaction(u.db());
     if (!transaction.isActive())
-        return failed(transaction.sqlError(), [&] { showTransactionError(transaction); });
+        return failed(transaction.sqlError());
+    if (!onItsSession(dayEnd, stop))
+        return Move::Failed;
     const Sql::Bindings key = holder.key();
     QSqlQuery step(u.db());
-    const auto stepFailed = [&](QSqlQuery& q) { return failed(q.lastError(), [&] { u.showDBError(q); }); };
+    const auto stepFailed = [&](QSqlQuery& q) { return failed(q.lastError()); };
     // Another station's row for these rows' holder must neither slip in between the copy and the
     // delete nor be deleted unarchived: PostgreSQL reads both from one snapshot, MySQL locks the rows
     // (and the gaps between them) first; SQLite writes one station at a time.
@@ -175,20 +179,26 @@ Move moveRows(Utility& u, const Holder& holder, bool lastTry)
         return stepFailed(remove);
     if (copy.numRowsAffected() != remove.numRowsAffected()) {
         transaction.rollback();
-        showMismatch(holder.name());
-        return Move::Done;
+        stop->fail(mismatch(holder.name()));
+        return Move::Failed;
     }
     if (transaction.commit())
         return Move::Done;
-    return failed(transaction.sqlError(), [&] { showTransactionError(transaction); });
+    return failed(transaction.sqlError());
 }
 
 } // namespace
 
 namespace CashUpPosting {
 
-bool holdReceipts(Utility& u, QList<qint64>* held, const SessionLock& dayEnd)
+void setAtStep(std::function<void(Step)> step)
 {
+    atStep() = std::move(step);
+}
+
+bool holdReceipts(Utility& u, QList<qint64>* held, const SessionLock& dayEnd, Stop* stop)
+{
+    reach(Step::Hold);
     const QSqlDatabase database = u.db();
     for (int attempt = 0;; ++attempt) {
         const bool lastTry = attempt + 1 >= Sql::kWriteAttempts;
@@ -200,7 +210,7 @@ bool holdReceipts(Utility& u, QList<qint64>* held, const SessionLock& dayEnd)
         // print or hotel charge is under way ("T") is left to its till, unless that till has stopped.
         if (transaction.isActive() && !dayEnd.stillHeld()) {
             transaction.rollback();
-            showLost();
+            stop->lost = true;
             return false;
         }
         bool ran = transaction.isActive()
@@ -229,23 +239,22 @@ bool holdReceipts(Utility& u, QList<qint64>* held, const SessionLock& dayEnd)
             Sql::backOff(attempt);
             continue;
         }
-        if (q.lastError().type() != QSqlError::NoError)
-            u.showDBError(q);
-        else
-            showTransactionError(transaction);
+        stop->fail(error);
         return false;
     }
 }
 
 void releaseReceipts(Utility& u, const QList<qint64>& held, const SessionLock& dayEnd)
 {
+    Stop ignored;
     SqlTransaction transaction(u.db());
     if (transaction.isActive() && dayEnd.stillHeld()
-        && forChunks(u, QStringLiteral("UPDATE Journal SET Status='' WHERE Status='H' AND Id IN %1"), held))
-        committed(transaction);
+        && forChunks(u, QStringLiteral("UPDATE Journal SET Status='' WHERE Status='H' AND Id IN %1"), held, &ignored))
+        committed(transaction, &ignored);
 }
 
-Marking markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows, const SessionLock& dayEnd)
+Marking markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows, const SessionLock& dayEnd,
+                    Stop* stop)
 {
     // The keys read, in order: a run of consecutive keys of at least kChunk is marked as a range, the
     // rest in lists of kChunk. A key between two read ones that was not read is in neither.
@@ -258,16 +267,17 @@ Marking markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows, 
 
     SqlTransaction transaction(u.db());
     if (!transaction.isActive()) {
-        showTransactionError(transaction);
+        stop->fail(transaction.sqlError());
         return Marking::Failed;
     }
     // What the documents counted is this run's only while it holds the day-end lock on the session
     // that marks: proven here, before anything is marked and in the same transaction.
     if (!dayEnd.stillHeld()) {
         transaction.rollback();
-        showLost();
+        stop->lost = true;
         return Marking::Lost;
     }
+    reach(Step::Marks);
     QList<qint64> scattered;
     for (int from = 0; from < ids.size();) {
         int to = from + 1;
@@ -279,7 +289,7 @@ Marking markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows, 
                            QStringLiteral("UPDATE Journal SET Status='P' WHERE Id>=:first AND Id<=:last AND "
                                           "Status<>'P'"),
                            {{QStringLiteral("first"), ids.at(from)}, {QStringLiteral("last"), ids.at(to - 1)}})) {
-                u.showDBError(q);
+                stop->fail(q.lastError());
                 return Marking::Failed;
             }
         } else {
@@ -287,16 +297,24 @@ Marking markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows, 
         }
         from = to;
     }
-    if (!forChunks(u, QStringLiteral("UPDATE Journal SET Status='P' WHERE Id IN %1 AND Status<>'P'"), scattered))
+    if (!forChunks(u, QStringLiteral("UPDATE Journal SET Status='P' WHERE Id IN %1 AND Status<>'P'"), scattered,
+                   stop))
         return Marking::Failed;
-    return committed(transaction) ? Marking::Marked : Marking::Failed;
+    return committed(transaction, stop) ? Marking::Marked : Marking::Failed;
 }
 
-int archiveSaleLines(Utility& u)
+int archiveSaleLines(Utility& u, const SessionLock& dayEnd, Stop* stop)
 {
     int moved = 0;
     for (;;) {
+        reach(Step::SaleLines);
         SqlTransaction transaction(u.db());
+        if (!transaction.isActive()) {
+            stop->fail(transaction.sqlError());
+            return -1;
+        }
+        if (!onItsSession(dayEnd, stop))
+            return -1;
         QList<qint64> batch;
         {
             QSqlQuery pick(u.db());
@@ -304,7 +322,7 @@ int archiveSaleLines(Utility& u)
                                                 " JOIN Invoice ON InvoiceItem.InvoiceNumber=Invoice.MyNumber"
                                                 " WHERE Invoice.Status<>'P' ORDER BY InvoiceItem.MyNumber LIMIT %1")
                                      .arg(kBatch))) {
-                u.showDBError(pick);
+                stop->fail(pick.lastError());
                 return -1;
             }
             while (pick.next())
@@ -321,20 +339,20 @@ int archiveSaleLines(Utility& u)
                 QStringLiteral("INSERT INTO InvoiceItemArchive (%1) SELECT %1 FROM InvoiceItem WHERE MyNumber IN %2")
                     .arg(kLineColumns, list),
                 values)) {
-            u.showDBError(copy);
+            stop->fail(copy.lastError());
             return -1;
         }
         QSqlQuery remove(u.db());
         if (!Sql::exec(remove, QStringLiteral("DELETE FROM InvoiceItem WHERE MyNumber IN %1").arg(list), values)) {
-            u.showDBError(remove);
+            stop->fail(remove.lastError());
             return -1;
         }
         if (copy.numRowsAffected() != batch.size() || remove.numRowsAffected() != batch.size()) {
             transaction.rollback();
-            showMismatch(Utility::tr("the sale lines"));
+            stop->fail(mismatch(Utility::tr("the sale lines")));
             return -1;
         }
-        if (!committed(transaction))
+        if (!committed(transaction, stop))
             return -1;
         moved += batch.size();
         if (batch.size() < kBatch)
@@ -342,13 +360,13 @@ int archiveSaleLines(Utility& u)
     }
 }
 
-bool archiveSettledAccounts(Utility& u)
+bool archiveSettledAccounts(Utility& u, const SessionLock& dayEnd, Stop* stop)
 {
     // The balance of every account with live rows, read once; each account that looks settled is
     // checked again inside its own transaction before it moves.
     QSqlQuery clients(u.db());
     if (!Sql::exec(clients, QStringLiteral("SELECT AccountNumber FROM Clients ORDER BY Name"))) {
-        u.showDBError(clients);
+        stop->fail(clients.lastError());
         return false;
     }
     QList<qint64> accounts;
@@ -370,8 +388,8 @@ bool archiveSettledAccounts(Utility& u)
         if (!Sql::exec(all, QStringLiteral("SELECT AccountNumber, Waiter, SUM(CASE WHEN Description NOT IN "
                                            "('VR','VI','Q') THEN Amount-Rounding ELSE 0 END) FROM Journal "
                                            "GROUP BY AccountNumber, Waiter"))) {
-            u.showDBError(all);
-            return true;
+            stop->fail(all.lastError());
+            return false;
         }
         while (all.next()) {
             Balances& b = balances[all.value(0).toLongLong()];
@@ -400,8 +418,12 @@ bool archiveSettledAccounts(Utility& u)
         // A sale another station posts meanwhile can make the database give up the move (a
         // serialization failure on PostgreSQL, where both change the account's kept balance): it is
         // run again, and then finds the sale and leaves the rows for the next cash-up.
+        reach(Step::Accounts);
         for (int attempt = 0;; ++attempt) {
-            if (moveRows(u, holder, attempt + 1 >= Sql::kWriteAttempts) != Move::Transient)
+            const Move move = moveRows(u, holder, attempt + 1 >= Sql::kWriteAttempts, dayEnd, stop);
+            if (move == Move::Failed)
+                return false;
+            if (move == Move::Done)
                 break;
             Sql::backOff(attempt);
         }
@@ -409,15 +431,23 @@ bool archiveSettledAccounts(Utility& u)
     return true;
 }
 
-bool markLinesCounted(Utility& u, const QList<qint64>& lines, const QList<qint64>& archivedInvoices)
+bool markLinesCounted(Utility& u, const QList<qint64>& lines, const QList<qint64>& archivedInvoices,
+                      const SessionLock& dayEnd, Stop* stop)
 {
+    reach(Step::LinesCounted);
     SqlTransaction transaction(u.db());
-    if (!forChunks(u, QStringLiteral("UPDATE InvoiceItem SET CashUp=1 WHERE MyNumber IN %1"), lines))
+    if (!transaction.isActive()) {
+        stop->fail(transaction.sqlError());
+        return false;
+    }
+    if (!onItsSession(dayEnd, stop))
+        return false;
+    if (!forChunks(u, QStringLiteral("UPDATE InvoiceItem SET CashUp=1 WHERE MyNumber IN %1"), lines, stop))
         return false;
     if (!forChunks(u, QStringLiteral("UPDATE InvoiceItemArchive SET CashUp=1 WHERE CashUp=0 AND InvoiceNumber IN %1"),
-                   archivedInvoices))
+                   archivedInvoices, stop))
         return false;
-    return committed(transaction);
+    return committed(transaction, stop);
 }
 
 } // namespace CashUpPosting

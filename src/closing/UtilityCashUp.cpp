@@ -5,11 +5,14 @@
 #include "closing/CashUpPosting.h"
 #include "closing/ClosingDocument.h"
 #include "core/DateDialog.h"
+#include "core/DbConnection.h"
 #include "core/Prompt.h"
 #include "core/SessionLock.h"
 #include "core/SqlDialect.h"
 
 #include <QApplication>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <optional>
 
@@ -45,6 +48,9 @@ public:
         show();
     }
     bool quantities() { return built(documents.cashup5(m_doc)); }
+    // A processed run's documents are its own only while it holds its day-end lock on the session
+    // that reads: one whose session ended (and was opened again meanwhile) shows no more of them.
+    const SessionLock* dayEnd = nullptr;
     void showLast() { ClosingDocument::handOver(m_u, cursor, m_doc); }
 
     WaitCursor cursor;
@@ -53,14 +59,17 @@ public:
 private:
     bool build(bool (CashUpDocuments::*builder)(QString&))
     {
-        if (!built((documents.*builder)(m_doc)))
+        if (!built((documents.*builder)(m_doc) && (!dayEnd || dayEnd->isLocked())))
             return false;
         show();
         return true;
     }
     bool built(bool ok)
     {
-        if (!ok)
+        // A failure kept for the run's own box leaves the cursor to the run; a box shown has taken it.
+        if (!ok && documents.failure)
+            cursor.release();
+        else if (!ok)
             cursor.forget();
         return ok;
     }
@@ -73,14 +82,51 @@ private:
     QString m_doc;
 };
 
+// Whether a day-end that stopped had counted the day: it has once its marks are committed.
+enum class Counted { No, Yes };
+
+// The one box that ends a day-end stopped short of its end: in words, whether the day was counted and
+// what the next run does. Where the database refused a step, its reason follows the words (never the
+// statement). A run whose connection no longer answers, or that no longer holds its day-end lock
+// (`dayEnd`, when it took one), lost its session: no reason is needed then.
+void showStopped(Utility& u, const CashUpPosting::Stop& stop, Counted counted, const SessionLock* dayEnd)
+{
+    // Asked first: a connection that no longer answers is opened again, on a session the lock is not on.
+    const bool answers = DbConnection::answers(u.db());
+    const bool lost = stop.lost || !answers || (dayEnd && !dayEnd->isLocked());
+    QString text;
+    if (counted == Counted::Yes)
+        text = lost ? Utility::tr("The connection to the database was lost while the cash-up archived the day. "
+                                  "The day was counted; only the archive is left, and the next cash-up "
+                                  "finishes it without counting anything again.")
+                    : Utility::tr("The database refused a step of the cash-up's archive. The day was counted; "
+                                  "only the archive is left, and the next cash-up finishes it without counting "
+                                  "anything again.");
+    else if (lost && dayEnd)
+        text = Utility::tr("The connection to the database was lost while the cash-up ran, and with it the hold "
+                           "on the day's receipts. Nothing was counted; run the cash-up again.");
+    else if (lost)
+        text = Utility::tr("The connection to the database was lost while the cash-up ran. Nothing was counted; "
+                           "run the cash-up again.");
+    else
+        text = Utility::tr("The database refused a step of the cash-up. Nothing was counted; run the cash-up "
+                           "again.");
+    const QString reason = stop.reason.isEmpty() ? DbConnection::errorText(stop.error) : stop.reason;
+    if (!lost && !reason.isEmpty())
+        text += QStringLiteral("\n\n") + reason;
+    Prompt::warning(QApplication::activeWindow(), Utility::tr("Kelvarin - Cash Up"), text);
+}
+
 } // namespace
 
 void Utility::cashUp()
 {
+    CashUpPosting::Stop stop;
     {
         QSqlQuery pending(db());
         if (!Sql::exec(pending, QStringLiteral("SELECT COUNT(*) FROM Invoice WHERE Status='P'"))) {
-            showDBError(pending);
+            stop.fail(pending.lastError());
+            showStopped(*this, stop, Counted::No, nullptr);
             return;
         }
         if (pending.next() && pending.value(0).toLongLong() > 0) {
@@ -109,7 +155,13 @@ void Utility::cashUp()
         underWay.emplace(db(), SessionLock::Kind::DayEnd);
         if (!underWay->tryLock(2000)) {
             // A lock that could not be made says nothing of another run: the run does not start either.
+            // Nor does one whose connection no longer answers the question.
             const QString failure = underWay->failure();
+            if (failure.isEmpty() && !DbConnection::answers(db())) {
+                stop.lost = true;
+                showStopped(*this, stop, Counted::No, nullptr);
+                return;
+            }
             Prompt::warning(QApplication::activeWindow(), tr("Kelvarin - Cash Up"),
                             failure.isEmpty()
                                 ? tr("A day-end cash-up is under way at another station or window. Nothing was "
@@ -122,48 +174,70 @@ void Utility::cashUp()
         }
         SessionLock::removeStale(db());
     }
-    logAction(tr("Cash Up"), process ? tr("Print") : tr("Preiview"), QString(), '0');
+    const SessionLock* dayEnd = underWay ? &*underWay : nullptr;
+    {
+        QSqlError failure;
+        logAction(tr("Cash Up"), process ? tr("Print") : tr("Preiview"), QString(), '0', &failure);
+        if (failure.type() != QSqlError::NoError) {
+            stop.fail(failure);
+            showStopped(*this, stop, Counted::No, dayEnd);
+            return;
+        }
+    }
 
     // A processed run holds the receipts it counts until it has marked them: a till may not void or
     // take back one of them meanwhile.
     QList<qint64> held;
-    if (process && !CashUpPosting::holdReceipts(*this, &held, *underWay))
+    if (process && !CashUpPosting::holdReceipts(*this, &held, *underWay, &stop)) {
+        showStopped(*this, stop, Counted::No, dayEnd);
         return;
+    }
+    QSqlError documentFailure;
     DocumentRun run(*this);
     run.documents.receiptsHeld = process;
+    run.documents.failure = &documentFailure;
+    run.dayEnd = dayEnd;
     if (!run.firstThree()) {
         if (process)
             CashUpPosting::releaseReceipts(*this, held, *underWay);
+        stop.fail(documentFailure);
+        showStopped(*this, stop, Counted::No, dayEnd);
         return;
     }
     if (process) {
         // What was not marked is not counted: the run shows no summary of it, and the next day-end
         // counts its receipts. A run that lost its lock gives nothing back either.
-        const CashUpPosting::Marking marked = CashUpPosting::markJournal(*this, run.documents.journal(), *underWay);
+        const CashUpPosting::Marking marked =
+            CashUpPosting::markJournal(*this, run.documents.journal(), *underWay, &stop);
         if (marked != CashUpPosting::Marking::Marked) {
             if (marked == CashUpPosting::Marking::Failed)
                 CashUpPosting::releaseReceipts(*this, held, *underWay);
-            run.cursor.resync();
+            run.cursor.release();
+            showStopped(*this, stop, Counted::No, dayEnd);
             return;
         }
-        run.cursor.resync();
-        CashUpPosting::archiveSaleLines(*this);
-        run.cursor.resync();
+        // The day is counted. A step of the archive that fails from here on leaves the rest of the
+        // archive to the next run, which counts nothing of this one again; the tender summary of what
+        // was counted is shown all the same.
+        CashUpPosting::archiveSaleLines(*this, *underWay, &stop);
     }
     run.tenderSummary();
-    if (process) {
-        const bool clientsRead = CashUpPosting::archiveSettledAccounts(*this);
-        run.cursor.resync();
-        if (!clientsRead)
-            return;
+    if (process && !stop.stopped())
+        CashUpPosting::archiveSettledAccounts(*this, *underWay, &stop);
+    if (!stop.stopped()) {
+        if (run.quantities()) {
+            if (process)
+                CashUpPosting::markLinesCounted(*this, run.documents.linesSeen, run.documents.archivedInvoicesSeen,
+                                                *underWay, &stop);
+            run.showLast();
+        } else {
+            stop.fail(documentFailure);
+        }
     }
-    if (!run.quantities())
-        return;
-    if (process) {
-        CashUpPosting::markLinesCounted(*this, run.documents.linesSeen, run.documents.archivedInvoicesSeen);
-        run.cursor.resync();
+    if (stop.stopped()) {
+        run.cursor.release();
+        showStopped(*this, stop, process ? Counted::Yes : Counted::No, dayEnd);
     }
-    run.showLast();
 }
 
 void Utility::cashDate()

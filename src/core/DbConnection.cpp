@@ -1,6 +1,7 @@
 #include "core/DbConnection.h"
 #include "core/JournalBalance.h"
 #include "core/SqlQuery.h"
+#include "core/SqlTransaction.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -152,10 +153,25 @@ QString connectOptions(DbFamily fam, int connectTimeoutSeconds)
     return QString();
 }
 
+// The server's words without the statement PostgreSQL quotes beside them: the "LINE n:" excerpt with
+// its caret, the "QUERY:" line and a context that quotes an SQL statement.
+static QString withoutStatement(const QString& text)
+{
+    QStringList kept;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString bare = line.trimmed();
+        if (bare.startsWith(QLatin1String("LINE ")) || bare.startsWith(QLatin1String("QUERY:"))
+            || bare.startsWith(QLatin1String("CONTEXT:  SQL statement")) || bare == QLatin1String("^"))
+            continue;
+        kept << line;
+    }
+    return kept.join(QLatin1Char('\n')).trimmed();
+}
+
 QString errorText(const QSqlError& error)
 {
     const QString driver = error.driverText().trimmed();
-    const QString database = error.databaseText().trimmed();
+    const QString database = withoutStatement(error.databaseText());
     if (driver.isEmpty() || database.isEmpty())
         return driver + database;
     return driver + QLatin1Char('\n') + database;
@@ -221,7 +237,9 @@ QSqlDatabase connection(const QString& connectionName)
 {
     const QString name = connectionName.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : connectionName;
     QSqlDatabase db = QSqlDatabase::database(name, false);
-    if (db.isValid() && !db.isOpen())
+    // A connection that closed inside a transaction stays closed until the transaction's guard ends:
+    // opened again, the rest of the transaction's statements would each commit on their own.
+    if (db.isValid() && !db.isOpen() && !SqlTransaction::isOpen(db))
         reopen(db, nullptr);
     return db;
 }

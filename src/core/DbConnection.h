@@ -47,7 +47,8 @@ QSqlDatabase add(const QString& driver, const QString& connectionName, int conne
 bool open(const ConnectionParams& params, const QString& connectionName, QString* error);
 
 // A failure as a box shows it: the driver's words ("Unable to connect") and, on a line of their own,
-// the server's reason ("Access denied for user ..."), never run together.
+// the server's reason ("Access denied for user ..."), never run together; never the statement
+// (PostgreSQL's excerpt of it is left out).
 QString errorText(const QSqlError& error);
 
 // An SQLite database file that is not there, by its full path, and what to do about it.
@@ -77,7 +78,9 @@ bool applySessionSettings(QSqlDatabase& db, QString* error);
 // The registered connection `connectionName` (the default one when empty), ready for use. One that
 // is closed (never opened, or closed after its server went away) is opened here with the session
 // settings, which QSqlDatabase::database() would leave out; when that fails it comes back closed and
-// its lastError() tells why. Every user of a stored connection takes it from here.
+// its lastError() tells why. Not while a transaction guard (SqlTransaction) is open on it: the
+// transaction ended with its session, and its statements fail until the guard has ended. Every user
+// of a stored connection takes it from here.
 QSqlDatabase connection(const QString& connectionName = QString());
 
 // The MySQL session mode the program and the set-up program work in: strict, so that a value too long

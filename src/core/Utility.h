@@ -12,6 +12,7 @@
 
 class DocPrint;
 class QSerialPort;
+class QSqlError;
 
 // The one business-services object of the program (the global `utils`): the business details of the
 // SysInfo row, the session state of the till, number and text conversions, tax and rounding, the
@@ -55,7 +56,10 @@ public:
     int getAccountNumber() const { return accountNumber; }
 
     // --- action log, database errors, balances and accounts
-    void logAction(const QString& action, const QString& info, const QString& who, char status);
+    // Writes a row of the action log (when it is kept). A failure shows the database-error box, or is
+    // kept in `failure` when one is given, for a caller that says in its own words what failed.
+    void logAction(const QString& action, const QString& info, const QString& who, char status,
+                   QSqlError* failure = nullptr);
     bool showDBError(const QSqlQuery& query) const;
     double getBalBF(int account, bool withInterest);
     double getBalBF(int account, int invoice);

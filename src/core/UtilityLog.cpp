@@ -11,7 +11,8 @@
 #include <QApplication>
 #include <QSqlError>
 
-void Utility::logAction(const QString& action, const QString& info, const QString& who, char status)
+void Utility::logAction(const QString& action, const QString& info, const QString& who, char status,
+                        QSqlError* failure)
 {
     if (!logActions)
         return;
@@ -27,7 +28,11 @@ void Utility::logAction(const QString& action, const QString& info, const QStrin
                                {QStringLiteral("who"), person.toUpper() + QStringLiteral(" : ") + host.toUpper()},
                                {QStringLiteral("info"), info.toUpper()},
                                {QStringLiteral("status"), QString(QLatin1Char(status))}});
-    if (!ok)
+    if (ok)
+        return;
+    if (failure)
+        *failure = q.lastError();
+    else
         showDBError(q);
 }
 

@@ -390,14 +390,21 @@ void TestCashUp::archiveFailureDeletesNothing()
     QFETCH(Backend, backend);
     PREPARE(t, backend);
     {
-        // The archive goes away while the third document is on screen, before the lines move.
+        // The archive goes away while the third document is on screen, before the lines move. The day
+        // is counted by then: its tender summary is shown, and one box says that only the archive is
+        // left, with the database's reason and without the statement.
         ScriptedPrompts prompts;
         expectProcess(prompts);
         expectPreviews(prompts, 3, 3, [&] { QVERIFY(ddl(t.db(), QStringLiteral("DROP TABLE InvoiceItemArchive"))); });
-        prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("nvoiceItemArchive"));
         expectPreviews(prompts, 1);
-        prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("nvoiceItemArchive"));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Cash Up"))
+            .textContains(QStringLiteral("The database refused a step of the cash-up's archive. The day was counted; "
+                                         "only the archive is left, and the next cash-up finishes it without "
+                                         "counting anything again.\n\n"));
         utils->cashUp();
+        QCOMPARE(prompts.pending(), 0);
+        QVERIFY(!prompts.seen().last().text.contains(QLatin1String("INSERT INTO")));
+        QVERIFY(prompts.seen().last().text.contains(QLatin1String("nvoiceitemarchive"), Qt::CaseInsensitive));
     }
     QCOMPARE(TestSql::count(t.db(), QStringLiteral("InvoiceItem")), 6);
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM InvoiceItem WHERE CashUp=0")), QStringList({"6"}));
