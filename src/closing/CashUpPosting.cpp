@@ -300,7 +300,13 @@ Marking markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows, 
     if (!forChunks(u, QStringLiteral("UPDATE Journal SET Status='P' WHERE Id IN %1 AND Status<>'P'"), scattered,
                    stop))
         return Marking::Failed;
-    return committed(transaction, stop) ? Marking::Marked : Marking::Failed;
+    reach(Step::MarksCommit);
+    const QSqlDatabase db = u.db();
+    const bool sent = db.isOpen(); // a driver that closed the connection sends no commit
+    if (committed(transaction, stop))
+        return Marking::Marked;
+    // A commit sent on a connection that then no longer answers may have reached the database or not.
+    return sent && !(db.isOpen() && DbConnection::answers(db)) ? Marking::Unknown : Marking::Failed;
 }
 
 int archiveSaleLines(Utility& u, const SessionLock& dayEnd, Stop* stop)

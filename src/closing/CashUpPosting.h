@@ -42,6 +42,7 @@ struct Stop {
 enum class Step {
     Hold,         // before the receipts are held
     Marks,        // in the marking's transaction, the lock proven, before the first row is marked
+    MarksCommit,  // in the marking's transaction, every row marked, before it is committed
     SaleLines,    // before each batch of sale lines moves to the archive
     Accounts,     // before each settled account's rows move to the archive
     LinesCounted, // before the sale lines are marked counted
@@ -66,14 +67,15 @@ bool holdReceipts(Utility& u, QList<qint64>* held, const SessionLock& dayEnd, St
 // takes it again.
 void releaseReceipts(Utility& u, const QList<qint64>& held, const SessionLock& dayEnd);
 
-enum class Marking { Marked, Failed, Lost };
+enum class Marking { Marked, Failed, Lost, Unknown };
 
 // Marks the given Journal rows cashed up (the rows the documents took in, quotes, voids, interest and
 // rows without an amount included), each by its key. Rows another station posted meanwhile, a
 // document taken back and posted again included, have other keys and stay for the next cash-up. One
 // transaction; Failed after a failure (kept in `stop`; nothing marked). Lost, with nothing marked,
 // when the run no longer holds `dayEnd`: its session ended, and another run may have taken its
-// receipts over and counted them.
+// receipts over and counted them. Unknown when the connection went with the commit: the database may
+// have committed the marks or not, and only the next run can tell (it counts what is not marked).
 Marking markJournal(Utility& u, const QList<CashUpDocuments::JournalRow>& rows, const SessionLock& dayEnd,
                     Stop* stop);
 

@@ -83,7 +83,9 @@ private:
 };
 
 // Whether a day-end that stopped had counted the day: it has once its marks are committed.
-enum class Counted { No, Yes };
+// Unknown: the connection went with the commit of the marks, which may or may not have reached the
+// database.
+enum class Counted { No, Yes, Unknown };
 
 // The one box that ends a day-end stopped short of its end: in words, whether the day was counted and
 // what the next run does. Where the database refused a step, its reason follows the words (never the
@@ -95,7 +97,11 @@ void showStopped(Utility& u, const CashUpPosting::Stop& stop, Counted counted, c
     const bool answers = DbConnection::answers(u.db());
     const bool lost = stop.lost || !answers || (dayEnd && !dayEnd->isLocked());
     QString text;
-    if (counted == Counted::Yes)
+    if (counted == Counted::Unknown)
+        text = Utility::tr("The connection to the database was lost as the cash-up wrote that the day was counted, "
+                           "so whether the day was counted is not known. Run the cash-up again: it counts what was "
+                           "not counted, and nothing twice.");
+    else if (counted == Counted::Yes)
         text = lost ? Utility::tr("The connection to the database was lost while the cash-up archived the day. "
                                   "The day was counted; only the archive is left, and the next cash-up "
                                   "finishes it without counting anything again.")
@@ -213,7 +219,8 @@ void Utility::cashUp()
             if (marked == CashUpPosting::Marking::Failed)
                 CashUpPosting::releaseReceipts(*this, held, *underWay);
             run.cursor.release();
-            showStopped(*this, stop, Counted::No, dayEnd);
+            showStopped(*this, stop, marked == CashUpPosting::Marking::Unknown ? Counted::Unknown : Counted::No,
+                        dayEnd);
             return;
         }
         // The day is counted. A step of the archive that fails from here on leaves the rest of the

@@ -103,6 +103,12 @@ void SqlTransaction::finish(bool commitWanted)
     }
     if (!m_db.commit()) {
         m_sqlError = m_db.lastError();
+        // A driver whose connection closed under the transaction refuses the commit without an error
+        // of its own (it only warns): the commit failed all the same.
+        if (m_sqlError.type() == QSqlError::NoError)
+            m_sqlError = QSqlError(QStringLiteral("The connection to the database was closed before the transaction "
+                                                  "was committed"),
+                                   QString(), QSqlError::ConnectionError);
         m_error = m_sqlError.text();
         m_db.rollback();
     }

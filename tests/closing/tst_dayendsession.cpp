@@ -32,6 +32,9 @@ const QString kLostBeforeLock = QStringLiteral(
     "The connection to the database was lost while the cash-up ran. Nothing was counted; run the cash-up again.");
 const QString kLostHeld = QStringLiteral("The connection to the database was lost while the cash-up ran, and with it "
                                          "the hold on the day's receipts. Nothing was counted; run the cash-up again.");
+const QString kLostCommitting = QStringLiteral(
+    "The connection to the database was lost as the cash-up wrote that the day was counted, so whether the day was "
+    "counted is not known. Run the cash-up again: it counts what was not counted, and nothing twice.");
 const QString kLostCounted = QStringLiteral(
     "The connection to the database was lost while the cash-up archived the day. The day was counted; only the "
     "archive is left, and the next cash-up finishes it without counting anything again.");
@@ -169,6 +172,7 @@ void TestDayEndSession::sessionEndsAtEachStep_data()
         {"on the third document", "document 3", 3, kLostHeld, {}, "5|0|3|0"},
         {"on the third document, reopened", "document 3 reopened", 3, kLostHeld, {}, "5|0|3|0"},
         {"during the marks", "marks", 3, kLostHeld, {}, "5|0|3|0"},
+        {"as the marks are committed", "commit", 3, kLostCommitting, {}, "5|0|3|0"},
         {"during the archive of the sale lines", "salelines", 4, kLostCounted, day, "5|0|3|0"},
         {"during the archive of the accounts", "accounts", 4, kLostCounted, day, "5|0|0|3"},
         {"while the lines are marked counted", "linescounted", 5, kLostCounted, day, "1|4|0|3"},
@@ -176,6 +180,13 @@ void TestDayEndSession::sessionEndsAtEachStep_data()
     for (Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
         for (const auto& c : cases) {
             const QString name = TestDatabase::backendName(b) + QLatin1Char(' ') + QLatin1String(c.name);
+            if (b == Backend::PostgreSql && QLatin1String(c.where) == QLatin1String("commit")) {
+                // The PostgreSQL driver closes the connection once a statement finds its session ended
+                // (the test's own check that it did): no commit is sent, and nothing was counted.
+                QTest::newRow(qPrintable(name)) << b << QString::fromLatin1(c.where) << c.shown << kLostHeld
+                                                << c.counted << QString::fromLatin1(c.rowsAfter);
+                continue;
+            }
             if (b == Backend::PostgreSql && QLatin1String(c.where) == QLatin1String("mode")) {
                 // The PostgreSQL driver closes a connection whose session has ended, and the next use
                 // opens it again: the run takes its lock on the new session and runs to its end.
@@ -226,6 +237,7 @@ void TestDayEndSession::sessionEndsAtEachStep()
     };
     const QHash<QString, Step> steps = {{QStringLiteral("hold"), Step::Hold},
                                         {QStringLiteral("marks"), Step::Marks},
+                                        {QStringLiteral("commit"), Step::MarksCommit},
                                         {QStringLiteral("salelines"), Step::SaleLines},
                                         {QStringLiteral("accounts"), Step::Accounts},
                                         {QStringLiteral("linescounted"), Step::LinesCounted}};
