@@ -319,10 +319,11 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account, bool refused, i
         transaction.rollback();
         if (Sql::isTransient(error) && attempt + 1 < Sql::kWriteAttempts)
             continue;
+        const QString why = refused ? tr("Receipt # %1 was not charged to the hotel").arg(receipt)
+                                    : tr("Receipt # %1 was not printed").arg(receipt);
         Prompt::warning(this, tr("Database error"),
-                        tr("Receipt # %1 was not printed, but it could not be taken back: it stays posted.")
-                                .arg(receipt)
-                            + QLatin1Char('\n') + error.text());
+                        tr("%1, but it could not be taken back: it stays posted.").arg(why) + QLatin1Char('\n') +
+                            error.text());
         return TakeBack::Failed;
     }
 }

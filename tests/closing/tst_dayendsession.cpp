@@ -113,6 +113,24 @@ QStringList tenders(const QString& summary)
     return out;
 }
 
+// A processed day-end that runs to its end, each document closed: the tenders its summary counted.
+QStringList nextDayEnd()
+{
+    QStringList counted;
+    ScriptedPrompts prompts;
+    prompts.expect(Prompt::Kind::Information, kTitle).press(QStringLiteral("&Print/Process"));
+    for (int i = 1; i <= 5; ++i)
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), [&counted, i](QDialog*) {
+            if (i == 4)
+                counted = tenders(utils->docPrint->document.toString());
+            return int(QDialog::Rejected);
+        });
+    utils->cashUp();
+    if (prompts.pending() != 0)
+        counted << QStringLiteral("(a document or box did not come)");
+    return counted;
+}
+
 } // namespace
 
 class TestDayEndSession : public QObject
@@ -286,19 +304,7 @@ void TestDayEndSession::sessionEndsAtEachStep()
              counted.isEmpty() ? 0 : 5);
 
     // The next day-end counts what the first did not, and finishes its archive.
-    QStringList next;
-    {
-        ScriptedPrompts prompts;
-        prompts.expect(Prompt::Kind::Information, kTitle).press(QStringLiteral("&Print/Process"));
-        for (int i = 1; i <= 5; ++i)
-            prompts.expectDialog(QStringLiteral("DocPrintGui"), [&next, i](QDialog*) {
-                if (i == 4)
-                    next = tenders(utils->docPrint->document.toString());
-                return int(QDialog::Rejected);
-            });
-        utils->cashUp();
-        QCOMPARE(prompts.pending(), 0);
-    }
+    const QStringList next = nextDayEnd();
     QCOMPARE(next, counted.isEmpty() ? wholeDay() : QStringList());
     QCOMPARE(standing(utils->db()), QStringLiteral("1|4|0|3"));
     QCOMPARE(rows(utils->db(), QStringLiteral("SELECT AccountNumber, Description, MyNumber, Status FROM Journal")),
@@ -344,19 +350,7 @@ void TestDayEndSession::refusedStepSaysWhy()
     QCOMPARE(rows(utils->db(), QStringLiteral("SELECT Status, COUNT(*) FROM Journal GROUP BY Status")),
              QStringList{"|5"});
 
-    QStringList next;
-    {
-        ScriptedPrompts prompts;
-        prompts.expect(Prompt::Kind::Information, kTitle).press(QStringLiteral("&Print/Process"));
-        for (int i = 1; i <= 5; ++i)
-            prompts.expectDialog(QStringLiteral("DocPrintGui"), [&next, i](QDialog*) {
-                if (i == 4)
-                    next = tenders(utils->docPrint->document.toString());
-                return int(QDialog::Rejected);
-            });
-        utils->cashUp();
-        QCOMPARE(prompts.pending(), 0);
-    }
+    const QStringList next = nextDayEnd();
     QCOMPARE(next, wholeDay());
     QCOMPARE(standing(utils->db()), QStringLiteral("1|4|0|3"));
 }
