@@ -14,7 +14,16 @@
 #include <QLockFile>
 #include <QMutex>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QThread>
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 
@@ -73,69 +82,228 @@ QString filePath(const QSqlDatabase& db, SessionLock::Kind kind, qint64 number)
     return db.databaseName() + QStringLiteral(".lock-%1-%2").arg(int(kind)).arg(number);
 }
 
-// Why the lock file at `path` could not be taken, when that is not because another program holds it:
-// QLockFile tells only an error code, and the same taken by hand gives the system's words. Empty when
-// the file is another program's lock, or the cause has gone meanwhile (it is tried again).
-QString fileFault(const QLockFile& lock, const QString& path)
+std::function<void(SessionLock::MakingStep)>& makingPause()
 {
-    QFile probe(path);
-    QString reason;
-    if (lock.error() == QLockFile::LockFailedError) {
-        // Something stands at the path: a lock another program holds, or what no lock file can be (a
-        // folder, a file this user may not read).
-        qint64 pid = 0;
-        QString host, program;
-        if (lock.getLockInfo(&pid, &host, &program) || !probe.exists())
-            return QString();
-        if (!probe.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-            reason = probe.errorString();
-    } else if (lock.error() != QLockFile::NoError) {
-        // A file made meanwhile is another program's lock.
-        if (probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            probe.remove();
-        else if (!probe.exists())
-            reason = probe.errorString();
-    }
-    if (reason.isEmpty())
-        return QString();
-    return QCoreApplication::translate("SessionLock", "The lock file %1 could not be made: %2.")
-        .arg(QDir::toNativeSeparators(path), reason);
+    static std::function<void(SessionLock::MakingStep)> pause;
+    return pause;
 }
 
-// Whether the lock file `lock` stands for is stale though it names no program: a file (not what no
-// lock file can be) that is empty or garbled, as one is whose program stopped between making it and
-// writing into it, and was made longer ago than a lock being made takes. File times are the system's,
-// so the system's clock measures the age; a time far ahead of it (a clock set back) is as old.
-bool unnamedAndOld(const QLockFile& lock)
+// Whether the file open as `fd` is the one at `path`, and not one removed from there meanwhile.
+bool atPath(int fd, const QByteArray& path)
+{
+    struct stat open = {};
+    struct stat named = {};
+    return ::fstat(fd, &open) == 0 && ::stat(path.constData(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+// The name of the program that runs as process `pid` (as the system tells it to its owner), empty when
+// it cannot be told.
+QString programName(qint64 pid)
+{
+    char target[PATH_MAX];
+    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+    if (length <= 0)
+        return QString();
+    QByteArray path(target, int(length));
+    // A program whose file was replaced while it ran (an update) is still that program.
+    static const QByteArray replaced(" (deleted)");
+    if (path.endsWith(replaced))
+        path.chop(replaced.size());
+    return QFileInfo(QFile::decodeName(path)).fileName();
+}
+
+// What a lock file says of its program, in the words QLockFile writes and reads, so that every program
+// that reads these files (this one's earlier versions among them) tells whose lock it is.
+QByteArray ownWords()
+{
+    return QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+           programName(QCoreApplication::applicationPid()).toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() +
+           '\n' + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n';
+}
+
+// Whether the lock file at `path` names a program that has stopped: one of this machine that no process
+// runs as now, the number it names being free or another program's.
+bool namesStoppedProgram(const QString& path)
 {
     qint64 pid = 0;
     QString host, program;
-    if (lock.getLockInfo(&pid, &host, &program))
+    if (!QLockFile(path).getLockInfo(&pid, &host, &program) || pid <= 0)
         return false;
-    const QFileInfo file(lock.fileName());
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return false;
+    if (::kill(pid_t(pid), 0) == -1 && errno == ESRCH)
+        return true;
+    const QString running = programName(pid);
+    return !running.isEmpty() && !program.isEmpty() && running != program;
+}
+
+// Whether the lock file at `path` is stale though it names no program: a file (not what no lock file can
+// be) that is empty or garbled, as one is whose program stopped between making it and writing into it,
+// and was made longer ago than a lock being made takes. File times are the system's, so the system's
+// clock measures the age; a time far ahead of it (a clock set back) is as old.
+bool unnamedAndOld(const QString& path)
+{
+    qint64 pid = 0;
+    QString host, program;
+    if (QLockFile(path).getLockInfo(&pid, &host, &program))
+        return false;
+    const QFileInfo file(path);
     if (!file.isFile())
         return false;
     const qint64 age = file.lastModified().msecsTo(QDateTime::currentDateTimeUtc());
     return qAbs(age) > qint64(SessionLock::kUnnamedStaleSeconds) * 1000;
 }
 
-// Takes the lock file `lock` if no running program holds it: QLockFile itself takes over the file of a
-// program that has stopped, and this also one that names no program and is old (see unnamedAndOld).
-// Such a file goes only while no program has it open and locked, so a program that still holds its
-// lock keeps it whatever its file says.
-bool takeFile(QLockFile& lock)
+bool stale(const QString& path)
 {
-    if (lock.tryLock(0))
-        return true;
-    if (lock.error() != QLockFile::LockFailedError || !unnamedAndOld(lock))
+    return namesStoppedProgram(path) || unnamedAndOld(path);
+}
+
+// Removes the lock file at `path` when it is stale, unless a program holds the system's lock on it: such
+// a program runs, whatever its file says. The system's lock is held while the file goes, so that its
+// maker, should it lock the file after all, finds it no longer at its path (SessionLock::File).
+// True when the file has gone.
+bool removeStaleFile(const QString& path)
+{
+    if (!stale(path))
         return false;
     // Two takers never both remove a file: the second finds the first's new lock, which names it.
-    QLockFile removal(lock.fileName() + QStringLiteral(".rmlock"));
-    if (!removal.tryLock(0) || !unnamedAndOld(lock))
+    QLockFile removal(path + QStringLiteral(".rmlock"));
+    if (!removal.tryLock(0))
         return false;
-    lock.removeStaleLockFile();
-    return lock.tryLock(0);
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    const bool removed =
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && atPath(fd, name) && stale(path) && ::unlink(name.constData()) == 0;
+    ::close(fd);
+    return removed;
 }
+
+} // namespace
+
+// An SQLite lock file, made as QLockFile makes one (so that earlier versions of this program read and
+// respect it), but held only by the program whose file stands at the path: a taker may remove a file that
+// names no program and is old while its maker is stopped between making and locking it, and that maker
+// must not take the removed file for its lock.
+class SessionLock::File
+{
+public:
+    explicit File(QString path)
+        : m_path(std::move(path))
+        , m_name(QFile::encodeName(m_path))
+    {
+    }
+    ~File() { release(); }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Takes the lock if no running program holds it, taking over a stale file. On failure, failure()
+    // says why when it is not that another program holds it.
+    bool take()
+    {
+        m_failure.clear();
+        if (m_fd >= 0)
+            return true;
+        for (int round = 0; round < 2; ++round) {
+            const int fd = ::open(m_name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0)
+                return made(fd);
+            const int error = errno;
+            if (error != EEXIST) {
+                m_failure = fault(qt_error_string(error));
+                return false;
+            }
+            if (round > 0 || !removeStaleFile(m_path))
+                break;
+        }
+        m_failure = standing();
+        return false;
+    }
+
+    void release()
+    {
+        if (m_fd < 0)
+            return;
+        // Removed while still locked: nobody removes a locked file, so it is this one's.
+        if (atPath(m_fd, m_name))
+            ::unlink(m_name.constData());
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+    bool held() const { return m_fd >= 0 && atPath(m_fd, m_name); }
+
+    QString failure() const { return m_failure; }
+
+private:
+    bool made(int fd)
+    {
+        pause(MakingStep::Made);
+        // A taker that locked the file meanwhile is removing it; one that did so and has ended has
+        // removed it, and another file may stand at the path: either way the lock is not this program's.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !atPath(fd, m_name)) {
+            ::close(fd);
+            return false;
+        }
+        pause(MakingStep::Locked);
+        const QByteArray words = ownWords();
+        qint64 written = 0;
+        while (written < words.size()) {
+            const ssize_t n = ::write(fd, words.constData() + written, size_t(words.size() - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                m_failure = fault(qt_error_string(n < 0 ? errno : ENOSPC));
+                ::unlink(m_name.constData());
+                ::close(fd);
+                return false;
+            }
+            written += n;
+        }
+        ::fdatasync(fd);
+        m_fd = fd;
+        return true;
+    }
+
+    // A copy runs, so that the pause may end itself.
+    static void pause(MakingStep step)
+    {
+        const auto stop = makingPause();
+        if (stop)
+            stop(step);
+    }
+
+    // What stands at the path when it is no lock another program holds (a folder, a file this user may
+    // not open): why the lock file cannot be made. Empty for another program's lock, or when the path
+    // is free again (it is tried again).
+    QString standing() const
+    {
+        qint64 pid = 0;
+        QString host, program;
+        QFile probe(m_path);
+        if (QLockFile(m_path).getLockInfo(&pid, &host, &program) || !probe.exists() ||
+            probe.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+            return QString();
+        return fault(probe.errorString());
+    }
+
+    QString fault(const QString& reason) const
+    {
+        return QCoreApplication::translate("SessionLock", "The lock file %1 could not be made: %2.")
+            .arg(QDir::toNativeSeparators(m_path), reason);
+    }
+
+    QString m_path;
+    QByteArray m_name;
+    int m_fd = -1;
+    QString m_failure;
+};
+
+namespace {
 
 Sql::Bindings advisoryKeys(SessionLock::Kind kind, qint64 number)
 {
@@ -191,15 +359,11 @@ bool SessionLock::tryOnce()
         break;
     }
     default: {
-        if (!m_file) {
-            m_file = std::make_unique<QLockFile>(filePath(m_db, m_kind, m_number));
-            // Never stale by age alone: only a lock whose program has stopped is, or an old one that
-            // names no program (takeFile).
-            m_file->setStaleLockTime(0);
-        }
-        taken = takeFile(*m_file);
+        if (!m_file)
+            m_file = std::make_unique<File>(filePath(m_db, m_kind, m_number));
+        taken = m_file->take();
         if (!taken)
-            m_failure = fileFault(*m_file, m_file->fileName());
+            m_failure = m_file->failure();
         break;
     }
     }
@@ -257,7 +421,7 @@ void SessionLock::unlock()
     }
     default:
         if (m_file)
-            m_file->unlock();
+            m_file->release();
         break;
     }
     QMutexLocker guard(&registryMutex);
@@ -293,7 +457,7 @@ bool SessionLock::stillHeld() const
     }
     default:
         // The lock file is this process's for as long as it runs: no session of the database ends it.
-        return m_file && m_file->isLocked();
+        return m_file && m_file->held();
     }
 }
 
@@ -323,13 +487,8 @@ bool SessionLock::isHeld(const QSqlDatabase& db, Kind kind, qint64 number)
     default: {
         // Asked by taking it for a moment: a lock file whose program has stopped, or an old one that
         // names no program, is taken over.
-        QLockFile file(filePath(db, kind, number));
-        file.setStaleLockTime(0);
-        if (takeFile(file)) {
-            file.unlock();
-            return false;
-        }
-        return true;
+        File file(filePath(db, kind, number));
+        return !file.take();
     }
     }
 }
@@ -353,4 +512,9 @@ void SessionLock::removeStale(const QSqlDatabase& db)
         // Asking takes over a stale lock and gives it up, which removes its file; a held one stays.
         isHeld(db, Kind(kind), number);
     }
+}
+
+void SessionLock::setMakingPause(std::function<void(MakingStep)> pause)
+{
+    makingPause() = std::move(pause);
 }

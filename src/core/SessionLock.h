@@ -3,9 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <memory>
-
-class QLockFile;
 
 // A named lock that ends with the session that holds it: a step under way takes it, and once the step
 // has ended (or its program has stopped, or lost its connection) it is free again, so that another
@@ -61,14 +60,21 @@ public:
     // counts as held.
     static bool isHeld(const QSqlDatabase& db, Kind kind, qint64 number = 0);
 
+    // The steps of making an SQLite lock file after which a program may be stopped for long (a
+    // suspended machine, heavy swapping): made but not yet locked, locked but not yet named. `pause`
+    // runs after each, as such a stop would (tests stand another taker there); empty: none.
+    enum class MakingStep { Made, Locked };
+    static void setMakingPause(std::function<void(MakingStep)> pause);
+
 private:
+    class File;
     bool tryOnce();
 
     QSqlDatabase m_db;
     Kind m_kind;
     qint64 m_number;
     QString m_key; // this program's name for it
-    std::unique_ptr<QLockFile> m_file;
+    std::unique_ptr<File> m_file;
     bool m_locked = false;
     QString m_failure;
     quint64 m_session = 0; // the connection's session it was taken on

@@ -22,6 +22,9 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <optional>
 
 using TestSql::exec;
 using TestSql::rows;
@@ -100,6 +103,8 @@ private Q_SLOTS:
 
     void lockThatNamesNoProgram_data();
     void lockThatNamesNoProgram();
+    void dayEndStoppedWhileMakingItsLock_data();
+    void dayEndStoppedWhileMakingItsLock();
 
 private:
     // A processed day-end from the window's menu, its previews closed: what the tender summary counted
@@ -217,6 +222,50 @@ void TestLockFiles::lockThatNamesNoProgram()
     QCOMPARE(lockFiles(t.db()), QStringList());
     // Counted once: the next run finds nothing.
     QCOMPARE(dayEnd(window), QStringLiteral("0 0.00"));
+}
+
+// A day-end stopped while it makes its lock file, for longer than a lock being made takes (a suspended
+// machine), while another station's run tries to take the lock and finds the file old and naming no
+// program. Stopped before locking it, the run finds its file taken over: it says another run is under
+// way and counts nothing, and the next run after the other has ended counts the day. Stopped after
+// locking it, the run keeps its lock and counts the day, and the other station is refused. Either way
+// one run holds the lock, and the day is counted once.
+void TestLockFiles::dayEndStoppedWhileMakingItsLock_data()
+{
+    QTest::addColumn<SessionLock::MakingStep>("step");
+    QTest::newRow("made, not locked") << SessionLock::MakingStep::Made;
+    QTest::newRow("locked, not named") << SessionLock::MakingStep::Locked;
+}
+
+void TestLockFiles::dayEndStoppedWhileMakingItsLock()
+{
+    QFETCH(SessionLock::MakingStep, step);
+    const bool takenOver = step == SessionLock::MakingStep::Made;
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(cashSale(t.db(), ""));
+    QVERIFY(ClosingFixture::loadServices());
+    const QString path = t.db().databaseName() + QStringLiteral(".lock-1-0");
+    Sales window(nullptr, "sales");
+
+    // The other station's run, as far as its lock goes.
+    SessionLock other(t.db(), SessionLock::Kind::DayEnd);
+    std::optional<bool> otherTook;
+    const auto noPause = qScopeGuard([] { SessionLock::setMakingPause({}); });
+    SessionLock::setMakingPause([&](SessionLock::MakingStep at) {
+        if (at != step)
+            return;
+        SessionLock::setMakingPause({});
+        if (setBack(path))
+            otherTook = other.tryLock(0);
+    });
+    QCOMPARE(dayEnd(window, takenOver), takenOver ? QStringLiteral("refused") : QStringLiteral("1 5.00"));
+    QCOMPARE(otherTook, std::optional<bool>(takenOver));
+    QCOMPARE(lockFiles(t.db()), takenOver ? QStringList{QFileInfo(path).fileName()} : QStringList());
+
+    other.unlock();
+    QCOMPARE(dayEnd(window), takenOver ? QStringLiteral("1 5.00") : QStringLiteral("0 0.00"));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Status FROM JournalArchive WHERE Description='R'")), QStringList{"P"});
+    QCOMPARE(lockFiles(t.db()), QStringList());
 }
 
 KELVARIN_TEST_MAIN(TestLockFiles)

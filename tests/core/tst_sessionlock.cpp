@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+
+#include <optional>
 
 // On SQLite the lock is a file beside the database. A file that cannot be made is told apart from a
 // lock another program holds: the first says which file and the system's reason, the second nothing
@@ -21,6 +24,8 @@ private Q_SLOTS:
     void lockFileThatCannotBeMade();
     void lockFileThatNamesNoProgram_data();
     void lockFileThatNamesNoProgram();
+    void makerStoppedWhileMakingItsFile_data();
+    void makerStoppedWhileMakingItsFile();
 };
 
 void TestSessionLock::lockFileThatCannotBeMade_data()
@@ -122,6 +127,85 @@ void TestSessionLock::lockFileThatNamesNoProgram()
         lock.unlock();
         QCOMPARE(QFileInfo::exists(path), !stale);
     }
+    QSqlDatabase::removeDatabase(QStringLiteral("locks"));
+}
+
+void TestSessionLock::makerStoppedWhileMakingItsFile_data()
+{
+    // Where the maker is stopped, for longer than a lock being made takes; who tries to take the lock
+    // meanwhile: another lock of this program, or an earlier version of it (QLockFile's own takeover:
+    // remove the file unless it is locked, then make one); and who holds the lock in the end.
+    QTest::addColumn<SessionLock::MakingStep>("step");
+    QTest::addColumn<QString>("taker");
+    QTest::addColumn<bool>("makerHolds");
+    for (const char* taker : {"another lock", "an earlier version"}) {
+        QTest::addRow("made, not locked; %s", taker)
+            << SessionLock::MakingStep::Made << QString::fromLatin1(taker) << false;
+        QTest::addRow("locked, not named; %s", taker)
+            << SessionLock::MakingStep::Locked << QString::fromLatin1(taker) << true;
+    }
+}
+
+// A program stopped while it makes its lock file (a suspended machine) leaves a file that names no
+// program and grows old: a taker may take it over while the maker is stopped before locking it, and
+// then the maker finds its file gone and does not hold the lock; once locked, the file is the maker's
+// and the taker is refused. Either way one holder, whose file stays while it holds the lock.
+void TestSessionLock::makerStoppedWhileMakingItsFile()
+{
+    QFETCH(SessionLock::MakingStep, step);
+    QFETCH(QString, taker);
+    QFETCH(bool, makerHolds);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shop.db.lock-1-0"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locks"));
+        db.setDatabaseName(dir.filePath(QStringLiteral("shop.db")));
+        SessionLock other(db, SessionLock::Kind::DayEnd);
+        QLockFile earlier(path);
+        earlier.setStaleLockTime(0);
+        std::optional<bool> takerTook;
+        const auto noPause = qScopeGuard([] { SessionLock::setMakingPause({}); });
+        SessionLock::setMakingPause([&](SessionLock::MakingStep at) {
+            if (at != step)
+                return;
+            SessionLock::setMakingPause({});
+            QFile file(path);
+            const QDateTime made = QDateTime::currentDateTime().addSecs(-(SessionLock::kUnnamedStaleSeconds + 3600));
+            if (!file.open(QIODevice::ReadOnly) || !file.setFileTime(made, QFileDevice::FileModificationTime))
+                return;
+            if (taker == QLatin1String("another lock")) {
+                takerTook = other.tryLock(0);
+            } else {
+                earlier.removeStaleLockFile();
+                takerTook = earlier.tryLock(0);
+            }
+        });
+        SessionLock maker(db, SessionLock::Kind::DayEnd);
+        const bool makerTook = maker.tryLock(0);
+        QVERIFY(takerTook.has_value());
+        QCOMPARE(makerTook, makerHolds);
+        QCOMPARE(maker.stillHeld(), makerHolds);
+        QCOMPARE(maker.failure(), QString());
+        QCOMPARE(*takerTook, !makerHolds);
+        QCOMPARE(SessionLock::isHeld(db, SessionLock::Kind::DayEnd), true);
+
+        // The file at the path is the holder's, and names this program (QLockFile reads it).
+        qint64 pid = 0;
+        QString host, program;
+        QVERIFY(QLockFile(path).getLockInfo(&pid, &host, &program));
+        QCOMPARE(pid, QCoreApplication::applicationPid());
+        // The one that does not hold the lock gives nothing up, and leaves the holder's file.
+        if (makerHolds) {
+            other.unlock();
+            earlier.unlock();
+        } else {
+            maker.unlock();
+        }
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(SessionLock::isHeld(db, SessionLock::Kind::DayEnd), true);
+    }
+    // Each gone, the lock is free, and its file with it.
+    QVERIFY(!QFileInfo::exists(path));
     QSqlDatabase::removeDatabase(QStringLiteral("locks"));
 }
 
