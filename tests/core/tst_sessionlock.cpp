@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void lockFileThatCannotBeMade();
     void lockFileThatNamesNoProgram_data();
     void lockFileThatNamesNoProgram();
+    void lockFileThatNamesAProgram_data();
+    void lockFileThatNamesAProgram();
     void makerStoppedWhileMakingItsFile_data();
     void makerStoppedWhileMakingItsFile();
 };
@@ -124,6 +127,54 @@ void TestSessionLock::lockFileThatNamesNoProgram()
         QCOMPARE(lock.tryLock(0), stale);
         QCOMPARE(lock.failure(), QString());
         QCOMPARE(SessionLock::isHeld(db, SessionLock::Kind::Receipt, 7), true);
+        lock.unlock();
+        QCOMPARE(QFileInfo::exists(path), !stale);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("locks"));
+}
+
+void TestSessionLock::lockFileThatNamesAProgram_data()
+{
+    // The process number, program and machine the file names ("this": this program's own), and whether
+    // the file is stale. None of these files is locked by a program, so only what it says decides.
+    QTest::addColumn<qint64>("pid");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("stale");
+    const qint64 self = QCoreApplication::applicationPid();
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QString here = QSysInfo::machineHostName();
+    const qint64 none = 2147483600; // above the system's largest process number
+    QTest::newRow("a program that has stopped") << none << name << here << true;
+    QTest::newRow("its number now another program's") << self << QStringLiteral("kelvarin-old") << here << true;
+    QTest::newRow("a program that runs") << self << name << here << false;
+    QTest::newRow("a program of another machine") << none << name << QStringLiteral("elsewhere.invalid") << false;
+}
+
+// A lock file whose program has stopped is taken over at once, whatever its age; one whose program may
+// still run (here, or on a machine this one cannot ask) is that program's.
+void TestSessionLock::lockFileThatNamesAProgram()
+{
+    QFETCH(qint64, pid);
+    QFETCH(QString, program);
+    QFETCH(QString, host);
+    QFETCH(bool, stale);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shop.db.lock-2-7"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(QStringLiteral("%1\n%2\n%3\n").arg(pid).arg(program, host).toUtf8()) > 0);
+    file.close();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locks"));
+        db.setDatabaseName(dir.filePath(QStringLiteral("shop.db")));
+        SessionLock lock(db, SessionLock::Kind::Receipt, 7);
+        QCOMPARE(lock.tryLock(0), stale);
+        QCOMPARE(lock.failure(), QString());
+        qint64 named = 0;
+        QString namedProgram, namedHost;
+        QVERIFY(QLockFile(path).getLockInfo(&named, &namedHost, &namedProgram));
+        QCOMPARE(named, stale ? QCoreApplication::applicationPid() : pid);
         lock.unlock();
         QCOMPARE(QFileInfo::exists(path), !stale);
     }
