@@ -245,6 +245,13 @@ void TestSessionLock::makerStoppedWhileMakingItsFile()
         QString host, program;
         QVERIFY(QLockFile(path).getLockInfo(&pid, &host, &program));
         QCOMPARE(pid, QCoreApplication::applicationPid());
+        // In the very words QLockFile writes, which earlier versions of this program read.
+        QLockFile reference(dir.filePath(QStringLiteral("reference.lock")));
+        QVERIFY(reference.tryLock(0));
+        QFile made(path);
+        QFile written(reference.fileName());
+        QVERIFY(made.open(QIODevice::ReadOnly) && written.open(QIODevice::ReadOnly));
+        QCOMPARE(made.readAll(), written.readAll());
         // The one that does not hold the lock gives nothing up, and leaves the holder's file.
         if (makerHolds) {
             other.unlock();
