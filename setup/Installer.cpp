@@ -1097,7 +1097,10 @@ bool Installer::restore(QSqlDatabase& db)
     qint64 markedRows = -1;    // the count of the end mark when it is the last line
     QStringList named;         // the first skipped lines, for the box
     qint64 skipped = 0;
-    QStringList withoutWaiter; // the journal tables whose rows came without a waiter
+    // The columns an earlier version did not keep (a journal's waiter, a counter's link), and which of
+    // them rows came without: filled once all rows are in, as the upgrade fills them.
+    const std::vector<Schema::FilledColumn> fillable = Schema::filledColumns(family);
+    std::vector<bool> lacking(fillable.size(), false);
     auto skip = [&](int lineNumber, const QString& why, const QString& line) {
         if (++skipped <= kLinesNamed) {
             named << QStringLiteral("Line %1: %2").arg(QString::number(lineNumber), why) +
@@ -1157,11 +1160,10 @@ bool Installer::restore(QSqlDatabase& db)
             continue;
         }
         ++rowLines;
-        // A backup of an earlier version keeps no waiter on its journal rows: filled once all are in.
-        const QString table = QLatin1String(row.table->name);
-        if ((table == QLatin1String("Journal") || table == QLatin1String("JournalArchive"))
-            && !row.columns.contains(QLatin1String("Waiter")) && !withoutWaiter.contains(table))
-            withoutWaiter << table;
+        for (size_t i = 0; i < fillable.size(); ++i) {
+            if (fillable[i].table == QLatin1String(row.table->name) && !row.columns.contains(fillable[i].column))
+                lacking[i] = true;
+        }
         const Backup::Statement statement = Backup::statementFor(family, row);
         if (savepoints)
             QSqlQuery(db).exec(QStringLiteral("SAVEPOINT restore_line"));
@@ -1179,12 +1181,14 @@ bool Installer::restore(QSqlDatabase& db)
     file.close();
     m_largestBackupChunk = reader.largestHeld();
 
-    for (const QString& table : std::as_const(withoutWaiter)) {
-        for (const QString& sql : Schema::waiterFillSql(table)) {
+    for (size_t i = 0; i < fillable.size(); ++i) {
+        if (!lacking[i])
+            continue;
+        for (const QString& sql : fillable[i].fillSql) {
             QSqlQuery q(db);
             if (!q.exec(sql))
-                skip(0, QStringLiteral("the waiters of its journal could not be filled: %1")
-                            .arg(q.lastError().databaseText().trimmed()), QString());
+                skip(0, QStringLiteral("%1 could not be filled: %2")
+                            .arg(fillable[i].what, q.lastError().databaseText().trimmed()), QString());
         }
     }
 

@@ -147,6 +147,20 @@ QStringList waiterFillSql(const QString& table);
 // whose figures are that receipt's below zero, is linked to it.
 QString counterFillSql(DbFamily family);
 
+// A column a later schema added whose value earlier rows carry elsewhere, and the statements that fill
+// it from there once all the rows are in: the upgrade runs them for a column it adds, the restore for a
+// column that rows of a backup came without, so both leave the same rows.
+struct FilledColumn {
+    QString table;
+    QString column;
+    QString what;         // what is filled, in words, for a failure
+    QStringList fillSql;
+};
+
+// The columns filled that way, in the order their statements run: Journal's and JournalArchive's
+// Waiter (waiterFillSql), Receipt's CounterOf (counterFillSql).
+std::vector<FilledColumn> filledColumns(DbFamily family);
+
 // What brings a database made by an earlier set-up up to this schema: the columns it lacks (Journal's
 // Waiter filled by waiterFillSql, Receipt's CounterOf by counterFillSql), the kept balances (the table,
 // the triggers it lacks, and the table filled again from Journal when anything was missing), the

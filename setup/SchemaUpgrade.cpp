@@ -244,6 +244,18 @@ QString counterFillSql(DbFamily family)
         .arg(reference, same.join(QStringLiteral(" AND ")));
 }
 
+std::vector<FilledColumn> filledColumns(DbFamily family)
+{
+    std::vector<FilledColumn> filled;
+    for (const char* journal : {"Journal", "JournalArchive"})
+        filled.push_back({QLatin1String(journal), QStringLiteral("Waiter"), QStringLiteral("the waiters of its journal"),
+                          waiterFillSql(QLatin1String(journal))});
+    // Counter receipts posted before the link was kept carry it only in their reference.
+    filled.push_back({QStringLiteral("Receipt"), QStringLiteral("CounterOf"),
+                      QStringLiteral("the links of its countered receipts"), {counterFillSql(family)}});
+    return filled;
+}
+
 bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString* error)
 {
     statements->clear();
@@ -260,13 +272,10 @@ bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString*
     QSet<QString> rebuilt;
     if (!columnUpgrade(db, family, tablesPresent, statements, &added, &rebuilt))
         return false;
-    for (const char* journal : {"Journal", "JournalArchive"}) {
-        if (added.contains(key(QLatin1String(journal), QStringLiteral("Waiter"))))
-            *statements << waiterFillSql(QLatin1String(journal));
+    for (const FilledColumn& filled : filledColumns(family)) {
+        if (added.contains(key(filled.table, filled.column)))
+            *statements << filled.fillSql;
     }
-    // Counter receipts posted before the link was kept carry it only in their reference.
-    if (added.contains(key(QStringLiteral("Receipt"), QStringLiteral("CounterOf"))))
-        *statements << counterFillSql(family);
 
     if (family != DbFamily::Sqlite) {
         Catalogue scales;

@@ -140,6 +140,8 @@ void Sales::itemReturnPressed()
     const QString type = TypeComboBox->currentText();
     if (type == tr("Pvt. Notes") || type == tr("Remarks"))
         return;
+    const bool priceOfLastCode = priceFromCode;
+    const bool quantityOfLastCode = qtyFromCode;
     priceFromCode = false;
     qtyFromCode = false;
 
@@ -155,12 +157,19 @@ void Sales::itemReturnPressed()
 
     // A second Return on the item that is already in the fields confirms it.
     if (typed == entry && itemReady && codeList.value(current) == itemCode) {
+        // The fields still hold that item with what came with its code.
+        priceFromCode = priceOfLastCode;
+        qtyFromCode = quantityOfLastCode;
         confirmItem();
         return;
     }
 
     bool addAtOnce = typed != entry;
     if (typed != entry) {
+        // A weight that came with the last label was that item's, even when it was never added: the
+        // next item starts at one piece (a price label gives the price of one).
+        if (quantityOfLastCode)
+            QuantityEdit->setText(QStringLiteral("1"));
         QList<QPair<QString, QString>> hits; // description, code
         auto collect = [&hits](QSqlQuery& q) {
             while (q.next())
@@ -543,6 +552,9 @@ void Sales::vendAddItem()
     codeList.clear();
     QuantityEdit->setText(QStringLiteral("1"));
     QtyLabel->setText(QStringLiteral("1"));
+    // What the cashier types in the fresh entry line is the next item's; nothing there came with a code.
+    qtyFromCode = false;
+    priceFromCode = false;
     PriceEdit->clear();
     TotalEdit->clear();
     codeLabel->clear();

@@ -1,3 +1,4 @@
+#include "RestoreRequest.h"
 #include "Teardown.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -311,17 +312,7 @@ void TestSalesBackup::roundTrip()
     TestDatabase restored(backend, QStringLiteral("restored"));
     QVERIFY2(restored.isOpen(), qPrintable(restored.error()));
     QVERIFY2(restored.createSchema(&error), qPrintable(error));
-    InstallRequest request;
-    request.driver = restored.params().driver;
-    request.server = restored.params().host;
-    request.port = restored.params().port;
-    request.database = restored.params().database;
-    request.user = restored.params().user;
-    request.password = restored.params().password;
-    request.create = false;
-    request.updateSettings = false;
-    request.restore = true;
-    request.backupFile = fileName;
+    const InstallRequest request = restoreRequest(restored, fileName);
     Installer installer(request, nullptr, QStringLiteral("restored"));
     QVERIFY(installer.run()); // without a box: the backup ends with its mark
     QCOMPARE(installer.failures(), 0);

@@ -1,5 +1,8 @@
+#include "BackupRestore.h"
 #include "FakeSemper.h"
 #include "HotelFixture.h"
+#include "Installer.h"
+#include "RestoreRequest.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -17,9 +20,11 @@
 
 #include <QComboBox>
 #include <QDomDocument>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -66,6 +71,103 @@ QStringList historyReceipts(Sales& w)
     return out;
 }
 
+// Till `till` takes 50.00 of BLOGGS's debt in EFT, charged to room 7; `meanwhile` runs while the
+// hotel is asked about the charge, which it then refuses: the receipt stands and is countered.
+void chargeRefused(Till& till, const std::function<void()>& meanwhile)
+{
+    FakeSemper hotel;
+    Settings::write(QStringLiteral("/Global/Semper/Port"), hotel.port());
+    hotel.script = {kLookupReply, kAccountReply, QStringLiteral("FALSE")};
+    hotel.onMessage = [&] {
+        if (hotel.received.size() == 3)
+            meanwhile();
+    };
+    utils->setDetails(kClient);
+    till.refreshReceipt(kClient);
+    till.EFTAmountEdit->setText(QStringLiteral("50.00"));
+    ScriptedPrompts prompts;
+    prompts.expectDialog(QStringLiteral("SemperGui"), choose(QStringLiteral("7,HOUSE BAR")));
+    prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kFailure);
+    prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt")).textContains(QStringLiteral("is owed again"));
+    till.processReceipt();
+    QCOMPARE(prompts.pending(), 0);
+}
+
+// Void Receipt of `receipt` from the history page of `w` on the connection `connection`: refused with a
+// box that names it and the other half of its pair, and the history (`receipts`) as it was.
+void refusedVoid(Till& w, const QString& connection, int receipt, int other, const QStringList& receipts)
+{
+    utils->connectionName = connection;
+    QCOMPARE(historyReceipts(w), receipts);
+    const QList<QTreeWidgetItem*> found = w.ReceiptListView->findItems(QString::number(receipt), Qt::MatchExactly, 0);
+    QCOMPARE(found.size(), 1);
+    w.ReceiptListView->setCurrentItem(found.first());
+    auto* button = w.findChild<QPushButton*>(QStringLiteral("pushButton28"));
+    QVERIFY(button);
+    button->setEnabled(true); // as for a user with the right
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Void Receipt"))
+            .textContains(QStringLiteral("eceipt # %1").arg(receipt))
+            .textContains(QStringLiteral("receipt # %1").arg(other))
+            .textContains(QStringLiteral("stand together"));
+        button->click();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(historyReceipts(w), receipts);
+    utils->connectionName.clear();
+}
+
+// The debt and the page at till `w` on `connection`: what is owed, and the bills it asks for.
+void pageReads(Till& w, const QString& connection, const QString& owed)
+{
+    utils->connectionName = connection;
+    utils->setDetails(kClient);
+    w.refreshReceipt(kClient);
+    QCOMPARE(w.CurBalEdit->text(), owed);
+    if (owed == QLatin1String("103.50"))
+        QCOMPARE(w.PayListView->topLevelItemCount(), 2);
+    else
+        QVERIFY(w.PayListView->topLevelItemCount() > 0);
+    utils->connectionName.clear();
+}
+
+// A backup's Receipt lines as an earlier version wrote them, without the link of a counter.
+bool stripCounterLinks(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    file.close();
+    const auto quoted = [](QString v) {
+        v.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("''"));
+        return QLatin1Char('\'') + v.replace(QLatin1Char('\n'), QLatin1String("\\n")) + QLatin1Char('\'');
+    };
+    QStringList out;
+    int stripped = 0;
+    for (const QString& line : lines) {
+        Backup::Row row;
+        if (!Backup::parseLine(line, &row) || QLatin1String(row.table->name) != QLatin1String("Receipt")) {
+            out << line;
+            continue;
+        }
+        const int link = int(row.columns.indexOf(QStringLiteral("CounterOf")));
+        if (link < 0)
+            return false;
+        row.columns.removeAt(link);
+        row.values.removeAt(link);
+        QStringList values;
+        for (const QString& v : std::as_const(row.values))
+            values << quoted(v);
+        out << QStringLiteral("REPLACE INTO Receipt (%1) VALUES (%2)")
+                   .arg(row.columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+        ++stripped;
+    }
+    return stripped > 0 && file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+           && file.write(out.join(QLatin1Char('\n')).toUtf8()) > 0;
+}
+
 } // namespace
 
 // A receipt whose hotel charge was refused after it could no longer be taken back stands with the
@@ -80,6 +182,8 @@ private Q_SLOTS:
 
     void voidsOfThePair_data();
     void voidsOfThePair();
+    void restoredPairStaysLinked_data();
+    void restoredPairStaysLinked();
 
 private:
     std::unique_ptr<Till> m_till;
@@ -146,14 +250,9 @@ void TestCounteredVoids::voidsOfThePair()
     SignedIn session(t.db());
     QVERIFY(session.ok);
 
-    FakeSemper hotel;
-    Settings::write(QStringLiteral("/Global/Semper/Port"), hotel.port());
-    hotel.script = {kLookupReply, kAccountReply, QStringLiteral("FALSE")};
     // The other station's day-end that holds the receipt when the hotel answers.
     std::optional<SessionLock> holdingRun;
-    hotel.onMessage = [&] {
-        if (hotel.received.size() != 3)
-            return;
+    chargeRefused(*m_till, [&] {
         if (meanwhile == QLatin1String("payment")) {
             utils->connectionName = QStringLiteral("till2");
             till2.refreshReceipt(kClient);
@@ -171,19 +270,7 @@ void TestCounteredVoids::voidsOfThePair()
         holdingRun.emplace(other, SessionLock::Kind::DayEnd);
         QVERIFY(holdingRun->tryLock());
         QVERIFY(exec(other, QStringLiteral("UPDATE Journal SET Status='H' WHERE Description='R'")));
-    };
-    m_till->refreshReceipt(kClient);
-    m_till->EFTAmountEdit->setText(QStringLiteral("50.00"));
-    {
-        ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("SemperGui"), choose(QStringLiteral("7,HOUSE BAR")));
-        prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kFailure);
-        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"))
-            .textContains(QStringLiteral("is owed again"));
-        m_till->processReceipt();
-        QCOMPARE(prompts.pending(), 0);
-    }
-    hotel.onMessage = {};
+    });
     const int charge = 1;
     const int counter = receipts.size();
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber, CounterOf FROM Receipt ORDER BY MyNumber")).last(),
@@ -191,50 +278,14 @@ void TestCounteredVoids::voidsOfThePair()
     // The day-end that held the receipt ends without marking it: its hold is given back by what reads it next.
     holdingRun.reset();
 
-    const QString pairText = QStringLiteral("receipt # %1").arg(charge);
-    const QString counterText = QStringLiteral("receipt # %1").arg(counter);
-    // Void Receipt from the history page of `w`, on the connection `connection`: refused, naming both.
-    const auto refusedVoid = [&](Till& w, const QString& connection, int receipt) {
-        utils->connectionName = connection;
-        QCOMPARE(historyReceipts(w), receipts);
-        const QList<QTreeWidgetItem*> found =
-            w.ReceiptListView->findItems(QString::number(receipt), Qt::MatchExactly, 0);
-        QCOMPARE(found.size(), 1);
-        w.ReceiptListView->setCurrentItem(found.first());
-        auto* button = w.findChild<QPushButton*>(QStringLiteral("pushButton28"));
-        QVERIFY(button);
-        button->setEnabled(true); // as for a user with the right
-        {
-            ScriptedPrompts prompts;
-            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Void Receipt"))
-                .textContains(QStringLiteral("eceipt # %1").arg(receipt))
-                .textContains(receipt == charge ? counterText : pairText)
-                .textContains(QStringLiteral("stand together"));
-            button->click();
-            QCOMPARE(prompts.pending(), 0);
-        }
-        QCOMPARE(historyReceipts(w), receipts);
-        utils->connectionName.clear();
-    };
-    // The debt and the page at till `w`: what is owed, and the bills it asks for.
-    const auto pageReads = [&](Till& w, const QString& connection) {
-        utils->connectionName = connection;
-        utils->setDetails(kClient);
-        w.refreshReceipt(kClient);
-        QCOMPARE(w.CurBalEdit->text(), owed);
-        if (owed == QLatin1String("103.50"))
-            QCOMPARE(w.PayListView->topLevelItemCount(), 2);
-        else
-            QVERIFY(w.PayListView->topLevelItemCount() > 0);
-        utils->connectionName.clear();
-    };
-
-    refusedVoid(till2, QStringLiteral("till2"), counterFirst ? counter : charge);
-    pageReads(till2, QStringLiteral("till2"));
+    const int first = counterFirst ? counter : charge;
+    const int second = counterFirst ? charge : counter;
+    refusedVoid(till2, QStringLiteral("till2"), first, second, receipts);
+    pageReads(till2, QStringLiteral("till2"), owed);
     // A restart: a new window at till 1 on the same database.
     m_till = std::make_unique<Till>(nullptr, "sales");
-    refusedVoid(*m_till, QString(), counterFirst ? charge : counter);
-    pageReads(*m_till, QString());
+    refusedVoid(*m_till, QString(), second, first, receipts);
+    pageReads(*m_till, QString(), owed);
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Voids")), QStringList{"0"});
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='VR'")), QStringList{"0"});
 
@@ -252,7 +303,103 @@ void TestCounteredVoids::voidsOfThePair()
     QCOMPARE(next.receipts, counted);
     // The room charge and its counter: nothing On Acc. (a void of either half alone made it 50.00 or -50.00).
     QCOMPARE(next.onAccount, QStringLiteral("0.00"));
-    pageReads(*m_till, QString());
+    pageReads(*m_till, QString(), owed);
+    QCOMPARE(session.exits, QList<int>());
+}
+
+// A countered pair in a backup taken at the till, as this version writes it (each counter linked) and
+// as an earlier one did (no link kept), restored by the set-up into a new database: a till on that
+// database refuses the void of either half with a box that names the other, and BLOGGS still owes what
+// was really paid.
+void TestCounteredVoids::restoredPairStaysLinked_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("linkKept");
+    QTest::addColumn<bool>("counterFirst");
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QString n = TestDatabase::backendName(b);
+        for (const bool linkKept : {true, false})
+            for (const bool counterFirst : {false, true})
+                QTest::addRow("%s: %s, %s voided first", qPrintable(n),
+                              linkKept ? "a backup with the link" : "a backup without the link",
+                              counterFirst ? "counter" : "charge")
+                    << b << linkKept << counterFirst;
+    }
+}
+
+void TestCounteredVoids::restoredPairStaysLinked()
+{
+    QFETCH(Backend, backend);
+    QFETCH(bool, linkKept);
+    QFETCH(bool, counterFirst);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
+    QVERIFY(Hotel::openServices(t.db()));
+    Settings::write(QStringLiteral("/Global/BackupCmd"), QString());
+    // Declared before the windows: the restored database outlives them.
+    TestDatabase restored(backend, QStringLiteral("restored"));
+    QVERIFY2(restored.isOpen(), qPrintable(restored.error()));
+    m_till = std::make_unique<Till>(nullptr, "sales");
+    m_till->semperTimeout = 2000;
+    SignedIn session(t.db());
+    QVERIFY(session.ok);
+
+    // Another till takes the rest of the debt while the hotel is asked: the refused charge is countered.
+    {
+        Till till2(nullptr, "sales2");
+        chargeRefused(*m_till, [&] {
+            utils->connectionName = QStringLiteral("till2");
+            till2.refreshReceipt(kClient);
+            till2.CashAmountEdit->setText(QStringLiteral("53.50"));
+            till2.processReceipt();
+            utils->connectionName.clear();
+        });
+    }
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList receipts = {"1|50.00", "2|53.50", "3|-50.00"};
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber, CounterOf FROM Receipt ORDER BY MyNumber")),
+             QStringList({"1|0", "2|0", "3|1"}));
+
+    // The backup from the till's menu, and the set-up's restore of it into a new database.
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("shop.qbk"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::SaveFile, QStringLiteral("Choose a destination backup")).answer(fileName);
+        m_till->backup();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    if (!linkKept)
+        QVERIFY(stripCounterLinks(fileName));
+    QVERIFY2(restored.createSchema(&error), qPrintable(error));
+    const InstallRequest request = restoreRequest(restored, fileName);
+    {
+        ScriptedPrompts prompts; // no box: the backup is whole and every line restores
+        Installer installer(request, nullptr, QStringLiteral("restored"));
+        QVERIFY(installer.run());
+        QCOMPARE(installer.failures(), 0);
+    }
+    const QSqlDatabase copy = QSqlDatabase::database(QStringLiteral("restored"));
+
+    // The till on the restored database: Sam signs in there, and each half's void is refused.
+    QVERIFY(exec(copy, QStringLiteral("INSERT INTO Login (Name, Host) VALUES ('Sam', :host)"),
+                 {{QStringLiteral("host"), utils->host}}));
+    const QString connection = QStringLiteral("restored");
+    utils->connectionName = connection;
+    m_till = std::make_unique<Till>(nullptr, "sales");
+    const int first = counterFirst ? 3 : 1;
+    const int second = counterFirst ? 1 : 3;
+    refusedVoid(*m_till, connection, first, second, receipts);
+    refusedVoid(*m_till, connection, second, first, receipts);
+    pageReads(*m_till, connection, QStringLiteral("50.00"));
+    QCOMPARE(rows(copy, QStringLiteral("SELECT COUNT(*) FROM Voids")), QStringList{"0"});
+    QCOMPARE(rows(copy, QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='VR'")), QStringList{"0"});
+    QCOMPARE(rows(copy, QStringLiteral("SELECT MyNumber, CounterOf FROM Receipt ORDER BY MyNumber")),
+             QStringList({"1|0", "2|0", "3|1"}));
+    m_till.reset();
+    utils->connectionName.clear();
     QCOMPARE(session.exits, QList<int>());
 }
 

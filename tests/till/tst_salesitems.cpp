@@ -48,6 +48,8 @@ private Q_SLOTS:
     void typedTextIsNoPattern();
     void secondReturnConfirms_data() { TestDatabase::addBackendRows(); }
     void secondReturnConfirms();
+    void labelsInARow_data();
+    void labelsInARow();
     void saleLineColumns_data() { TestDatabase::addBackendRows(); }
     void saleLineColumns();
     void runningTotal_data();
@@ -351,6 +353,100 @@ void TestSalesItems::secondReturnConfirms()
     QCOMPARE(line(w->VendListView->topLevelItem(0)), QStringLiteral("1|DIET COLA|0|11.00|Inventory|4004"));
     QVERIFY(w->pushButton30->isEnabled());
     QVERIFY(!w->NameComboBox->isEnabled());
+}
+
+// A weighed label waits in Qty with its weight; the next label is another item. Keys as the cashier
+// presses them: F2, the code, Return; in Qty a typed quantity or none, then Return. The sale lines,
+// the till's total, and the bill as booked on BLOGGS's account.
+void TestSalesItems::labelsInARow_data()
+{
+    QTest::addColumn<Backend>("backend");
+    // "F2 <code>": F2, the code, Return; "Qty <typed>": typed over the selected quantity, Return;
+    // "Qty =<shown>": Return on the quantity shown.
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("booked"); // the bill's lines: quantity|description|amount
+    QTest::addColumn<QString>("total");
+    const struct {
+        const char* name;
+        QStringList keys;
+        QStringList booked;
+        const char* total;
+    } cases[] = {
+        {"price label after a waiting weighed label",
+         {"F2 3003000004500", "F2 2002000012505", "Qty =1"},
+         {"1.000|LOOSE CHEESE|12.50"},
+         "12.50"},
+        {"price label alone", {"F2 2002000012505", "Qty =1"}, {"1.000|LOOSE CHEESE|12.50"}, "12.50"},
+        {"quantity typed after the price label",
+         {"F2 3003000004500", "F2 2002000012505", "Qty 2"},
+         {"2.000|LOOSE CHEESE|25.00"},
+         "25.00"},
+        {"plain code after a waiting weighed label",
+         {"F2 3003000004500", "F2 1001", "Qty =1"},
+         {"1.000|COLA 330ML|10.00"},
+         "10.00"},
+        {"weighed label confirmed, then a price label",
+         {"F2 3003000004500", "Qty =0.450", "F2 2002000012505", "Qty =1"},
+         {"0.450|APPLES KG|11.25", "1.000|LOOSE CHEESE|12.50"},
+         "23.75"},
+    };
+    for (Backend backend : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql})
+        for (const auto& c : cases)
+            QTest::newRow(qPrintable(TestDatabase::backendName(backend) + QStringLiteral(": ") + QLatin1String(c.name)))
+                << backend << c.keys << c.booked << QString::fromLatin1(c.total);
+}
+
+void TestSalesItems::labelsInARow()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, booked);
+    QFETCH(QString, total);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Clients (Name, AccountNumber) VALUES ('BLOGGS', 4)")));
+    QVERIFY(build(t));
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->qtyCheck = true;
+
+    for (const QString& key : keys) {
+        const QString typed = key.section(QLatin1Char(' '), 1);
+        if (key.startsWith(QLatin1String("F2"))) {
+            QTest::keyClick(w, Qt::Key_F2);
+            QTRY_VERIFY(w->itemEdit->hasFocus());
+            QTest::keyClicks(w->itemEdit, typed);
+            QTest::keyClick(w->itemEdit, Qt::Key_Return);
+            QTRY_VERIFY(w->QuantityEdit->hasFocus());
+        } else {
+            QVERIFY(w->QuantityEdit->hasFocus());
+            if (!typed.startsWith(QLatin1Char('=')))
+                QTest::keyClicks(w->QuantityEdit, typed);
+            QCOMPARE(w->QuantityEdit->text(), typed.startsWith(QLatin1Char('=')) ? typed.mid(1) : typed);
+            QTest::keyClick(w->QuantityEdit, Qt::Key_Return);
+        }
+    }
+    QStringList shown;
+    for (int i = 0; i < w->VendListView->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* line = w->VendListView->topLevelItem(i);
+        shown << utils->numStr(SaleLine::figure(line, SaleLine::Quantity), 3) + QLatin1Char('|')
+                     + line->text(SaleLine::Description) + QLatin1Char('|') + line->text(SaleLine::Amount);
+    }
+    QCOMPARE(shown, booked);
+    QCOMPARE(w->TotalLCD->text(), total);
+
+    utils->setDetails(4);
+    w->orderInvoice(false);
+    QSqlQuery q(t.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT Quantity, Description, Price FROM InvoiceItem ORDER BY MyNumber")));
+    QStringList written;
+    while (q.next())
+        written << QString::number(q.value(0).toDouble(), 'f', 3) + QLatin1Char('|') + q.value(1).toString()
+                       + QLatin1Char('|') + QString::number(q.value(2).toDouble(), 'f', 2);
+    QCOMPARE(written, booked);
+    QVERIFY(q.exec(QStringLiteral("SELECT SUM(i.Price) FROM InvoiceItem i JOIN Invoice v ON v.MyNumber = "
+                                  "i.InvoiceNumber WHERE v.AccountNumber = 4")) && q.next());
+    QCOMPARE(QString::number(q.value(0).toDouble(), 'f', 2), total);
 }
 
 // ---------------------------------------------------------------------------------------------------
