@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -153,14 +154,32 @@ QString connectOptions(DbFamily fam, int connectTimeoutSeconds)
     return QString();
 }
 
-// The server's words without the statement PostgreSQL quotes beside them: the "LINE n:" excerpt with
-// its caret, the "QUERY:" line and a context that quotes an SQL statement.
-static QString withoutStatement(const QString& text)
+// Whether a line of PostgreSQL's message starts a field of its own, which ends the field before it
+// (a DETAIL whose values hold line ends runs on over several lines until then).
+static bool startsField(const QString& bare)
 {
+    static const QRegularExpression field(
+        QStringLiteral("^(?:(?:ERROR|FATAL|PANIC|WARNING|NOTICE|DETAIL|HINT|CONTEXT|QUERY|STATEMENT|LOCATION):|LINE \\d+:"
+                       "|\\(\\w{5}\\)$)"));
+    return field.match(bare).hasMatch();
+}
+
+// The server's words without the statement PostgreSQL quotes beside them (the "LINE n:" excerpt with
+// its caret, the "QUERY:" line and a context that quotes an SQL statement) and without the values of a
+// row that its DETAIL lists ("Failing row contains (...)", "Key (...)=(...) ..."): they may be a login
+// code's hash or a password.
+QString serverText(const QSqlError& error)
+{
+    static const QRegularExpression rowValues(
+        QStringLiteral("^DETAIL:\\s+(?:Failing row contains \\(|Key \\(.*\\)=\\()"));
     QStringList kept;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
+    bool inValues = false;
+    for (const QString& line : error.databaseText().split(QLatin1Char('\n'))) {
         const QString bare = line.trimmed();
-        if (bare.startsWith(QLatin1String("LINE ")) || bare.startsWith(QLatin1String("QUERY:"))
+        if (inValues && !startsField(bare))
+            continue;
+        inValues = rowValues.match(bare).hasMatch();
+        if (inValues || bare.startsWith(QLatin1String("LINE ")) || bare.startsWith(QLatin1String("QUERY:"))
             || bare.startsWith(QLatin1String("CONTEXT:  SQL statement")) || bare == QLatin1String("^"))
             continue;
         kept << line;
@@ -168,10 +187,15 @@ static QString withoutStatement(const QString& text)
     return kept.join(QLatin1Char('\n')).trimmed();
 }
 
+QString shownText(const QSqlError& error)
+{
+    return QSqlError(error.driverText(), serverText(error), error.type(), error.nativeErrorCode()).text();
+}
+
 QString errorText(const QSqlError& error)
 {
     const QString driver = error.driverText().trimmed();
-    const QString database = withoutStatement(error.databaseText());
+    const QString database = serverText(error);
     if (driver.isEmpty() || database.isEmpty())
         return driver + database;
     return driver + QLatin1Char('\n') + database;
