@@ -318,7 +318,8 @@ bool Installer::fatal(const QString& title, const QString& text)
 void Installer::warn(const QSqlError& error, const QString& statement)
 {
     ++m_failures;
-    Prompt::warning(nullptr, error.driverText(), DbConnection::serverText(error) + QLatin1Char('\n') + statement);
+    Prompt::warning(nullptr, error.driverText(),
+                    DbConnection::withoutRowValues(error.databaseText()) + QLatin1Char('\n') + statement);
 }
 
 bool Installer::exec(QSqlDatabase& db, const QString& sql, const QString& shown)

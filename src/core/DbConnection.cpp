@@ -164,22 +164,33 @@ static bool startsField(const QString& bare)
     return field.match(bare).hasMatch();
 }
 
-// The server's words without the statement PostgreSQL quotes beside them (the "LINE n:" excerpt with
-// its caret, the "QUERY:" line and a context that quotes an SQL statement) and without the values of a
-// row that its DETAIL lists ("Failing row contains (...)", "Key (...)=(...) ..."): they may be a login
-// code's hash or a password.
-QString serverText(const QSqlError& error)
+// The values of a row that PostgreSQL's DETAIL lists ("Failing row contains (...)", "Key (...)=(...)
+// ..."), which may be a login code's hash or a password, are left out with the lines they run on to.
+QString withoutRowValues(const QString& text)
 {
     static const QRegularExpression rowValues(
         QStringLiteral("^DETAIL:\\s+(?:Failing row contains \\(|Key \\(.*\\)=\\()"));
     QStringList kept;
     bool inValues = false;
-    for (const QString& line : error.databaseText().split(QLatin1Char('\n'))) {
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
         const QString bare = line.trimmed();
         if (inValues && !startsField(bare))
             continue;
         inValues = rowValues.match(bare).hasMatch();
-        if (inValues || bare.startsWith(QLatin1String("LINE ")) || bare.startsWith(QLatin1String("QUERY:"))
+        if (!inValues)
+            kept << line;
+    }
+    return kept.join(QLatin1Char('\n'));
+}
+
+// The server's words without the statement PostgreSQL quotes beside them: the "LINE n:" excerpt with
+// its caret, the "QUERY:" line and a context that quotes an SQL statement.
+static QString withoutStatement(const QString& text)
+{
+    QStringList kept;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString bare = line.trimmed();
+        if (bare.startsWith(QLatin1String("LINE ")) || bare.startsWith(QLatin1String("QUERY:"))
             || bare.startsWith(QLatin1String("CONTEXT:  SQL statement")) || bare == QLatin1String("^"))
             continue;
         kept << line;
@@ -187,9 +198,15 @@ QString serverText(const QSqlError& error)
     return kept.join(QLatin1Char('\n')).trimmed();
 }
 
+QString serverText(const QSqlError& error)
+{
+    return withoutStatement(withoutRowValues(error.databaseText()));
+}
+
 QString shownText(const QSqlError& error)
 {
-    return QSqlError(error.driverText(), serverText(error), error.type(), error.nativeErrorCode()).text();
+    return QSqlError(error.driverText(), withoutRowValues(error.databaseText()), error.type(), error.nativeErrorCode())
+        .text();
 }
 
 QString errorText(const QSqlError& error)

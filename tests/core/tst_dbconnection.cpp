@@ -447,7 +447,7 @@ void TestDbConnection::serverReasonShowsNoRowValues()
     const QSqlError error = q.lastError();
     QVERIFY2(error.databaseText().contains(QLatin1String("29faaa9f")), qPrintable(error.databaseText()));
     for (const QString& shown : {DbConnection::serverText(error), DbConnection::errorText(error),
-                                 DbConnection::shownText(error)}) {
+                                 DbConnection::shownText(error), DbConnection::withoutRowValues(error.databaseText())}) {
         QVERIFY2(shown.contains(reason), qPrintable(shown));
         for (const char* hidden : {"29faaa9f", "second line", "Bob", "INSERT"})
             QVERIFY2(!shown.contains(QLatin1String(hidden)), qPrintable(shown));

@@ -603,11 +603,7 @@ void TestFailedInstall::failedSetUpBesideTablesInAnotherCase()
     if (fails == Fails::BeforeTheSchema) {
         QVERIFY(asAdmin(backend, server, QString(), [&](QSqlDatabase& admin) {
             QSqlQuery q(admin);
-            const QStringList made =
-                my ? QStringList{QStringLiteral("CREATE USER %1@'localhost' IDENTIFIED BY 'pw-other'").arg(myText(user)),
-                                 QStringLiteral("CREATE USER %1@'%' IDENTIFIED BY 'pw-other'").arg(myText(user))}
-                   : QStringList{QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'pw-other'").arg(pgName(user))};
-            for (const QString& sql : made)
+            for (const QString& sql : makeUserSql(backend, user, QStringLiteral("pw-other")))
                 QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
         }));
     }
