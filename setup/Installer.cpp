@@ -183,9 +183,12 @@ QStringList schemaObjects(DbFamily family)
 }
 
 // The tables (on PostgreSQL also the sequences and functions) of the database that `db` is connected
-// to, as "KIND name" in lower case; false with the reason when the catalogue cannot be read.
+// to, as "KIND name", each name in the form in which the server tells it from another (another party's
+// inventory beside the shop's Inventory is another table); false with the reason when the catalogue
+// cannot be read.
 bool listObjects(const QSqlDatabase& db, DbFamily family, QStringList* objects, QString* error)
 {
+    const Sql::TableNames names(db);
     QString sql;
     switch (family) {
     case DbFamily::MySql:
@@ -209,8 +212,14 @@ bool listObjects(const QSqlDatabase& db, DbFamily family, QStringList* objects, 
     }
     objects->clear();
     while (q.next())
-        *objects << (q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString()).toLower();
+        *objects << q.value(0).toString() + QLatin1Char(' ') + names.key(q.value(1).toString());
     return true;
+}
+
+// An object of schemaObjects() in the form listObjects() gives it: what the server means by its name.
+QString objectKey(const Sql::TableNames& names, const QString& object)
+{
+    return object.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ') + names.keyOf(object.section(QLatin1Char(' '), 1));
 }
 
 // A database privilege as the PostgreSQL catalogue names it, checked against the ones there are.
@@ -309,7 +318,8 @@ bool Installer::fatal(const QString& title, const QString& text)
 void Installer::warn(const QSqlError& error, const QString& statement)
 {
     ++m_failures;
-    Prompt::warning(nullptr, error.driverText(), error.databaseText() + QLatin1Char('\n') + statement);
+    Prompt::warning(nullptr, error.driverText(),
+                    DbConnection::withoutRowValues(error.databaseText()) + QLatin1Char('\n') + statement);
 }
 
 bool Installer::exec(QSqlDatabase& db, const QString& sql, const QString& shown)
@@ -352,9 +362,10 @@ bool Installer::noteTables(QSqlDatabase& db, bool existed, bool* complete)
                      failed(QStringLiteral("The tables of the database %1 could not be read:\n").arg(m_request.database),
                             error));
     m_made.push_back({Made::Tables, m_request.database, before});
+    const Sql::TableNames names(db);
     *complete = true;
     for (const Schema::Table& t : Schema::tables())
-        *complete = *complete && before.contains(QStringLiteral("table ") + QString::fromLatin1(t.name).toLower());
+        *complete = *complete && before.contains(objectKey(names, QStringLiteral("TABLE ") + QLatin1String(t.name)));
     return true;
 }
 
@@ -516,8 +527,9 @@ bool Installer::undoOnServer(const Made& made, QString* error)
                 failures << notRead;
                 return;
             }
+            const Sql::TableNames names(db);
             for (const QString& object : schemaObjects(family)) {
-                const QString key = object.toLower();
+                const QString key = objectKey(names, object);
                 if (!now.contains(key) || made.before.contains(key))
                     continue;
                 run(db, QStringLiteral("DROP %1%2").arg(object, object.startsWith(QLatin1String("FUNCTION "))
@@ -679,21 +691,32 @@ Installer::ExistingDatabase Installer::findDatabase() const
     const bool my = isMySql(r.driver);
     if (!my && !isPostgreSql(r.driver))
         return found;
-    // Whether the shop's tables are there: their names as each server keeps them.
-    const QString tables = my ? QStringLiteral("SELECT COUNT(*), COALESCE(SUM(LOWER(TABLE_NAME) = 'sysinfo'), 0) "
-                                               "FROM information_schema.TABLES WHERE TABLE_SCHEMA = :db")
-                              : QStringLiteral("SELECT COUNT(*), COUNT(*) FILTER (WHERE LOWER(table_name) = "
-                                               "'sysinfo') FROM information_schema.tables WHERE table_schema = "
+    // The database's tables, as each server keeps their names.
+    const QString tables = my ? QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = :db")
+                              : QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
                                                "'public' AND table_catalog = :db");
-    const auto count = [&](QSqlDatabase& admin, const QString& sql, int* first, int* second) {
+    // A Kelvarin database holds the shop's SysInfo: the table the server means by that name, never
+    // another party's that differs from it only in case.
+    const auto shopTables = [&](QSqlDatabase& admin) {
+        QSqlQuery q(admin);
+        if (!Sql::exec(q, tables, {{QStringLiteral("db"), r.database}})) {
+            found.error = q.lastError().text();
+            return false;
+        }
+        const Sql::TableNames names(admin);
+        while (q.next()) {
+            ++found.tables;
+            found.shop = found.shop || names.key(q.value(0).toString()) == names.keyOf(QStringLiteral("SysInfo"));
+        }
+        return true;
+    };
+    const auto count = [&](QSqlDatabase& admin, const QString& sql, int* n) {
         QSqlQuery q(admin);
         if (!Sql::exec(q, sql, {{QStringLiteral("db"), r.database}}) || !q.next()) {
             found.error = q.lastError().text();
             return false;
         }
-        *first = q.value(0).toInt();
-        if (second)
-            *second = q.value(1).toInt();
+        *n = q.value(0).toInt();
         return true;
     };
     int exists = 0;
@@ -701,18 +724,15 @@ Installer::ExistingDatabase Installer::findDatabase() const
                                  : QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :db");
     if (!withConnection(QStringLiteral("-admin"), my ? QString() : QStringLiteral("template1"), r.adminUser,
                         r.adminPassword, &found.error,
-                        [&](QSqlDatabase& admin) { return count(admin, existsSql, &exists, nullptr); }))
+                        [&](QSqlDatabase& admin) { return count(admin, existsSql, &exists); }))
         return found;
     found.known = true;
     found.exists = exists > 0;
     if (!found.exists)
         return found;
     // PostgreSQL lists a database's tables only inside it.
-    int shop = 0;
     found.known = withConnection(QStringLiteral("-admin"), my ? QString() : r.database, r.adminUser, r.adminPassword,
-                                 &found.error,
-                                 [&](QSqlDatabase& admin) { return count(admin, tables, &found.tables, &shop); });
-    found.shop = shop > 0;
+                                 &found.error, shopTables);
     return found;
 }
 
@@ -765,7 +785,7 @@ bool Installer::stop(const QString& step, const QString& reason, const QString& 
 
 QString Installer::serverReason(const QSqlError& error)
 {
-    const QString reason = error.databaseText().trimmed();
+    const QString reason = DbConnection::serverText(error);
     return reason.isEmpty() ? DbConnection::errorText(error) : reason;
 }
 
@@ -1176,7 +1196,7 @@ bool Installer::restore(QSqlDatabase& db)
         const QSqlError error = q.lastError();
         if (savepoints)
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT restore_line"));
-        skip(lineNumber, QStringLiteral("the database refused it: %1").arg(error.databaseText().trimmed()), line);
+        skip(lineNumber, QStringLiteral("the database refused it: %1").arg(DbConnection::serverText(error)), line);
     }
     file.close();
     m_largestBackupChunk = reader.largestHeld();
@@ -1188,7 +1208,7 @@ bool Installer::restore(QSqlDatabase& db)
             QSqlQuery q(db);
             if (!q.exec(sql))
                 skip(0, QStringLiteral("%1 could not be filled: %2")
-                            .arg(fillable[i].what, q.lastError().databaseText().trimmed()), QString());
+                            .arg(fillable[i].what, DbConnection::serverText(q.lastError())), QString());
         }
     }
 

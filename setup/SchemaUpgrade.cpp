@@ -18,16 +18,35 @@ namespace Schema {
 
 namespace {
 
-// Catalogue names compared without regard to case: PostgreSQL keeps unquoted names in lower case.
-QString key(const QString& table, const QString& name = QString())
+// The catalogue's rows and the schema's names in one form, "table.name": a table as the server tells
+// it from another (the schema's unquoted Inventory is never another party's "Inventory" on PostgreSQL,
+// nor its inventory on a MariaDB that tells case), columns, indexes and triggers without regard to case.
+class Names
 {
-    return table.toLower() + QLatin1Char('.') + name.toLower();
-}
+public:
+    explicit Names(const QSqlDatabase& db)
+        : m_tables(db)
+    {
+    }
+    // As the catalogue keeps them.
+    QString stored(const QString& table, const QString& name = QString()) const
+    {
+        return m_tables.key(table) + QLatin1Char('.') + name.toLower();
+    }
+    // As the schema's statements write them.
+    QString key(const QString& table, const QString& name = QString()) const
+    {
+        return m_tables.keyOf(table) + QLatin1Char('.') + name.toLower();
+    }
+
+private:
+    Sql::TableNames m_tables;
+};
 
 // Rows of the catalogue as "table.name" with the value of a third column (null without one).
 using Catalogue = QHash<QString, QVariant>;
 
-bool readCatalogue(const QSqlDatabase& db, const QString& sql, Catalogue* rows, QString* error)
+bool readCatalogue(const QSqlDatabase& db, const Names& names, const QString& sql, Catalogue* rows, QString* error)
 {
     QSqlQuery q(db);
     if (!q.exec(sql)) {
@@ -37,43 +56,43 @@ bool readCatalogue(const QSqlDatabase& db, const QString& sql, Catalogue* rows, 
     }
     const bool withValue = q.record().count() > 2;
     while (q.next())
-        rows->insert(key(q.value(0).toString(), q.value(1).toString()), withValue ? q.value(2) : QVariant());
+        rows->insert(names.stored(q.value(0).toString(), q.value(1).toString()), withValue ? q.value(2) : QVariant());
     return true;
 }
 
 // The indexes present, as "table.index".
-bool presentIndexes(const QSqlDatabase& db, DbFamily family, Catalogue* present, QString* error)
+bool presentIndexes(const QSqlDatabase& db, const Names& names, DbFamily family, Catalogue* present, QString* error)
 {
     switch (family) {
     case DbFamily::MySql:
-        return readCatalogue(db,
+        return readCatalogue(db, names,
                              QStringLiteral("SELECT TABLE_NAME, INDEX_NAME FROM information_schema.STATISTICS "
                                             "WHERE TABLE_SCHEMA = DATABASE()"),
                              present, error);
     case DbFamily::Sqlite:
-        return readCatalogue(db, QStringLiteral("SELECT tbl_name, name FROM sqlite_master WHERE type = 'index'"),
+        return readCatalogue(db, names, QStringLiteral("SELECT tbl_name, name FROM sqlite_master WHERE type = 'index'"),
                              present, error);
     default:
         return readCatalogue(
-            db, QStringLiteral("SELECT tablename, indexname FROM pg_indexes WHERE schemaname = current_schema()"),
+            db, names, QStringLiteral("SELECT tablename, indexname FROM pg_indexes WHERE schemaname = current_schema()"),
             present, error);
     }
 }
 
 // The triggers present, as "table.trigger".
-bool presentTriggers(const QSqlDatabase& db, DbFamily family, Catalogue* present, QString* error)
+bool presentTriggers(const QSqlDatabase& db, const Names& names, DbFamily family, Catalogue* present, QString* error)
 {
     switch (family) {
     case DbFamily::MySql:
-        return readCatalogue(db,
+        return readCatalogue(db, names,
                              QStringLiteral("SELECT EVENT_OBJECT_TABLE, TRIGGER_NAME FROM information_schema.TRIGGERS "
                                             "WHERE TRIGGER_SCHEMA = DATABASE()"),
                              present, error);
     case DbFamily::Sqlite:
-        return readCatalogue(db, QStringLiteral("SELECT tbl_name, name, sql FROM sqlite_master WHERE type = 'trigger'"),
+        return readCatalogue(db, names, QStringLiteral("SELECT tbl_name, name, sql FROM sqlite_master WHERE type = 'trigger'"),
                              present, error);
     default:
-        return readCatalogue(db,
+        return readCatalogue(db, names,
                              QStringLiteral("SELECT event_object_table, trigger_name FROM information_schema.triggers "
                                             "WHERE trigger_schema = current_schema()"),
                              present, error);
@@ -84,25 +103,25 @@ bool presentTriggers(const QSqlDatabase& db, DbFamily family, Catalogue* present
 // When anything of one was missing its balances are made again from Journal, after the triggers are in
 // place. SQLite keeps each trigger's text: one made by an earlier set-up (which counted a restore's
 // rows wrong and rounded every step to the cent) is made again.
-bool balanceUpgrade(const QSqlDatabase& db, DbFamily family, const QSet<QString>& tablesPresent,
+bool balanceUpgrade(const QSqlDatabase& db, const Names& names, DbFamily family, const QSet<QString>& tablesPresent,
                     const QSet<QString>& rebuilt, QStringList* statements, QString* error)
 {
     const QString journal = QStringLiteral("Journal");
-    if (!tablesPresent.contains(key(journal)))
+    if (!tablesPresent.contains(names.key(journal)))
         return true;
     Catalogue triggers;
-    if (!presentTriggers(db, family, &triggers, error))
+    if (!presentTriggers(db, names, family, &triggers, error))
         return false;
     // A Journal made again has lost its triggers with the old table.
-    if (rebuilt.contains(key(journal)))
+    if (rebuilt.contains(names.key(journal)))
         triggers.clear();
     for (const KeptBalance& kept : keptBalances(family)) {
-        const bool tableMissing = !tablesPresent.contains(key(kept.table));
+        const bool tableMissing = !tablesPresent.contains(names.key(kept.table));
         bool missing = tableMissing;
         if (tableMissing)
             *statements << kept.createSql;
         for (const BalanceTrigger& t : kept.triggers) {
-            const auto found = triggers.constFind(key(journal, t.name));
+            const auto found = triggers.constFind(names.key(journal, t.name));
             const bool present = found != triggers.constEnd();
             const bool outdated =
                 present && family == DbFamily::Sqlite && found.value().toString() != t.statements.last();
@@ -123,9 +142,9 @@ bool balanceUpgrade(const QSqlDatabase& db, DbFamily family, const QSet<QString>
 }
 
 // The scale of each DECIMAL column, by "table.column".
-bool decimalScales(const QSqlDatabase& db, DbFamily family, Catalogue* scales, QString* error)
+bool decimalScales(const QSqlDatabase& db, const Names& names, DbFamily family, Catalogue* scales, QString* error)
 {
-    return readCatalogue(db,
+    return readCatalogue(db, names,
                          family == DbFamily::MySql
                              ? QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, NUMERIC_SCALE FROM information_schema.COLUMNS "
                                               "WHERE TABLE_SCHEMA = DATABASE() AND DATA_TYPE = 'decimal'")
@@ -135,9 +154,9 @@ bool decimalScales(const QSqlDatabase& db, DbFamily family, Catalogue* scales, Q
 }
 
 // The collation of each MySQL text column, by "table.column".
-bool collations(const QSqlDatabase& db, Catalogue* found, QString* error)
+bool collations(const QSqlDatabase& db, const Names& names, Catalogue* found, QString* error)
 {
-    return readCatalogue(db,
+    return readCatalogue(db, names,
                          QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, COLLATION_NAME FROM information_schema.COLUMNS "
                                         "WHERE TABLE_SCHEMA = DATABASE() AND COLLATION_NAME IS NOT NULL"),
                          found, error);
@@ -175,12 +194,12 @@ QString redeclareSql(DbFamily family, const Table& table, const std::vector<cons
 // The columns the schema declares that a table made by an earlier set-up lacks, each table's added
 // by addColumnSql. `added` gets the columns added, as "table.column" keys; `rebuilt` the tables that
 // are made again (their indexes and triggers go).
-bool columnUpgrade(const QSqlDatabase& db, DbFamily family, const QSet<QString>& tablesPresent,
+bool columnUpgrade(const QSqlDatabase& db, const Names& names, DbFamily family, const QSet<QString>& tablesPresent,
                    QStringList* statements, QSet<QString>* added, QSet<QString>* rebuilt)
 {
     for (const Table& t : tables()) {
         const QString name = QLatin1String(t.name);
-        if (!tablesPresent.contains(key(name)))
+        if (!tablesPresent.contains(names.key(name)))
             continue;
         const QSqlRecord record = Sql::tableRecord(db, name);
         if (record.isEmpty())
@@ -193,11 +212,11 @@ bool columnUpgrade(const QSqlDatabase& db, DbFamily family, const QSet<QString>&
                 found = record.fieldName(i).compare(column, Qt::CaseInsensitive) == 0;
             (found ? present : missing) << column;
             if (!found)
-                added->insert(key(name, column));
+                added->insert(names.key(name, column));
         }
         const QStringList adding = addColumnSql(t, missing, present, family);
         if (adding.contains(QStringLiteral("DROP TABLE %1").arg(name)))
-            rebuilt->insert(key(name));
+            rebuilt->insert(names.key(name));
         *statements << adding;
     }
     return true;
@@ -263,31 +282,32 @@ bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString*
     // Through ODBC the catalogue is the foreign database's own: nothing is read or changed there.
     if (family != DbFamily::MySql && family != DbFamily::PostgreSql && family != DbFamily::Sqlite)
         return true;
+    const Names names(db);
     QSet<QString> tablesPresent;
     for (const QString& t : db.tables())
-        tablesPresent.insert(key(t));
+        tablesPresent.insert(names.stored(t));
 
     // Columns a later schema added, each filled from what the earlier rows carry.
     QSet<QString> added;
     QSet<QString> rebuilt;
-    if (!columnUpgrade(db, family, tablesPresent, statements, &added, &rebuilt))
+    if (!columnUpgrade(db, names, family, tablesPresent, statements, &added, &rebuilt))
         return false;
     for (const FilledColumn& filled : filledColumns(family)) {
-        if (added.contains(key(filled.table, filled.column)))
+        if (added.contains(names.key(filled.table, filled.column)))
             *statements << filled.fillSql;
     }
 
     if (family != DbFamily::Sqlite) {
         Catalogue scales;
-        if (!decimalScales(db, family, &scales, error))
+        if (!decimalScales(db, names, family, &scales, error))
             return false;
         Catalogue collated;
-        if (family == DbFamily::MySql && !collations(db, &collated, error))
+        if (family == DbFamily::MySql && !collations(db, names, &collated, error))
             return false;
         for (const Table& t : tables()) {
             std::vector<const Column*> changed;
             for (const Column& c : t.columns) {
-                const QString column = key(QLatin1String(t.name), QLatin1String(c.name));
+                const QString column = names.key(QLatin1String(t.name), QLatin1String(c.name));
                 const int wanted = declaredScale(c);
                 const bool narrow = wanted >= 0 && scales.contains(column) && scales.value(column).toInt() < wanted;
                 // Text that compares by another rule than the schema's (an old database in the
@@ -302,16 +322,16 @@ bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString*
         }
     }
 
-    if (!balanceUpgrade(db, family, tablesPresent, rebuilt, statements, error))
+    if (!balanceUpgrade(db, names, family, tablesPresent, rebuilt, statements, error))
         return false;
 
     Catalogue present;
-    if (!presentIndexes(db, family, &present, error))
+    if (!presentIndexes(db, names, family, &present, error))
         return false;
     for (const Index& index : indexes()) {
         const QString table = QLatin1String(index.table);
-        if (indexMadeFor(index, family) && tablesPresent.contains(key(table))
-            && (rebuilt.contains(key(table)) || !present.contains(key(table, QLatin1String(index.name)))))
+        if (indexMadeFor(index, family) && tablesPresent.contains(names.key(table))
+            && (rebuilt.contains(names.key(table)) || !present.contains(names.key(table, QLatin1String(index.name)))))
             *statements << createIndexSql(index);
     }
     return true;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -153,6 +154,35 @@ QString connectOptions(DbFamily fam, int connectTimeoutSeconds)
     return QString();
 }
 
+// Whether a line of PostgreSQL's message starts a field of its own, which ends the field before it
+// (a DETAIL whose values hold line ends runs on over several lines until then).
+static bool startsField(const QString& bare)
+{
+    static const QRegularExpression field(
+        QStringLiteral("^(?:(?:ERROR|FATAL|PANIC|WARNING|NOTICE|DETAIL|HINT|CONTEXT|QUERY|STATEMENT|LOCATION):|LINE \\d+:"
+                       "|\\(\\w{5}\\)$)"));
+    return field.match(bare).hasMatch();
+}
+
+// The values of a row that PostgreSQL's DETAIL lists ("Failing row contains (...)", "Key (...)=(...)
+// ..."), which may be a login code's hash or a password, are left out with the lines they run on to.
+QString withoutRowValues(const QString& text)
+{
+    static const QRegularExpression rowValues(
+        QStringLiteral("^DETAIL:\\s+(?:Failing row contains \\(|Key \\(.*\\)=\\()"));
+    QStringList kept;
+    bool inValues = false;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString bare = line.trimmed();
+        if (inValues && !startsField(bare))
+            continue;
+        inValues = rowValues.match(bare).hasMatch();
+        if (!inValues)
+            kept << line;
+    }
+    return kept.join(QLatin1Char('\n'));
+}
+
 // The server's words without the statement PostgreSQL quotes beside them: the "LINE n:" excerpt with
 // its caret, the "QUERY:" line and a context that quotes an SQL statement.
 static QString withoutStatement(const QString& text)
@@ -168,10 +198,21 @@ static QString withoutStatement(const QString& text)
     return kept.join(QLatin1Char('\n')).trimmed();
 }
 
+QString serverText(const QSqlError& error)
+{
+    return withoutStatement(withoutRowValues(error.databaseText()));
+}
+
+QString shownText(const QSqlError& error)
+{
+    return QSqlError(error.driverText(), withoutRowValues(error.databaseText()), error.type(), error.nativeErrorCode())
+        .text();
+}
+
 QString errorText(const QSqlError& error)
 {
     const QString driver = error.driverText().trimmed();
-    const QString database = withoutStatement(error.databaseText());
+    const QString database = serverText(error);
     if (driver.isEmpty() || database.isEmpty())
         return driver + database;
     return driver + QLatin1Char('\n') + database;

@@ -50,6 +50,14 @@ bool open(const ConnectionParams& params, const QString& connectionName, QString
 // the server's reason ("Access denied for user ..."), never run together; never the statement
 // (PostgreSQL's excerpt of it is left out).
 QString errorText(const QSqlError& error);
+// The server's words for a failure without the values of a row that PostgreSQL's DETAIL lists (the
+// refused row, a key given twice): they may be a login code's hash or a password.
+QString withoutRowValues(const QString& serverText);
+// The server's own words for a failure as a box may show them: withoutRowValues(), and without the
+// statement PostgreSQL quotes beside them.
+QString serverText(const QSqlError& error);
+// QSqlError::text() without the row values.
+QString shownText(const QSqlError& error);
 
 // An SQLite database file that is not there, by its full path, and what to do about it.
 QString missingFileText(const QString& path);

@@ -185,11 +185,43 @@ QString forUpdate(const QSqlDriver* driver)
     }
 }
 
+TableNames::TableNames(const QSqlDatabase& db)
+{
+    switch (DbConnection::family(db)) {
+    case DbFamily::PostgreSql:
+        m_caseBlind = false;
+        m_foldsUnquoted = true;
+        break;
+    case DbFamily::MySql: {
+        // 0: names stored and compared as written; 1: stored in lower case; 2: stored as written,
+        // compared in lower case. A server that does not say is taken at its Linux default.
+        QSqlQuery q(db);
+        const int rule = q.exec(QStringLiteral("SELECT @@lower_case_table_names")) && q.next() ? q.value(0).toInt() : 0;
+        m_caseBlind = rule != 0;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+QString TableNames::key(const QString& stored) const
+{
+    return m_caseBlind ? stored.toLower() : stored;
+}
+
+QString TableNames::keyOf(const QString& written) const
+{
+    return key(m_foldsUnquoted ? written.toLower() : written);
+}
+
 static QString storedTableName(const QSqlDatabase& db, const QString& table)
 {
+    const TableNames names(db);
+    const QString wanted = names.keyOf(table);
     const QStringList tables = db.tables();
     for (const QString& t : tables) {
-        if (t.compare(table, Qt::CaseInsensitive) == 0)
+        if (names.key(t) == wanted)
             return t;
     }
     return QString();

@@ -68,8 +68,27 @@ void bindDateRange(QSqlQuery& query, const QDate& from, const QDate& next,
 QString forUpdate(const QSqlDatabase& db);
 QString forUpdate(const QSqlDriver* driver); // of the connection a query runs on
 
-// Whether a table exists, and its columns. PostgreSQL keeps unquoted names in lower case and its
-// driver does not fold them, so these look the name up without regard to case.
+// How the server of a connection tells one table name from another, for names written unquoted as
+// Kelvarin writes its own. PostgreSQL keeps such a name in lower case and tells it from a quoted
+// "Inventory"; MariaDB and MySQL compare names as written or without regard to case, as the server's
+// lower_case_table_names says (0, Debian's, tells inventory from Inventory); SQLite ignores case.
+class TableNames
+{
+public:
+    // Asks a MariaDB or MySQL server its rule; the others' rules are fixed.
+    explicit TableNames(const QSqlDatabase& db);
+    // A name as the catalogue keeps it, in the form in which names of one table are equal.
+    QString key(const QString& stored) const;
+    // The table that an unquoted name in a statement means, in the same form.
+    QString keyOf(const QString& written) const;
+
+private:
+    bool m_caseBlind = true;
+    bool m_foldsUnquoted = false;
+};
+
+// Whether a table exists, and its columns: the table that the unquoted name means on that server,
+// never another that differs from it only in case.
 bool hasTable(const QSqlDatabase& db, const QString& table);
 QSqlRecord tableRecord(const QSqlDatabase& db, const QString& table);
 

@@ -59,7 +59,7 @@ bool SqlTransaction::begin()
             return true;
         m_sqlError = m_db.lastError();
     }
-    m_error = m_sqlError.text();
+    m_error = DbConnection::shownText(m_sqlError);
     return false;
 }
 
@@ -109,7 +109,7 @@ void SqlTransaction::finish(bool commitWanted)
             m_sqlError = QSqlError(QStringLiteral("The connection to the database was closed before the transaction "
                                                   "was committed"),
                                    QString(), QSqlError::ConnectionError);
-        m_error = m_sqlError.text();
+        m_error = DbConnection::shownText(m_sqlError);
         m_db.rollback();
     }
 }

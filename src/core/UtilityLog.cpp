@@ -42,7 +42,7 @@ bool Utility::showDBError(const QSqlQuery& query) const
     if (error.type() == QSqlError::NoError)
         return false;
     Prompt::warning(QApplication::activeWindow(), error.driverText(),
-                    error.databaseText() + QLatin1Char('\n') + query.lastQuery());
+                    DbConnection::withoutRowValues(error.databaseText()) + QLatin1Char('\n') + query.lastQuery());
     if (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     return true;

@@ -323,7 +323,7 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account, bool refused, i
                                     : tr("Receipt # %1 was not printed").arg(receipt);
         Prompt::warning(this, tr("Database error"),
                         tr("%1, but it could not be taken back: it stays posted.").arg(why) + QLatin1Char('\n') +
-                            error.text());
+                            DbConnection::shownText(error));
         return TakeBack::Failed;
     }
 }
@@ -363,7 +363,7 @@ bool Sales::settleWithoutReceipt(int account)
         transaction.rollback();
         if (Sql::isTransient(error) && attempt + 1 < Sql::kWriteAttempts)
             continue;
-        Prompt::warning(this, tr("Database error"), error.text());
+        Prompt::warning(this, tr("Database error"), DbConnection::shownText(error));
         return true;
     }
 }

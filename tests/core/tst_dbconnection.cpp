@@ -44,6 +44,8 @@ private Q_SLOTS:
     void sqliteFileGoneIsNotMadeAgain();
     void sqliteFileNamesOpenTheirFile_data();
     void sqliteFileNamesOpenTheirFile();
+    void serverReasonShowsNoRowValues_data();
+    void serverReasonShowsNoRowValues();
 };
 
 void TestDbConnection::driverNames_data()
@@ -412,6 +414,44 @@ void TestDbConnection::sqliteFileNamesOpenTheirFile()
     QSqlDatabase::removeDatabase(QStringLiteral("named"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{file});
     QVERIFY(QFileInfo(path).size() > 0);
+}
+
+void TestDbConnection::serverReasonShowsNoRowValues_data()
+{
+    QTest::addColumn<QString>("insert");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a check refuses the row") << QStringLiteral("INSERT INTO Codes VALUES ('Admin', :code)")
+                                             << QStringLiteral("violates check constraint");
+    QTest::newRow("a column left empty") << QStringLiteral("INSERT INTO Codes VALUES (NULL, :code)")
+                                         << QStringLiteral("violates not-null constraint");
+    QTest::newRow("a key given twice") << QStringLiteral("INSERT INTO Codes VALUES ('Eve', :code)")
+                                       << QStringLiteral("duplicate key value violates unique constraint");
+}
+
+// PostgreSQL's DETAIL lists the values of the refused row ("Failing row contains (...)") or its key
+// ("Key (code)=(...)"): a login code's hash, say, spread over lines where a value holds a line end. A
+// box shows the server's reason without them, and without the statement.
+void TestDbConnection::serverReasonShowsNoRowValues()
+{
+    QFETCH(QString, insert);
+    QFETCH(QString, reason);
+    KELVARIN_OPEN_DB(t, Backend::PostgreSql);
+    QSqlQuery q(t.db());
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE Codes (Name VARCHAR(20) NOT NULL CHECK (Name <> 'Admin'), "
+                                  "Code VARCHAR(80) UNIQUE)")));
+    const QString code = QStringLiteral("29faaa9f-hash\nsecond line");
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO Codes VALUES ('Bob', '29faaa9f-hash\nsecond line')")));
+    QVERIFY(q.prepare(insert));
+    q.bindValue(QStringLiteral(":code"), code);
+    QVERIFY(!q.exec());
+    const QSqlError error = q.lastError();
+    QVERIFY2(error.databaseText().contains(QLatin1String("29faaa9f")), qPrintable(error.databaseText()));
+    for (const QString& shown : {DbConnection::serverText(error), DbConnection::errorText(error),
+                                 DbConnection::shownText(error), DbConnection::withoutRowValues(error.databaseText())}) {
+        QVERIFY2(shown.contains(reason), qPrintable(shown));
+        for (const char* hidden : {"29faaa9f", "second line", "Bob", "INSERT"})
+            QVERIFY2(!shown.contains(QLatin1String(hidden)), qPrintable(shown));
+    }
 }
 
 KELVARIN_TEST_MAIN(TestDbConnection)

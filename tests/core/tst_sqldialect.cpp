@@ -25,6 +25,8 @@ private Q_SLOTS:
     void newRowKeysBelongToTheirStation();
     void dateRangeCoversWholeDays_data() { TestDatabase::addBackendRows(); }
     void dateRangeCoversWholeDays();
+    void tableIsTheOneTheServerMeans_data() { TestDatabase::addBackendRows(); }
+    void tableIsTheOneTheServerMeans();
     void fixedDecimals_data();
     void fixedDecimals();
 };
@@ -107,6 +109,28 @@ void TestSqlDialect::badNamesAreRefused()
     QVERIFY(Sql::hasTable(t.db(), QStringLiteral("Inventory")));
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Login")), 0);
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Clients")), 0);
+}
+
+// Another party's table that differs from the shop's Inventory only in case: MariaDB as Debian ships
+// it and PostgreSQL (for a quoted name) keep it apart, so it is not the shop's table and its columns are
+// never read as the shop's; SQLite, which ignores case, has one table for both names.
+void TestSqlDialect::tableIsTheOneTheServerMeans()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_DB(t, backend);
+    QSqlQuery q(t.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT @@lower_case_table_names")) || backend != Backend::MariaDb);
+    const bool apart = backend == Backend::PostgreSql || (backend == Backend::MariaDb && q.next() && q.value(0).toInt() == 0);
+    const QString twin = backend == Backend::PostgreSql ? QStringLiteral("\"Inventory\"") : QStringLiteral("inventory");
+    QVERIFY2(q.exec(QStringLiteral("CREATE TABLE %1 (note VARCHAR(20))").arg(twin)), qPrintable(q.lastError().text()));
+    QCOMPARE(Sql::hasTable(t.db(), QStringLiteral("Inventory")), !apart);
+    if (!apart)
+        return;
+    QVERIFY2(q.exec(QStringLiteral("CREATE TABLE Inventory (Code VARCHAR(20))")), qPrintable(q.lastError().text()));
+    QVERIFY(Sql::hasTable(t.db(), QStringLiteral("Inventory")));
+    const QSqlRecord record = Sql::tableRecord(t.db(), QStringLiteral("Inventory"));
+    QCOMPARE(record.count(), 1);
+    QCOMPARE(record.fieldName(0).toLower(), QStringLiteral("code"));
 }
 
 void TestSqlDialect::deleteOneRowLeavesItsTwin()

@@ -126,6 +126,17 @@ private:
     QString m_user;
 };
 
+// What makes a login account on the server, for local and remote connections on MariaDB.
+inline QStringList makeUserSql(Backend backend, const QString& user, const QString& password)
+{
+    if (backend == Backend::PostgreSql)
+        return {QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(pgName(user), myText(password))};
+    QStringList made;
+    for (const char* host : {"localhost", "%"})
+        made << QStringLiteral("CREATE USER %1@'%2' IDENTIFIED BY %3").arg(myText(user), QLatin1String(host), myText(password));
+    return made;
+}
+
 inline QString freshName(const char* prefix)
 {
     return QString::fromUtf8(prefix) + QUuid::createUuid().toString(QUuid::Id128).left(10);

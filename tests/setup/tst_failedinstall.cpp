@@ -4,6 +4,7 @@
 
 #include "GuiInstall.h"
 #include "Schema.h"
+#include "core/LoginCode.h"
 #include "core/Settings.h"
 
 #include <QCheckBox>
@@ -125,6 +126,36 @@ QString modeOf(const QString& path)
         .arg(path, QString::number(qint64(info.st_size)), QString::number(info.st_mode & 07777, 8));
 }
 
+// The rows a statement reads, each as a line of its values.
+void appendRows(QSqlDatabase& db, const QString& sql, const QVariantList& values, QStringList* lines)
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        *lines << QStringLiteral("failed: ") + q.lastError().text();
+        return;
+    }
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row << q.value(i).toString();
+        *lines << row.join(QLatin1Char('|'));
+    }
+}
+
+// Another party's table named like one of the shop's in another case, as the server tells them apart:
+// on MariaDB (lower_case_table_names 0, as Debian ships it) inventory beside the schema's Inventory; on
+// PostgreSQL a quoted "Inventory" beside the schema's unquoted inventory.
+QString twinOf(Backend backend, const char* table)
+{
+    const QString name = QLatin1String(table);
+    return backend == Backend::MariaDb ? myName(name.toLower()) : pgName(name);
+}
+
+constexpr const char* kTwinned[] = {"Inventory", "SysInfo", "Journal"};
+
 } // namespace
 
 // A set-up that fails part-way, through the real wizard: the first statement of the schema that fails
@@ -143,14 +174,25 @@ private Q_SLOTS:
     void failedSchemaTakesEverythingBack();
     void undoThatCannotFinishSaysWhatStays();
     void sqliteFileButtonAsksNoReplace();
+    void failedSetUpBesideTablesInAnotherCase_data();
+    void failedSetUpBesideTablesInAnotherCase();
+    void upgradeBesideTablesInAnotherCase_data();
+    void upgradeBesideTablesInAnotherCase();
 
 private:
-    // Through the driver and administrator pages to the tasks page, which must tick Create; the
-    // restore is unticked there. `continueIntoIt`: the database is there, and the wizard asks.
+    // Through the driver and administrator pages to the tasks page, with Create ticked; the restore is
+    // unticked there. `continueIntoIt`: the database is there, the wizard asks, and the answer is to
+    // install into it (`shop`: it is a Kelvarin database, used as it is, and Create is ticked again).
     void toTasksPage(Backend backend, const Server& server, const QString& database, const QString& user,
-                     const QString& password, bool continueIntoIt);
-    // What the server holds of the database and the user, or the disk of the SQLite file, as lines.
-    QStringList state(Backend backend, const Server& server, const QString& database, const QString& user) const;
+                     const QString& password, bool continueIntoIt, bool shop = false);
+    // What the server holds of the database and the user, or the disk of the SQLite file, as lines;
+    // with the rows that `reads` read in the database.
+    QStringList state(Backend backend, const Server& server, const QString& database, const QString& user,
+                      const QStringList& reads = {QStringLiteral("SELECT note FROM other_things ORDER BY note")}) const;
+    // A database of the shop's own table kunden, with other parties' tables named like the schema's in
+    // another case (and `sameCase`: their Departments, as the schema names it); `reads` reads their rows.
+    void besideOtherTables(Backend backend, const Server& server, const QString& database, bool sameCase,
+                           QStringList* reads);
 };
 
 void TestFailedInstall::init()
@@ -164,7 +206,7 @@ void TestFailedInstall::cleanup()
 }
 
 QStringList TestFailedInstall::state(Backend backend, const Server& server, const QString& database,
-                                     const QString& user) const
+                                     const QString& user, const QStringList& reads) const
 {
     QStringList lines;
     if (backend == Backend::Sqlite) {
@@ -174,20 +216,7 @@ QStringList TestFailedInstall::state(Backend backend, const Server& server, cons
     }
     const bool my = backend == Backend::MariaDb;
     const auto all = [&](QSqlDatabase& db, const QString& sql, const QVariantList& values) {
-        QSqlQuery q(db);
-        q.prepare(sql);
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec()) {
-            lines << QStringLiteral("failed: ") + q.lastError().text();
-            return;
-        }
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < q.record().count(); ++i)
-                row << q.value(i).toString();
-            lines << row.join(QLatin1Char('|'));
-        }
+        appendRows(db, sql, values, &lines);
     };
     bool databaseThere = false;
     asAdmin(backend, server, QString(), [&](QSqlDatabase& admin) {
@@ -227,13 +256,14 @@ QStringList TestFailedInstall::state(Backend backend, const Server& server, cons
                : QStringLiteral("SELECT c.relname, c.relkind, pg_get_userbyid(c.relowner) FROM pg_class c JOIN "
                                 "pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'public' ORDER BY 1"),
             {});
-        all(db, QStringLiteral("SELECT note FROM other_things ORDER BY note"), {});
+        for (const QString& read : reads)
+            all(db, read, {});
     });
     return lines;
 }
 
 void TestFailedInstall::toTasksPage(Backend backend, const Server& server, const QString& database,
-                                    const QString& user, const QString& password, bool continueIntoIt)
+                                    const QString& user, const QString& password, bool continueIntoIt, bool shop)
 {
     const bool sqlite = backend == Backend::Sqlite;
     m_wizard = std::make_unique<GUIInstall>();
@@ -259,10 +289,16 @@ void TestFailedInstall::toTasksPage(Backend backend, const Server& server, const
     {
         ScriptedPrompts prompts;
         if (continueIntoIt)
-            prompts.expect(Prompt::Kind::Information, QStringLiteral("Create Database")).press(QStringLiteral("Continue"));
+            prompts.expect(Prompt::Kind::Information, QStringLiteral("Create Database"))
+                .textContains(shop ? QStringLiteral("The Kelvarin database already exists")
+                                   : QStringLiteral("it is not a Kelvarin database"))
+                .press(QStringLiteral("Continue"));
         m_wizard->next();
+        QCOMPARE(prompts.pending(), 0);
     }
     QCOMPARE(pageName(), QStringLiteral("page_4"));
+    if (shop)
+        child<QCheckBox>("CheckBox1")->setChecked(true);
     QVERIFY(child<QCheckBox>("CheckBox1")->isChecked());
     child<QCheckBox>("checkBox3")->setChecked(false);
 }
@@ -501,6 +537,232 @@ void TestFailedInstall::sqliteFileButtonAsksNoReplace()
     Prompt::setHandler(strict);
     QVERIFY(checked);
     QVERIFY(!confirms);
+}
+
+void TestFailedInstall::besideOtherTables(Backend backend, const Server& server, const QString& database,
+                                          bool sameCase, QStringList* reads)
+{
+    const bool my = backend == Backend::MariaDb;
+    QVERIFY(asAdmin(backend, server, QString(), [&](QSqlDatabase& admin) {
+        QSqlQuery q(admin);
+        QVERIFY2(q.exec(QStringLiteral("CREATE DATABASE %1").arg(my ? myName(database) : pgName(database))),
+                 qPrintable(q.lastError().text()));
+    }));
+    QStringList tables{QStringLiteral("kunden")};
+    for (const char* table : kTwinned)
+        tables << twinOf(backend, table);
+    if (sameCase)
+        tables << QStringLiteral("Departments");
+    QVERIFY(asAdmin(backend, server, database, [&](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        for (const QString& table : std::as_const(tables)) {
+            QVERIFY2(q.exec(QStringLiteral("CREATE TABLE %1 (note VARCHAR(20))").arg(table)), qPrintable(q.lastError().text()));
+            QVERIFY2(q.exec(QStringLiteral("INSERT INTO %1 VALUES ('%2 kept')").arg(table, QString(table).remove(QLatin1Char('"')).remove(QLatin1Char('`')))),
+                     qPrintable(q.lastError().text()));
+            *reads << QStringLiteral("SELECT note FROM %1").arg(table);
+        }
+    }));
+}
+
+enum class Fails { BeforeTheSchema, InsideTheSchema, AfterTheCommit };
+Q_DECLARE_METATYPE(Fails)
+
+void TestFailedInstall::failedSetUpBesideTablesInAnotherCase_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<Fails>("fails");
+    for (Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray name = TestDatabase::backendName(b).toUtf8();
+        QTest::newRow((name + ": before the schema, the user logs in with another password").constData())
+            << b << Fails::BeforeTheSchema;
+        QTest::newRow((name + ": inside the schema, another party's table in the schema's case").constData())
+            << b << Fails::InsideTheSchema;
+        QTest::newRow((name + ": after its commit, the starting rows refused").constData()) << b << Fails::AfterTheCommit;
+    }
+}
+
+// A database that holds the shop's own table and other parties' tables named like the schema's in
+// another case: a set-up that fails before, inside or after the schema's commit leaves every one of
+// them with its rows and takes back exactly the tables it made, whatever their twins are called; the
+// box says "taken back" only when something was, and shows no row of the failing statement; the
+// second try installs beside the other tables.
+void TestFailedInstall::failedSetUpBesideTablesInAnotherCase()
+{
+    QFETCH(Backend, backend);
+    QFETCH(Fails, fails);
+    KELVARIN_SERVER(server, backend);
+    const bool my = backend == Backend::MariaDb;
+    const QString database = freshName("Bestand_");
+    const QString user = freshName("Kassierer_");
+    const QString password = QStringLiteral("pw-Bestand");
+    DropAfterwards drop(backend, server, database, user);
+    QStringList reads;
+    besideOtherTables(backend, server, database, fails == Fails::InsideTheSchema, &reads);
+    if (QTest::currentTestFailed())
+        return;
+    if (fails == Fails::BeforeTheSchema) {
+        QVERIFY(asAdmin(backend, server, QString(), [&](QSqlDatabase& admin) {
+            QSqlQuery q(admin);
+            for (const QString& sql : makeUserSql(backend, user, QStringLiteral("pw-other")))
+                QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+        }));
+    }
+    const QStringList stateBefore = state(backend, server, database, user, reads);
+    const QMap<QString, QString> settingsBefore = storedSettings();
+
+    toTasksPage(backend, server, database, user, password, true);
+    if (QTest::currentTestFailed())
+        return;
+    // After the schema's commit another party's rule on Personel refuses the starting Admin row.
+    const int listed = int((my ? Schema::MySqlCmds() : Schema::PgSqlCmds()).size());
+    bool armed = fails == Fails::AfterTheCommit;
+    const QMetaObject::Connection hook =
+        connect(child<QProgressBar>("ProgressBar1"), &QProgressBar::valueChanged, this, [&](int done) {
+            if (!armed || done != listed)
+                return;
+            armed = false;
+            asAdmin(backend, server, database, [&](QSqlDatabase& db) {
+                QSqlQuery q(db);
+                QVERIFY2(q.exec(QStringLiteral("ALTER TABLE Personel ADD CONSTRAINT other_rule CHECK (Name <> 'Admin')")),
+                         qPrintable(q.lastError().text()));
+            });
+        });
+    const QString step = fails == Fails::BeforeTheSchema
+                             ? QStringLiteral("The user %1 exists already on the server, and it could not log in "
+                                              "with the password given")
+                                   .arg(user)
+                         : fails == Fails::InsideTheSchema ? QStringLiteral("The table Departments could not be made.")
+                                                           : QStringLiteral("The starting rows could not be stored.");
+    const QString reason = fails == Fails::BeforeTheSchema ? QString()
+                           : fails == Fails::InsideTheSchema
+                               ? (my ? QStringLiteral("Table 'Departments' already exists")
+                                     : QStringLiteral("relation \"departments\" already exists"))
+                               : (my ? QStringLiteral("CONSTRAINT `other_rule` failed")
+                                     : QStringLiteral("violates check constraint \"other_rule\""));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Critical, QStringLiteral("Create Database")).textContains(step);
+        m_wizard->next();
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(prompts.seen().size(), 1);
+        const QString text = prompts.seen().first().text;
+        QVERIFY2(text.contains(reason), qPrintable(text));
+        // Before the schema nothing was done, so nothing was taken back.
+        QCOMPARE(text.contains(QLatin1String("Everything the installation had done was taken back.")),
+                 fails != Fails::BeforeTheSchema);
+        QVERIFY2(text.endsWith(QLatin1String("Correct the details and try again.")), qPrintable(text));
+        for (const QString& hidden : {QStringLiteral("CREATE "), QStringLiteral("GRANT "), QStringLiteral("INSERT "),
+                                      QStringLiteral("Failing row"), QStringLiteral("(Admin"), password,
+                                      LoginCode::hash(QLatin1String(Schema::kAdminCode))})
+            QVERIFY2(!text.contains(hidden), qPrintable(text));
+    }
+    disconnect(hook);
+    QCOMPARE(pageName(), QStringLiteral("page_4"));
+    QCOMPARE(state(backend, server, database, user, reads), stateBefore);
+    QCOMPARE(storedSettings(), settingsBefore);
+
+    // The second try, with the obstacle gone, installs the shop beside the other tables.
+    if (fails == Fails::BeforeTheSchema)
+        child<QLineEdit>("DBPasswordEdit")->setText(QStringLiteral("pw-other"));
+    if (fails == Fails::InsideTheSchema) {
+        QVERIFY(asAdmin(backend, server, database, [&](QSqlDatabase& db) {
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("DROP TABLE Departments")));
+        }));
+        reads.removeLast();
+    }
+    {
+        ScriptedPrompts prompts;
+        m_wizard->next();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(pageName(), QStringLiteral("page_6"));
+    QString error;
+    QVERIFY2(clientsSeenByTheProgram(&error) == 3, qPrintable(error));
+    QStringList rows;
+    QVERIFY(asAdmin(backend, server, database, [&](QSqlDatabase& db) {
+        for (const QString& read : std::as_const(reads))
+            appendRows(db, read, {}, &rows);
+    }));
+    QStringList kept{QStringLiteral("kunden kept")};
+    for (const char* table : kTwinned)
+        kept << QStringLiteral("%1 kept").arg(my ? QString::fromLatin1(table).toLower() : QLatin1String(table));
+    QCOMPARE(rows, kept);
+}
+
+void TestFailedInstall::upgradeBesideTablesInAnotherCase_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::newRow("mariadb") << Backend::MariaDb;
+    QTest::newRow("postgresql") << Backend::PostgreSql;
+}
+
+// A Kelvarin database beside other parties' tables named like its own in another case (which lack the
+// shop's columns), set up again to bring it up to date: the upgrade reads the shop's own tables only,
+// and finds nothing to add. On MariaDB the shop's Inventory lacks an index whose name the other
+// party's inventory has, and gets it.
+void TestFailedInstall::upgradeBesideTablesInAnotherCase()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_SERVER(server, backend);
+    const bool my = backend == Backend::MariaDb;
+    const QString database = freshName("Bestand_");
+    const QString user = freshName("Kassierer_");
+    const QString password = QStringLiteral("pw-Bestand");
+    DropAfterwards drop(backend, server, database, user);
+    QStringList reads;
+    besideOtherTables(backend, server, database, false, &reads);
+    if (QTest::currentTestFailed())
+        return;
+    toTasksPage(backend, server, database, user, password, true);
+    if (QTest::currentTestFailed())
+        return;
+    m_wizard->next();
+    QCOMPARE(pageName(), QStringLiteral("page_6"));
+
+    if (my) {
+        QVERIFY(asAdmin(backend, server, database, [&](QSqlDatabase& db) {
+            QSqlQuery q(db);
+            for (const char* sql : {"DROP INDEX inventory_description ON Inventory",
+                                    "CREATE INDEX inventory_description ON inventory (note)"})
+                QVERIFY2(q.exec(QLatin1String(sql)), qPrintable(q.lastError().text()));
+        }));
+    }
+    const QStringList rowsBefore = state(backend, server, database, user, reads).filter(QStringLiteral(" kept"));
+
+    m_wizard = std::make_unique<GUIInstall>();
+    toTasksPage(backend, server, database, user, password, true, true);
+    if (QTest::currentTestFailed())
+        return;
+    {
+        ScriptedPrompts prompts;
+        m_wizard->next();
+        QCOMPARE(prompts.seen().size(), 0);
+    }
+    QCOMPARE(pageName(), QStringLiteral("page_6"));
+
+    // The shop's table has what it lacked again, and the twin keeps its own.
+    if (my) {
+        QStringList owners;
+        QVERIFY(asAdmin(backend, server, database, [&](QSqlDatabase& db) {
+            appendRows(db,
+                       QStringLiteral("SELECT TABLE_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+                                      "DATABASE() AND INDEX_NAME = 'inventory_description'"),
+                       {}, &owners);
+        }));
+        owners.sort();
+        QCOMPARE(owners, QStringList({QStringLiteral("Inventory"), QStringLiteral("inventory")}));
+    }
+    QCOMPARE(state(backend, server, database, user, reads).filter(QStringLiteral(" kept")), rowsBefore);
+
+    // Up to date: the program's own connection finds nothing more to do.
+    QString error;
+    QVERIFY2(openAsTheProgram(QStringLiteral("program"), &error), qPrintable(error));
+    QStringList statements;
+    QVERIFY2(Schema::upgradeStatements(QSqlDatabase::database(QStringLiteral("program"), false), &statements, &error),
+             qPrintable(error));
+    QSqlDatabase::database(QStringLiteral("program"), false).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("program"));
+    QCOMPARE(statements, QStringList());
 }
 
 KELVARIN_TEST_MAIN(TestFailedInstall)

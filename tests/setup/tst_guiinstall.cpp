@@ -1078,14 +1078,9 @@ void TestGuiInstall::namesThatExistOnTheServer()
     const bool foreign = !userThere;
     QVERIFY(asAdmin(backend, server, QString(), [&](QSqlDatabase& admin) {
         QSqlQuery q(admin);
-        if (userThere && my) {
-            for (const char* host : {"localhost", "%"})
-                QVERIFY2(q.exec(QStringLiteral("CREATE USER %1@'%2' IDENTIFIED BY %3")
-                                    .arg(myText(user), QLatin1String(host), myText(password))),
-                         qPrintable(q.lastError().text()));
-        } else if (userThere) {
-            QVERIFY2(q.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(pgName(user), myText(password))),
-                     qPrintable(q.lastError().text()));
+        if (userThere) {
+            for (const QString& sql : makeUserSql(backend, user, password))
+                QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
         } else {
             QVERIFY2(q.exec(QStringLiteral("CREATE DATABASE %1").arg(my ? myName(database) : pgName(database))),
                      qPrintable(q.lastError().text()));
