@@ -4,6 +4,7 @@
 #include "posting/DocumentText.h"
 
 #include "core/Platform.h"
+#include "core/HeldFailures.h"
 #include "core/Prompt.h"
 #include "core/SaleTotal.h"
 #include "core/Settings.h"
@@ -65,7 +66,7 @@ private:
 // A transaction that could not be begun or committed, shown as the database-error box shows a statement.
 void showTransactionError(const QString& error)
 {
-    Prompt::warning(QApplication::activeWindow(), QObject::tr("Database error"), error);
+    HeldFailures::show(error);
 }
 
 // The sequence number `invoice` holds (0 when there is no such invoice); false when the query failed.
