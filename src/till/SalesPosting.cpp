@@ -113,6 +113,7 @@ Sales::Pass Sales::orderPass()
     utils->setOrderMode(false);
     return pass;
 }
+
 void Sales::quoteInvoice()
 {
     normaliseSigns(false);

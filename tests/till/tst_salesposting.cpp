@@ -837,7 +837,8 @@ void TestSalesPosting::printBillWithTheSessionLost_data()
 // "F8 Print Bill" whose database session ends at one of its passes (a dropped network, a server
 // restart): F8 ends at the pass that failed, with one box that names the reason in words and says that
 // the sale was not posted, and nothing is posted. Once the window's timer has reached the database
-// again, F8 posts the sale once: one Journal row, the stock taken once.
+// again, F8 posts the sale once (a client's bill from a restarted till): one Journal row, the stock
+// taken once.
 void TestSalesPosting::printBillWithTheSessionLost()
 {
     QFETCH(Backend, backend);
@@ -896,6 +897,15 @@ void TestSalesPosting::printBillWithTheSessionLost()
     QCOMPARE(stock(admin, "BEER").toDouble(), billWritten ? 8.0 : 10.0);
 
     QVERIFY(reachedAgain());
+    // A client's bill stays pending on the account: a restarted till (a new window) shows it and posts
+    // it. A cash sale is still in this till's sale list.
+    if (billWritten && account == kClient) {
+        delete m_window;
+        m_window = new CountingSales(nullptr, "sales");
+        utils->setDetails(account);
+        m_window->checkPending();
+        QVERIFY(!m_window->EditPushButton->isHidden());
+    }
     {
         ScriptedPrompts prompts;
         prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
