@@ -3,8 +3,8 @@
 #include "core/Utility.h"
 #include "posting/DocumentText.h"
 
-#include "core/Platform.h"
 #include "core/HeldFailures.h"
+#include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/SaleTotal.h"
 #include "core/Settings.h"
@@ -63,7 +63,8 @@ private:
     QString m_text = QStringLiteral("<ondrema>\n");
 };
 
-// A transaction that could not be begun or committed, shown as the database-error box shows a statement.
+// A transaction that could not be begun or committed, shown as the database-error box shows a statement
+// (or held for the one box of an action that holds its failures).
 void showTransactionError(const QString& error)
 {
     HeldFailures::show(error);
