@@ -59,6 +59,11 @@ bool SqlTransaction::begin()
             return true;
         m_sqlError = m_db.lastError();
     }
+    // A driver whose connection closed with its session (a statement before found it gone) refuses the
+    // begin without an error of its own: the reason is the lost connection all the same.
+    if (m_sqlError.type() == QSqlError::NoError)
+        m_sqlError = QSqlError(QStringLiteral("The connection to the database was lost."), QString(),
+                               QSqlError::ConnectionError);
     m_error = DbConnection::shownText(m_sqlError);
     return false;
 }

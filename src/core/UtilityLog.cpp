@@ -1,6 +1,8 @@
 // The action log, the database-error box, account balances and the current account.
 #include "core/Utility.h"
 
+#include "core/DbConnection.h"
+#include "core/HeldFailures.h"
 #include "core/JournalBalance.h"
 #include "core/PersonName.h"
 #include "core/Platform.h"
@@ -41,6 +43,11 @@ bool Utility::showDBError(const QSqlQuery& query) const
     const QSqlError error = query.lastError();
     if (error.type() == QSqlError::NoError)
         return false;
+    if (HeldFailures::keep(DbConnection::errorText(error))) {
+        if (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        return true;
+    }
     Prompt::warning(QApplication::activeWindow(), error.driverText(),
                     DbConnection::withoutRowValues(error.databaseText()) + QLatin1Char('\n') + query.lastQuery());
     if (QApplication::overrideCursor())

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 
+#include <functional>
 #include <initializer_list>
 
 class QSqlError;
@@ -198,9 +199,15 @@ public Q_SLOTS:
     void resetSequence() override;
 
 protected:
+    // How a pass of the posting ended: Stopped by a failure or a refusal (its box shown, or its
+    // database failure held for the action's one box), Done without the sale being posted (an order
+    // pass, a declined print, a cancel), or Posted.
+    enum class Pass { Stopped, Done, Posted };
     // Posts the sale list in the current till mode: into the account's pending bill, then through the
     // posting service. The flag is not used.
-    virtual void doInvoice(bool unused);
+    virtual Pass doInvoice(bool unused);
+    // The order pass (in order mode, after the waiter check).
+    Pass orderPass();
     // Makes every line's quantity, amount and cost negative (`negative`) or positive.
     void normaliseSigns(bool negative);
     // True when a waiter is set; otherwise says so under `caption` and puts the focus on the waiter.
@@ -217,9 +224,17 @@ protected:
     void endBillEdit();
     // True during the order pass of "F8 Print Bill", which its sale pass follows at once.
     bool saleFollowsOrder = false;
-    // Set when a posting was refused because the bill being edited was changed at another station
-    // (its box has been shown): the sale pass of "F8 Print Bill" does not follow such an order pass.
-    bool editRefused = false;
+    // True while "F8 Print Bill" runs.
+    bool printingBill = false;
+
+public:
+    // The points "F8 Print Bill" passes: its order pass's bill written (before its number and slips),
+    // between the passes, and its sale pass's bill written (before it is built and printed). A test
+    // ends the database session there; the program sets nothing.
+    enum class PrintBillStep { OrderWritten, BetweenPasses, SaleWritten };
+    static std::function<void(PrintBillStep)>& printBillStep();
+
+protected:
     // True when the logged-in user holds the right that guards voiding invoices; otherwise says so
     // under `caption` and logs the refusal.
     bool holdsVoidRight(const QString& caption);

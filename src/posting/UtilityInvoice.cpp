@@ -3,6 +3,7 @@
 #include "core/Utility.h"
 #include "posting/DocumentText.h"
 
+#include "core/HeldFailures.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/SaleTotal.h"
@@ -62,10 +63,11 @@ private:
     QString m_text = QStringLiteral("<ondrema>\n");
 };
 
-// A transaction that could not be begun or committed, shown as the database-error box shows a statement.
+// A transaction that could not be begun or committed, shown as the database-error box shows a statement
+// (or held for the one box of an action that holds its failures).
 void showTransactionError(const QString& error)
 {
-    Prompt::warning(QApplication::activeWindow(), QObject::tr("Database error"), error);
+    HeldFailures::show(error);
 }
 
 // The sequence number `invoice` holds (0 when there is no such invoice); false when the query failed.

@@ -8,6 +8,7 @@
 #include "core/Utility.h"
 #include "posting/DocumentText.h"
 
+#include "core/HeldFailures.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
@@ -30,6 +31,14 @@ namespace {
 
 constexpr int kLabel = 1;
 constexpr int kKitchen = 2;
+
+// A transaction of the slips that could not be begun or committed: kept by an action that says in one
+// box how it ended, else shown.
+void transactionFailed(const QString& error)
+{
+    if (!HeldFailures::keep(error))
+        Prompt::warning(QApplication::activeWindow(), Utility::tr("Kelvarin Error"), error);
+}
 
 struct SlipLine {
     double quantity = 0;
@@ -153,7 +162,7 @@ QString Utility::buildKitchen(int invoice, int kind, QList<int>* taken)
     // line as it was.
     SqlTransaction transaction(connection);
     if (!transaction.isActive()) {
-        Prompt::warning(QApplication::activeWindow(), tr("Kelvarin Error"), transaction.errorText());
+        transactionFailed(transaction.errorText());
         return QString();
     }
 
@@ -222,7 +231,7 @@ QString Utility::buildKitchen(int invoice, int kind, QList<int>* taken)
     doc += QStringLiteral("  />\n</ondrema>");
 
     if (!transaction.commit()) {
-        Prompt::warning(QApplication::activeWindow(), tr("Kelvarin Error"), transaction.errorText());
+        transactionFailed(transaction.errorText());
         return QString();
     }
     if (!anyTaken)
@@ -241,7 +250,7 @@ bool Utility::unmarkKitchenLines(int invoice, const QList<int>& lines)
     const QSqlDatabase connection = db();
     SqlTransaction transaction(connection);
     if (!transaction.isActive()) {
-        Prompt::warning(QApplication::activeWindow(), tr("Kelvarin Error"), transaction.errorText());
+        transactionFailed(transaction.errorText());
         return false;
     }
     for (const int line : lines) {
@@ -257,7 +266,7 @@ bool Utility::unmarkKitchenLines(int invoice, const QList<int>& lines)
         }
     }
     if (!transaction.commit()) {
-        Prompt::warning(QApplication::activeWindow(), tr("Kelvarin Error"), transaction.errorText());
+        transactionFailed(transaction.errorText());
         return false;
     }
     return true;

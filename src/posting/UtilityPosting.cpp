@@ -4,6 +4,7 @@
 // and kitchen printers instead. Also the on-screen preview of a pending bill.
 #include "core/Utility.h"
 
+#include "core/HeldFailures.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/SaleTotal.h"
@@ -96,7 +97,7 @@ static bool postInvoice(Utility& u, int invoice, const QString& email, bool* clo
     if (!transaction.isActive()) {
         *retry = Sql::isTransient(transaction.sqlError());
         if (!*retry)
-            Prompt::warning(QApplication::activeWindow(), Utility::tr("Database error"), transaction.errorText());
+            HeldFailures::show(transaction.errorText());
         return false;
     }
 
@@ -197,7 +198,7 @@ static bool postInvoice(Utility& u, int invoice, const QString& email, bool* clo
     if (!transaction.commit()) {
         *retry = Sql::isTransient(transaction.sqlError());
         if (!*retry)
-            Prompt::warning(QApplication::activeWindow(), Utility::tr("Database error"), transaction.errorText());
+            HeldFailures::show(transaction.errorText());
         return false;
     }
     *closedNow = !closedBefore;

@@ -4,6 +4,7 @@
 // "F7 Order", quotes and refunds set their own till mode around the same posting.
 #include "mainwindow/Sales.h"
 
+#include "core/HeldFailures.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/SqlDialect.h"
@@ -44,21 +45,50 @@ bool Sales::waiterChosen(const QString& caption)
     return false;
 }
 
+std::function<void(Sales::PrintBillStep)>& Sales::printBillStep()
+{
+    static std::function<void(PrintBillStep)> step;
+    return step;
+}
+
+namespace {
+
+void reach(Sales::PrintBillStep step)
+{
+    if (Sales::printBillStep())
+        Sales::printBillStep()(step);
+}
+
+} // namespace
+
+// The order pass and then the sale pass. A pass that fails ends "F8 Print Bill" there: the database
+// failures of both passes are held, and one box says why and whether the sale was posted.
 void Sales::processInvoice()
 {
     if (utils->getWaiter().isEmpty() && VendListView->topLevelItemCount() > 0
         && !waiterChosen(tr("Kelvarin - Print Bill")))
         return;
+    HeldFailures failures;
+    printingBill = true;
     saleFollowsOrder = true;
-    editRefused = false;
-    orderInvoice(false);
+    Pass pass = orderPass();
     saleFollowsOrder = false;
-    // The order pass has said that the edited bill was changed elsewhere; the sale pass would only say
-    // it again.
-    if (editRefused)
+    if (pass != Pass::Stopped && !failures.any()) {
+        reach(PrintBillStep::BetweenPasses);
+        utils->setQuoteMode(false);
+        pass = doInvoice(true);
+    }
+    printingBill = false;
+    if (!failures.any())
         return;
-    utils->setQuoteMode(false);
-    doInvoice(true);
+    const QString outcome =
+        pass == Pass::Posted
+            ? tr("The sale was posted.")
+            : tr("The sale was not posted. F8 Print Bill posts it once the database can be reached again.");
+    const QString reason = failures.text();
+    Prompt::warning(this, tr("Kelvarin - Print Bill"),
+                    (reason.isEmpty() ? tr("The database refused a step without giving a reason.") : reason)
+                        + QStringLiteral("\n\n") + outcome);
 }
 
 void Sales::orderInvoice()
@@ -68,14 +98,20 @@ void Sales::orderInvoice()
 
 void Sales::orderInvoice(bool clearAfter)
 {
-    if (!waiterChosen(tr("Kelvarin - Order")))
-        return;
-    normaliseSigns(false);
-    utils->setOrderMode(true);
-    doInvoice(true);
-    utils->setOrderMode(false);
+    orderPass();
     if (clearAfter)
         clear();
+}
+
+Sales::Pass Sales::orderPass()
+{
+    if (!waiterChosen(tr("Kelvarin - Order")))
+        return Pass::Stopped;
+    normaliseSigns(false);
+    utils->setOrderMode(true);
+    const Pass pass = doInvoice(true);
+    utils->setOrderMode(false);
+    return pass;
 }
 
 void Sales::quoteInvoice()
@@ -133,7 +169,7 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
     if (!transaction.isActive()) {
         if (Sql::isTransient(transaction.sqlError()))
             return BillWrite::Retry;
-        Prompt::warning(this, tr("Database error"), transaction.errorText());
+        HeldFailures::show(transaction.errorText());
         return BillWrite::Stopped;
     }
     const auto fail = [&]() {
@@ -198,10 +234,7 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
         const QString changed = tr("Bill # %1 was changed at another station while it was being edited here. "
                                    "Nothing was posted; clear the sale and take the bill back again.")
                                     .arg(edited);
-        const auto refuseEdit = [&]() {
-            editRefused = true;
-            return refuse(tr("Edit"), changed);
-        };
+        const auto refuseEdit = [&]() { return refuse(tr("Edit"), changed); };
         const Sql::Bindings number = {{QStringLiteral("invoice"), edited}};
         if (!Sql::exec(q, QStringLiteral("UPDATE Invoice SET Status=Status WHERE MyNumber=:invoice"), number)
             || !Sql::exec(q, QStringLiteral("SELECT AccountNumber, Status FROM Invoice WHERE MyNumber=:invoice"),
@@ -385,7 +418,7 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
     if (!transaction.commit()) {
         if (Sql::isTransient(transaction.sqlError()))
             return BillWrite::Retry;
-        Prompt::warning(this, tr("Database error"), transaction.errorText());
+        HeldFailures::show(transaction.errorText());
         return BillWrite::Stopped;
     }
     // The list now holds these rows as written: posting it again leaves them alone. The marks are not
@@ -397,7 +430,7 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
     return BillWrite::Written;
 }
 
-void Sales::doInvoice(bool)
+Sales::Pass Sales::doInvoice(bool)
 {
     if (utils->getAccountNumber() == -1) {
         const int answer =
@@ -406,7 +439,7 @@ void Sales::doInvoice(bool)
                                "CASH sale ?\n\n"),
                             {tr("&Yes"), tr("&No")}, 0, 1);
         if (answer != 0)
-            return;
+            return Pass::Done;
         utils->setDetails(0);
         NameComboBox->clear();
         NameComboBox->addItem(QStringLiteral("CASH"));
@@ -415,6 +448,10 @@ void Sales::doInvoice(bool)
 
     const int cashAccount = utils->getCashAccountNumber();
     const int account = utils->getAccountNumber();
+    // A read that failed under an action that holds its failures (its box comes at the action's end)
+    // ends the pass here, before anything is written on what it could not read.
+    if (HeldFailures::current() && HeldFailures::current()->any())
+        return Pass::Stopped;
 
     // A collision with another station is tried again before anything is shown; a failure that stays
     // shows its box and leaves the sale list as it was.
@@ -428,12 +465,14 @@ void Sales::doInvoice(bool)
         if (written == BillWrite::Retry && attempt + 1 >= Sql::kWriteAttempts) {
             Prompt::warning(this, tr("Database error"),
                             tr("The database stayed busy; the sale was not posted. Please try again."));
-            return;
+            return Pass::Stopped;
         }
     }
     if (written != BillWrite::Written)
-        return;
+        return Pass::Stopped;
     endBillEdit();
+    if (printingBill)
+        reach(utils->mode == 3 ? PrintBillStep::OrderWritten : PrintBillStep::SaleWritten);
 
     const bool accepted = utils->processInvoice(invoice, false, nullptr, nullptr, nullptr, false) == 1;
 
@@ -448,7 +487,7 @@ void Sales::doInvoice(bool)
             reservedInvoiceNumber = invoice;
             editedBillLines = lines;
         }
-        return;
+        return Pass::Done;
     }
 
     clearInvoice();
@@ -467,4 +506,5 @@ void Sales::doInvoice(bool)
             historyPeriod(0);
         }
     }
+    return accepted ? Pass::Posted : Pass::Done;
 }

@@ -5,6 +5,7 @@
 
 #include "core/DbConnection.h"
 #include "core/FieldCheck.h"
+#include "core/HeldFailures.h"
 #include "core/Money.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
@@ -377,6 +378,23 @@ void Sales::processReceipt()
         !fieldNumber(EFTAmountEdit, &eft) || !fieldNumber(TipAmountEdit, &tip))
         return;
     std::optional<WaitCursor> cursor(std::in_place);
+    // Until the receipt is posted, what the database refuses is held and said in one box in words at the
+    // end, with whether the receipt was posted: a lost session fails every step after the first.
+    std::optional<HeldFailures> beforePosting(std::in_place);
+    bool posted = false;
+    const auto sayWhy = [&] {
+        if (!beforePosting)
+            return;
+        const QString reason = beforePosting->text();
+        const bool failed = beforePosting->any();
+        beforePosting.reset();
+        if (failed)
+            Prompt::warning(this, tr("Database error"),
+                            (reason.isEmpty() ? tr("The database refused a step without giving a reason.") : reason)
+                                + QStringLiteral("\n\n")
+                                + (posted ? tr("The receipt was posted.") : tr("The receipt was not posted.")));
+    };
+    const auto sayWhyOnReturn = qScopeGuard(sayWhy);
     const int account = utils->getAccountNumber();
     // A receipt belongs to an account: without one (a page that could not be filled) nothing is taken.
     if (account <= 0) {
@@ -419,6 +437,9 @@ void Sales::processReceipt()
     const bool keepCredit = checkBox4->isChecked();
     const bool shared = account == utils->getCashAccountNumber();
     const double due = balanceToCollect(account);
+    // A balance that could not be read ends the receipt here, nothing posted.
+    if (beforePosting->any())
+        return;
     // Nothing owed and nothing tendered makes no receipt. On the shared cash account the waiter's
     // sales and refunds that come to nothing are settled against each other instead.
     if (qAbs(net) < kCent && qAbs(due) < kCent) {
@@ -517,7 +538,6 @@ void Sales::processReceipt()
     // posted keeps it for the next "F8 Process", so that no number is skipped where the database's
     // counter does not roll back (MySQL's AUTO_INCREMENT, PostgreSQL's sequence).
     int drawn = -1;
-    bool posted = false;
     // Held from before the receipt is posted until its print and hotel charge have ended: meanwhile its
     // Journal row is under way ("T"), and no day-end holds it, so that a declined print or a refused
     // charge can still take it back. Without the lock the receipt is not posted.
@@ -536,7 +556,7 @@ void Sales::processReceipt()
             if (Sql::isTransient(transaction.sqlError()) && !lastTry)
                 continue;
             cursor.reset();
-            Prompt::warning(this, tr("Database error"), transaction.errorText());
+            HeldFailures::show(transaction.errorText());
             return;
         }
         // A failure of `q`: tried again when it passes with another try, else shown; false to stop.
@@ -687,22 +707,22 @@ void Sales::processReceipt()
                 continue;
             reservedReceiptNumber = -1;
             cursor.reset();
-            Prompt::warning(this, tr("Database error"),
-                            postError.type() == QSqlError::NoError
-                                ? tr("Receipt # %1 could not be posted.").arg(receipt)
-                                : DbConnection::errorText(postError));
+            HeldFailures::show(postError.type() == QSqlError::NoError
+                                   ? tr("Receipt # %1 could not be posted.").arg(receipt)
+                                   : DbConnection::errorText(postError));
             return;
         }
         if (!transaction.commit()) {
             if (Sql::isTransient(transaction.sqlError()) && !lastTry)
                 continue;
             cursor.reset();
-            Prompt::warning(this, tr("Database error"), transaction.errorText());
+            HeldFailures::show(transaction.errorText());
             return;
         }
         posted = true;
         break;
     }
+    sayWhy();
     cursor.reset();
     // The page filled again from what the account owes now, with no tender.
     const auto refillPage = [&]() {

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void failedInnerStepRollsBackTheWhole();
     void otherStationsSeeNothingUntilCommit_data() { TestDatabase::addBackendRows(); }
     void otherStationsSeeNothingUntilCommit();
+    void beginOnAClosedConnectionSaysWhy_data() { TestDatabase::addBackendRows(); }
+    void beginOnAClosedConnectionSaysWhy();
 };
 
 static int rows(const QSqlDatabase& db, const QString& table)
@@ -125,6 +127,21 @@ void TestSqlTransaction::otherStationsSeeNothingUntilCommit()
         QVERIFY(tx.commit());
     }
     QCOMPARE(rows(other, QStringLiteral("Journal")), 1);
+}
+
+// A connection closed under the program (a driver closes it when it finds its session gone) cannot
+// begin a transaction, and the reason is given in words, not as an empty error.
+void TestSqlTransaction::beginOnAClosedConnectionSaysWhy()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, false);
+    QSqlDatabase db = t.db();
+    db.close();
+    SqlTransaction tx(db);
+    QVERIFY(!tx.isActive());
+    QVERIFY2(!tx.errorText().trimmed().isEmpty(), "the begin failed without a reason");
+    QVERIFY(tx.sqlError().type() != QSqlError::NoError);
+    QVERIFY(!tx.commit());
 }
 
 KELVARIN_TEST_MAIN(TestSqlTransaction)

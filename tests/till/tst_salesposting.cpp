@@ -4,6 +4,7 @@
 #include "TestMain.h"
 #include "TestSql.h"
 
+#include "core/DbConnection.h"
 #include "core/LoginCode.h"
 #include "core/Platform.h"
 #include "core/Settings.h"
@@ -22,12 +23,14 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -65,6 +68,10 @@ private Q_SLOTS:
     void ordersCollectInOnePendingBill();
     void failedPostingWritesNothing_data() { TestDatabase::addBackendRows(); }
     void failedPostingWritesNothing();
+    void printBillWithTheSessionLost_data();
+    void printBillWithTheSessionLost();
+    void processWithTheSessionLost_data();
+    void processWithTheSessionLost();
     void nothingToPost();
     void clientMergedAwayMeanwhile_data() { TestDatabase::addBackendRows(); }
     void clientMergedAwayMeanwhile();
@@ -75,6 +82,11 @@ private Q_SLOTS:
 
 private:
     bool build(const QSqlDatabase& db);
+    // The user signed in at this station (so that the window's timer finds her session), and a second
+    // connection `admin` to the database that can end the till's session.
+    bool signInWithAdmin(const TestDatabase& t, QSqlDatabase* admin);
+    // The window's timer ticks until it has reached the database again; false when it has not.
+    bool reachedAgain();
 
     Sales* m_window = nullptr;
     std::function<QDateTime()> m_clock;
@@ -310,6 +322,26 @@ bool TestSalesPosting::build(const QSqlDatabase& db)
     utils->docPrint->kitchenPrinter->setOutputFileName(m_dir->filePath(QStringLiteral("kitchen.prn")));
     m_window = new CountingSales(nullptr, "sales");
     return true;
+}
+
+bool TestSalesPosting::signInWithAdmin(const TestDatabase& t, QSqlDatabase* admin)
+{
+    QString error;
+    if (!t.openAnother(QStringLiteral("admin"), &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    *admin = QSqlDatabase::database(QStringLiteral("admin"));
+    return exec(t.db(), QStringLiteral("INSERT INTO Login (Name, Host) VALUES ('Sam', :host)"),
+                {{QStringLiteral("host"), utils->host}});
+}
+
+bool TestSalesPosting::reachedAgain()
+{
+    m_window->rightsTicks = 100;
+    for (int tick = 0; tick < 3 && !DbConnection::answers(utils->db()); ++tick)
+        m_window->checkGuiPerms();
+    return DbConnection::answers(utils->db());
 }
 
 #define BUILD(var, backend)                                                                                          \
@@ -776,6 +808,180 @@ void TestSalesPosting::failedPostingWritesNothing()
     QCOMPARE(utils->mode, 0);
 }
 
+void TestSalesPosting::printBillWithTheSessionLost_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("step"); // where the session ends
+    QTest::addColumn<int>("account");
+    QTest::addColumn<bool>("billWritten"); // the bill is in the database, pending, after the failure
+    const struct {
+        const char* step;
+        bool billWritten;
+    } steps[] = {
+        {"before", false},         // before F8: the order pass's bill is not written
+        {"order written", true},   // the order pass's number and slips fail
+        {"between passes", true},  // the sale pass's bill is not written
+        {"sale written", true},    // the sale's bill is not built
+        {"print", true},           // the printed bill is not posted
+    };
+    for (const Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
+        for (const auto& s : steps) {
+            for (const int account : {kClient, 1})
+                QTest::addRow("%s: %s, %s", qPrintable(TestDatabase::backendName(b)), s.step,
+                              account == kClient ? "a client" : "cash")
+                    << b << QString::fromLatin1(s.step) << account << s.billWritten;
+        }
+    }
+}
+
+// "F8 Print Bill" whose database session ends at one of its passes (a dropped network, a server
+// restart): F8 ends at the pass that failed, with one box that names the reason in words and says that
+// the sale was not posted, and nothing is posted. Once the window's timer has reached the database
+// again, F8 posts the sale once (a client's bill from a restarted till): one Journal row, the stock
+// taken once.
+void TestSalesPosting::printBillWithTheSessionLost()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, step);
+    QFETCH(int, account);
+    QFETCH(bool, billWritten);
+    BUILD(t, backend);
+    QSqlDatabase admin;
+    QVERIFY(signInWithAdmin(t, &admin));
+    utils->setDetails(account);
+    ringUpSale(m_window->VendListView);
+
+    int ended = 0;
+    const auto endSession = [&] {
+        ++ended;
+        QVERIFY(TestSql::endSession(utils->db(), admin));
+    };
+    const QHash<QString, Sales::PrintBillStep> hooked = {
+        {QStringLiteral("order written"), Sales::PrintBillStep::OrderWritten},
+        {QStringLiteral("between passes"), Sales::PrintBillStep::BetweenPasses},
+        {QStringLiteral("sale written"), Sales::PrintBillStep::SaleWritten},
+    };
+    Sales::printBillStep() = [&](Sales::PrintBillStep reached) {
+        if (ended == 0 && hooked.contains(step) && hooked.value(step) == reached)
+            endSession();
+    };
+    const auto unhook = qScopeGuard([] { Sales::printBillStep() = {}; });
+    if (step == QLatin1String("before"))
+        endSession();
+    {
+        ScriptedPrompts prompts;
+        if (step == QLatin1String("print"))
+            prompts.expectDialog(QStringLiteral("DocPrintGui"), [&](QDialog* d) {
+                endSession();
+                return press(kProcess)(d);
+            });
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Print Bill"))
+            .textContains(QStringLiteral("\n\nThe sale was not posted. F8 Print Bill posts it once the database can "
+                                         "be reached again."));
+        m_window->processInvoice();
+        QCOMPARE(prompts.pending(), 0);
+        const QString text = prompts.seen().constLast().text;
+        // The reason is the driver's words, never a statement.
+        QVERIFY2(!text.startsWith(QLatin1Char('\n')) && !text.contains(QLatin1String("INSERT"))
+                     && !text.contains(QLatin1String("SELECT")) && !text.contains(QLatin1String("UPDATE")),
+                 qPrintable(text));
+    }
+    QCOMPARE(ended, 1);
+    QCOMPARE(journal(admin), QStringList());
+    const QStringList pending = invoices(admin);
+    QCOMPARE(pending.size(), billWritten ? 1 : 0);
+    if (billWritten) {
+        QCOMPARE(pending.first().section(QLatin1Char('|'), 2), QStringLiteral("P|Mia"));
+        QCOMPARE(lines(admin, pending.first().section(QLatin1Char('|'), 0, 0).toInt()).size(), 3);
+    }
+    QCOMPARE(stock(admin, "BEER").toDouble(), billWritten ? 8.0 : 10.0);
+
+    QVERIFY(reachedAgain());
+    // A client's bill stays pending on the account: a restarted till (a new window) shows it and posts
+    // it. A cash sale is still in this till's sale list.
+    if (billWritten && account == kClient) {
+        delete m_window;
+        m_window = new CountingSales(nullptr, "sales");
+        utils->setDetails(account);
+        m_window->checkPending();
+        QVERIFY(!m_window->EditPushButton->isHidden());
+    }
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
+        m_window->processInvoice();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    const QStringList bills = invoices(admin);
+    QCOMPARE(bills.size(), 1);
+    const int invoice = bills.first().section(QLatin1Char('|'), 0, 0).toInt();
+    QCOMPARE(bills.first(), QStringLiteral("%1|%2|C|Mia").arg(invoice).arg(account));
+    QCOMPARE(lines(admin, invoice).size(), 3);
+    QCOMPARE(journal(admin), QStringList{QStringLiteral("I|110.00|%1|%2").arg(account).arg(invoice)});
+    QCOMPARE(stock(admin, "BEER").toDouble(), 8.0);
+    QCOMPARE(TestSql::count(admin, QStringLiteral("Returns")), 1);
+    QCOMPARE(m_window->VendListView->topLevelItemCount(), 0);
+}
+
+void TestSalesPosting::processWithTheSessionLost_data()
+{
+    QTest::addColumn<Backend>("backend");
+    for (const Backend b : {Backend::MariaDb, Backend::PostgreSql})
+        QTest::newRow(qPrintable(TestDatabase::backendName(b))) << b;
+}
+
+// "F8 Process" whose database session ended before it runs: one box that names the reason in words
+// (never an empty one), no receipt; once the window's timer has reached the database again, the receipt
+// is posted once.
+void TestSalesPosting::processWithTheSessionLost()
+{
+    QFETCH(Backend, backend);
+    BUILD(t, backend);
+    QSqlDatabase admin;
+    QVERIFY(signInWithAdmin(t, &admin));
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+    utils->setDetails(kClient);
+    ringUpSale(m_window->VendListView);
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
+        m_window->processInvoice();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    const auto pay = [&] {
+        utils->setDetails(kClient);
+        m_window->refreshReceipt(kClient);
+        QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("110.00"));
+        m_window->CashAmountEdit->setText(QStringLiteral("110.00"));
+        m_window->amountTenderedChanged();
+    };
+    pay();
+    QVERIFY(TestSql::endSession(utils->db(), admin));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Database error"))
+            .textContains(QStringLiteral("\n\nThe receipt was not posted."));
+        m_window->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(prompts.seen().size(), 1);
+        const QString text = prompts.seen().constFirst().text.trimmed();
+        QVERIFY2(!text.isEmpty() && !text.contains(QLatin1String("SELECT")) && !text.contains(QLatin1String("INSERT"))
+                     && !text.contains(QLatin1String("UPDATE")),
+                 qPrintable(prompts.seen().constFirst().title + QStringLiteral(": ") + text));
+    }
+    QCOMPARE(rows(admin, QStringLiteral("SELECT Description FROM Journal WHERE Description='R'")), QStringList());
+    QCOMPARE(TestSql::count(admin, QStringLiteral("Receipt")), 0);
+
+    QVERIFY(reachedAgain());
+    pay();
+    {
+        ScriptedPrompts prompts;
+        m_window->processReceipt();
+    }
+    QCOMPARE(rows(admin, QStringLiteral("SELECT Description, Amount FROM Journal WHERE Description='R'")).size(), 1);
+    QCOMPARE(TestSql::count(admin, QStringLiteral("Receipt")), 1);
+}
+
 // The cashier logs in through the keypad and rings up a table's order: two beers from the touch grid
 // (department, then item, the quantity on the grid's keypad) and apples by a scale's code. "F7 Order"
 // keeps it pending; taken back with Edit, a line added, "F8 Print Bill", then paid in cash with change
@@ -953,12 +1159,11 @@ void TestSalesPosting::nothingToPost()
     BUILD(t, Backend::Sqlite);
     {
         ScriptedPrompts prompts;
-        // Once for the order pass, once for the sale pass.
-        for (int pass = 0; pass < 2; ++pass)
-            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Process"),
-                           QStringLiteral("There are no Items to process"));
+        // Once: the order pass refused, so no sale pass follows it.
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Process"), QStringLiteral("There are no Items to process"));
         utils->setDetails(kClient);
         m_window->processInvoice();
+        QCOMPARE(prompts.pending(), 0);
     }
     utils->setDetails(-1);
     ringUpSale(m_window->VendListView);
@@ -990,9 +1195,8 @@ void TestSalesPosting::clientMergedAwayMeanwhile()
                                            "another station meanwhile. Nothing was posted; choose the client again.");
     {
         ScriptedPrompts prompts;
-        // Once for the order pass, once for the sale pass.
-        for (int pass = 0; pass < 2; ++pass)
-            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Sales"), refused);
+        // Once: the order pass refused, so no sale pass follows it.
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Sales"), refused);
         m_window->processInvoice();
         QCOMPARE(prompts.pending(), 0);
     }
