@@ -174,7 +174,8 @@ QString TestShopDay::chargeUnanswered(int till, int account, const QString& wait
     const QString question = QStringLiteral("Was %1 charged?").arg(whom);
     bool same = m_seen.hotelAsked.size() == asks;
     for (const QString& asked : std::as_const(m_seen.hotelAsked))
-        same = same && asked.contains(question) && asked.contains(QStringLiteral("receipt # %1").arg(number));
+        same = same && asked == m_seen.hotelAsked.first() && asked.contains(question) &&
+               asked.contains(QStringLiteral("receipt # %1").arg(number)) && asked.contains(money(paid - cash));
     if (!same)
         return QStringLiteral("receipt %1: the cashier was to be asked %2 time(s) \"%3\", and was asked: %4 (shown: %5)")
             .arg(number)
