@@ -261,6 +261,13 @@ const std::vector<Table>& tables()
             // On the receipt of minus a refused hotel charge, the number of the receipt it counters: the
             // two stand or go together. 0 on every other receipt.
             {"CounterOf", "INTEGER", "0", NotNull, Key::None, 0},
+            // The room or house account a receipt was charged to at the hotel, as the hotel named it
+            // ("7,HOUSE BAR"); '' when nothing was charged there.
+            {"HotelCharge", "VARCHAR(255)", "''", NotNull, Key::None, 0},
+            // While nobody has said whether the hotel made that charge, the station that posted the
+            // receipt (its host name): it asks again when it next starts. Written with the receipt, so
+            // that a till stopped at any moment after leaves it; '' once the answer has been carried out.
+            {"HotelUndecided", "VARCHAR(255)", "''", NotNull, Key::None, 0},
         }},
         {"Supply", {
             {"Company", "VARCHAR(255)", "''", NotNull, Key::None, 0},

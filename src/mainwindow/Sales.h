@@ -319,9 +319,47 @@ protected:
     // payment of the same debt stands; one voided meanwhile stays void. With `refused` (the hotel
     // refused its charge, so nobody paid it) one that stands is countered instead: a receipt of minus
     // its tenders, numbered `countered`, makes what it paid owed again.
-    enum class TakeBack { TakenBack, Stands, Countered, Voided, Failed };
+    // Lost: the database session ended before it could be done, and nothing was shown; the caller keeps
+    // it for when the connection is back (hotelOutcomes).
+    enum class TakeBack { TakenBack, Stands, Countered, Voided, Failed, Lost };
     TakeBack takeBackReceipt(int receipt, int account, bool refused = false, int* countered = nullptr);
     bool counterReceipt(QSqlQuery& q, int receipt, int account, int* drawn, QSqlError* error);
+
+    // What is known of a receipt's print and hotel charge that the database has not taken in yet: the
+    // session ended before it could be carried out. Kept until the window's timer has the connection
+    // back; a receipt charged to the hotel stays marked undecided in the database meanwhile, so that a
+    // till stopped before then asks again at its next start.
+    struct HotelOutcome {
+        int receipt = 0;
+        int account = 0;
+        bool stands = false;     // printed and charged: the receipt stands
+        HotelCharge charge = HotelCharge::Charged; // otherwise taken back; countered when it cannot be and
+                                                   // the charge was not made
+        double amount = 0;       // what it paid, for the words
+    };
+    QList<HotelOutcome> hotelOutcomes;
+    // Whether this window has asked about the hotel charges its station left undecided.
+    bool hotelUndecidedAsked = false;
+    // The question about a hotel charge that was sent and not answered: `selection` as the picker gave
+    // it, `total` what was charged. Charged or NotCharged, as the cashier answered.
+    HotelCharge askHotelCharged(int receipt, const QString& selection, double total);
+    // Carries out the outcomes kept in hotelOutcomes, then (once per window) asks about the hotel charges
+    // this station left undecided when it last stopped. Not while a receipt is under way.
+    void settleHotelCharges();
+
+protected:
+    // Carries out `outcome` and says how it ended; false when the session was lost again.
+    bool carryOutHotelOutcome(const HotelOutcome& outcome, bool later);
+    // The hotel's outcome of receipt `receipt` is decided and it stands: its mark is cleared. False when
+    // the session was lost (nothing shown); any other failure has been shown.
+    bool hotelDecided(int receipt);
+    // Says how a take-back of receipt `receipt` ended where the cashier has to know (a counter, a void
+    // meanwhile, a receipt that stands, or a connection lost); `later` when it was carried out after
+    // the page moved on.
+    void tellTakeBack(TakeBack verdict, int receipt, HotelCharge charge, int countered, double amount, bool later);
+
+private:
+    bool hotelSettling = false;
 
 private:
     // Fills `field` with what the balance leaves after the `others` and the tip; a field among them

@@ -67,8 +67,9 @@ const QLatin1String kReceiptPlaceholders(":date,:account,:cash,:card,:cheque,:co
 // under the database's next one; its number in `key`. Reusing the number keeps the numbers unbroken
 // where the database's counter does not roll back (MySQL's AUTO_INCREMENT, PostgreSQL's sequence).
 // False when a statement failed (its error on `q`), or, with no error, when the new row's number could
-// not be read back. A counter receipt names in `counterOf` the receipt it counters (0: none).
-bool insertReceipt(QSqlQuery& q, const Sql::Bindings& values, int kept, qint64* key, int counterOf = 0)
+// not be read back. `more` are the columns only some receipts fill (a counter's CounterOf, a hotel
+// charge's), by their names in the code, each bound under its own name.
+bool insertReceipt(QSqlQuery& q, const Sql::Bindings& values, int kept, qint64* key, const Sql::Bindings& more = {})
 {
     // A kept number that another station has taken meanwhile, or that any row still carries (a void,
     // a journal row), is given up for a new one.
@@ -92,10 +93,10 @@ bool insertReceipt(QSqlQuery& q, const Sql::Bindings& values, int kept, qint64* 
     QString columns = kReceiptColumns;
     QString placeholders = kReceiptPlaceholders;
     Sql::Bindings row = values;
-    if (counterOf != 0) {
-        columns += QLatin1String(",CounterOf");
-        placeholders += QLatin1String(",:counterOf");
-        row.append({QStringLiteral("counterOf"), counterOf});
+    for (const auto& [column, value] : more) {
+        columns += QLatin1Char(',') + column;
+        placeholders += QStringLiteral(",:") + column;
+        row.append({column, value});
     }
     if (kept < 0)
         return Sql::insertReturningKey(
@@ -165,7 +166,7 @@ bool Sales::counterReceipt(QSqlQuery& q, int receipt, int account, int* drawn, Q
                    {QStringLiteral("balance"), owed},
                    {QStringLiteral("waiter"), waiter}});
     qint64 key = -1;
-    if (!insertReceipt(q, values, *drawn, &key, receipt)) {
+    if (!insertReceipt(q, values, *drawn, &key, {{QStringLiteral("CounterOf"), receipt}})) {
         if (q.lastError().type() != QSqlError::NoError)
             return failed(q.lastError());
         return failed(
@@ -300,11 +301,23 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account, bool refused, i
             ran = counterReceipt(q, receipt, account, &drawnCounter, &counterError);
             verdict.reset();
         }
-        if (ran && verdict) {
+        // Whatever the take-back comes to, whether the hotel charged it is no longer undecided (a
+        // receipt taken back has no row left to mark).
+        bool decided = false;
+        if (ran && (verdict || counter)) {
+            ran = Sql::exec(q,
+                            QStringLiteral("UPDATE Receipt SET HotelUndecided='' WHERE MyNumber=:receipt AND "
+                                           "HotelUndecided<>''"),
+                            number);
+            decided = ran && q.numRowsAffected() > 0;
+        }
+        if (ran && verdict && !decided) {
             transaction.rollback();
             return *verdict;
         }
-        if (ran && transaction.commit()) {
+        if (ran && verdict && transaction.commit())
+            return *verdict;
+        if (ran && !verdict && transaction.commit()) {
             if (counter) {
                 if (countered)
                     *countered = drawnCounter;
@@ -319,11 +332,16 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account, bool refused, i
         transaction.rollback();
         if (Sql::isTransient(error) && attempt + 1 < Sql::kWriteAttempts)
             continue;
+        // A session that ended fails each statement, on PostgreSQL without a word: done once the
+        // connection is back.
+        if (!DbConnection::answers(database))
+            return TakeBack::Lost;
         const QString why = refused ? tr("Receipt # %1 was not charged to the hotel").arg(receipt)
                                     : tr("Receipt # %1 was not printed").arg(receipt);
+        const QString reason = DbConnection::errorText(error);
         Prompt::warning(this, tr("Database error"),
                         tr("%1, but it could not be taken back: it stays posted.").arg(why) + QLatin1Char('\n') +
-                            error.text());
+                            (reason.isEmpty() ? tr("The database gave no reason.") : reason));
         return TakeBack::Failed;
     }
 }
@@ -376,6 +394,18 @@ void Sales::processReceipt()
         !fieldNumber(ChequeAmountEdit, &cheque) || !fieldNumber(CouponAmountEdit, &coupon) ||
         !fieldNumber(EFTAmountEdit, &eft) || !fieldNumber(TipAmountEdit, &tip))
         return;
+    // What an earlier receipt's print or hotel charge came to is carried out first: the page's figures
+    // assume it.
+    if (!hotelOutcomes.isEmpty()) {
+        settleHotelCharges();
+        if (!hotelOutcomes.isEmpty()) {
+            Prompt::warning(this, tr("Kelvarin - Receipt"),
+                            tr("What receipt # %1 came to is not in the database yet: the database cannot be "
+                               "reached. Nothing was posted; process again once it can.")
+                                .arg(hotelOutcomes.first().receipt));
+            return;
+        }
+    }
     std::optional<WaitCursor> cursor(std::in_place);
     const int account = utils->getAccountNumber();
     // A receipt belongs to an account: without one (a page that could not be filled) nothing is taken.
@@ -518,6 +548,13 @@ void Sales::processReceipt()
     // counter does not roll back (MySQL's AUTO_INCREMENT, PostgreSQL's sequence).
     int drawn = -1;
     bool posted = false;
+    // A receipt charged to the hotel is posted as undecided by this station, so that wherever the till
+    // stops from here on (the power cut while the charge goes out or the question is up), it asks again
+    // at its next start; the mark goes once the outcome has been carried out.
+    Sql::Bindings hotelColumns;
+    if (semper)
+        hotelColumns = {{QStringLiteral("HotelCharge"), semperSelection.left(255)},
+                        {QStringLiteral("HotelUndecided"), utils->host.left(255)}};
     // Held from before the receipt is posted until its print and hotel charge have ended: meanwhile its
     // Journal row is under way ("T"), and no day-end holds it, so that a declined print or a refused
     // charge can still take it back. Without the lock the receipt is not posted.
@@ -605,7 +642,7 @@ void Sales::processReceipt()
         }
 
         qint64 key = -1;
-        const bool inserted = insertReceipt(q, values, drawn >= 0 ? drawn : reservedReceiptNumber, &key);
+        const bool inserted = insertReceipt(q, values, drawn >= 0 ? drawn : reservedReceiptNumber, &key, hotelColumns);
         if (!inserted) {
             if (q.lastError().type() == QSqlError::NoError) {
                 transaction.rollback();
@@ -739,44 +776,35 @@ void Sales::processReceipt()
     const bool notCharged = charge != HotelCharge::Charged;
     std::optional<TakeBack> takenBack;
     int countered = -1;
-    if (!printed || notCharged)
+    // The session ended before the outcome could be carried out: kept for the timer, which carries it
+    // out once the connection is back (the database meanwhile says undecided).
+    bool lost = false;
+    if (!printed || notCharged) {
         takenBack = takeBackReceipt(receipt, account, notCharged, &countered);
+        lost = takenBack == TakeBack::Lost;
+    } else if (semper) {
+        lost = !hotelDecided(receipt);
+    }
+    if (lost)
+        hotelOutcomes.append({receipt, account, !takenBack, charge, receiptTotal});
     if (stepLock) {
-        ReceiptPosting::endUnderWay(*utils, receipt);
+        // A session that ended has ended its step too; its mark goes with the outcome, later.
+        if (!lost)
+            ReceiptPosting::endUnderWay(*utils, receipt);
         stepLock.reset();
     }
     if (takenBack) {
+        tellTakeBack(*takenBack, receipt, charge, countered, receiptTotal, false);
         switch (*takenBack) {
         case TakeBack::TakenBack:
         case TakeBack::Failed:
+        case TakeBack::Lost:
             return;
-        case TakeBack::Countered: {
-            // Refused only when the hotel said so.
-            const QString why = charge == HotelCharge::Refused
-                                    ? tr("The hotel refused the charge of receipt # %1").arg(receipt)
-                                    : tr("Receipt # %1 was not charged to the hotel").arg(receipt);
-            Prompt::warning(this, tr("Kelvarin - Receipt"),
-                            tr("%1, but a day-end or a payment at another station had used the receipt meanwhile, "
-                               "so it could no longer be taken back. Receipt # %2 of minus its amount was posted "
-                               "instead: nothing was charged, and %3 is owed again.")
-                                .arg(why, QString::number(countered), utils->numStr(receiptTotal, 2)));
-            refillPage();
-            return;
-        }
+        case TakeBack::Countered:
         case TakeBack::Voided:
-            Prompt::warning(this, tr("Kelvarin - Receipt"),
-                            tr("Receipt # %1 was voided at another station meanwhile. Check the amount now "
-                               "owing and process again.")
-                                .arg(receipt));
             refillPage();
             return;
         case TakeBack::Stands:
-            // Counted by a day-end, or the rest of the debt was paid on it: the receipt stays posted.
-            Prompt::information(this, tr("Kelvarin - Receipt"),
-                                tr("Receipt # %1 can no longer be taken back: a day-end or a payment at another "
-                                   "station has already used it. The receipt stands; reprint it from the history "
-                                   "if the customer needs it.")
-                                    .arg(receipt));
             break;
         }
     }

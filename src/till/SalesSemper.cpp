@@ -216,20 +216,23 @@ Sales::HotelCharge Sales::semperCharge(int receipt, double total, double tax1, d
     // The charge went out and no word came back (the time-out passed, or the connection ended, broken
     // or closed, before an answer): the hotel may have charged the room or not. Only the cashier,
     // having checked with the hotel, can say which.
-    if (answer.isEmpty()) {
-        const QStringList parts = semperSelection.split(QLatin1Char(','));
-        const QString whom = semperSelection.count(QLatin1Char(',')) == 1
-                                 ? tr("account %1 (%2)").arg(parts.value(0), parts.value(1))
-                                 : tr("room %1 (%2)").arg(parts.value(0), parts.value(1));
-        const int pressed = Prompt::question(
-            this, tr("Kelvarin"),
-            tr("The hotel did not answer the charge of receipt # %1, so whether %2 was charged %3 is unknown.\n\n"
-               "Check with the hotel. Was %2 charged?")
-                .arg(QString::number(receipt), whom, utils->numStr(total, 2)),
-            {tr("&Yes"), tr("&No")}, 1, 1);
-        if (pressed != 0)
-            return HotelCharge::NotCharged;
-    }
+    if (answer.isEmpty() && askHotelCharged(receipt, semperSelection, total) != HotelCharge::Charged)
+        return HotelCharge::NotCharged;
     semperSelection.clear();
     return HotelCharge::Charged;
+}
+
+Sales::HotelCharge Sales::askHotelCharged(int receipt, const QString& selection, double total)
+{
+    const QStringList parts = selection.split(QLatin1Char(','));
+    const QString whom = selection.count(QLatin1Char(',')) == 1
+                             ? tr("account %1 (%2)").arg(parts.value(0), parts.value(1))
+                             : tr("room %1 (%2)").arg(parts.value(0), parts.value(1));
+    const int pressed = Prompt::question(
+        this, tr("Kelvarin"),
+        tr("The hotel did not answer the charge of receipt # %1, so whether %2 was charged %3 is unknown.\n\n"
+           "Check with the hotel. Was %2 charged?")
+            .arg(QString::number(receipt), whom, utils->numStr(total, 2)),
+        {tr("&Yes"), tr("&No")}, 1, 1);
+    return pressed == 0 ? HotelCharge::Charged : HotelCharge::NotCharged;
 }

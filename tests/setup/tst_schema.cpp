@@ -99,10 +99,12 @@ QStringList oldShapeList(DbFamily family)
                     sql.remove(QStringLiteral(",  ") + Schema::columnDefinition(c, family, table));
             sql.remove(QStringLiteral(",  PRIMARY KEY (Id)"));
         }
-        // Receipts without the link of a counter to the receipt it counters.
+        // Receipts without the link of a counter to the receipt it counters, and without the hotel
+        // charge's undecided mark.
         if (sql.startsWith(QLatin1String("CREATE TABLE Receipt (")))
             for (const Schema::Column& c : Schema::table(QStringLiteral("Receipt"))->columns)
-                if (QLatin1String(c.name) == QLatin1String("CounterOf"))
+                if (QLatin1String(c.name) == QLatin1String("CounterOf") || QLatin1String(c.name) == QLatin1String("HotelCharge")
+                    || QLatin1String(c.name) == QLatin1String("HotelUndecided"))
                     sql.remove(QStringLiteral(",  ") + Schema::columnDefinition(c, family, QStringLiteral("Receipt")));
         sql.remove(kCollation);
         for (const auto& [table, column] : kQuantityColumns) {
