@@ -477,9 +477,10 @@ void TestSchema::upgradeOfAnOldDatabase()
                                 [](const Schema::Column& c) { return !Schema::mySqlCollation(c).isEmpty(); });
     // And the journal's keys and waiters: one ALTER for each of the two tables on the servers; SQLite
     // adds one column a statement to the archive and makes Journal again (renaming the copy) to give
-    // it its key. And the receipts' link of a counter: one ALTER everywhere.
+    // it its key. And the receipts' link of a counter and their hotel charge's two columns: one ALTER
+    // on the servers, one a column on SQLite.
     QCOMPARE(statements.filter(QStringLiteral("ALTER TABLE")).size(),
-             backend == Backend::Sqlite ? 4 : 3 + (backend == Backend::MariaDb ? withText : 5));
+             backend == Backend::Sqlite ? 6 : 3 + (backend == Backend::MariaDb ? withText : 5));
     {
         SqlTransaction transaction(t.db());
         for (const QString& sql : statements)

@@ -48,16 +48,29 @@ inline QStringList kelvarinTestArguments(const QObject& test, int argc, char* ar
 #define KELVARIN_TEST_MAIN(TestClass)                                                     \
     int main(int argc, char* argv[])                                                      \
     {                                                                                     \
-        QTemporaryDir home_;                                                              \
-        qputenv("HOME", home_.path().toLocal8Bit());                                      \
-        qputenv("XDG_CONFIG_HOME", (home_.path() + QStringLiteral("/.config")).toLocal8Bit()); \
-        qputenv("KELVARIN_TEST_NO_SERIAL", "1");                                          \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                               \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                      \
-        QApplication app(argc, argv);                                                     \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                          \
-        Prompt::setHandler(strictPromptHandler());                                        \
-        TestClass tc;                                                                     \
-        QTEST_SET_MAIN_SOURCE_PATH                                                        \
-        return QTest::qExec(&tc, kelvarinTestArguments(tc, argc, argv));                  \
+        KELVARIN_TEST_RUN(TestClass)                                                      \
     }
+
+// The main() of a test that also plays other stations (StationProcess.h): a run started with
+// "--station" is the station's, `stationMain(argc, argv)`.
+#define KELVARIN_TEST_MAIN_WITH_STATIONS(TestClass, stationMain)                          \
+    int main(int argc, char* argv[])                                                      \
+    {                                                                                     \
+        if (argc > 1 && qstrcmp(argv[1], "--station") == 0)                               \
+            return stationMain(argc, argv);                                               \
+        KELVARIN_TEST_RUN(TestClass)                                                      \
+    }
+
+#define KELVARIN_TEST_RUN(TestClass)                                                      \
+    QTemporaryDir home_;                                                                  \
+    qputenv("HOME", home_.path().toLocal8Bit());                                          \
+    qputenv("XDG_CONFIG_HOME", (home_.path() + QStringLiteral("/.config")).toLocal8Bit()); \
+    qputenv("KELVARIN_TEST_NO_SERIAL", "1");                                              \
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                   \
+        qputenv("QT_QPA_PLATFORM", "offscreen");                                          \
+    QApplication app(argc, argv);                                                         \
+    app.setAttribute(Qt::AA_Use96Dpi, true);                                              \
+    Prompt::setHandler(strictPromptHandler());                                            \
+    TestClass tc;                                                                         \
+    QTEST_SET_MAIN_SOURCE_PATH                                                            \
+    return QTest::qExec(&tc, kelvarinTestArguments(tc, argc, argv));

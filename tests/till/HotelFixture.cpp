@@ -32,8 +32,11 @@ std::function<QDateTime()> setUpStation()
 
 bool openServices(const QSqlDatabase& db)
 {
-    if (!addAccount(db))
-        return false;
+    return addAccount(db) && openUtility();
+}
+
+bool openUtility()
+{
     utils = new Utility;
     if (!utils->initClass(false))
         return false;
@@ -107,17 +110,22 @@ void expectDayEnd(ScriptedPrompts& prompts, DayEnd* seen)
         .press(QStringLiteral("&Print/Process"));
     for (int i = 1; i <= 5; ++i)
         prompts.expectDialog(QStringLiteral("DocPrintGui"), [seen, i](QDialog*) {
-            QDomDocument dom;
-            dom.setContent(utils->docPrint->document.toString());
-            for (QDomElement e = dom.documentElement().firstChildElement(QStringLiteral("item")); !e.isNull();
-                 e = e.nextSiblingElement(QStringLiteral("item"))) {
-                if (i == 3)
-                    seen->receipts << e.attribute(QStringLiteral("number"));
-                if (i == 4 && e.attribute(QStringLiteral("type")) == QLatin1String("On Acc."))
-                    seen->onAccount = e.attribute(QStringLiteral("total"));
-            }
+            readDayEndDocument(i, seen);
             return int(QDialog::Rejected);
         });
+}
+
+void readDayEndDocument(int document, DayEnd* seen)
+{
+    QDomDocument dom;
+    dom.setContent(utils->docPrint->document.toString());
+    for (QDomElement e = dom.documentElement().firstChildElement(QStringLiteral("item")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("item"))) {
+        if (document == 3)
+            seen->receipts << e.attribute(QStringLiteral("number"));
+        if (document == 4 && e.attribute(QStringLiteral("type")) == QLatin1String("On Acc."))
+            seen->onAccount = e.attribute(QStringLiteral("total"));
+    }
 }
 
 DayEnd dayEnd()

@@ -28,6 +28,8 @@ inline const QString kAccountReply = QStringLiteral("<ACC>7,z,HOUSE BAR,q<EOF>")
 std::function<QDateTime()> setUpStation();
 // The business services on `db`, with BLOGGS's debt, in English (UK) for the user Sam; false on failure.
 bool openServices(const QSqlDatabase& db);
+// The business services alone, on a database that has BLOGGS already (another station's).
+bool openUtility();
 // Ends what the two above began; `clock` is the one setUpStation replaced.
 void tearDownStation(const std::function<QDateTime()>& clock);
 
@@ -44,6 +46,8 @@ struct DayEnd {
     QString onAccount;
 };
 void expectDayEnd(ScriptedPrompts& prompts, DayEnd* seen);
+// Reads what the day-end's document number `document` (1 to 5, in the order shown) on screen says.
+void readDayEndDocument(int document, DayEnd* seen);
 // Runs a day-end at this station, with no other prompt, and returns what it counted.
 DayEnd dayEnd();
 

@@ -1,4 +1,5 @@
 #include "ScriptedPrompts.h"
+#include "StationProcess.h"
 #include "Teardown.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -251,24 +252,15 @@ double summaryCash(const QString& summary, bool* found)
 int stationMain(int argc, char* argv[])
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-    qputenv("KELVARIN_TEST_NO_SERIAL", "1");
+    StationProcess::useHome(home);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString mode = args.value(2);
     const int station = args.value(3).toInt();
     const int sales = args.value(4).toInt();
 
-    ConnectionParams params;
-    params.driver = qEnvironmentVariable("KELVARIN_STATION_DRIVER");
-    params.host = qEnvironmentVariable("KELVARIN_STATION_HOST");
-    params.database = qEnvironmentVariable("KELVARIN_STATION_DATABASE");
-    params.user = qEnvironmentVariable("KELVARIN_STATION_USER");
-    params.password = qEnvironmentVariable("KELVARIN_STATION_PASSWORD");
-    params.port = qEnvironmentVariableIntValue("KELVARIN_STATION_PORT");
     QString error;
-    if (!DbConnection::open(params, QString(), &error)) {
+    if (!StationProcess::openDatabase(&error)) {
         std::fprintf(stderr, "station %d: %s\n", station, qPrintable(error));
         return 2;
     }
@@ -496,22 +488,7 @@ int stationMain(int argc, char* argv[])
 QProcess* startStation(const TestDatabase& t, const QString& mode, int station, int sales,
                        const QString& waiter = QString())
 {
-    const ConnectionParams p = t.params();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KELVARIN_STATION_DRIVER"), p.driver);
-    env.insert(QStringLiteral("KELVARIN_STATION_HOST"), p.host);
-    env.insert(QStringLiteral("KELVARIN_STATION_DATABASE"), p.database);
-    env.insert(QStringLiteral("KELVARIN_STATION_USER"), p.user);
-    env.insert(QStringLiteral("KELVARIN_STATION_PASSWORD"), p.password);
-    env.insert(QStringLiteral("KELVARIN_STATION_PORT"), QString::number(p.port));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    auto* process = new QProcess;
-    process->setProcessEnvironment(env);
-    process->setProgram(QCoreApplication::applicationFilePath());
-    process->setArguments(
-        {QStringLiteral("--station"), mode, QString::number(station), QString::number(sales), waiter});
-    process->start();
-    return process;
+    return StationProcess::start(t, {mode, QString::number(station), QString::number(sales), waiter});
 }
 
 // Runs `count` stations in `mode` at once, numbered from `first`, the sth with the waiter `waiters[s]`
@@ -2684,23 +2661,7 @@ void TestStations::saleBetweenTheReceiptsReads()
     QCOMPARE(m_window->PayListView->topLevelItem(0)->text(0), marks.at(1).section(QLatin1Char('|'), 0, 0));
 }
 
-int main(int argc, char* argv[])
-{
-    if (argc > 1 && qstrcmp(argv[1], "--station") == 0)
-        return stationMain(argc, argv);
-    QTemporaryDir home_;
-    qputenv("HOME", home_.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home_.path() + QStringLiteral("/.config")).toLocal8Bit());
-    qputenv("KELVARIN_TEST_NO_SERIAL", "1");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    Prompt::setHandler(strictPromptHandler());
-    TestStations tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, kelvarinTestArguments(tc, argc, argv));
-}
+KELVARIN_TEST_MAIN_WITH_STATIONS(TestStations, stationMain)
 
 // A client's part payment left a credit once a bill was voided, the credit was paid out, and then the
 // part payment was voided: the client owes the open bill and the money paid out, which belongs to no

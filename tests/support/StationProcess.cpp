@@ -1,0 +1,49 @@
+#include "StationProcess.h"
+
+#include "core/DbConnection.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace StationProcess {
+
+void useHome(const QTemporaryDir& home)
+{
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("KELVARIN_TEST_NO_SERIAL", "1");
+}
+
+bool openDatabase(QString* error)
+{
+    ConnectionParams params;
+    params.driver = qEnvironmentVariable("KELVARIN_STATION_DRIVER");
+    params.host = qEnvironmentVariable("KELVARIN_STATION_HOST");
+    params.database = qEnvironmentVariable("KELVARIN_STATION_DATABASE");
+    params.user = qEnvironmentVariable("KELVARIN_STATION_USER");
+    params.password = qEnvironmentVariable("KELVARIN_STATION_PASSWORD");
+    params.port = qEnvironmentVariableIntValue("KELVARIN_STATION_PORT");
+    return DbConnection::open(params, QString(), error);
+}
+
+QProcess* start(const TestDatabase& t, const QStringList& arguments)
+{
+    const ConnectionParams p = t.params();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KELVARIN_STATION_DRIVER"), p.driver);
+    env.insert(QStringLiteral("KELVARIN_STATION_HOST"), p.host);
+    env.insert(QStringLiteral("KELVARIN_STATION_DATABASE"), p.database);
+    env.insert(QStringLiteral("KELVARIN_STATION_USER"), p.user);
+    env.insert(QStringLiteral("KELVARIN_STATION_PASSWORD"), p.password);
+    env.insert(QStringLiteral("KELVARIN_STATION_PORT"), QString::number(p.port));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    auto* process = new QProcess;
+    process->setProcessEnvironment(env);
+    process->setProgram(QCoreApplication::applicationFilePath());
+    process->setArguments(QStringList{QStringLiteral("--station")} + arguments);
+    process->start();
+    return process;
+}
+
+} // namespace StationProcess

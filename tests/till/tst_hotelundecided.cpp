@@ -1,0 +1,478 @@
+#include "FakeSemper.h"
+#include "HotelFixture.h"
+#include "ScriptedPrompts.h"
+#include "StationProcess.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+#include "TestSql.h"
+
+#include "core/DbConnection.h"
+#include "core/Platform.h"
+#include "core/Settings.h"
+#include "core/Utility.h"
+#include "mainwindow/Sales.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using namespace Hotel;
+using TestSql::exec;
+using TestSql::rows;
+
+class HotelSales : public Sales
+{
+public:
+    using Sales::Sales;
+    using Sales::hotelOutcomes;
+    void clear() override {}
+};
+
+// The till's limit in these tests: long enough for the lookups on a busy machine.
+const int kLimit = 2000;
+const QString kHouseBar = QStringLiteral("7,HOUSE BAR");
+const QString kQuestion = QStringLiteral("The hotel did not answer the charge of receipt # 1, so whether account 7 "
+                                         "(HOUSE BAR) was charged 103.50 is unknown.");
+// The station that posts the charge, and another one.
+const QString kHere = QStringLiteral("till-a");
+const QString kElsewhere = QStringLiteral("till-b");
+
+// The receipts' hotel marks as "number|undecided station".
+QStringList marks(const QSqlDatabase& db)
+{
+    return rows(db, QStringLiteral("SELECT MyNumber, HotelUndecided FROM Receipt ORDER BY MyNumber"));
+}
+
+// --- the station process ------------------------------------------------------------------------------
+
+// What a station says of a prompt it did not expect, and its answer: the escape button.
+Prompt::Answer unexpected(const Prompt::Request& r)
+{
+    std::fprintf(stderr, "station: unexpected %s\n", qPrintable(r.text));
+    Prompt::Answer a;
+    a.button = r.escapeButton;
+    return a;
+}
+
+// A processed day-end at another station, its documents closed: prints "receipts <numbers>" and
+// "onacc <On Acc. total>".
+int dayEndStation()
+{
+    DayEnd seen;
+    int document = 0;
+    Prompt::setHandler([&](const Prompt::Request& r) {
+        Prompt::Answer a;
+        if (r.kind == Prompt::Kind::Information && r.title == QLatin1String("Kelvarin - Cash Up")) {
+            a.button = int(r.buttons.indexOf(QStringLiteral("&Print/Process")));
+            return a;
+        }
+        if (r.kind == Prompt::Kind::Dialog && r.dialog->objectName() == QLatin1String("DocPrintGui")) {
+            readDayEndDocument(++document, &seen);
+            a.button = int(QDialog::Rejected);
+            return a;
+        }
+        return unexpected(r);
+    });
+    if (!openUtility())
+        return 3;
+    utils->cashUp();
+    std::printf("receipts %s\nonacc %s\n", qPrintable(seen.receipts.join(QLatin1Char(','))),
+                qPrintable(seen.onAccount));
+    return document == 5 ? 0 : 5;
+}
+
+// "--station <stop> <port>": a till on the database of the KELVARIN_STATION_* variables, its station
+// named kHere, charges BLOGGS's 103.50 to HOUSE BAR at the hotel on <port>. With <stop> "question" it
+// says "question" once the cashier is asked whether the charge was made, and waits there to be killed;
+// with "sending" it waits for an answer that never comes (the test kills it once the charge is in).
+int stationMain(int argc, char* argv[])
+{
+    QTemporaryDir home;
+    StationProcess::useHome(home);
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QString error;
+    if (!StationProcess::openDatabase(&error)) {
+        std::fprintf(stderr, "station: %s\n", qPrintable(error));
+        return 2;
+    }
+    setUpStation();
+    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
+    if (args.value(2) == QLatin1String("dayend"))
+        return dayEndStation();
+    Settings::write(QStringLiteral("/Global/Semper/Port"), args.value(3).toInt());
+    Platform::setHostNameLookup([] { return kHere; });
+    // Nobody signed in at this station: the timer, which runs while the hotel is asked, leaves it be.
+    Platform::setExitHandler([](int) {});
+    Prompt::setHandler([](const Prompt::Request& r) {
+        Prompt::Answer a;
+        if (r.kind == Prompt::Kind::Dialog) {
+            a.button = choose(kHouseBar)(r.dialog);
+            return a;
+        }
+        if (r.kind == Prompt::Kind::Question && r.text.contains(kQuestion)) {
+            std::printf("question\n");
+            std::fflush(stdout);
+            QThread::sleep(120);
+        }
+        return unexpected(r);
+    });
+    if (!openUtility())
+        return 3;
+    auto* window = new HotelSales(nullptr, "sales");
+    window->semperTimeout = args.value(2) == QLatin1String("sending") ? 120000 : kLimit;
+    utils->setDetails(kClient);
+    window->refreshReceipt(kClient);
+    window->EFTAmountEdit->setText(QStringLiteral("103.50"));
+    window->processReceipt();
+    return 4; // never reached: the test kills it first
+}
+
+QProcess* startStation(const TestDatabase& t, const QString& stop, quint16 port)
+{
+    return StationProcess::start(t, {stop, QString::number(port)});
+}
+
+} // namespace
+
+// A hotel charge whose outcome the till could not carry out when it was known: the database session
+// ended while the cashier was asked (or while the hotel's refusal or a charge never sent was shown), or
+// the till was stopped while the question was up or the charge was on its way. What the cashier said is
+// carried out once the connection is back; what nobody said is asked again when that station starts.
+// Meanwhile the receipt is counted by a day-end as before, and countered when it turns out unpaid.
+class TestHotelUndecided : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void sessionEnded_data();
+    void sessionEnded();
+    void tillStopped_data();
+    void tillStopped();
+
+private:
+    // A new window on the same database (as after a restart) at the station `station`, its page on
+    // BLOGGS; its first tick asks what this station left undecided.
+    HotelSales* restart(const QString& station);
+    // The timer's ticks until the connection answers again.
+    void reconnect();
+
+    HotelSales* m_window = nullptr;
+    std::function<QDateTime()> m_clock;
+};
+
+void TestHotelUndecided::init()
+{
+    m_clock = setUpStation();
+    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
+}
+
+void TestHotelUndecided::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    tearDownStation(m_clock);
+}
+
+HotelSales* TestHotelUndecided::restart(const QString& station)
+{
+    delete m_window;
+    utils->host = station;
+    // The user's session moves with her (SignedIn made it at the first station).
+    exec(utils->db(), QStringLiteral("UPDATE Login SET Host=:host WHERE Name='Sam'"), {{QStringLiteral("host"), station}});
+    m_window = new HotelSales(nullptr, "sales");
+    m_window->semperTimeout = kLimit;
+    utils->setDetails(kClient);
+    m_window->refreshReceipt(kClient);
+    return m_window;
+}
+
+void TestHotelUndecided::reconnect()
+{
+    m_window->rightsTicks = 100;
+    for (int tick = 0; tick < 3 && !DbConnection::answers(utils->db()); ++tick)
+        m_window->checkGuiPerms();
+    QVERIFY(DbConnection::answers(utils->db()));
+}
+
+// BLOGGS pays 103.50 to HOUSE BAR. The hotel does not answer (or refuses, or the charge never goes out),
+// and the till's database session ends while the question (or the failure box) is up. What the cashier
+// says is carried out on the connection the timer opens again: answered before the reconnect, once it
+// is back, without anybody voiding anything; a day-end at another station meanwhile counted the
+// receipt, so it is countered. Read back: the debt and the page (after a restart too, which asks
+// nothing more), and the next day-end's On Acc.
+void TestHotelUndecided::sessionEnded_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("hotel");     // "silent", "refuses" or "unreached" (the charge never sent)
+    QTest::addColumn<QString>("answer");    // the cashier's, "Yes" or "No"; none when the hotel said
+    QTest::addColumn<bool>("beforeReconnect");
+    QTest::addColumn<bool>("dayEndMeanwhile"); // at another station, before the reconnect
+    QTest::addColumn<QString>("after");     // the box once it has been carried out; empty for none
+    QTest::addColumn<QString>("owed");
+    QTest::addColumn<QString>("onAccount"); // the next day-end's
+    const QString takenBack = QStringLiteral("it has been taken back now, and 103.50 is owed again");
+    const QString countered = QStringLiteral("Receipt # 2 of minus its amount was posted instead");
+    for (const Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "no answer, No before the reconnect").constData())
+            << b << "silent" << "No" << true << false << takenBack << "103.50" << "0.00";
+        QTest::newRow((n + "no answer, No after the reconnect").constData())
+            << b << "silent" << "No" << false << false << QString() << "103.50" << "0.00";
+        QTest::newRow((n + "no answer, Yes before the reconnect").constData())
+            << b << "silent" << "Yes" << true << false << QString() << "0.00" << "103.50";
+        QTest::newRow((n + "no answer, Yes after the reconnect").constData())
+            << b << "silent" << "Yes" << false << false << QString() << "0.00" << "103.50";
+        QTest::newRow((n + "no answer, No before the reconnect, a day-end meanwhile").constData())
+            << b << "silent" << "No" << true << true << countered << "103.50" << "-103.50";
+        QTest::newRow((n + "refused").constData())
+            << b << "refuses" << QString() << true << false << takenBack << "103.50" << "0.00";
+        QTest::newRow((n + "refused, a day-end meanwhile").constData())
+            << b << "refuses" << QString() << true << true << countered << "103.50" << "-103.50";
+        QTest::newRow((n + "never sent").constData())
+            << b << "unreached" << QString() << true << false << takenBack << "103.50" << "0.00";
+    }
+}
+
+void TestHotelUndecided::sessionEnded()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, hotel);
+    QFETCH(QString, answer);
+    QFETCH(bool, beforeReconnect);
+    QFETCH(bool, dayEndMeanwhile);
+    QFETCH(QString, after);
+    QFETCH(QString, owed);
+    QFETCH(QString, onAccount);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
+    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("till2"));
+    QVERIFY(openServices(t.db()));
+    HotelSales* w = restart(kHere);
+    // The timer that opens the connection again checks the user's session: hers is this station's.
+    SignedIn session(t.db());
+    QVERIFY(session.ok);
+
+    FakeSemper server;
+    Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
+    server.script = {kLookupReply, kAccountReply, QString::fromLatin1(hotel == QLatin1String("refuses") ? "FALSE" : "TRUE")};
+    if (hotel == QLatin1String("silent"))
+        server.answer[2] = FakeSemper::Answer::Broken;
+    if (hotel == QLatin1String("unreached"))
+        server.onMessage = [&] {
+            if (server.received.size() == 2)
+                server.server.close();
+        };
+
+    DayEnd meanwhile;
+    const auto sessionEnds = [&] {
+        QVERIFY(TestSql::endSession(utils->db(), other));
+        if (dayEndMeanwhile) {
+            // Another station's day-end, another program (this one would still count the receipt's lock
+            // as its own until it has opened the connection again). The window's events do not run
+            // meanwhile: its timer would open the connection again.
+            std::unique_ptr<QProcess> station(startStation(t, QStringLiteral("dayend"), 0));
+            QVERIFY(station->waitForFinished(120000));
+            QVERIFY2(station->exitCode() == 0, station->readAllStandardError().constData());
+            const QString output = QString::fromLatin1(station->readAllStandardOutput());
+            const QStringList said = output.split(QLatin1Char('\n'));
+            meanwhile.receipts = said.value(0).section(QLatin1Char(' '), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            meanwhile.onAccount = said.value(1).section(QLatin1Char(' '), 1);
+        }
+        if (!beforeReconnect)
+            reconnect();
+    };
+    w->EFTAmountEdit->setText(QStringLiteral("103.50"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("SemperGui"), choose(kHouseBar));
+        if (answer.isEmpty()) {
+            prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kFailure).then(sessionEnds);
+            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"))
+                .textContains(hotel == QLatin1String("refuses")
+                                  ? QStringLiteral("The hotel refused the charge of receipt # 1, but the connection "
+                                                   "to the database was lost before it could be taken back.")
+                                  : QStringLiteral("Receipt # 1 was not charged to the hotel, but the connection to "
+                                                   "the database was lost before it could be taken back."));
+        } else {
+            prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin"))
+                .textContains(kQuestion)
+                .then(sessionEnds)
+                .press(QLatin1Char('&') + answer);
+            if (answer == QLatin1String("No") && beforeReconnect)
+                prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"))
+                    .textContains(QStringLiteral("Receipt # 1 was not charged to the hotel, but the connection to "
+                                                 "the database was lost before it could be taken back."));
+        }
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(server.received.size(), hotel == QLatin1String("unreached") ? 2 : 3);
+    if (dayEndMeanwhile) {
+        QCOMPARE(meanwhile.receipts, QStringList{"1"});
+        QCOMPARE(meanwhile.onAccount, QStringLiteral("103.50"));
+    }
+    // Nobody voids anything: the timer's tick carries it out once the connection is back.
+    {
+        ScriptedPrompts prompts;
+        if (!after.isEmpty())
+            prompts.expect(after.contains(QLatin1String("minus")) ? Prompt::Kind::Warning : Prompt::Kind::Information,
+                           QStringLiteral("Kelvarin - Receipt"))
+                .textContains(after);
+        reconnect();
+        m_window->checkGuiPerms();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(session.exits, QList<int>());
+    QCOMPARE(w->hotelOutcomes.size(), 0);
+    // Decided: no receipt is left marked undecided.
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE HotelUndecided<>''")),
+             QStringList{"0"});
+    w->refreshReceipt(kClient);
+    QCOMPARE(w->CurBalEdit->text(), owed);
+    {
+        ScriptedPrompts prompts; // nothing is asked again
+        w = restart(kHere);
+        w->checkGuiPerms();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(w->CurBalEdit->text(), owed);
+    if (owed == QLatin1String("103.50") && !dayEndMeanwhile)
+        QCOMPARE(w->PayListView->topLevelItemCount(), 2);
+    QCOMPARE(dayEnd().onAccount, onAccount);
+    QCOMPARE(server.received.size(), hotel == QLatin1String("unreached") ? 2 : 3);
+}
+
+// The till is killed while the cashier is asked whether HOUSE BAR was charged, or while the charge is
+// on its way to the hotel. When that station starts again, the cashier is asked the same question:
+// Yes, the receipt stands; No, it is taken back, or countered when a day-end counted it meanwhile.
+// Another station that starts asks nothing, and a day-end meanwhile counts the receipt as it always did.
+void TestHotelUndecided::tillStopped_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("stop");    // where the till was killed: "question" or "sending"
+    QTest::addColumn<bool>("elsewhere");  // another station started first
+    QTest::addColumn<bool>("dayEnd");     // a day-end ran before the station started again
+    QTest::addColumn<bool>("charged");    // the cashier's answer then
+    QTest::addColumn<QString>("owed");
+    QTest::addColumn<QString>("onAccount"); // the next day-end's
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "killed at the question, No").constData())
+            << b << "question" << false << false << false << "103.50" << "0.00";
+        QTest::newRow((n + "killed at the question, a day-end between, No").constData())
+            << b << "question" << false << true << false << "103.50" << "-103.50";
+        QTest::newRow((n + "killed at the question, a day-end between, Yes").constData())
+            << b << "question" << false << true << true << "0.00" << "0.00";
+        QTest::newRow((n + "killed while sending, Yes").constData())
+            << b << "sending" << false << false << true << "0.00" << "103.50";
+        QTest::newRow((n + "killed while sending, another station and a day-end first, No").constData())
+            << b << "sending" << true << true << false << "103.50" << "-103.50";
+    }
+}
+
+void TestHotelUndecided::tillStopped()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, stop);
+    QFETCH(bool, elsewhere);
+    QFETCH(bool, dayEnd);
+    QFETCH(bool, charged);
+    QFETCH(QString, owed);
+    QFETCH(QString, onAccount);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(openServices(t.db()));
+
+    FakeSemper server;
+    server.script = {kLookupReply, kAccountReply, std::nullopt};
+    if (stop == QLatin1String("question"))
+        server.answer[2] = FakeSemper::Answer::Broken;
+    std::unique_ptr<QProcess> station(startStation(t, stop, server.port()));
+    const auto killStation = qScopeGuard([&] {
+        if (station->state() != QProcess::NotRunning) {
+            station->kill();
+            station->waitForFinished(60000);
+        }
+    });
+    if (stop == QLatin1String("question"))
+        QTRY_VERIFY_WITH_TIMEOUT(station->canReadLine() || station->state() == QProcess::NotRunning, 90000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(server.received.size() == 3 || station->state() == QProcess::NotRunning, 90000);
+    QVERIFY2(station->state() == QProcess::Running, station->readAllStandardError().constData());
+    if (stop == QLatin1String("question"))
+        QCOMPARE(QString::fromLatin1(station->readLine()).trimmed(), QStringLiteral("question"));
+    station->kill();
+    QVERIFY(station->waitForFinished(60000));
+    QCOMPARE(server.received.size(), 3);
+    QCOMPARE(marks(t.db()), QStringList{"1|" + kHere});
+
+    // Another station asks nothing: the receipt stands as it was posted until that station decides.
+    utils->host = kHere;
+    SignedIn session(t.db());
+    QVERIFY(session.ok);
+    if (elsewhere) {
+        ScriptedPrompts prompts;
+        HotelSales* w = restart(kElsewhere);
+        w->checkGuiPerms();
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(w->CurBalEdit->text(), QStringLiteral("0.00"));
+        QCOMPARE(marks(t.db()), QStringList{"1|" + kHere});
+    }
+    if (dayEnd) {
+        const DayEnd between = Hotel::dayEnd();
+        QCOMPARE(between.receipts, QStringList{"1"});
+        QCOMPARE(between.onAccount, QStringLiteral("103.50"));
+    }
+
+    HotelSales* w = restart(kHere);
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin"))
+            .textContains(kQuestion)
+            .press(charged ? QStringLiteral("&Yes") : QStringLiteral("&No"));
+        if (!charged && dayEnd)
+            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"))
+                .textContains(QStringLiteral("Receipt # 1 was not charged to the hotel, but a day-end"))
+                .textContains(QStringLiteral("Receipt # 2 of minus its amount was posted instead"));
+        else if (!charged)
+            prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Receipt"))
+                .textContains(QStringLiteral("Receipt # 1 was not charged to the hotel: it has been taken back now, "
+                                             "and 103.50 is owed again."));
+        w->checkGuiPerms();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(session.exits, QList<int>());
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE HotelUndecided<>''")),
+             QStringList{"0"});
+    w->refreshReceipt(kClient);
+    QCOMPARE(w->CurBalEdit->text(), owed);
+    {
+        ScriptedPrompts prompts; // asked once
+        w = restart(kHere);
+        w->checkGuiPerms();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(w->CurBalEdit->text(), owed);
+    if (owed == QLatin1String("103.50") && !dayEnd)
+        QCOMPARE(w->PayListView->topLevelItemCount(), 2);
+    QCOMPARE(Hotel::dayEnd().onAccount, onAccount);
+    QCOMPARE(server.received.size(), 3);
+}
+
+KELVARIN_TEST_MAIN_WITH_STATIONS(TestHotelUndecided, stationMain)
+
+#include "tst_hotelundecided.moc"
