@@ -264,9 +264,10 @@ private:
     QString chargeUnanswered(int till, int account, const QString& waiter, Undecided how);
     // What a charge the cashier answered left: the receipt `number` stands (charged), or it is taken
     // back or countered (not charged).
-    // `before` the receipts before the charge, `cash` what it took in cash; with `lost` the session ended
-    // meanwhile, and the boxes that say so are no fault.
-    QString judgeUnanswered(int number, const QList<int>& before, qint64 cash, bool lost);
+    // `before` the receipts before the charge, `paid` what it paid in all, `cash` of it in cash; with
+    // `lost` the session ended meanwhile, and the boxes that say so are no fault; `later` when the
+    // outcome was carried out after the page moved on (the cashier is then told what is owed again).
+    QString judgeUnanswered(int number, const QList<int>& before, qint64 paid, qint64 cash, bool lost, bool later);
     // Till `till`'s database session ends (a network drop; none on SQLite); false when it could not.
     bool endSessionOf(int till);
     // Till `till`'s window's timer ticks, once or until its connection answers again; an empty text when

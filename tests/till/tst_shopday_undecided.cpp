@@ -177,13 +177,16 @@ QString TestShopDay::chargeUnanswered(int till, int account, const QString& wait
         same = same && asked == m_seen.hotelAsked.first() && asked.contains(question) &&
                asked.contains(QStringLiteral("receipt # %1").arg(number)) && asked.contains(money(paid - cash));
     if (!same)
-        return QStringLiteral("receipt %1: the cashier was to be asked %2 time(s) \"%3\", and was asked: %4 (shown: %5)")
+        return QStringLiteral(
+                   "receipt %1: the cashier was to be asked %2 time(s) \"%3\", and was asked: %4 (shown: %5)")
             .arg(number)
             .arg(asks)
             .arg(question,
-                 m_seen.hotelAsked.isEmpty() ? QStringLiteral("nothing") : m_seen.hotelAsked.join(QStringLiteral(" / ")),
+                 m_seen.hotelAsked.isEmpty() ? QStringLiteral("nothing")
+                                             : m_seen.hotelAsked.join(QStringLiteral(" / ")),
                  m_seen.told.join(QStringLiteral("; ")));
-    if (const QString judged = judgeUnanswered(number, before, cash, lost); !judged.isEmpty())
+    const bool later = how == Undecided::Stopped || answeredFirst;
+    if (const QString judged = judgeUnanswered(number, before, paid, cash, lost, later); !judged.isEmpty())
         return judged;
     if (!dayEnd)
         return {};
@@ -192,13 +195,15 @@ QString TestShopDay::chargeUnanswered(int till, int account, const QString& wait
     return settleCounted(*dayEnd->counted, true);
 }
 
-QString TestShopDay::judgeUnanswered(int number, const QList<int>& before, qint64 cash, bool lost)
+QString TestShopDay::judgeUnanswered(int number, const QList<int>& before, qint64 paid, qint64 cash, bool lost,
+                                     bool later)
 {
     const QString shown = m_seen.told.isEmpty() ? QStringLiteral("nothing") : m_seen.told.join(QStringLiteral("; "));
     // Every box names its reason in words.
     for (const QString& told : std::as_const(m_seen.told))
         if (!told.contains(QLatin1String(" with text \"")))
             return QStringLiteral("a box without words: ") + told;
+    const QString owedAgain = money(paid) + QStringLiteral(" is owed again");
     const QList<int> now = receiptNumbers();
     const bool stands = now.contains(number);
     QList<int> counters;
@@ -219,7 +224,12 @@ QString TestShopDay::judgeUnanswered(int number, const QList<int>& before, qint6
             return QStringLiteral("receipt %1 was taken back and countered as well").arg(number);
         m_model.docs.removeIf([&](const Doc& d) { return d.kind == QLatin1String("R") && d.number == number; });
         m_note += QStringLiteral(" (taken back)");
-        if (!lost && !m_seen.told.isEmpty())
+        // At the answer the tender left on the page says it; later the page may be another customer's.
+        if (later && !(shown.contains(QStringLiteral("Receipt # %1 ").arg(number)) && shown.contains(owedAgain)))
+            return QStringLiteral("receipt %1 was taken back later, and the cashier was not told that %2 (shown: %3)")
+                .arg(number)
+                .arg(owedAgain, shown);
+        if (!later && !lost && !m_seen.told.isEmpty())
             return QStringLiteral("the take-back showed: ") + shown;
         return {};
     }
@@ -232,11 +242,12 @@ QString TestShopDay::judgeUnanswered(int number, const QList<int>& before, qint6
         return QStringLiteral("counter %1 holds cash %2 where the charge took %3")
             .arg(counter)
             .arg(money(cashOf(counter)), money(cash));
-    if (!shown.contains(QLatin1String("is owed again")))
-        return QStringLiteral("receipt %1 was countered by receipt %2, and the cashier was told: %3")
+    if (!shown.contains(owedAgain))
+        return QStringLiteral(
+                   "receipt %1 was countered by receipt %2, and the cashier was not told that %3 (shown: %4)")
             .arg(number)
             .arg(counter)
-            .arg(shown);
+            .arg(owedAgain, shown);
     Doc* charged = m_model.find(QStringLiteral("R"), number);
     Doc d = *charged;
     d.number = counter;
