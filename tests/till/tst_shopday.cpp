@@ -5,7 +5,11 @@
 // of receipts (part payments among them, with the next party's bill rung up after) and of invoices,
 // receipt prints declined (the receipt taken back), payments charged to a hotel room that the hotel's
 // server (a test server on loopback) accepts or refuses, sometimes while a day-end runs at the other
-// till, a month passing with the statements charging interest on the table and the client's account,
+// till, payments charged to a hotel room that the hotel does not answer, the cashier asked whether the
+// room was charged and answering Yes or No: with the till's database session ended while the question is
+// up (answered before or after the window's timer opens the connection again, now and then after a
+// payment or a day-end at the other till), or with the till stopped there and started again (now and
+// then after a day-end at the other till) and asked again, a month passing with the statements charging interest on the table and the client's account,
 // interest charged on a bill left owing after the one before was paid whole, then voids, a
 // restart (a new window on the same database) and the day-end as the menu runs it: sometimes with a
 // receipt voided or taken back at the other till while its documents are on screen (read, not yet
@@ -24,7 +28,9 @@
 //     account among them, set against the oldest bills listed unpaid first, never pay a bill whole
 //     whose mark a standing receipt had made and lost since (interest no receipt has marked is owed
 //     as an open bill is, and pays no bill);
-//   - a charge the hotel refused leaves no receipt standing;
+//   - a charge the hotel refused leaves no receipt standing, nor one the cashier said was not made: it
+//     is taken back, or countered where a day-end or a payment used it meanwhile; one she said was made
+//     stands;
 //   - the receipts' cash equals the day-ends' counted cash plus what is not yet counted;
 //   - the kept balances (JournalBalance, WaiterBalance) equal Journal's sums, and the accounts' sums the model's;
 //   - nothing owed is archived: a waiter (or the table, or the client) whose balance is not zero keeps
@@ -280,8 +286,13 @@ void TestShopDay::walk()
     // The test's handle goes before the database does.
     struct Forget {
         QSqlDatabase& db;
-        ~Forget() { db = QSqlDatabase(); }
-    } forget{m_db};
+        QSqlDatabase& reader;
+        ~Forget()
+        {
+            db = QSqlDatabase();
+            reader = QSqlDatabase();
+        }
+    } forget{m_db, m_reader};
     QVERIFY(
         exec(m_db, QStringLiteral("UPDATE SysInfo SET SequenceNo=100, Tax1=0.14, Tax2=0, TaxMode='I', Rounding=0, "
                                   "ArrearsInterest=5")));
@@ -294,6 +305,8 @@ void TestShopDay::walk()
     QVERIFY(exec(m_db, QStringLiteral("INSERT INTO Clients (AccountNumber, Name) VALUES (:a, :n)"),
                  {{QStringLiteral("a"), kClient}, {QStringLiteral("n"), kClientName}}));
     QVERIFY(t.openAnother(QStringLiteral("till2")));
+    QVERIFY(t.openAnother(QStringLiteral("walk")));
+    m_reader = QSqlDatabase::database(QStringLiteral("walk"));
     utils = new Utility;
     QVERIFY(utils->initClass(false));
     utils->user = QStringLiteral("Sam");
@@ -346,6 +359,13 @@ void TestShopDay::walk()
             a.text = QStringLiteral("walk");
             return a;
         }
+        if (r.kind == Prompt::Kind::Question && r.text.contains(QLatin1String(" charged?"))) {
+            m_seen.hotelAsked << r.text;
+            if (m_seen.duringQuestion)
+                std::exchange(m_seen.duringQuestion, nullptr)();
+            a.button = int(r.buttons.indexOf(m_seen.hotelCharged ? QStringLiteral("&Yes") : QStringLiteral("&No")));
+            return a;
+        }
         if (r.title == QLatin1String("Kelvarin - Cash Up") && r.text.contains(QLatin1String("select the mode"))) {
             a.button = 0; // Print/Process
             return a;
@@ -385,7 +405,7 @@ void TestShopDay::walk()
         m_note.clear();
         const int till = int(m_random.bounded(2));
         const QString waiter = kWaiters.at(int(m_random.bounded(kWaiters.size())));
-        const int roll = int(m_random.bounded(114));
+        const int roll = int(m_random.bounded(120));
         QString wrong;
         QString name;
         const auto liveReceipts = [&](bool partOnly) {
@@ -533,9 +553,19 @@ void TestShopDay::walk()
         } else if (roll < 109) {
             name = QStringLiteral("a day-end stopped");
             wrong = stoppedDayEnd();
-        } else if (roll >= 112) {
+        } else if (roll >= 112 && roll < 114) {
             name = QStringLiteral("a day-end at till 1 loses its database session");
             wrong = dayEndLosesSession();
+        } else if (roll >= 114) {
+            const int account = QList<int>{kCashAccount, kTable, kClient}.at(int(m_random.bounded(3)));
+            const Undecided how = roll < 117 ? Undecided::SessionLost : Undecided::Stopped;
+            name = QStringLiteral("till %1: %2 charges %3 to a hotel room, not answered, %4")
+                       .arg(till + 1)
+                       .arg(waiter,
+                            account == kCashAccount ? QStringLiteral("the cash account") : Model::owner(account, waiter),
+                            how == Undecided::SessionLost ? QStringLiteral("its session ended while it is asked")
+                                                          : QStringLiteral("the till stopped while it is asked"));
+            wrong = chargeUnanswered(till, account, waiter, how);
         } else if (roll < 110) {
             name = QStringLiteral("a month passes: statements with interest");
             wrong = monthPasses();

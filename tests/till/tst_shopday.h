@@ -164,6 +164,11 @@ struct Seen {
     int duringDocument = 0;
     // The guest or account chosen in the hotel's picker.
     QString hotelChoice;
+    // The questions whether a charge the hotel did not answer was made, as asked; what is done while
+    // the next one is up, before it is answered; and the cashier's answer (Yes: the room was charged).
+    QStringList hotelAsked;
+    std::function<void()> duringQuestion;
+    bool hotelCharged = true;
 };
 
 // One day-end run from a window's menu: what it showed, and the cash of its tender summary (none when
@@ -250,6 +255,26 @@ private:
     // is countered.
     enum class Meanwhile { Nothing, DayEnd, RestPaid };
     QString chargeRoom(int till, int account, const QString& waiter, bool refused, Meanwhile meanwhile);
+    // A payment charged to a hotel room that the hotel does not answer: the cashier is asked whether the
+    // room was charged, and answers Yes or No. While the question is up, either till `till`'s database
+    // session ends (the question answered before or after its window's timer opens the connection
+    // again; now and then the other till takes a payment or runs a day-end meanwhile), or the till stops
+    // there and is started again (now and then after a day-end at the other till), and asked again.
+    enum class Undecided { SessionLost, Stopped };
+    QString chargeUnanswered(int till, int account, const QString& waiter, Undecided how);
+    // What a charge the cashier answered left: the receipt `number` stands (charged), or it is taken
+    // back or countered (not charged).
+    // `before` the receipts before the charge, `paid` what it paid in all, `cash` of it in cash; with
+    // `lost` the session ended meanwhile, and the boxes that say so are no fault; `later` when the
+    // outcome was carried out after the page moved on (the cashier is then told what is owed again).
+    QString judgeUnanswered(int number, const QList<int>& before, qint64 paid, qint64 cash, bool lost, bool later);
+    // Till `till`'s database session ends (a network drop; none on SQLite); false when it could not.
+    bool endSessionOf(int till);
+    // Till `till`'s window's timer ticks, once or until its connection answers again; an empty text when
+    // it answers.
+    QString reconnect(int till);
+    // The other till's step while a question is up at till `till`: a payment, or a day-end (`*dayEnd`).
+    QString meanwhileAt(int till, bool payment, std::optional<DayEndRun>* dayEnd);
     // A month passes, and the statements charge interest on the table and the client's account.
     QString monthPasses();
     // The table or the client pays a bill whole, the next bill is owing when months pass and interest is
@@ -315,6 +340,8 @@ private:
     QString m_note; // what the step tendered or chose, for the list of steps
     QString m_lastAtTable = kWaiters.first(); // the waiter who rang up the table's last order
     QSqlDatabase m_db;
+    // A connection of the test's own, to read the database while till 1's session is ended.
+    QSqlDatabase m_reader;
     Model m_model;
     Seen m_seen;
     std::unique_ptr<QuietSales> m_tills[2];

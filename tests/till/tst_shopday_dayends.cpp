@@ -375,20 +375,10 @@ QString TestShopDay::dayEndLosesSession()
     QString broken;
     std::optional<DayEndRun> other;
     const DayEndRun lost = runDayEnd(0, QString(), shown, [&] {
-        // The timer reads the user's session, which is this station's.
-        Sales* w = m_tills[0].get();
-        const int ticksBefore = std::exchange(w->rightsTicks, 100);
-        const QSqlDatabase db = DbConnection::connection();
-        const Sql::Bindings user = {{QStringLiteral("name"), utils->user}, {QStringLiteral("host"), utils->host}};
-        if (!exec(db, QStringLiteral("INSERT INTO Login (Name, Host) VALUES (:name, :host)"), user) ||
-            !TestSql::endSession(db, QSqlDatabase::database(QStringLiteral("till2"))))
+        if (!endSessionOf(0))
             broken = QStringLiteral("the test could not end till 1's session");
-        for (int tick = 0; tick < 3 && !DbConnection::answers(db); ++tick)
-            w->checkGuiPerms();
-        if (!DbConnection::answers(db) && broken.isEmpty())
-            broken = QStringLiteral("till 1's window did not open its connection again");
-        exec(db, QStringLiteral("DELETE FROM Login WHERE Name=:name"), {user.first()});
-        w->rightsTicks = ticksBefore;
+        else
+            broken = reconnect(0);
         if (otherMeanwhile)
             other = runDayEnd(1, QStringLiteral("till2"));
     });
