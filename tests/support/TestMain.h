@@ -44,10 +44,16 @@ inline QStringList kelvarinTestArguments(const QObject& test, int argc, char* ar
 }
 
 // The main() of every test: offscreen widgets, a private home and settings folder, and prompts that
-// fail the test unless a script expects them.
-#define KELVARIN_TEST_MAIN(TestClass)                                                     \
+// fail the test unless a script expects them. A test program that also runs as another process of its
+// own (a till, a station) names the first argument that starts it as that process, and its main.
+#define KELVARIN_TEST_MAIN(TestClass) KELVARIN_TEST_MAIN_WITH_CHILD(TestClass, nullptr, nullptr)
+#define KELVARIN_TEST_MAIN_WITH_CHILD(TestClass, childFlag, childMain)                    \
     int main(int argc, char* argv[])                                                      \
     {                                                                                     \
+        int (*child_)(int, char**) = childMain;                                           \
+        const char* flag_ = childFlag;                                                    \
+        if (child_ && flag_ && argc > 1 && qstrcmp(argv[1], flag_) == 0)                  \
+            return child_(argc, argv);                                                    \
         QTemporaryDir home_;                                                              \
         qputenv("HOME", home_.path().toLocal8Bit());                                      \
         qputenv("XDG_CONFIG_HOME", (home_.path() + QStringLiteral("/.config")).toLocal8Bit()); \

@@ -2684,23 +2684,7 @@ void TestStations::saleBetweenTheReceiptsReads()
     QCOMPARE(m_window->PayListView->topLevelItem(0)->text(0), marks.at(1).section(QLatin1Char('|'), 0, 0));
 }
 
-int main(int argc, char* argv[])
-{
-    if (argc > 1 && qstrcmp(argv[1], "--station") == 0)
-        return stationMain(argc, argv);
-    QTemporaryDir home_;
-    qputenv("HOME", home_.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home_.path() + QStringLiteral("/.config")).toLocal8Bit());
-    qputenv("KELVARIN_TEST_NO_SERIAL", "1");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    Prompt::setHandler(strictPromptHandler());
-    TestStations tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, kelvarinTestArguments(tc, argc, argv));
-}
+KELVARIN_TEST_MAIN_WITH_CHILD(TestStations, "--station", stationMain)
 
 // A client's part payment left a credit once a bill was voided, the credit was paid out, and then the
 // part payment was voided: the client owes the open bill and the money paid out, which belongs to no
