@@ -358,12 +358,12 @@ void TestDatabaseLocks::tillKeepsItsLocks()
     QCOMPARE(ask(*till, QStringLiteral("ready"), &prompts), QStringLiteral("ready"));
     const QString wal = databasePath() + QStringLiteral("-wal");
     const QString shm = databasePath() + QStringLiteral("-shm");
-    // What an SQLite connection in WAL mode holds while it is open: its read lock on the shared memory.
-    QVERIFY2(FileLocks::posixLocksOn(pid, shm) >= 1, "the till holds no lock on the database's shared memory after start-up");
-    const int held = FileLocks::posixLocksOn(pid, databasePath()) + FileLocks::posixLocksOn(pid, shm);
+    // The lock that tells SQLite in other programs that this till is using the database.
+    const auto inUse = [&] { return FileLocks::posixLocksOn(pid, shm, FileLocks::kSqliteInUseByte); };
+    QCOMPARE(inUse(), 1);
     if (dialogs) {
         QCOMPARE(ask(*till, QStringLiteral("dialogs"), &prompts), QStringLiteral("shown"));
-        QCOMPARE(FileLocks::posixLocksOn(pid, databasePath()) + FileLocks::posixLocksOn(pid, shm), held);
+        QCOMPARE(inUse(), 1);
     }
 
     // Another till on the same database, started and ended as a person does; then a plain reader.
@@ -378,7 +378,7 @@ void TestDatabaseLocks::tillKeepsItsLocks()
     QCOMPARE(reader.exitCode(), 0);
     QVERIFY(!reader.readAllStandardOutput().trimmed().isEmpty());
 
-    QCOMPARE(FileLocks::posixLocksOn(pid, databasePath()) + FileLocks::posixLocksOn(pid, shm), held);
+    QCOMPARE(inUse(), 1);
     QVERIFY(QFile::exists(wal));
     QCOMPARE(deletedUnder(pid), QStringList());
 
@@ -422,8 +422,8 @@ void TestDatabaseLocks::databaseFileIsNeverChosen()
     QStringList prompts;
     QCOMPARE(ask(*till, QStringLiteral("sell"), &prompts), QStringLiteral("sold"));
     const QString shm = databasePath() + QStringLiteral("-shm");
-    const int held = FileLocks::posixLocksOn(pid, databasePath()) + FileLocks::posixLocksOn(pid, shm);
-    QVERIFY(held >= 1);
+    const auto inUse = [&] { return FileLocks::posixLocksOn(pid, shm, FileLocks::kSqliteInUseByte); };
+    QCOMPARE(inUse(), 1);
     const ino_t inode = inodeOf(databasePath());
 
     const QString path = m_shop->filePath(chosen);
@@ -435,7 +435,7 @@ void TestDatabaseLocks::databaseFileIsNeverChosen()
     QCOMPARE(prompts, (QStringList{QStringLiteral("warning|Choose a destination backup|") + refusal,
                                    QStringLiteral("warning|Kelvarin|") + refusal}));
     QCOMPARE(inodeOf(databasePath()), inode);
-    QCOMPARE(FileLocks::posixLocksOn(pid, databasePath()) + FileLocks::posixLocksOn(pid, shm), held);
+    QCOMPARE(inUse(), 1);
     QVERIFY(QFile::exists(databasePath() + QStringLiteral("-wal")));
     QVERIFY(quitTill(*till));
     QCOMPARE(soldRows(databasePath()), 1);

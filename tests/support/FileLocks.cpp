@@ -14,7 +14,7 @@
 
 namespace FileLocks {
 
-int posixLocksOn(qint64 pid, const QString& path)
+int posixLocksOn(qint64 pid, const QString& path, qint64 at)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
@@ -27,8 +27,9 @@ int posixLocksOn(qint64 pid, const QString& path)
     for (const QString& line : lines) {
         // "1: POSIX  ADVISORY  READ 1234 08:01:5678 128 128"; a wait reads "1: -> POSIX ...".
         const QStringList f = line.simplified().split(QLatin1Char(' '));
-        if (f.size() >= 6 && f.at(1) == QLatin1String("POSIX") && f.at(4).toLongLong() == pid
-            && f.at(5).section(QLatin1Char(':'), 2).toULongLong() == quint64(st.st_ino))
+        if (f.size() >= 8 && f.at(1) == QLatin1String("POSIX") && f.at(4).toLongLong() == pid
+            && f.at(5).section(QLatin1Char(':'), 2).toULongLong() == quint64(st.st_ino)
+            && (at < 0 || (f.at(6).toLongLong() <= at && (f.at(7) == QLatin1String("EOF") || f.at(7).toLongLong() >= at))))
             ++held;
     }
     return held;
