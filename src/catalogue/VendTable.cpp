@@ -2,6 +2,7 @@
 #include "catalogue/VendTable.h"
 
 #include "catalogue/BackOfficeGui.h"
+#include "core/FileDialogs.h"
 #include "core/Prompt.h"
 #include "core/Utility.h"
 #include "core/ZqListItem.h"
@@ -402,13 +403,13 @@ void VendTable::init()
         }
     }
 
-    imageDialog = new QFileDialog(this);
+    imageDialog = FileDialogs::make(this, QString(), QString(),
+                                    {QStringLiteral("Common images (*.jpg *.png *.bmp *.xpm)"),
+                                     QStringLiteral("Portable images (*.pbm *.pgm *.png *.ppm)"),
+                                     QStringLiteral("All files (*)")});
     imageDialog->setObjectName(tr("Choose Image"));
     imageDialog->setModal(true);
     imageDialog->setFileMode(QFileDialog::ExistingFile);
-    imageDialog->setNameFilters({QStringLiteral("Common images (*.jpg *.png *.bmp *.xpm)"),
-                                 QStringLiteral("Portable images (*.pbm *.pgm *.png *.ppm)"),
-                                 QStringLiteral("All files (*)")});
 
     const QString tax1Name = utils ? utils->tax1Name : QString();
     const QString tax2Name = utils ? utils->tax2Name : QString();

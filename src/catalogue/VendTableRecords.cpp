@@ -6,6 +6,7 @@
 #include "catalogue/Stock.h"
 
 #include "core/FieldCheck.h"
+#include "core/FileDialogs.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/Utility.h"
@@ -296,7 +297,7 @@ void VendTable::imageSelection()
 {
     if (Prompt::exec(imageDialog) == QDialog::Accepted) {
         const QString file = imageDialog->selectedFiles().value(0);
-        if (file.isEmpty())
+        if (file.isEmpty() || FileDialogs::refuseDatabaseFile(this, QStringLiteral("Kelvarin"), file))
             return;
         QImageReader reader(file);
         reader.setDecideFormatFromContent(true);

@@ -1,11 +1,16 @@
 #include "core/Prompt.h"
 
+#include "core/FileDialogs.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <memory>
 
 namespace Prompt {
 
@@ -52,6 +57,32 @@ int showMessageBox(const Request& r)
     return index >= 0 ? index : escape;
 }
 
+// The dialog of FileDialogs, which never opens a file to guess its type, for the static file prompts too.
+QString showFileDialog(const Request& r, QWidget* parent)
+{
+    // A start path that is not a folder names the folder it is in and the file offered there.
+    const QFileInfo start(r.value);
+    const bool namesFile = !r.value.isEmpty() && !start.isDir() && r.kind != Kind::Directory;
+    std::unique_ptr<QFileDialog> dialog(
+        FileDialogs::make(parent, r.title, namesFile ? start.absolutePath() : r.value, r.items));
+    if (r.kind == Kind::Directory) {
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+    } else if (r.kind == Kind::SaveFile) {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
+    } else {
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    }
+    if (namesFile)
+        dialog->selectFile(start.fileName());
+    if (dialog->exec() != QDialog::Accepted)
+        return QString();
+    return dialog->selectedFiles().value(0);
+}
+
+} // namespace
+
 Answer showReal(const Request& r)
 {
     Answer a;
@@ -72,17 +103,9 @@ Answer showReal(const Request& r)
                                        &a.accepted);
         break;
     case Kind::OpenFile:
-        a.text = QFileDialog::getOpenFileName(parent, r.title, r.value, r.items.join(QLatin1String(";;")));
-        a.accepted = !a.text.isEmpty();
-        break;
     case Kind::SaveFile:
-        a.text = QFileDialog::getSaveFileName(parent, r.title, r.value, r.items.join(QLatin1String(";;")), nullptr,
-                                              r.confirmOverwrite ? QFileDialog::Options()
-                                                                 : QFileDialog::Options(QFileDialog::DontConfirmOverwrite));
-        a.accepted = !a.text.isEmpty();
-        break;
     case Kind::Directory:
-        a.text = QFileDialog::getExistingDirectory(parent, r.title, r.value);
+        a.text = showFileDialog(r, parent);
         a.accepted = !a.text.isEmpty();
         break;
     case Kind::Dialog:
@@ -92,6 +115,8 @@ Answer showReal(const Request& r)
     }
     return a;
 }
+
+namespace {
 
 int message(Kind kind, QWidget* parent, const QString& title, const QString& text, const QStringList& buttons, int defaultButton,
             int escapeButton)
@@ -119,7 +144,14 @@ QString fileRequest(Kind kind, QWidget* parent, const QString& title, const QStr
     if (!filter.isEmpty())
         r.items = filter.split(QLatin1String(";;"));
     const Answer a = ask(r);
-    return a.accepted ? a.text : QString();
+    if (!a.accepted)
+        return QString();
+    // A file read or written by the caller; the one a save dialog without the overwrite question
+    // gives is used as it is, by the database driver itself (the set-up's choice of an SQLite file).
+    const bool opened = kind == Kind::OpenFile || (kind == Kind::SaveFile && confirmOverwrite);
+    if (opened && FileDialogs::refuseDatabaseFile(parent, title, a.text))
+        return QString();
+    return a.text;
 }
 
 } // namespace

@@ -61,6 +61,10 @@ Handler setHandler(Handler handler);
 // Shows the request: the handler's answer, or the real dialog's.
 Answer ask(const Request& request);
 
+// Shows the request's real dialog, whatever handler is installed: for a handler that answers some
+// prompts itself and puts the program's own dialog up for the others.
+Answer showReal(const Request& request);
+
 // Message boxes. `buttons` are the button texts ("&Yes", "&No"); none gives one "OK" button.
 // Returns the index of the button pressed; closing the box counts as the escape button (or the last).
 int information(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons = {},

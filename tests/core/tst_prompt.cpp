@@ -1,8 +1,17 @@
+#include "FileLocks.h"
 #include "TestMain.h"
 
+#include "core/DbConnection.h"
+#include "core/FileDialogs.h"
 #include "core/Prompt.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QVBoxLayout>
@@ -256,6 +265,36 @@ bool inFailureCopy()
     return qEnvironmentVariableIsSet("KELVARIN_PROMPT_FAILURE_CASE");
 }
 
+
+// An SQLite database in WAL mode in a folder of its own, open on the connection "shop" as the program
+// opens it, with a row written so that its "-wal" and "-shm" are there.
+int ownLocks(const QString& path)
+{
+    return FileLocks::posixLocksOn(QCoreApplication::applicationPid(), path);
+}
+
+struct OpenShop {
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("Kelvarin.db"));
+    bool open()
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.close();
+        ConnectionParams p;
+        p.driver = QStringLiteral("QSQLITE3");
+        p.database = path;
+        QString error;
+        if (!DbConnection::open(p, QStringLiteral("shop"), &error))
+            return false;
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("shop")));
+        return q.exec(QStringLiteral("CREATE TABLE T (a INTEGER)")) && q.exec(QStringLiteral("INSERT INTO T VALUES (1)"))
+               && QFile::exists(path + QStringLiteral("-wal")) && QFile::exists(path + QStringLiteral("-shm"));
+    }
+    ~OpenShop() { QSqlDatabase::removeDatabase(QStringLiteral("shop")); }
+};
+
 } // namespace
 
 // The prompt facility and the script tests answer it with: answered prompts, cancelled ones, and
@@ -272,6 +311,10 @@ private Q_SLOTS:
     void fileDialogs_data();
     void fileDialogs();
     void unconfirmedAnswerGivesNoText();
+    void databaseFilesAreRefused_data();
+    void databaseFilesAreRefused();
+    void dialogsLeaveTheDatabaseLocked_data();
+    void dialogsLeaveTheDatabaseLocked();
     void customDialog_data();
     void customDialog();
     void scriptRunsInOrderAndNests();
@@ -557,6 +600,89 @@ void TestPrompt::scriptFailures()
     for (const QString& m : mentions)
         QVERIFY2(failures.contains(m), qPrintable(QStringLiteral("\"%1\" not in:\n%2").arg(m, output)));
     QVERIFY2(output.contains(QStringLiteral("answer: [%1]").arg(answer)), qPrintable(output));
+}
+
+// A file of the open database chosen in a file prompt, by any name, is refused in words and given back
+// as a cancel; files beside it are given as chosen. The set-up's choice of an SQLite file (a save
+// without the overwrite question) is the database itself and is taken.
+void TestPrompt::databaseFilesAreRefused_data()
+{
+    QTest::addColumn<Prompt::Kind>("kind");
+    QTest::addColumn<bool>("confirmOverwrite");
+    QTest::addColumn<QString>("chosen"); // in the database's folder
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("open the database") << Prompt::Kind::OpenFile << true << "Kelvarin.db" << true;
+    QTest::newRow("open its -wal") << Prompt::Kind::OpenFile << true << "Kelvarin.db-wal" << true;
+    QTest::newRow("open its -shm") << Prompt::Kind::OpenFile << true << "Kelvarin.db-shm" << true;
+    QTest::newRow("save over the database") << Prompt::Kind::SaveFile << true << "Kelvarin.db" << true;
+    QTest::newRow("save over its -journal") << Prompt::Kind::SaveFile << true << "Kelvarin.db-journal" << true;
+    QTest::newRow("save through a link") << Prompt::Kind::SaveFile << true << "link.db" << true;
+    QTest::newRow("save by a relative path") << Prompt::Kind::SaveFile << true << "sub/../Kelvarin.db-wal" << true;
+    QTest::newRow("save a backup beside it") << Prompt::Kind::SaveFile << true << "Kelvarin.db.qbk" << false;
+    QTest::newRow("open its lock file") << Prompt::Kind::OpenFile << true << "Kelvarin.db.lock-1-0" << false;
+    QTest::newRow("set-up's choice of the file") << Prompt::Kind::SaveFile << false << "Kelvarin.db" << false;
+}
+
+void TestPrompt::databaseFilesAreRefused()
+{
+    QFETCH(Prompt::Kind, kind);
+    QFETCH(bool, confirmOverwrite);
+    QFETCH(QString, chosen);
+    QFETCH(bool, refused);
+    OpenShop shop;
+    QVERIFY(shop.open());
+    QVERIFY(QDir(shop.folder.path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(QFile::link(shop.path, shop.folder.filePath(QStringLiteral("link.db"))));
+    const QString path = shop.folder.filePath(chosen);
+
+    ScriptedPrompts prompts;
+    prompts.expect(kind, QStringLiteral("Choose a destination backup")).answer(path);
+    if (refused)
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Choose a destination backup"),
+                       QStringLiteral("%1 is a file of the shop's database, which only the database itself may read "
+                                      "or write.\nNothing was read from it or written to it; choose another file.")
+                           .arg(path));
+    const QString title = QStringLiteral("Choose a destination backup");
+    const QString given = kind == Prompt::Kind::OpenFile
+                              ? Prompt::getOpenFileName(nullptr, title)
+                              : Prompt::getSaveFileName(nullptr, title, QString(), QString(), confirmOverwrite);
+    QCOMPARE(given, refused ? QString() : path);
+    QCOMPARE(prompts.pending(), 0);
+    QVERIFY(!FileDialogs::isOpenDatabaseFile(shop.folder.filePath(QStringLiteral("Other.db"))));
+}
+
+// The real file dialogs, shown on the folder of an open SQLite database: listing it they open none of
+// its files, so the process keeps the locks SQLite holds on them.
+void TestPrompt::dialogsLeaveTheDatabaseLocked_data()
+{
+    QTest::addColumn<Prompt::Kind>("kind");
+    QTest::newRow("open") << Prompt::Kind::OpenFile;
+    QTest::newRow("save") << Prompt::Kind::SaveFile;
+    QTest::newRow("folder") << Prompt::Kind::Directory;
+    QTest::newRow("dialog made once and shown") << Prompt::Kind::Dialog;
+}
+
+void TestPrompt::dialogsLeaveTheDatabaseLocked()
+{
+    QFETCH(Prompt::Kind, kind);
+    OpenShop shop;
+    QVERIFY(shop.open());
+    const QString shm = shop.path + QStringLiteral("-shm");
+    const int held = ownLocks(shop.path) + ownLocks(shm);
+    QVERIFY2(ownLocks(shm) >= 1, "SQLite holds no lock on its shared memory");
+
+    Prompt::Request r;
+    r.kind = kind;
+    r.title = QStringLiteral("Choose");
+    std::unique_ptr<QFileDialog> made;
+    if (kind == Prompt::Kind::Dialog) {
+        made.reset(FileDialogs::make(nullptr, QString(), QString(), {QStringLiteral("All files (*)")}));
+        r.dialog = made.get();
+    }
+    FileLocks::rejectFileDialogOnceListed(shop.folder.path());
+    Prompt::showReal(r);
+    QCOMPARE(ownLocks(shop.path) + ownLocks(shm), held);
 }
 
 KELVARIN_TEST_MAIN(TestPrompt)

@@ -44,33 +44,31 @@ inline QStringList kelvarinTestArguments(const QObject& test, int argc, char* ar
 }
 
 // The main() of every test: offscreen widgets, a private home and settings folder, and prompts that
-// fail the test unless a script expects them.
-#define KELVARIN_TEST_MAIN(TestClass)                                                     \
+// fail the test unless a script expects them. A test program that also runs as another process of its
+// own (a till, a station) names the first argument that starts it as that process, and its main.
+#define KELVARIN_TEST_MAIN(TestClass) KELVARIN_TEST_MAIN_WITH_CHILD(TestClass, nullptr, nullptr)
+#define KELVARIN_TEST_MAIN_WITH_CHILD(TestClass, childFlag, childMain)                    \
     int main(int argc, char* argv[])                                                      \
     {                                                                                     \
-        KELVARIN_TEST_RUN(TestClass)                                                      \
+        int (*child_)(int, char**) = childMain;                                           \
+        const char* flag_ = childFlag;                                                    \
+        if (child_ && flag_ && argc > 1 && qstrcmp(argv[1], flag_) == 0)                  \
+            return child_(argc, argv);                                                    \
+        QTemporaryDir home_;                                                              \
+        qputenv("HOME", home_.path().toLocal8Bit());                                      \
+        qputenv("XDG_CONFIG_HOME", (home_.path() + QStringLiteral("/.config")).toLocal8Bit()); \
+        qputenv("KELVARIN_TEST_NO_SERIAL", "1");                                          \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                               \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                      \
+        QApplication app(argc, argv);                                                     \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                          \
+        Prompt::setHandler(strictPromptHandler());                                        \
+        TestClass tc;                                                                     \
+        QTEST_SET_MAIN_SOURCE_PATH                                                        \
+        return QTest::qExec(&tc, kelvarinTestArguments(tc, argc, argv));                  \
     }
 
 // The main() of a test that also plays other stations (StationProcess.h): a run started with
 // "--station" is the station's, `stationMain(argc, argv)`.
-#define KELVARIN_TEST_MAIN_WITH_STATIONS(TestClass, stationMain)                          \
-    int main(int argc, char* argv[])                                                      \
-    {                                                                                     \
-        if (argc > 1 && qstrcmp(argv[1], "--station") == 0)                               \
-            return stationMain(argc, argv);                                               \
-        KELVARIN_TEST_RUN(TestClass)                                                      \
-    }
-
-#define KELVARIN_TEST_RUN(TestClass)                                                      \
-    QTemporaryDir home_;                                                                  \
-    qputenv("HOME", home_.path().toLocal8Bit());                                          \
-    qputenv("XDG_CONFIG_HOME", (home_.path() + QStringLiteral("/.config")).toLocal8Bit()); \
-    qputenv("KELVARIN_TEST_NO_SERIAL", "1");                                              \
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                   \
-        qputenv("QT_QPA_PLATFORM", "offscreen");                                          \
-    QApplication app(argc, argv);                                                         \
-    app.setAttribute(Qt::AA_Use96Dpi, true);                                              \
-    Prompt::setHandler(strictPromptHandler());                                            \
-    TestClass tc;                                                                         \
-    QTEST_SET_MAIN_SOURCE_PATH                                                            \
-    return QTest::qExec(&tc, kelvarinTestArguments(tc, argc, argv));
+#define KELVARIN_TEST_MAIN_WITH_STATIONS(TestClass, stationMain) \
+    KELVARIN_TEST_MAIN_WITH_CHILD(TestClass, "--station", stationMain)

@@ -1,0 +1,64 @@
+#include "FileLocks.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace FileLocks {
+
+int posixLocksOn(qint64 pid, const QString& path, qint64 at)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    QFile file(QStringLiteral("/proc/locks"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    int held = 0;
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        // "1: POSIX  ADVISORY  READ 1234 08:01:5678 128 128"; a wait reads "1: -> POSIX ...".
+        const QStringList f = line.simplified().split(QLatin1Char(' '));
+        if (f.size() >= 8 && f.at(1) == QLatin1String("POSIX") && f.at(4).toLongLong() == pid
+            && f.at(5).section(QLatin1Char(':'), 2).toULongLong() == quint64(st.st_ino)
+            && (at < 0 || (f.at(6).toLongLong() <= at && (f.at(7) == QLatin1String("EOF") || f.at(7).toLongLong() >= at))))
+            ++held;
+    }
+    return held;
+}
+
+void rejectFileDialogOnceListed(const QString& folder)
+{
+    auto* timer = new QTimer;
+    auto turns = std::make_shared<int>(0);
+    auto listed = std::make_shared<int>(-1); // the turn the listing ended; 0 while under way
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ++*turns;
+        if (dialog && *listed < 0) {
+            *listed = 0;
+            if (auto* model = dialog->findChild<QFileSystemModel*>())
+                QObject::connect(model, &QFileSystemModel::directoryLoaded, timer, [=](const QString& path) {
+                    if (QDir(path) == QDir(folder))
+                        *listed = *turns;
+                });
+            dialog->setDirectory(folder);
+        }
+        // A few more turns after the listing for what it sends on.
+        if (dialog && ((*listed > 0 && *turns > *listed + 10) || *turns > 1500)) {
+            dialog->reject();
+            timer->deleteLater();
+        }
+    });
+    timer->start(20);
+}
+
+} // namespace FileLocks

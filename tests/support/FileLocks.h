@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// What tells whether a program still holds SQLite's locks on a database, and what could take them.
+namespace FileLocks {
+
+// The POSIX record locks process `pid` holds (granted, not waited for) on the file `path`, read from
+// /proc/locks: SQLite's locks on its database and its "-shm". With `at`, only those that cover that
+// byte. -1 when either cannot be read.
+int posixLocksOn(qint64 pid, const QString& path, qint64 at = -1);
+
+// Byte 128 of an SQLite "-shm": every connection in WAL mode holds a read lock on it while it is open,
+// and one that finds no other lock there takes itself for the last user (and checkpoints and deletes
+// the WAL files when it closes). The locks a reading transaction takes for a moment lie elsewhere.
+constexpr qint64 kSqliteInUseByte = 128;
+
+// Once a file dialog is up (modal), sends it to `folder`, as a person browsing there would, and
+// rejects it when it has listed that folder; bounded by a count of turns of the event loop, for a
+// listing that never says it ended.
+void rejectFileDialogOnceListed(const QString& folder);
+
+} // namespace FileLocks
