@@ -1,11 +1,13 @@
 // Start-up and shut-down of the point-of-sale program.
 #include "KelvarinMain.h"
 
+#include "Schema.h"
 #include "core/DbConnection.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/PromptScript.h"
 #include "core/Settings.h"
+#include "core/ShopFile.h"
 #include "core/Translation.h"
 #include "core/Utility.h"
 #include "mainwindow/Sales.h"
@@ -77,6 +79,14 @@ bool connectDatabase(QWidget* splash)
     params.user = Settings::text(QStringLiteral("/Global/DBUser"));
     params.password = Settings::text(QStringLiteral("/Global/DBPassword"));
     params.port = Settings::number(QStringLiteral("/Global/DBPport"), -1);
+    // Told before it is opened: opening writes into the file.
+    if (DbConnection::familyOfDriver(driver) == DbFamily::Sqlite) {
+        const QString problem = ShopFile::problem(params.database, Schema::tableNames());
+        if (!problem.isEmpty()) {
+            Prompt::critical(splash, QStringLiteral("Kelvarin"), problem);
+            return false;
+        }
+    }
     QString error;
     if (!DbConnection::open(params, QString(), &error)) {
         Prompt::critical(splash, QStringLiteral("Kelvarin"), error);

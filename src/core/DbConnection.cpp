@@ -43,12 +43,8 @@ bool openWithoutMaking(QSqlDatabase& db, QString* missing)
         return db.open();
     // A relative name is the file in the current folder, as SQLite itself takes it.
     const QString path = QFileInfo(name).absoluteFilePath();
-    QString encoded = path;
-    encoded.replace(QLatin1Char('%'), QLatin1String("%25"))
-        .replace(QLatin1Char('?'), QLatin1String("%3F"))
-        .replace(QLatin1Char('#'), QLatin1String("%23"));
     const QString options = db.connectOptions();
-    db.setDatabaseName(QStringLiteral("file://") + encoded + QStringLiteral("?mode=rw"));
+    db.setDatabaseName(sqliteFileUri(path, QStringLiteral("mode=rw")));
     db.setConnectOptions(options + (options.isEmpty() ? QString() : QStringLiteral(";")) +
                          QStringLiteral("QSQLITE_OPEN_URI"));
     const bool opened = db.open();
@@ -60,6 +56,15 @@ bool openWithoutMaking(QSqlDatabase& db, QString* missing)
 }
 
 } // namespace
+
+QString sqliteFileUri(const QString& path, const QString& parameters)
+{
+    QString encoded = path;
+    encoded.replace(QLatin1Char('%'), QLatin1String("%25"))
+        .replace(QLatin1Char('?'), QLatin1String("%3F"))
+        .replace(QLatin1Char('#'), QLatin1String("%23"));
+    return QStringLiteral("file://") + encoded + QLatin1Char('?') + parameters;
+}
 
 QString missingFileText(const QString& path)
 {

@@ -62,6 +62,10 @@ QString shownText(const QSqlError& error);
 // An SQLite database file that is not there, by its full path, and what to do about it.
 QString missingFileText(const QString& path);
 
+// The URI by which SQLite opens the file at the full `path` with the URI `parameters` ("mode=rw"); a
+// connection opens it with the connect option QSQLITE_OPEN_URI.
+QString sqliteFileUri(const QString& path, const QString& parameters);
+
 // Opens an already registered connection again (after its details were changed) and applies the
 // session settings. Same error texts as open().
 bool reopen(QSqlDatabase& db, QString* error);

@@ -77,7 +77,12 @@ public:
     static QString roomNamePattern();
 
     // --- login
-    bool validateLoginId();
+    // How a login at the keypad ended. A right code can still not log in (the person runs at another
+    // station, a left-over session is kept, the database refused a step): that is no wrong code, and
+    // its box has said why.
+    enum class LoginOutcome { LoggedIn, WrongCode, NotLoggedIn };
+    LoginOutcome login();
+    bool validateLoginId() { return login() == LoginOutcome::LoggedIn; }
     // Whether `name` is, for the till, the name `user` holds while nobody is logged in ("noone", but for
     // capitals and trailing blanks): no user may have it.
     static bool isNobodyName(const QString& name);

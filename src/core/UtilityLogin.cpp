@@ -2,6 +2,7 @@
 // recovery of a session a crash left on this station.
 #include "core/Utility.h"
 
+#include "core/DbConnection.h"
 #include "core/LoginCode.h"
 #include "core/NumEntry.h"
 #include "core/Prompt.h"
@@ -21,6 +22,17 @@ QWidget* focusedWindow()
     return w ? w->window() : QApplication::activeWindow();
 }
 
+// A step of the login that the database refused: what failed in words, then the database's reason.
+// The code may have been right, so it is no wrong code.
+Utility::LoginOutcome refusedByDatabase(const QString& what, const QSqlQuery& query)
+{
+    if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    Prompt::warning(QApplication::activeWindow(), Utility::tr("Kelvarin Error"),
+                    what + QLatin1Char('\n') + DbConnection::errorText(query.lastError()));
+    return Utility::LoginOutcome::NotLoggedIn;
+}
+
 } // namespace
 
 bool Utility::isNobodyName(const QString& name)
@@ -31,7 +43,7 @@ bool Utility::isNobodyName(const QString& name)
     return name.left(end).compare(QLatin1String("noone"), Qt::CaseInsensitive) == 0;
 }
 
-bool Utility::validateLoginId()
+Utility::LoginOutcome Utility::login()
 {
     poleDisplay(tr("Till Closed"), QStringLiteral("Kelvarin ") + QStringLiteral("1.6"));
     user = QStringLiteral("noone");
@@ -46,15 +58,17 @@ bool Utility::validateLoginId()
     }
     if (code.isEmpty()) {
         logAction(tr("Login"), tr("Cancel or blank ID"), tr("Failed"), '2');
-        return false;
+        return LoginOutcome::WrongCode;
     }
     // Codes are kept as hashes: the typed code is looked up by its hash.
     const QString hashed = LoginCode::hash(code);
 
+    const QString checkFailed = tr("The login code could not be checked in the database.");
     QSqlQuery q(db());
-    if (!Sql::exec(q, QStringLiteral("SELECT Name FROM Personel WHERE Code=:code"), {{QStringLiteral("code"), hashed}})
-        || !q.next())
-        return false;
+    if (!Sql::exec(q, QStringLiteral("SELECT Name FROM Personel WHERE Code=:code"), {{QStringLiteral("code"), hashed}}))
+        return refusedByDatabase(checkFailed, q);
+    if (!q.next())
+        return LoginOutcome::WrongCode;
     QString name = q.value(0).toString();
     q.finish(); // an open result keeps other stations' writes waiting on SQLite
     // Logged in under the name of nobody, the person would keep the last user's rights and leave a
@@ -65,21 +79,23 @@ bool Utility::validateLoginId()
                            "Add the user again under another name.")
                             .arg(name));
         logAction(tr("Login"), tr("Reserved name %1").arg(name), tr("Failed"), '2');
-        return false;
+        return LoginOutcome::NotLoggedIn;
     }
 
     auto refuseRunningElsewhere = [this](const QString& who, const QString& where) {
         const QString text = tr("%1 currently running on to %2").arg(who, where);
         Prompt::warning(QApplication::activeWindow(), tr("Kelvarin Error"), text);
         logAction(tr("Login"), text, tr("Failed"), '2');
-        return false;
+        return LoginOutcome::NotLoggedIn;
     };
 
     if (name != kAdmin) {
         QSqlQuery session(db());
-        if (Sql::exec(session, QStringLiteral("SELECT Name,Host FROM Login WHERE Name=:name"),
-                      {{QStringLiteral("name"), name}})
-            && session.next()) {
+        if (!Sql::exec(session, QStringLiteral("SELECT Name,Host FROM Login WHERE Name=:name"),
+                       {{QStringLiteral("name"), name}}))
+            return refusedByDatabase(tr("Where %1 is logged in could not be read from the database.").arg(name),
+                                     session);
+        if (session.next()) {
             const QString rowName = session.value(0).toString();
             const QString rowHost = session.value(1).toString();
             session.finish();
@@ -95,13 +111,12 @@ bool Utility::validateLoginId()
             const int answer = Prompt::question(focusedWindow(), QStringLiteral("Kelvarin"), question,
                                                 {tr("&Yes"), tr("&No")}, 1, -1);
             if (answer != 0)
-                return false;
+                return LoginOutcome::NotLoggedIn;
             QSqlQuery clear(db());
             if (!Sql::exec(clear, QStringLiteral("Delete from Login WHERE Name=:name AND Host=:host"),
                            {{QStringLiteral("name"), name}, {QStringLiteral("host"), host}})) {
-                showDBError(clear);
                 user = QStringLiteral("noone");
-                return false;
+                return refusedByDatabase(tr("The old session of %1 could not be cleared.").arg(rowName), clear);
             }
             Prompt::information(focusedWindow(), QStringLiteral("Kelvarin"), tr("Old session for %1 cleared").arg(rowName));
             initClass(true);
@@ -110,11 +125,11 @@ bool Utility::validateLoginId()
 
     if (!Sql::exec(q, QStringLiteral("SELECT Name, SP, CashAcc FROM Personel WHERE Code=:code"),
                    {{QStringLiteral("code"), hashed}}))
-        return false;
+        return refusedByDatabase(checkFailed, q);
     if (!q.next()) {
         // The person was removed in the meantime. The typed code is a secret: it is not logged.
         logAction(tr("Login"), tr("Tried login"), tr("Failed"), '2');
-        return false;
+        return LoginOutcome::WrongCode;
     }
     name = q.value(0).toString();
     const QString initials = q.value(1).toString();
@@ -128,7 +143,8 @@ bool Utility::validateLoginId()
         QSqlQuery client(db());
         if (!Sql::exec(client, QStringLiteral("SELECT Name from Clients WHERE AccountNumber=:account"),
                        {{QStringLiteral("account"), cashAccount}}))
-            return false;
+            return refusedByDatabase(tr("The cash account of %1 could not be read from the database.").arg(name),
+                                     client);
         if (client.next())
             Settings::write(QStringLiteral("/Personal/CashAcc/") + name, client.value(0).toString());
         client.finish();
@@ -144,12 +160,12 @@ bool Utility::validateLoginId()
                           {{QStringLiteral("name"), name}})
                 && other.next())
                 return refuseRunningElsewhere(other.value(0).toString(), other.value(1).toString());
-            showDBError(insert);
-            return false;
+            return refusedByDatabase(
+                tr("The login of %1 could not be recorded in the database, so %1 is not logged in.").arg(name), insert);
         }
     }
 
     user = name;
     logAction(tr("Login"), QString(), QString(), '0');
-    return true;
+    return LoginOutcome::LoggedIn;
 }

@@ -57,8 +57,13 @@ void Sales::logout()
     menuBar()->hide();
     logoLabel->show();
 
-    while (!utils->validateLoginId())
-        setWindowTitle(tr("Kelvarin - Bad login attempt at ") + Platform::now().toString(Qt::TextDate));
+    // Only a wrong code is a bad login: a right one that could not log in has had its box.
+    for (Utility::LoginOutcome outcome = utils->login(); outcome != Utility::LoginOutcome::LoggedIn;
+         outcome = utils->login()) {
+        setWindowTitle(outcome == Utility::LoginOutcome::WrongCode
+                           ? tr("Kelvarin - Bad login attempt at ") + Platform::now().toString(Qt::TextDate)
+                           : QStringLiteral("Kelvarin - Waiting for login"));
+    }
     setWindowTitle(QStringLiteral("Kelvarin - ") + utils->user + tr(" Logged in at ") +
                    Platform::now().toString(Qt::TextDate));
 

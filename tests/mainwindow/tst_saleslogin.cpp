@@ -201,6 +201,8 @@ private Q_SLOTS:
     void rightsFollowPersonel();
     void nobodysNameCannotLogIn_data() { TestDatabase::addBackendRows(); }
     void nobodysNameCannotLogIn();
+    void rightCodeNotLoggedInIsNoBadLogin_data() { TestDatabase::addBackendRows(); }
+    void rightCodeNotLoggedInIsNoBadLogin();
     void sessionTakenAway_data();
     void sessionTakenAway();
     void outageKeepsTheTillRunning_data();
@@ -568,6 +570,59 @@ void TestSalesLogin::nobodysNameCannotLogIn()
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT Name, Host FROM Login")), QStringList{QStringLiteral("Sam|till1")});
     QVERIFY(rows(t.db(), QStringLiteral("SELECT Info FROM Actions WHERE Status='2'"))
                 .contains(QStringLiteral("RESERVED NAME NOONE")));
+    QVERIFY(m_exits.isEmpty());
+}
+
+// A right code that does not log in, because the person runs at another station or because the
+// database refuses the session row (a file or server gone read-only), is no bad login: the box says in
+// words what failed, without the statement, and the caption stays "Waiting for login". Once the
+// database takes writes again the same code logs in.
+void TestSalesLogin::rightCodeNotLoggedInIsNoBadLogin()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(addPerson(t.db(), QStringLiteral("Sam"), QStringLiteral("1234")));
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Login (Name, Host) VALUES ('Sam', 'till2')")));
+    QVERIFY(build());
+    LoginWindow* w = m_window;
+    // The window's own session refuses writes, as a read-only database does.
+    const QString readOnly[] = {QStringLiteral("PRAGMA query_only = ON"),
+                                QStringLiteral("SET SESSION TRANSACTION READ ONLY"),
+                                QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")};
+    const QString readWrite[] = {QStringLiteral("PRAGMA query_only = OFF"),
+                                 QStringLiteral("SET SESSION TRANSACTION READ WRITE"),
+                                 QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE")};
+    const int b = int(backend);
+    const QString waiting = QStringLiteral("Kelvarin - Waiting for login");
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("1234")));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin Error"),
+                       QStringLiteral("Sam currently running on to till2"));
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("1234"))).then([&] {
+            QCOMPARE(w->windowTitle(), waiting);
+            QVERIFY(TestSql::exec(t.db(), QStringLiteral("DELETE FROM Login")));
+            QVERIFY(TestSql::ddl(t.db(), readOnly[b]));
+        });
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin Error"))
+            .textContains(QStringLiteral("The login of Sam could not be recorded in the database, so Sam is not "
+                                         "logged in.\n"));
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("1234"))).then([&] {
+            QCOMPARE(w->windowTitle(), waiting);
+            QCOMPARE(utils->user, QStringLiteral("noone"));
+            QVERIFY(TestSql::ddl(t.db(), readWrite[b]));
+        });
+        w->logout();
+        QCOMPARE(prompts.pending(), 0);
+        const QString refused = prompts.seen().at(3).text;
+        QVERIFY2(!refused.contains(QStringLiteral("INSERT INTO")) && !refused.contains(QStringLiteral(":name")),
+                 qPrintable(refused));
+        QVERIFY2(refused.count(QLatin1Char('\n')) >= 1 && !refused.section(QLatin1Char('\n'), 1).trimmed().isEmpty(),
+                 qPrintable(refused)); // the database's own reason follows the words
+    }
+    QCOMPARE(utils->user, QStringLiteral("Sam"));
+    QVERIFY(w->windowTitle().startsWith(QStringLiteral("Kelvarin - Sam Logged in at ")));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Name, Host FROM Login")), QStringList{QStringLiteral("Sam|till1")});
     QVERIFY(m_exits.isEmpty());
 }
 

@@ -6,15 +6,21 @@
 #include "core/Platform.h"
 #include "core/SqlDialect.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The real program, started with its settings in a temporary folder and its prompts answered from a
 // script: the failures of start-up, a database without business details, and a login to the window.
@@ -29,6 +35,8 @@ private Q_SLOTS:
     void connectionRefused();
     void missingSqliteFileIsNotMade_data();
     void missingSqliteFileIsNotMade();
+    void unusableSqliteFileIsToldAndLeftAlone_data();
+    void unusableSqliteFileIsToldAndLeftAlone();
     void failingDetailsQueryEndsWithOne();
     void databaseWithoutDetailsStarts();
     void wrongCodeThenAdmin_data() { TestDatabase::addBackendRows(); }
@@ -204,15 +212,263 @@ void TestStartup::missingSqliteFileIsNotMade()
     QCOMPARE(found, QStringList{top + QStringLiteral("/shop")});
 }
 
+namespace {
+
+// Stands in the expected texts for the file the settings name, its folder and the system's reason.
+const QString kFileMark = QStringLiteral("@");
+const QString kFolderMark = QStringLiteral("%folder");
+const QString kReasonMark = QStringLiteral("%reason");
+
+// Makes an SQLite database at `path` with `statements`, in WAL mode (as the program leaves a shop's
+// file) when `wal`, and closes it, so that nothing but the file is left beside it.
+QString makeSqlite(const QString& path, const QStringList& statements, bool wal)
+{
+    const QString name = QStringLiteral("make-") + path;
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            error = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (wal && !(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.next()
+                         && q.value(0).toString() == QLatin1String("wal")))
+                error = QStringLiteral("no WAL: ") + q.lastError().text();
+            for (const QString& sql : statements) {
+                if (error.isEmpty() && !q.exec(sql))
+                    error = sql.left(60) + QStringLiteral(": ") + q.lastError().text();
+            }
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return error;
+}
+
+// Every entry under `top`, with what a write would change: its type and mode, size, time of change
+// and the file's bytes.
+QStringList snapshot(const QString& top)
+{
+    QStringList entries;
+    QDirIterator it(top, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+            entries << path + QStringLiteral(" unreadable");
+            continue;
+        }
+        QString line = QStringLiteral("%1 mode %2 size %3 changed %4.%5")
+                           .arg(path, QString::number(st.st_mode, 8), QString::number(st.st_size),
+                                QString::number(st.st_mtim.tv_sec), QString::number(st.st_mtim.tv_nsec));
+        if (S_ISREG(st.st_mode)) {
+            QFile file(path);
+            line += file.open(QIODevice::ReadOnly)
+                        ? QStringLiteral(" sha1 ") +
+                              QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex())
+                        : QStringLiteral(" unreadable");
+        }
+        entries << line;
+    }
+    entries.sort();
+    return entries;
+}
+
+// Denies writing `path` (a file, or a folder: no file can be made in it) for as long as it lives,
+// also to root, which the tests run as and which ignores modes: its write bits for anybody else; for
+// root the immutable attribute (ext4 and the like), or else a read-only bind mount of the path onto
+// itself. error() says why writing could not be denied.
+class WriteDenied
+{
+public:
+    explicit WriteDenied(const QString& path) : m_path(path)
+    {
+        if (::geteuid() != 0) {
+            m_permissions = QFile::permissions(path);
+            m_how = QFile::setPermissions(path, m_permissions & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser |
+                                                                  QFileDevice::WriteGroup | QFileDevice::WriteOther))
+                        ? How::Mode
+                        : How::None;
+        } else if (run(QStringLiteral("chattr"), {QStringLiteral("+i"), path})) {
+            m_how = How::Immutable;
+        } else if (run(QStringLiteral("mount"), {QStringLiteral("--bind"), path, path})) {
+            m_how = How::Mount;
+            if (!run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), path}))
+                m_error = QStringLiteral("mount -o remount,bind,ro failed");
+        } else {
+            m_error = QStringLiteral("neither chattr +i nor a bind mount works here");
+        }
+        if (m_error.isEmpty() && writable())
+            m_error = QStringLiteral("%1 can still be written").arg(path);
+    }
+    ~WriteDenied()
+    {
+        switch (m_how) {
+        case How::Mode:
+            QFile::setPermissions(m_path, m_permissions);
+            break;
+        case How::Immutable:
+            run(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+            break;
+        case How::Mount:
+            run(QStringLiteral("umount"), {m_path});
+            break;
+        case How::None:
+            break;
+        }
+    }
+    WriteDenied(const WriteDenied&) = delete;
+    WriteDenied& operator=(const WriteDenied&) = delete;
+    QString error() const { return m_error; }
+
+private:
+    enum class How { None, Mode, Immutable, Mount };
+
+    static bool run(const QString& program, const QStringList& arguments)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, arguments);
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    // Whether a write still gets through, tried as SQLite would: the file opened for writing, or a
+    // file made in the folder.
+    bool writable() const
+    {
+        if (QFileInfo(m_path).isDir()) {
+            QFile probe(m_path + QStringLiteral("/probe"));
+            const bool made = probe.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+            if (made)
+                probe.remove();
+            return made;
+        }
+        QFile file(m_path);
+        return file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
+    }
+
+    QString m_path;
+    How m_how = How::None;
+    QFileDevice::Permissions m_permissions;
+    QString m_error;
+};
+
+} // namespace
+
+// Settings that name, as the shop's SQLite database, a file that is there but cannot be it: the
+// program says in one box, as for a missing file, which file it is, what is wrong with it and what to
+// do, and ends; it writes into nothing (a file that is not a Kelvarin database must not become an
+// SQLite or WAL file), makes nothing beside it, and never opens the keypad on a database it cannot
+// write.
+void TestStartup::unusableSqliteFileIsToldAndLeftAlone_data()
+{
+    const QString fixName = QStringLiteral("\\nCorrect the database name in the settings to the shop's database file; "
+                                           "to make a new database, run the set-up program dbsetup.");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("denied"); // "file" or "folder": writing it is denied, also to root
+    QTest::addColumn<QString>("text");   // the box; @, %folder and %reason stand for the file, its folder and why
+    QTest::newRow("a folder") << "folder" << "" << "The database file @ is a folder, not a database." + fixName;
+    QTest::newRow("a 0-byte file") << "empty" << "" << "The database file @ is empty: it is not a database." + fixName;
+    QTest::newRow("a text file") << "text" << ""
+                                 << "The database file @ is not a database: it holds something else." + fixName;
+    QTest::newRow("a picture") << "picture" << ""
+                               << "The database file @ is not a database: it holds something else." + fixName;
+    const QString notOurs = QStringLiteral("The database file @ is an SQLite database, but not a Kelvarin database: it "
+                                           "holds none of Kelvarin's tables.") + fixName;
+    QTest::newRow("another program's SQLite file") << "other" << "" << notOurs;
+    QTest::newRow("another program's SQLite file in WAL mode") << "other wal" << "" << notOurs;
+    QTest::newRow("another program's SQLite file in a read-only folder") << "other wal" << "folder" << notOurs;
+    QTest::newRow("an SQLite file that is damaged after its header")
+        << "damaged" << "" << "The database file @ is not a database that can be read (%reason)." + fixName;
+    QTest::newRow("a Kelvarin database without one of its tables")
+        << "partial" << "" << "The database file @ is not a whole Kelvarin database: it lacks the table(s) Images." + fixName;
+    QTest::newRow("a read-only Kelvarin database")
+        << "shop" << "file"
+        << "The Kelvarin database @ cannot be written (%reason), and the till writes every sale and login into it."
+           "\\nLet the user who runs Kelvarin write the file, or correct the database name in the settings.";
+    QTest::newRow("a Kelvarin database in a read-only folder")
+        << "shop" << "folder"
+        << "The Kelvarin database @ cannot be written: no file can be made in its folder %folder (%reason), where "
+           "the database keeps its journal and lock files.\\nLet the user who runs Kelvarin write the folder, or "
+           "move the database to a folder that can be written and correct the database name in the settings.";
+}
+
+void TestStartup::unusableSqliteFileIsToldAndLeftAlone()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, denied);
+    QFETCH(QString, text);
+    const QString folder = m_home->filePath(QStringLiteral("top/shop"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/Kelvarin.db");
+    const QStringList otherProgram{QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)"),
+                                   QStringLiteral("INSERT INTO notes (body) VALUES ('call the supplier')")};
+    QStringList kelvarin = Schema::SqLiteCmds();
+    kelvarin << Schema::BlankData(DbFamily::Sqlite);
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("empty") || kind == QLatin1String("text")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (kind == QLatin1String("text"))
+            file.write("Corner Shop price list\nApples 1.20\nCheese 4.50\n");
+    } else if (kind == QLatin1String("picture")) {
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QVERIFY(picture.save(path, "PNG"));
+    } else if (kind.startsWith(QLatin1String("other"))) {
+        const QString error = makeSqlite(path, otherProgram, kind.endsWith(QLatin1String("wal")));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    } else if (kind == QLatin1String("damaged")) {
+        QString error = makeSqlite(path, otherProgram, false);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(16)); // the header's first 16 bytes stay; its page size and the schema do not
+        QVERIFY(file.write(QByteArray(int(file.size()) - 16, '\x5a')) > 0);
+    } else {
+        if (kind == QLatin1String("partial"))
+            kelvarin << QStringLiteral("DROP TABLE Images");
+        const QString error = makeSqlite(path, kelvarin, true);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    std::unique_ptr<WriteDenied> deny;
+    if (!denied.isEmpty()) {
+        deny = std::make_unique<WriteDenied>(denied == QLatin1String("file") ? path : folder);
+        QVERIFY2(deny->error().isEmpty(), qPrintable(deny->error()));
+    }
+    const QString top = m_home->filePath(QStringLiteral("top"));
+    const QStringList before = snapshot(top);
+
+    const Run r = run({{QStringLiteral("/Global/DBDriver"), QStringLiteral("QSQLITE3")},
+                       {QStringLiteral("/Global/DBName"), path}},
+                      {QStringLiteral("critical|Kelvarin|")});
+    QCOMPARE(snapshot(top), before);
+    QCOMPARE(r.exitCode, 255); // main returns -1, as for a file that is not there
+    QCOMPARE(r.prompts.size(), 1);
+    QString pattern = QRegularExpression::escape(QStringLiteral("critical|Kelvarin|") + text);
+    pattern.replace(QRegularExpression::escape(kReasonMark), QStringLiteral("[^()]+"))
+        .replace(QRegularExpression::escape(kFolderMark), QRegularExpression::escape(folder))
+        .replace(QRegularExpression::escape(kFileMark), QRegularExpression::escape(path));
+    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(r.prompts.first()).hasMatch(),
+             qPrintable(r.prompts.first()));
+}
+
 // Closing the window after a login asks whether the day was cashed up; the script answers "&Yes".
 const QString kQuitAnswer = QStringLiteral("question|Kelvarin|&Yes");
 const QString kQuitQuestion =
     QStringLiteral("question|Kelvarin|Have you done your cash up ?\\nAre you sure you wish to quit ?");
 
-// A database without the tables: the load's query fails, its box shows, and the program ends with 1.
+// A Kelvarin database whose business details cannot be read (a table of an older shape): the load's
+// query fails, its box shows, and the program ends with 1.
 void TestStartup::failingDetailsQueryEndsWithOne()
 {
-    KELVARIN_OPEN_DB(t, Backend::Sqlite);
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, false);
+    QSqlQuery q(t.db());
+    QVERIFY(q.exec(QStringLiteral("DROP TABLE SysInfo")));
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE SysInfo (SequenceNo INTEGER)")));
     const Run r = run(databaseKeys(t), {QStringLiteral("warning|*|")});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.prompts.size(), 1);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The SQLite file the settings name as the shop's database, looked at before the program opens it:
+// opening it for writing switches it to WAL mode and makes files beside it, which would change a file
+// that is not the shop's database, and a database that cannot be written would let the till start
+// and then fail at the first login or sale.
+namespace ShopFile {
+
+// Why the file `name` (a relative name is the file in the current folder) cannot be the shop's
+// database, in the words of the start-up box, with the file's full path and what to do; empty when it
+// can: an SQLite database that holds every table of `tables` (compared as SQLite compares names), that
+// this user can write, in a folder where SQLite and the station locks can make their files. A file
+// that is not there gets DbConnection::missingFileText(). No name and ":memory:" name no file: empty.
+// Only reads: it writes, locks and makes nothing, whatever the file is.
+QString problem(const QString& name, const QStringList& tables);
+
+} // namespace ShopFile
