@@ -159,15 +159,19 @@ Move moveRows(Utility& u, const Holder& holder, bool lastTry, const SessionLock&
     const QString lockSuffix = family == DbFamily::MySql ? QStringLiteral(" FOR UPDATE") : QString();
     // Only the rows this run marked move: a holder also holding a row posted since (a payment taken
     // while the documents were on screen) is not settled by what moves, and stays whole until the next
-    // cash-up has counted that row too.
+    // cash-up has counted that row too. Nor does a holder paid by a receipt whose hotel charge nobody
+    // has decided yet: a No still to come gives the debt back, and the bills must then be where the
+    // till and the next cash-up look for them.
     if (!Sql::exec(step,
                    QStringLiteral("SELECT SUM(CASE WHEN Description NOT IN ('VR','VI','Q') THEN Amount-Rounding "
-                                  "ELSE 0 END), SUM(CASE WHEN Status<>'P' THEN 1 ELSE 0 END) FROM Journal WHERE ") +
+                                  "ELSE 0 END), SUM(CASE WHEN Status<>'P' THEN 1 WHEN Description='R' AND EXISTS "
+                                  "(SELECT 1 FROM Receipt WHERE Receipt.MyNumber=Journal.MyNumber AND "
+                                  "Receipt.HotelUndecided<>'') THEN 1 ELSE 0 END) FROM Journal WHERE ") +
                        holder.where() + lockSuffix,
                    key))
         return stepFailed(step);
     if (!step.next() || Money::cents(step.value(0).toDouble()) != 0 || step.value(1).toLongLong() != 0)
-        return Move::Done; // it moved meanwhile: it stays for the next cash-up
+        return Move::Done; // it moved meanwhile, or is not settled for good yet: it stays for the next cash-up
     QSqlQuery copy(u.db());
     if (!Sql::exec(copy,
                    QStringLiteral("INSERT INTO JournalArchive (%1) SELECT %1 FROM Journal WHERE %2 AND Status='P'")

@@ -124,25 +124,33 @@ void Sales::settleHotelCharges()
     // on that machine, where the hotel's terminal number is the same on every till unless set.
     Sql::Query q(utils->db());
     if (!Sql::exec(q,
-                   QStringLiteral("SELECT MyNumber, AccountNumber, EFTAmount, HotelCharge FROM Receipt WHERE "
-                                  "HotelUndecided=:station ORDER BY MyNumber"),
+                   QStringLiteral("SELECT MyNumber, AccountNumber, EFTAmount, HotelCharge, CashAmount, CardAmount, "
+                                  "ChequeAmount, CouponAmount FROM Receipt WHERE HotelUndecided=:station "
+                                  "ORDER BY MyNumber"),
                    {{QStringLiteral("station"), utils->host}}))
         return; // asked at a later tick
     QList<HotelOutcome> undecided;
     QStringList selections;
+    QList<double> charged;
     while (q.next()) {
         HotelOutcome outcome;
         outcome.receipt = q.value(0).toInt();
         outcome.account = q.value(1).toInt();
-        outcome.amount = q.value(2).toDouble();
+        // The question names what went to the hotel; a take-back or counter gives back every tender of
+        // the receipt, so that whole amount is what is owed again.
+        double whole = 0;
+        for (int column = 4; column <= 7; ++column)
+            whole += q.value(column).toDouble();
+        outcome.amount = qRound64((whole + q.value(2).toDouble()) * 100) / 100.0;
         undecided << outcome;
+        charged << q.value(2).toDouble();
         selections << q.value(3).toString();
     }
     q.finish();
     hotelUndecidedAsked = true;
     for (int i = 0; i < undecided.size(); ++i) {
         HotelOutcome& outcome = undecided[i];
-        outcome.charge = askHotelCharged(outcome.receipt, selections.at(i), outcome.amount);
+        outcome.charge = askHotelCharged(outcome.receipt, selections.at(i), charged.at(i));
         outcome.stands = outcome.charge == HotelCharge::Charged;
         if (!carryOutHotelOutcome(outcome, true))
             hotelOutcomes << outcome;

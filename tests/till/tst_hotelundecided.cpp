@@ -41,8 +41,14 @@ public:
 // The till's limit in these tests: long enough for the lookups on a busy machine.
 const int kLimit = 2000;
 const QString kHouseBar = QStringLiteral("7,HOUSE BAR");
-const QString kQuestion = QStringLiteral("The hotel did not answer the charge of receipt # 1, so whether account 7 "
-                                         "(HOUSE BAR) was charged 103.50 is unknown.");
+// The question about receipt 1 when `charged` of it went to the hotel.
+QString question(const QString& charged)
+{
+    return QStringLiteral("The hotel did not answer the charge of receipt # 1, so whether account 7 (HOUSE BAR) was "
+                          "charged %1 is unknown.")
+        .arg(charged);
+}
+const QString kQuestion = question(QStringLiteral("103.50"));
 // The station that posts the charge, and another one.
 const QString kHere = QStringLiteral("till-a");
 const QString kElsewhere = QStringLiteral("till-b");
@@ -91,8 +97,9 @@ int dayEndStation()
     return document == 5 ? 0 : 5;
 }
 
-// "--station <stop> <port>": a till on the database of the KELVARIN_STATION_* variables, its station
-// named kHere, charges BLOGGS's 103.50 to HOUSE BAR at the hotel on <port>. With <stop> "question" it
+// "--station <stop> <port> [<cash>]": a till on the database of the KELVARIN_STATION_* variables, its
+// station named kHere, charges BLOGGS's 103.50 to HOUSE BAR at the hotel on <port> (all of it, or what
+// <cash> taken in cash leaves of it). With <stop> "question" it
 // says "question" once the cashier is asked whether the charge was made, and waits there to be killed;
 // with "sending" it waits for an answer that never comes (the test kills it once the charge is in).
 int stationMain(int argc, char* argv[])
@@ -120,7 +127,8 @@ int stationMain(int argc, char* argv[])
             a.button = choose(kHouseBar)(r.dialog);
             return a;
         }
-        if (r.kind == Prompt::Kind::Question && r.text.contains(kQuestion)) {
+        if (r.kind == Prompt::Kind::Question
+            && r.text.startsWith(QStringLiteral("The hotel did not answer the charge of receipt # 1,"))) {
             std::printf("question\n");
             std::fflush(stdout);
             QThread::sleep(120);
@@ -133,14 +141,24 @@ int stationMain(int argc, char* argv[])
     window->semperTimeout = args.value(2) == QLatin1String("sending") ? 120000 : kLimit;
     utils->setDetails(kClient);
     window->refreshReceipt(kClient);
-    window->EFTAmountEdit->setText(QStringLiteral("103.50"));
+    const double cash = args.value(4).toDouble();
+    if (cash > 0)
+        window->CashAmountEdit->setText(QString::number(cash, 'f', 2));
+    window->EFTAmountEdit->setText(QString::number(103.50 - cash, 'f', 2));
     window->processReceipt();
     return 4; // never reached: the test kills it first
 }
 
-QProcess* startStation(const TestDatabase& t, const QString& stop, quint16 port)
+QProcess* startStation(const TestDatabase& t, const QString& stop, quint16 port, const QString& cash = QString())
 {
-    return StationProcess::start(t, {stop, QString::number(port)});
+    return StationProcess::start(t, {stop, QString::number(port), cash});
+}
+
+// BLOGGS's bills that a day-end has moved to the archive.
+QStringList archivedBills(const QSqlDatabase& db)
+{
+    return rows(db, QStringLiteral("SELECT COUNT(*) FROM JournalArchive WHERE Description='I' AND AccountNumber=:acc"),
+                {{QStringLiteral("acc"), kClient}});
 }
 
 } // namespace
@@ -360,7 +378,10 @@ void TestHotelUndecided::sessionEnded()
 // The till is killed while the cashier is asked whether HOUSE BAR was charged, or while the charge is
 // on its way to the hotel. When that station starts again, the cashier is asked the same question:
 // Yes, the receipt stands; No, it is taken back, or countered when a day-end counted it meanwhile.
-// Another station that starts asks nothing, and a day-end meanwhile counts the receipt as it always did.
+// Another station that starts asks nothing, and a day-end meanwhile counts the receipt as it always did
+// but leaves BLOGGS's bills where they are, as a No may still make them owed; the next day-end after a
+// Yes archives them. Paid partly in cash, the question names the hotel's part and a No gives back the
+// whole receipt.
 void TestHotelUndecided::tillStopped_data()
 {
     QTest::addColumn<Backend>("backend");
@@ -370,18 +391,25 @@ void TestHotelUndecided::tillStopped_data()
     QTest::addColumn<bool>("charged");    // the cashier's answer then
     QTest::addColumn<QString>("owed");
     QTest::addColumn<QString>("onAccount"); // the next day-end's
+    QTest::addColumn<QString>("cash");      // taken in cash beside the hotel's part; empty for none
     for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
         QTest::newRow((n + "killed at the question, No").constData())
-            << b << "question" << false << false << false << "103.50" << "0.00";
+            << b << "question" << false << false << false << "103.50" << "0.00" << QString();
         QTest::newRow((n + "killed at the question, a day-end between, No").constData())
-            << b << "question" << false << true << false << "103.50" << "-103.50";
+            << b << "question" << false << true << false << "103.50" << "-103.50" << QString();
         QTest::newRow((n + "killed at the question, a day-end between, Yes").constData())
-            << b << "question" << false << true << true << "0.00" << "0.00";
+            << b << "question" << false << true << true << "0.00" << "0.00" << QString();
         QTest::newRow((n + "killed while sending, Yes").constData())
-            << b << "sending" << false << false << true << "0.00" << "103.50";
+            << b << "sending" << false << false << true << "0.00" << "103.50" << QString();
         QTest::newRow((n + "killed while sending, another station and a day-end first, No").constData())
-            << b << "sending" << true << true << false << "103.50" << "-103.50";
+            << b << "sending" << true << true << false << "103.50" << "-103.50" << QString();
+        QTest::newRow((n + "partly cash, killed at the question, No").constData())
+            << b << "question" << false << false << false << "103.50" << "0.00" << "20.00";
+        QTest::newRow((n + "partly cash, killed at the question, a day-end between, No").constData())
+            << b << "question" << false << true << false << "103.50" << "-83.50" << "20.00";
+        QTest::newRow((n + "partly cash, killed at the question, a day-end between, Yes").constData())
+            << b << "question" << false << true << true << "0.00" << "0.00" << "20.00";
     }
 }
 
@@ -394,14 +422,16 @@ void TestHotelUndecided::tillStopped()
     QFETCH(bool, charged);
     QFETCH(QString, owed);
     QFETCH(QString, onAccount);
+    QFETCH(QString, cash);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     QVERIFY(openServices(t.db()));
+    const QString hotelPart = cash.isEmpty() ? QStringLiteral("103.50") : QStringLiteral("83.50");
 
     FakeSemper server;
     server.script = {kLookupReply, kAccountReply, std::nullopt};
     if (stop == QLatin1String("question"))
         server.answer[2] = FakeSemper::Answer::Broken;
-    std::unique_ptr<QProcess> station(startStation(t, stop, server.port()));
+    std::unique_ptr<QProcess> station(startStation(t, stop, server.port(), cash));
     const auto killStation = qScopeGuard([&] {
         if (station->state() != QProcess::NotRunning) {
             station->kill();
@@ -433,21 +463,24 @@ void TestHotelUndecided::tillStopped()
         QCOMPARE(marks(t.db()), QStringList{"1|" + kHere});
     }
     if (dayEnd) {
-        const DayEnd between = Hotel::dayEnd();
+        DayEnd between = Hotel::dayEnd();
+        between.receipts.removeDuplicates(); // a line for each tender
         QCOMPARE(between.receipts, QStringList{"1"});
-        QCOMPARE(between.onAccount, QStringLiteral("103.50"));
+        QCOMPARE(between.onAccount, hotelPart);
+        QCOMPARE(archivedBills(t.db()), QStringList{"0"});
     }
 
     HotelSales* w = restart(kHere);
     {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin"))
-            .textContains(kQuestion)
+            .textContains(question(hotelPart))
             .press(charged ? QStringLiteral("&Yes") : QStringLiteral("&No"));
         if (!charged && dayEnd)
             prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"))
                 .textContains(QStringLiteral("Receipt # 1 was not charged to the hotel, but a day-end"))
-                .textContains(QStringLiteral("Receipt # 2 of minus its amount was posted instead"));
+                .textContains(QStringLiteral("Receipt # 2 of minus its amount was posted instead: nothing was "
+                                             "charged, and 103.50 is owed again."));
         else if (!charged)
             prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Receipt"))
                 .textContains(QStringLiteral("Receipt # 1 was not charged to the hotel: it has been taken back now, "
@@ -470,6 +503,7 @@ void TestHotelUndecided::tillStopped()
     if (owed == QLatin1String("103.50") && !dayEnd)
         QCOMPARE(w->PayListView->topLevelItemCount(), 2);
     QCOMPARE(Hotel::dayEnd().onAccount, onAccount);
+    QCOMPARE(archivedBills(t.db()), QStringList{owed == QLatin1String("0.00") ? "2" : "0"});
     QCOMPARE(server.received.size(), 3);
 }
 
