@@ -227,13 +227,15 @@ ino_t inodeOf(const QString& path)
 }
 
 // The files `pid` keeps open that were deleted under it.
-QStringList deletedUnder(qint64 pid)
+// The shop's database files (the database, its -wal and -shm) that the till still has open although
+// another program deleted them; files of its own elsewhere (a cache another test rewrote) do not count.
+QStringList deletedUnder(qint64 pid, const QString& database)
 {
     QStringList deleted;
     const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
     for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
         const QString target = QFile::symLinkTarget(fds.filePath(fd));
-        if (target.endsWith(QLatin1String(" (deleted)")))
+        if (target.startsWith(database) && target.endsWith(QLatin1String(" (deleted)")))
             deleted << target;
     }
     return deleted;
@@ -380,7 +382,8 @@ void TestDatabaseLocks::tillKeepsItsLocks()
 
     QCOMPARE(inUse(), 1);
     QVERIFY(QFile::exists(wal));
-    QCOMPARE(deletedUnder(pid), QStringList());
+    const QStringList deleted = deletedUnder(pid, QFileInfo(databasePath()).canonicalFilePath());
+    QVERIFY2(deleted.isEmpty(), qPrintable(deleted.join(QLatin1String(", "))));
 
     QCOMPARE(ask(*till, QStringLiteral("sell"), &prompts), QStringLiteral("sold"));
     {
@@ -396,7 +399,7 @@ void TestDatabaseLocks::tillKeepsItsLocks()
         QVERIFY(quitTill(*again));
     }
     QCOMPARE(soldRows(databasePath()), 1);
-    QCOMPARE(prompts, QStringList());
+    QVERIFY2(prompts.isEmpty(), qPrintable(prompts.join(QLatin1String("\n"))));
 }
 
 // The database, its WAL files and a link to it, chosen as a backup's destination (File > Backup) and as

@@ -8,6 +8,7 @@
 
 #include "core/DbConnection.h"
 #include "core/Platform.h"
+#include "core/SessionLock.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
 #include "mainwindow/Sales.h"
@@ -448,6 +449,13 @@ void TestHotelUndecided::tillStopped()
     station->kill();
     QVERIFY(station->waitForFinished(60000));
     QCOMPARE(server.received.size(), 3);
+    // The server lets the killed station's session go in its own time: a day-end run before that still
+    // finds the receipt under way, as it would at a shop, but this test is about what follows.
+    if (backend != Backend::Sqlite) {
+        SessionLock gone(t.db(), SessionLock::Kind::Receipt, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(gone.tryLock(), 60000);
+        gone.unlock();
+    }
     QCOMPARE(marks(t.db()), QStringList{"1|" + kHere});
 
     // Another station asks nothing: the receipt stands as it was posted until that station decides.
