@@ -1,5 +1,7 @@
 #include "SetupCheck.h"
 
+#include "core/ShopFile.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -24,9 +26,6 @@ constexpr qsizetype kMySqlDatabaseChars = 64;
 constexpr qsizetype kMySqlUserChars = 80;
 // What PostgreSQL keeps of any name, in bytes: a longer one is cut without an error.
 constexpr qsizetype kPgNameBytes = 63;
-// Every SQLite database file begins with these 16 bytes.
-constexpr char kSqliteHeader[] = "SQLite format 3";
-constexpr qsizetype kSqliteHeaderBytes = 16;
 
 // MariaDB reads the database name of its user's GRANT as a pattern, so the installation writes each
 // _ and % there as \_ and \%, and a \ as \\ (the server keeps no other way to grant exactly one
@@ -49,8 +48,8 @@ QString sqliteContentProblem(const QString& path, qint64 size)
     if (!file.open(QIODevice::ReadOnly))
         return tr("The file %1 cannot be read: %2\nChoose a file of your own that you can read and write.")
             .arg(path, file.errorString());
-    const QByteArray head = file.read(kSqliteHeaderBytes);
-    if (head == QByteArray(kSqliteHeader, kSqliteHeaderBytes))
+    const QByteArray header = ShopFile::sqliteHeader();
+    if (file.read(header.size()) == header)
         return QString();
     return QCoreApplication::translate("SetupCheck",
                                        "The file %1 is not an SQLite database: it holds %n byte(s) of something "

@@ -28,8 +28,6 @@ QString fixName()
               "run the set-up program dbsetup.");
 }
 
-// Every SQLite database file begins with these 16 bytes.
-const QByteArray kSqliteHeader("SQLite format 3\0", 16);
 // The header's byte that says the file is in WAL mode (2) rather than with a rollback journal (1).
 constexpr int kWalModeByte = 18;
 
@@ -99,7 +97,7 @@ QString problem(const QString& name, const QStringList& tables)
     file.close();
     if (head.isEmpty())
         return tr("The database file %1 is empty: it is not a database.\n").arg(path) + fixName();
-    if (!head.startsWith(kSqliteHeader))
+    if (!head.startsWith(sqliteHeader()))
         return tr("The database file %1 is not a database: it holds something else.\n").arg(path) + fixName();
 
     QStringList found;
@@ -131,6 +129,11 @@ QString problem(const QString& name, const QStringList& tables)
                   "move the database to a folder that can be written and correct the database name in the settings.")
             .arg(path, folder, folderRefusal);
     return QString();
+}
+
+QByteArray sqliteHeader()
+{
+    return QByteArray("SQLite format 3\0", 16);
 }
 
 } // namespace ShopFile

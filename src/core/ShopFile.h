@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -16,5 +17,8 @@ namespace ShopFile {
 // that is not there gets DbConnection::missingFileText(). No name and ":memory:" name no file: empty.
 // Only reads: it writes, locks and makes nothing, whatever the file is.
 QString problem(const QString& name, const QStringList& tables);
+
+// The 16 bytes every SQLite database file begins with.
+QByteArray sqliteHeader();
 
 } // namespace ShopFile
