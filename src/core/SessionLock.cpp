@@ -1,6 +1,7 @@
 #include "core/SessionLock.h"
 
 #include "core/DbConnection.h"
+#include "core/ShopFile.h"
 #include "core/SqlDialect.h"
 
 #include <QCoreApplication>
@@ -55,12 +56,20 @@ bool heldHere(const QString& key)
     return false;
 }
 
+// The SQLite database's own file, by whatever name the connection opened it: SQLite keeps one "-wal"
+// for it whatever name a program opens it by, and its locks are one set too, beside that file (where
+// programs that name the file itself, earlier versions of this one among them, look for them).
+QString sqliteFile(const QSqlDatabase& db)
+{
+    return ShopFile::realPath(db.databaseName());
+}
+
 QString keyOf(const QSqlDatabase& db, SessionLock::Kind kind, qint64 number)
 {
     return QStringLiteral("%1|%2|%3|%4|%5")
         .arg(db.hostName())
         .arg(db.port())
-        .arg(db.databaseName())
+        .arg(DbConnection::family(db) == DbFamily::Sqlite ? sqliteFile(db) : db.databaseName())
         .arg(int(kind))
         .arg(number);
 }
@@ -79,7 +88,7 @@ QString serverName(const QSqlDatabase& db, SessionLock::Kind kind, qint64 number
 
 QString filePath(const QSqlDatabase& db, SessionLock::Kind kind, qint64 number)
 {
-    return db.databaseName() + QStringLiteral(".lock-%1-%2").arg(int(kind)).arg(number);
+    return sqliteFile(db) + QStringLiteral(".lock-%1-%2").arg(int(kind)).arg(number);
 }
 
 std::function<void(SessionLock::MakingStep)>& makingPause()
@@ -497,7 +506,7 @@ void SessionLock::removeStale(const QSqlDatabase& db)
 {
     if (DbConnection::family(db) != DbFamily::Sqlite)
         return;
-    const QFileInfo database(db.databaseName());
+    const QFileInfo database(sqliteFile(db));
     const QString prefix = database.fileName() + QStringLiteral(".lock-");
     const QDir folder = database.absoluteDir();
     for (const QString& name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {

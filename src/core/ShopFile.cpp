@@ -100,9 +100,21 @@ QString problem(const QString& name, const QStringList& tables)
     if (!head.startsWith(sqliteHeader()))
         return tr("The database file %1 is not a database: it holds something else.\n").arg(path) + fixName();
 
+    // Before SQLite reads the file: a read makes and writes the "-shm" beside it.
+    const QString real = realPath(path);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString beside = real + QLatin1String(suffix);
+        const QString refusal = QFileInfo(beside).isFile() ? writeRefusal(beside, R_OK | W_OK) : QString();
+        if (!refusal.isEmpty())
+            return tr("The database %1 cannot be written: SQLite writes beside it into the file %2, which cannot be "
+                      "written (%3).\nLet the user who runs Kelvarin read and write the file %2, or correct the "
+                      "database name in the settings.")
+                .arg(path, beside, refusal);
+    }
+
     QStringList found;
     QString reason;
-    if (!tablesIn(path, head.size() > kWalModeByte && head.at(kWalModeByte) == 2, &found, &reason))
+    if (!tablesIn(real, head.size() > kWalModeByte && head.at(kWalModeByte) == 2, &found, &reason))
         return tr("The database file %1 is not a database that can be read (%2).\n").arg(path, reason) + fixName();
     QStringList missing;
     for (const QString& table : tables) {
@@ -121,7 +133,7 @@ QString problem(const QString& name, const QStringList& tables)
         return tr("The Kelvarin database %1 cannot be written (%2), and the till writes every sale and login into "
                   "it.\nLet the user who runs Kelvarin write the file, or correct the database name in the settings.")
             .arg(path, fileRefusal);
-    const QString folder = info.absolutePath();
+    const QString folder = QFileInfo(real).absolutePath();
     const QString folderRefusal = writeRefusal(folder, W_OK | X_OK);
     if (!folderRefusal.isEmpty())
         return tr("The Kelvarin database %1 cannot be written: no file can be made in its folder %2 (%3), where the "
@@ -129,6 +141,15 @@ QString problem(const QString& name, const QStringList& tables)
                   "move the database to a folder that can be written and correct the database name in the settings.")
             .arg(path, folder, folderRefusal);
     return QString();
+}
+
+QString realPath(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(":memory:"))
+        return name;
+    const QFileInfo info(name);
+    const QString real = info.canonicalFilePath();
+    return real.isEmpty() ? info.absoluteFilePath() : real;
 }
 
 QByteArray sqliteHeader()

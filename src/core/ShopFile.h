@@ -13,10 +13,17 @@ namespace ShopFile {
 // Why the file `name` (a relative name is the file in the current folder) cannot be the shop's
 // database, in the words of the start-up box, with the file's full path and what to do; empty when it
 // can: an SQLite database that holds every table of `tables` (compared as SQLite compares names), that
-// this user can write, in a folder where SQLite and the station locks can make their files. A file
-// that is not there gets DbConnection::missingFileText(). No name and ":memory:" name no file: empty.
-// Only reads: it writes, locks and makes nothing, whatever the file is.
+// this user can write, with the files SQLite keeps beside it ("-wal", "-shm") that are there writable
+// too, in a folder where SQLite and the station locks can make their files. A file that is not there
+// gets DbConnection::missingFileText(). No name and ":memory:" name no file: empty. Only reads: it
+// writes, locks and makes nothing, whatever the file is.
 QString problem(const QString& name, const QStringList& tables);
+
+// The database file `name` names, as the file system knows it: links resolved (of the file and of its
+// folders), a relative name made absolute. Beside it SQLite keeps its "-wal" and "-shm", whatever name
+// a program opens the database by, and the station locks keep their files. A name whose file is not
+// there is only made absolute; no name and ":memory:" stay as they are.
+QString realPath(const QString& name);
 
 // The 16 bytes every SQLite database file begins with.
 QByteArray sqliteHeader();

@@ -10,6 +10,7 @@
 #include "TestMain.h"
 #include "TestSql.h"
 
+#include "core/DbConnection.h"
 #include "core/SessionLock.h"
 #include "core/Utility.h"
 #include "documents/DocPrint.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -70,10 +72,10 @@ bool leaveLockFile(const QString& path, const QByteArray& content, const QString
     return age == QLatin1String("young") || setBack(path);
 }
 
-// The lock files beside the SQLite database, by name.
+// The lock files beside the SQLite database's own file, by name.
 QStringList lockFiles(const QSqlDatabase& db)
 {
-    const QFileInfo database(db.databaseName());
+    const QFileInfo database(QFileInfo(db.databaseName()).canonicalFilePath());
     return database.absoluteDir().entryList({database.fileName() + QStringLiteral(".lock-*")},
                                             QDir::Files | QDir::Hidden);
 }
@@ -161,12 +163,15 @@ QString TestLockFiles::dayEnd(Sales& window, bool refused)
 // till stopped with its receipt's print on screen (the receipt under way, "T"). Old, the day-end takes
 // it over and counts the day, the receipt once, and the file goes. Young, it is a lock being made: the
 // day-end's own says another run is under way and counts nothing, a receipt's keeps its receipt out of
-// the count; once it has aged, the next day-end counts.
+// the count; once it has aged, the next day-end counts. The files stand beside the database's own file,
+// where every station makes them, also when this program names the database through a link in another
+// folder ("link").
 void TestLockFiles::lockThatNamesNoProgram_data()
 {
     QTest::addColumn<QString>("lock");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("age");
+    QTest::addColumn<bool>("link");
     struct File {
         const char* name;
         QByteArray content;
@@ -182,7 +187,9 @@ void TestLockFiles::lockThatNamesNoProgram_data()
     for (const char* lock : {"day-end", "receipt"}) {
         for (const File& f : files)
             QTest::addRow("%s, %s", lock, f.name)
-                << QString::fromLatin1(lock) << f.content << QString::fromLatin1(f.age);
+                << QString::fromLatin1(lock) << f.content << QString::fromLatin1(f.age) << false;
+        QTest::addRow("%s, empty, young, the database named through a link", lock)
+            << QString::fromLatin1(lock) << QByteArray() << QStringLiteral("young") << true;
     }
 }
 
@@ -191,15 +198,27 @@ void TestLockFiles::lockThatNamesNoProgram()
     QFETCH(QString, lock);
     QFETCH(QByteArray, content);
     QFETCH(QString, age);
+    QFETCH(bool, link);
     const bool dayEndLock = lock == QLatin1String("day-end");
     KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
     QVERIFY(cashSale(t.db(), dayEndLock ? "" : "T"));
+    const QString database = t.db().databaseName();
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    if (link) {
+        const QString linked = elsewhere.filePath(QStringLiteral("Kasse Ørsted.db"));
+        QVERIFY(QFile::link(database, linked));
+        QSqlDatabase db = t.db();
+        db.setDatabaseName(linked);
+        QString error;
+        QVERIFY2(DbConnection::reopen(db, &error), qPrintable(error));
+    }
     QVERIFY(ClosingFixture::loadServices());
     const QString path =
-        t.db().databaseName() + (dayEndLock ? QStringLiteral(".lock-1-0") : QStringLiteral(".lock-2-%1").arg(kReceipt));
+        database + (dayEndLock ? QStringLiteral(".lock-1-0") : QStringLiteral(".lock-2-%1").arg(kReceipt));
     // Beside it the same left by a till stopped with a receipt that no longer waits for it (voided
     // since): the removal of stale lock files at the start of a run takes it away once it is old.
-    const QString stray = t.db().databaseName() + QStringLiteral(".lock-2-999");
+    const QString stray = database + QStringLiteral(".lock-2-999");
     QVERIFY(leaveLockFile(path, content, age));
     QVERIFY(leaveLockFile(stray, content, age));
     Sales window(nullptr, "sales");
@@ -222,6 +241,9 @@ void TestLockFiles::lockThatNamesNoProgram()
     QCOMPARE(lockFiles(t.db()), QStringList());
     // Counted once: the next run finds nothing.
     QCOMPARE(dayEnd(window), QStringLiteral("0 0.00"));
+    // Nothing of the database's beside the link.
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             link ? QStringList{"Kasse Ørsted.db"} : QStringList());
 }
 
 // A day-end stopped while it makes its lock file, for longer than a lock being made takes (a suspended

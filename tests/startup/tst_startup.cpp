@@ -367,7 +367,7 @@ void TestStartup::unusableSqliteFileIsToldAndLeftAlone_data()
     const QString fixName = QStringLiteral("\\nCorrect the database name in the settings to the shop's database file; "
                                            "to make a new database, run the set-up program dbsetup.");
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("denied"); // "file" or "folder": writing it is denied, also to root
+    QTest::addColumn<QString>("denied"); // "file", "folder", "-wal" or "-shm": writing it is denied, also to root
     QTest::addColumn<QString>("text");   // the box; @, %folder and %reason stand for the file, its folder and why
     QTest::newRow("a folder") << "folder" << "" << "The database file @ is a folder, not a database." + fixName;
     QTest::newRow("a 0-byte file") << "empty" << "" << "The database file @ is empty: it is not a database." + fixName;
@@ -388,11 +388,25 @@ void TestStartup::unusableSqliteFileIsToldAndLeftAlone_data()
         << "shop" << "file"
         << "The Kelvarin database @ cannot be written (%reason), and the till writes every sale and login into it."
            "\\nLet the user who runs Kelvarin write the file, or correct the database name in the settings.";
-    QTest::newRow("a Kelvarin database in a read-only folder")
-        << "shop" << "folder"
-        << "The Kelvarin database @ cannot be written: no file can be made in its folder %folder (%reason), where "
-           "the database keeps its journal and lock files.\\nLet the user who runs Kelvarin write the folder, or "
-           "move the database to a folder that can be written and correct the database name in the settings.";
+    const QString folderDenied =
+        QStringLiteral("The Kelvarin database @ cannot be written: no file can be made in its folder %folder (%reason), "
+                       "where the database keeps its journal and lock files.\\nLet the user who runs Kelvarin write "
+                       "the folder, or move the database to a folder that can be written and correct the database name "
+                       "in the settings.");
+    QTest::newRow("a Kelvarin database in a read-only folder") << "shop" << "folder" << folderDenied;
+    // SQLite keeps its files beside the database's own file, not beside a link to it.
+    QTest::newRow("a link to a Kelvarin database in a read-only folder") << "shop through a link" << "folder"
+                                                                         << folderDenied;
+    QTest::newRow("a Kelvarin database whose -wal is a folder")
+        << "shop with a wal folder" << "" << "The database file @ is not a database that can be read (%reason)." + fixName;
+    // Left by a program that ran as another user: the till would start and fail at every sale.
+    for (const char* file : {"-wal", "-shm"})
+        QTest::addRow("a Kelvarin database whose %s cannot be written", file)
+            << "shop with its wal files" << QString::fromLatin1(file)
+            << QStringLiteral("The database @ cannot be written: SQLite writes beside it into the file @%1, which "
+                              "cannot be written (%reason).\\nLet the user who runs Kelvarin read and write the file "
+                              "@%1, or correct the database name in the settings.")
+                   .arg(QLatin1String(file));
 }
 
 void TestStartup::unusableSqliteFileIsToldAndLeftAlone()
@@ -400,9 +414,16 @@ void TestStartup::unusableSqliteFileIsToldAndLeftAlone()
     QFETCH(QString, kind);
     QFETCH(QString, denied);
     QFETCH(QString, text);
-    const QString folder = m_home->filePath(QStringLiteral("top/shop"));
+    const QString settingsFolder = m_home->filePath(QStringLiteral("top/shop"));
+    QVERIFY(QDir().mkpath(settingsFolder));
+    // The settings name `named`; the database's own file is `path`, in `folder`.
+    const QString named = settingsFolder + QStringLiteral("/Kelvarin.db");
+    const bool throughLink = kind.endsWith(QLatin1String(" through a link"));
+    const QString folder = throughLink ? m_home->filePath(QStringLiteral("top/Kasse Ørsted")) : settingsFolder;
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/Kelvarin.db");
+    if (throughLink)
+        QVERIFY(QFile::link(path, named));
     const QStringList otherProgram{QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)"),
                                    QStringLiteral("INSERT INTO notes (body) VALUES ('call the supplier')")};
     QStringList kelvarin = Schema::SqLiteCmds();
@@ -433,17 +454,27 @@ void TestStartup::unusableSqliteFileIsToldAndLeftAlone()
             kelvarin << QStringLiteral("DROP TABLE Images");
         const QString error = makeSqlite(path, kelvarin, true);
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        if (kind.endsWith(QLatin1String("wal folder")))
+            QVERIFY(QDir().mkdir(path + QStringLiteral("-wal")));
+        if (kind.endsWith(QLatin1String("wal files"))) {
+            for (const char* suffix : {"-wal", "-shm"}) {
+                QFile file(path + QLatin1String(suffix));
+                QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+            }
+        }
     }
     std::unique_ptr<WriteDenied> deny;
     if (!denied.isEmpty()) {
-        deny = std::make_unique<WriteDenied>(denied == QLatin1String("file") ? path : folder);
+        deny = std::make_unique<WriteDenied>(denied == QLatin1String("file")     ? path
+                                             : denied == QLatin1String("folder") ? folder
+                                                                                 : path + denied);
         QVERIFY2(deny->error().isEmpty(), qPrintable(deny->error()));
     }
     const QString top = m_home->filePath(QStringLiteral("top"));
     const QStringList before = snapshot(top);
 
     const Run r = run({{QStringLiteral("/Global/DBDriver"), QStringLiteral("QSQLITE3")},
-                       {QStringLiteral("/Global/DBName"), path}},
+                       {QStringLiteral("/Global/DBName"), named}},
                       {QStringLiteral("critical|Kelvarin|")});
     QCOMPARE(snapshot(top), before);
     QCOMPARE(r.exitCode, 255); // main returns -1, as for a file that is not there
@@ -451,7 +482,7 @@ void TestStartup::unusableSqliteFileIsToldAndLeftAlone()
     QString pattern = QRegularExpression::escape(QStringLiteral("critical|Kelvarin|") + text);
     pattern.replace(QRegularExpression::escape(kReasonMark), QStringLiteral("[^()]+"))
         .replace(QRegularExpression::escape(kFolderMark), QRegularExpression::escape(folder))
-        .replace(QRegularExpression::escape(kFileMark), QRegularExpression::escape(path));
+        .replace(QRegularExpression::escape(kFileMark), QRegularExpression::escape(named));
     QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(r.prompts.first()).hasMatch(),
              qPrintable(r.prompts.first()));
 }

@@ -27,13 +27,13 @@ bool openDatabase(QString* error)
     return DbConnection::open(params, QString(), error);
 }
 
-QProcess* start(const TestDatabase& t, const QStringList& arguments)
+QProcess* start(const TestDatabase& t, const QStringList& arguments, const Naming& naming)
 {
     const ConnectionParams p = t.params();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KELVARIN_STATION_DRIVER"), p.driver);
     env.insert(QStringLiteral("KELVARIN_STATION_HOST"), p.host);
-    env.insert(QStringLiteral("KELVARIN_STATION_DATABASE"), p.database);
+    env.insert(QStringLiteral("KELVARIN_STATION_DATABASE"), naming.database.isEmpty() ? p.database : naming.database);
     env.insert(QStringLiteral("KELVARIN_STATION_USER"), p.user);
     env.insert(QStringLiteral("KELVARIN_STATION_PASSWORD"), p.password);
     env.insert(QStringLiteral("KELVARIN_STATION_PORT"), QString::number(p.port));
@@ -42,6 +42,8 @@ QProcess* start(const TestDatabase& t, const QStringList& arguments)
     process->setProcessEnvironment(env);
     process->setProgram(QCoreApplication::applicationFilePath());
     process->setArguments(QStringList{QStringLiteral("--station")} + arguments);
+    if (!naming.folder.isEmpty())
+        process->setWorkingDirectory(naming.folder);
     process->start();
     return process;
 }

@@ -16,7 +16,15 @@ namespace StationProcess {
 void useHome(const QTemporaryDir& home);
 // Opens the default connection on the test's database; false with the reason in `error`.
 bool openDatabase(QString* error);
+// How a station names the database, where that can differ between stations (an SQLite file through a
+// link, or by a relative name): the name, and the folder it starts in. Empty: the test's own name, and
+// the test's own folder.
+struct Naming {
+    QString database;
+    QString folder;
+};
+
 // Starts this program as a station on `t`'s database with `arguments` after "--station", offscreen.
-QProcess* start(const TestDatabase& t, const QStringList& arguments);
+QProcess* start(const TestDatabase& t, const QStringList& arguments, const Naming& naming = {});
 
 } // namespace StationProcess

@@ -126,6 +126,8 @@ private:
     double m_countedCash = 0; // the cash the day-ends of a test counted
     const TestDatabase* m_database = nullptr; // the test's database, for station processes
     QString m_blockedLock;                    // the SQLite lock file a folder stands in the place of
+    StationProcess::Naming m_naming;          // how station processes name the database
+    std::unique_ptr<QTemporaryDir> m_elsewhere; // a folder apart from the SQLite database's
 };
 
 namespace {
@@ -486,9 +488,9 @@ int stationMain(int argc, char* argv[])
 }
 
 QProcess* startStation(const TestDatabase& t, const QString& mode, int station, int sales,
-                       const QString& waiter = QString())
+                       const QString& waiter = QString(), const StationProcess::Naming& naming = {})
 {
-    return StationProcess::start(t, {mode, QString::number(station), QString::number(sales), waiter});
+    return StationProcess::start(t, {mode, QString::number(station), QString::number(sales), waiter}, naming);
 }
 
 // Runs `count` stations in `mode` at once, numbered from `first`, the sth with the waiter `waiters[s]`
@@ -551,7 +553,7 @@ bool TestStations::openTill(const TestDatabase* second)
 
 QString TestStations::stationDayEnd()
 {
-    std::unique_ptr<QProcess> station(startStation(*m_database, QStringLiteral("dayend"), 0, 0));
+    std::unique_ptr<QProcess> station(startStation(*m_database, QStringLiteral("dayend"), 0, 0, QString(), m_naming));
     if (!station->waitForFinished(120000) || station->exitCode() != 0) {
         qWarning("%s", station->readAllStandardError().constData());
         return QStringLiteral("failed");
@@ -608,6 +610,8 @@ void TestStations::init()
 void TestStations::cleanup()
 {
     m_blockedLock.clear();
+    m_naming = {};
+    m_elsewhere.reset();
     delete m_window;
     m_window = nullptr;
     delete utils;
@@ -1861,7 +1865,7 @@ void TestStations::waiterStep(const QString& step, QStringList* sales, QStringLi
         if (word.value(1) == QLatin1String("stopped")) {
             // "dayend stopped": another station's day-end, stopped with its documents on screen (its
             // receipts held and not marked).
-            station.reset(startStation(*m_database, QStringLiteral("dayendstop"), 0, 0));
+            station.reset(startStation(*m_database, QStringLiteral("dayendstop"), 0, 0, QString(), m_naming));
             QVERIFY(station->waitForReadyRead(60000));
             QCOMPARE(QString::fromLatin1(station->readLine()).trimmed(), QStringLiteral("documents"));
             station->kill();
@@ -1883,7 +1887,7 @@ void TestStations::waiterStep(const QString& step, QStringList* sales, QStringLi
                 QCOMPARE(other.pending(), 0);
             };
         } else if (word.value(1) == QLatin1String("takeback")) {
-            station.reset(startStation(*m_database, QStringLiteral("declined"), 0, 1, word.at(2)));
+            station.reset(startStation(*m_database, QStringLiteral("declined"), 0, 1, word.at(2), m_naming));
             QVERIFY(station->waitForReadyRead(60000));
             QCOMPARE(QString::fromLatin1(station->readLine()).trimmed(), QStringLiteral("printing"));
             onScreen = [&station] {
@@ -1996,6 +2000,25 @@ void TestStations::waiterStep(const QString& step, QStringList* sales, QStringLi
     } else if (verb == QLatin1String("unblock")) {
         QVERIFY(QDir(m_blockedLock).removeRecursively());
         m_blockedLock.clear();
+    } else if (verb == QLatin1String("name")) {
+        // How the station processes from here on name the SQLite database: "name link" through a link
+        // to the file in another folder, "name relative" by its file name in its folder, "name dotdot"
+        // by "../" and its name from a folder inside its own.
+        const QFileInfo database(m_database->params().database);
+        m_elsewhere = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_elsewhere->isValid());
+        const QString how = word.at(1);
+        if (how == QLatin1String("link")) {
+            m_naming.database = m_elsewhere->filePath(QStringLiteral("Kasse Ørsted.db"));
+            QVERIFY(QFile::link(database.absoluteFilePath(), m_naming.database));
+        } else if (how == QLatin1String("relative")) {
+            m_naming = {database.fileName(), database.absolutePath()};
+        } else if (how == QLatin1String("dotdot")) {
+            m_naming = {QStringLiteral("../") + database.fileName(), database.absolutePath() + QStringLiteral("/till")};
+            QVERIFY(QDir().mkpath(m_naming.folder));
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown naming ") + how));
+        }
     } else if (verb == QLatin1String("lockfiles")) {
         // The lock files beside the SQLite database.
         const QFileInfo database(utils->db().databaseName());
@@ -2032,7 +2055,8 @@ void TestStations::waiterStep(const QString& step, QStringList* sales, QStringLi
     } else if (verb == QLatin1String("killedprint")) {
         // "killedprint W": a station process of waiter W posts its receipt of a 5.00 sale and is killed
         // with the receipt's print on screen.
-        std::unique_ptr<QProcess> station(startStation(*m_database, QStringLiteral("declined"), 0, 1, word.at(1)));
+        std::unique_ptr<QProcess> station(
+            startStation(*m_database, QStringLiteral("declined"), 0, 1, word.at(1), m_naming));
         QVERIFY(station->waitForReadyRead(60000));
         QCOMPARE(QString::fromLatin1(station->readLine()).trimmed(), QStringLiteral("printing"));
         station->kill();
@@ -2124,6 +2148,7 @@ void TestStations::dayEndKeepsWhatWaitersOwe()
 // goes), the day-end does not run, the receipt is not posted, and a void of a receipt held by a stopped
 // day-end is refused: each box says which lock file and why, never that a day-end is under way. A lock
 // file left by a stopped till is removed once found stale, and its receipt's void is no reason to keep it.
+// Stations that name the database differently (a link, a relative name) share its lock files.
 void TestStations::lockFilesOfAnSqliteShop_data()
 {
     QTest::addColumn<Backend>("backend");
@@ -2144,6 +2169,24 @@ void TestStations::lockFilesOfAnSqliteShop_data()
         {"a stopped till's receipt voided before any day-end",
          {"killedprint Zoë", "lockfiles 1", "restart", "voidreceipt 1", "page Zoë 5.00", "lockfiles 1", "dayend",
           "counted 0.00", "lockfiles 0"}},
+        // Every name of the database leads to one set of lock files, beside its own file: a station that
+        // names it otherwise is refused while this one's day-end runs, and its receipt whose print is on
+        // screen is left out of this one's day-end.
+        {"a second day-end at a station naming the database through a link",
+         {"sell Mia 5.00", "page Mia 5.00", "cash 5.00", "process", "name link", "dayend otherstation",
+          "counted 5.00", "sell Mia 3.00", "page Mia 3.00", "cash 3.00", "process", "stationdayend", "counted 8.00",
+          "standing 8.00", "lockfiles 0"}},
+        {"a second day-end at a station naming the database by a relative name",
+         {"sell Mia 5.00", "page Mia 5.00", "cash 5.00", "process", "name relative", "dayend otherstation",
+          "counted 5.00", "standing 5.00", "lockfiles 0"}},
+        {"a second day-end at a station naming the database by a name with ..",
+         {"sell Mia 5.00", "page Mia 5.00", "cash 5.00", "process", "name dotdot", "dayend otherstation",
+          "counted 5.00", "standing 5.00", "lockfiles 0"}},
+        {"a receipt on screen at a station naming the database through a link",
+         {"name link", "dayend takeback Zoë", "counted 0.00", "standing 0.00", "lockfiles 0", "restart",
+          "page Zoë 5.00"}},
+        {"a stopped till's receipt that named the database through a link",
+         {"name link", "killedprint Zoë", "lockfiles 1", "dayend", "counted 5.00", "lockfiles 0"}},
     };
     for (const auto& [name, steps] : cases)
         QTest::newRow(name) << Backend::Sqlite << steps;
