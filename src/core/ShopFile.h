@@ -18,6 +18,11 @@ namespace ShopFile {
 // Only reads: it writes, locks and makes nothing, whatever the file is.
 QString problem(const QString& name, const QStringList& tables);
 
+// The tables of the SQLite database file `path` (a full path), read as problem() reads them: without
+// writing into the file or leaving anything beside it. False with SQLite's reason when the file cannot
+// be read as a database.
+bool tables(const QString& path, QStringList* tables, QString* reason);
+
 // The 16 bytes every SQLite database file begins with.
 QByteArray sqliteHeader();
 
