@@ -414,8 +414,9 @@ QString GUIInstall::finishTitle() const
 QString GUIInstall::finishText() const
 {
     const QString login =
-        codes == Codes::Sample ? tr("When you first run <b>Kelvarin</b> you  must use the default <b>admin</b> password "
-                                    "of <b><i>kqz</i></b>\n<p>\n")
+        codes == Codes::Sample
+            ? tr("When you first run <b>Kelvarin</b> you  must use the default <b>admin</b> password "
+                 "of <b><i>kqz</i></b>\n<p>\n")
         : codes == Codes::Backup
             ? tr("When you first run <b>Kelvarin</b> you log in with the codes of your backup: the <b>admin</b> "
                  "password is the one that was in use when the backup was made\n<p>\n")
@@ -759,9 +760,7 @@ bool GUIInstall::doInstall()
                        nullptr, installer.failures());
     lost = problems;
     restored = request.restore;
-    codes = restored                        ? Codes::Backup
-            : installer.sampleRowsLoaded() ? Codes::Sample
-                                            : Codes::Database;
+    codes = restored ? Codes::Backup : installer.sampleRowsLoaded() ? Codes::Sample : Codes::Database;
     finishPage->setTitle(finishTitle());
     TextLabel1_3->setText(finishText());
     return true;

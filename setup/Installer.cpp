@@ -119,9 +119,8 @@ QString makePrivateSqliteFile(const QString& path, QStringList* made)
 }
 
 // What the group and the other users may do with a file.
-constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                             QFileDevice::WriteOther | QFileDevice::ExeOther;
+constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                             QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 // An SQLite file that is there already and that others may read or write is closed to them (with its
 // WAL and shared-memory files) before it holds the shop's data. Returns the refusal's text, empty when
@@ -1255,7 +1254,8 @@ bool Installer::restore(QSqlDatabase& db)
                                       "backup: %2\n")
                            .arg(fileName, notAShop);
         if (stored == 0 && !named.isEmpty())
-            text += named.join(QLatin1Char('\n')) + (skipped > named.size() ? QStringLiteral("\n...\n") : QStringLiteral("\n"));
+            text += named.join(QLatin1Char('\n')) +
+                    (skipped > named.size() ? QStringLiteral("\n...\n") : QStringLiteral("\n"));
         return fatal(QStringLiteral("Restore Database"), text + QStringLiteral("Nothing was restored.\n") + kTryAgain);
     }
 

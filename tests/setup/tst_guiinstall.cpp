@@ -670,7 +670,9 @@ void TestGuiInstall::restoreOutcomeShown_data()
                             LoginCode::hash(QStringLiteral("4711")).toUtf8() + "')\n";
     const QByteArray row1 = "REPLACE INTO Clients (AccountNumber,Name) VALUES ('1','One')\n";
     const QByteArray row2 = "REPLACE INTO Clients (AccountNumber,Name) VALUES ('2','Two')\n";
-    QTest::newRow("whole") << shop + row1 + row2 + BackupMark::line(4).toUtf8() + '\n' << "" << "";
+    QTest::newRow("whole") << shop + row1 + row2 + BackupMark::line(4).toUtf8() + '\n'
+                           << ""
+                           << "";
     const QString incomplete = QStringLiteral("<p>\n<b>The restore of your backup is incomplete.</b> Not all of its "
                                               "data is in the <b>Kelvarin</b> database.\n");
     QTest::newRow("cut short")
@@ -682,19 +684,24 @@ void TestGuiInstall::restoreOutcomeShown_data()
         << "";
     // Files that store no row of the shop, or not the rows without which nobody logs in.
     QTest::newRow("every line refused")
-        << QByteArray("REPLACE INTO Clients (AccountNumber,Nickname) VALUES ('1','One')\n") + BackupMark::line(1).toUtf8() + '\n'
-        << "" << "none of its 1 line(s) stored a row of a Kelvarin table.\nLine 1: it does not store a row";
+        << QByteArray("REPLACE INTO Clients (AccountNumber,Nickname) VALUES ('1','One')\n") +
+               BackupMark::line(1).toUtf8() + '\n'
+        << ""
+        << "none of its 1 line(s) stored a row of a Kelvarin table.\nLine 1: it does not store a row";
     QTest::newRow("a text file") << QByteArray("Dear Zoë,\nthe keys are under the mat.\n") << ""
                                  << "none of its 2 line(s) stored a row of a Kelvarin table.\nLine 1: it does not "
                                     "store a row of a Kelvarin table.\nDear Zoë,\nLine 2:";
-    QTest::newRow("an empty file") << QByteArray() << "" << "it holds no row of a Kelvarin table.";
+    QTest::newRow("an empty file") << QByteArray() << ""
+                                   << "it holds no row of a Kelvarin table.";
     QTest::newRow("accounts without the shop's details or staff")
-        << row1 + row2 + BackupMark::line(2).toUtf8() + '\n' << ""
+        << row1 + row2 + BackupMark::line(2).toUtf8() + '\n'
+        << ""
         << "it holds no row of SysInfo and Personel, without which nobody can log in to the shop.";
     QByteArray letter;
     for (int i = 0; i < 100; ++i)
         letter += "line " + QByteArray::number(i) + " of a letter\n";
-    QTest::newRow("a long letter") << letter << "" << "10 of its first 10 lines do not store a row";
+    QTest::newRow("a long letter") << letter << ""
+                                   << "10 of its first 10 lines do not store a row";
 }
 
 // What the restore met is what the wizard ends with: a backup that may be incomplete is said so on the

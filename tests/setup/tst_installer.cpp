@@ -545,7 +545,7 @@ void TestInstaller::restoreKeepsJournalKeys()
     QFETCH(Backend, backend);
     KELVARIN_TARGET(t, backend);
     const QStringList journal = {"AccountNumber", "Description", "MyDate", "Amount", "MyNumber"};
-    const QStringList lines = QStringList{
+    QStringList lines = {
         // Written by this version: the keys stand, the archive's highest above Journal's.
         backupLine(QStringLiteral("Journal"), journal + QStringList{"Id"}, {"3", "I", "2024-05-01", "5.00", "40", "7"}),
         backupLine(QStringLiteral("JournalArchive"), journal + QStringList{"Id"},
@@ -554,7 +554,8 @@ void TestInstaller::restoreKeepsJournalKeys()
         backupLine(QStringLiteral("Journal"), journal, {"4", "I", "2024-05-02", "8.00", "42"}),
         backupLine(QStringLiteral("Journal"), journal, {"4", "R", "2024-05-02", "-8.00", "43"}),
         backupLine(QStringLiteral("JournalArchive"), journal, {"5", "I", "2024-04-02", "2.00", "12"}),
-    } + shopLines() + QStringList{BackupMark::line(7)};
+    };
+    lines << shopLines() << BackupMark::line(7);
     QTemporaryDir dir;
     const QString backupFile = dir.filePath(QStringLiteral("keys.qbk"));
     {
@@ -791,7 +792,7 @@ void TestInstaller::restoreOfAnEarlierBackupFillsTheWaiter()
     QFETCH(Backend, backend);
     KELVARIN_TARGET(t, backend);
     const QStringList journal = {"AccountNumber", "Description", "MyNumber", "Amount", "CrossRef"};
-    const QStringList lines = QStringList{
+    QStringList lines = {
         backupLine(QStringLiteral("Invoice"), {"MyNumber", "AccountNumber", "Waiter"}, {"10", "1", "Zoë"}),
         backupLine(QStringLiteral("Invoice"), {"MyNumber", "AccountNumber", "Waiter"}, {"11", "1", "Ben"}),
         backupLine(QStringLiteral("Journal"), journal, {"1", "I", "10", "5.00", "20"}),
@@ -799,7 +800,8 @@ void TestInstaller::restoreOfAnEarlierBackupFillsTheWaiter()
         backupLine(QStringLiteral("Invoice"), {"MyNumber", "AccountNumber", "Waiter"}, {"12", "1", "Zoë"}),
         backupLine(QStringLiteral("Journal"), journal, {"1", "I", "12", "4.00", "0"}),
         backupLine(QStringLiteral("JournalArchive"), journal + QStringList{"Waiter"}, {"1", "I", "11", "3.00", "0", "Kim"}),
-    } + shopLines() + QStringList{BackupMark::line(9)};
+    };
+    lines << shopLines() << BackupMark::line(9);
     QTemporaryDir dir;
     const QString backupFile = dir.filePath(QStringLiteral("old.qbk"));
     {
@@ -967,15 +969,17 @@ void TestInstaller::hostileBackups()
         content = shop + row(1) + "REPLACE INTO Images (Code,Label,Image) VALUES ('PIC','Logo','" +
                   QByteArray(Backup::kMaxLineBytes + (16 << 20), 'x') + "')\n" + row(3) + mark(5);
         clients = 2;
-        box = QStringLiteral("1 of 5 lines of the backup were skipped:\nLine 4: it is longer than any row of a backup.");
+        box =
+            QStringLiteral("1 of 5 lines of the backup were skipped:\nLine 4: it is longer than any row of a backup.");
         break;
     case Hostile::TextFile:
         content = "Dear Zoë,\r\nthe keys are under the mat.";
         restored = false;
-        box = notABackup + QStringLiteral("none of its 2 line(s) stored a row of a Kelvarin table.\nLine 1: it does not "
-                                          "store a row of a Kelvarin table.\nDear Zoë,\nLine 2: it does not store a "
-                                          "row of a Kelvarin table.\nthe keys are under the mat.\nNothing was "
-                                          "restored.") +
+        box = notABackup +
+              QStringLiteral("none of its 2 line(s) stored a row of a Kelvarin table.\nLine 1: it does not "
+                             "store a row of a Kelvarin table.\nDear Zoë,\nLine 2: it does not store a "
+                             "row of a Kelvarin table.\nthe keys are under the mat.\nNothing was "
+                             "restored.") +
               takenBack;
         break;
     case Hostile::EmptyFile:
@@ -985,8 +989,9 @@ void TestInstaller::hostileBackups()
     case Hostile::NoShop:
         content = row(1) + row(2) + mark(2);
         restored = false;
-        box = notABackup + QStringLiteral("it holds no row of SysInfo and Personel, without which nobody can log in "
-                                          "to the shop.\nNothing was restored.") +
+        box = notABackup +
+              QStringLiteral("it holds no row of SysInfo and Personel, without which nobody can log in "
+                             "to the shop.\nNothing was restored.") +
               takenBack;
         break;
     }
