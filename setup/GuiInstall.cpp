@@ -9,7 +9,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -414,10 +413,17 @@ QString GUIInstall::finishTitle() const
 
 QString GUIInstall::finishText() const
 {
-    const QString next = tr("When you first run "
-                            "<b>Kelvarin</b> you  must use the default <b>admin</b> password of <b><i>kqz</i></b>\n<p>\n"
-                            "<font color=\"#ff0000\">Select <b><u>E</u>dit , Preferences</b> to add Personel and  fine "
-                            "tune your Kelvarin instalation.</font>\n<p>\nClick Finish to close this dialog.");
+    const QString login =
+        codes == Codes::Sample
+            ? tr("When you first run <b>Kelvarin</b> you  must use the default <b>admin</b> password "
+                 "of <b><i>kqz</i></b>\n<p>\n")
+        : codes == Codes::Backup
+            ? tr("When you first run <b>Kelvarin</b> you log in with the codes of your backup: the <b>admin</b> "
+                 "password is the one that was in use when the backup was made\n<p>\n")
+            : tr("When you first run <b>Kelvarin</b> you log in with the codes already in the database\n<p>\n");
+    const QString next = login + tr("<font color=\"#ff0000\">Select <b><u>E</u>dit , Preferences</b> to add Personel "
+                                    "and  fine tune your Kelvarin instalation.</font>\n<p>\nClick Finish to close "
+                                    "this dialog.");
     if (lost.isEmpty())
         return tr("<p>\nYou have succesfully Installed your <b>Kelvarin</b>\ndatabase.\n<p>\n") + next;
     const QString what = restored ? tr("<p>\n<b>The restore of your backup is incomplete.</b> Not all of its data is "
@@ -586,8 +592,9 @@ void GUIInstall::markNewDatabase()
 
 // A database that cannot be opened, or an SQLite file without tables, is new: all three tasks.
 // An existing one is used as it is, unless the person would rather leave. On a server the
-// administrator looks, as the program's account may not see a database that is there; a database
-// there that is not a Kelvarin one is installed into only when the person says so.
+// administrator looks, as the program's account may not see a database that is there; an SQLite file
+// is only read, never opened for writing, here. A database or file that is not a Kelvarin one is
+// installed into only when the person says so.
 void GUIInstall::checkDatabase()
 {
     const InstallRequest wanted = request();
@@ -599,14 +606,22 @@ void GUIInstall::checkDatabase()
     }
     if (found.known && !found.shop) {
         db.close();
-        const int answer = Prompt::information(
-            this, tr("Create Database"),
-            tr("The database %1 exists already on the server, and it is not a Kelvarin database: it holds %n "
-               "table(s) of its own.\nShould Kelvarin be installed into it ? Or should we go back and choose "
-               "another name ?",
-               nullptr, found.tables)
-                .arg(wanted.database),
-            {tr("Continue"), tr("Back")}, 1, 1);
+        QString question =
+            (sqliteChosen()
+                 ? tr("The database %1 exists already, and it is not a Kelvarin database: it holds %n table(s) of its "
+                      "own.\nShould Kelvarin be installed into it ? Or should we go back and choose another name ?",
+                      nullptr, found.tables)
+                 : tr("The database %1 exists already on the server, and it is not a Kelvarin database: it holds %n "
+                      "table(s) of its own.\nShould Kelvarin be installed into it ? Or should we go back and choose "
+                      "another name ?",
+                      nullptr, found.tables))
+                .arg(wanted.database);
+        // Its users keep the file: the installation leaves its mode as it is.
+        if (found.openToOthers)
+            question += tr("\nIts permissions stay as they are: the other users who may read or change it now may "
+                           "read or change the shop's data in it too.");
+        const int answer =
+            Prompt::information(this, tr("Create Database"), question, {tr("Continue"), tr("Back")}, 1, 1);
         if (answer == 0) {
             markNewDatabase();
         } else {
@@ -618,21 +633,17 @@ void GUIInstall::checkDatabase()
     }
 
     bool opened = found.known;
-    // Opening an SQLite file that is not there would make it, readable by everyone, before the
-    // installation makes it for its owner; a file not there yet is a new database. So is an empty
-    // file, which opening would turn into a database before the installation has done anything.
-    const QFileInfo sqliteFile(DBNameEdit->text());
-    const bool sqliteMissing = sqliteChosen() && (!sqliteFile.exists() || sqliteFile.size() == 0);
-    if (!found.known && db.isValid() && !sqliteMissing) {
+    if (!found.known && db.isValid()) {
         db.setHostName(wanted.server);
         db.setDatabaseName(wanted.database);
         db.setUserName(wanted.user);
         db.setPassword(wanted.password);
         db.setPort(wanted.port);
         QString error;
-        opened = DbConnection::reopen(db, &error);
+        // An SQLite file without tables is a new database.
+        opened = DbConnection::reopen(db, &error) && !(sqliteChosen() && db.tables().isEmpty());
     }
-    if (!opened || (sqliteChosen() && db.tables().isEmpty())) {
+    if (!opened) {
         db.close();
         markNewDatabase();
         return;
@@ -749,6 +760,7 @@ bool GUIInstall::doInstall()
                        nullptr, installer.failures());
     lost = problems;
     restored = request.restore;
+    codes = restored ? Codes::Backup : installer.sampleRowsLoaded() ? Codes::Sample : Codes::Database;
     finishPage->setTitle(finishTitle());
     TextLabel1_3->setText(finishText());
     return true;

@@ -9,6 +9,7 @@
 #include "core/JournalBalance.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
+#include "core/ShopFile.h"
 #include "core/SqlDialect.h"
 #include "core/SqlTransaction.h"
 
@@ -117,6 +118,10 @@ QString makePrivateSqliteFile(const QString& path, QStringList* made)
     return {};
 }
 
+// What the group and the other users may do with a file.
+constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                             QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
 // An SQLite file that is there already and that others may read or write is closed to them (with its
 // WAL and shared-memory files) before it holds the shop's data. Returns the refusal's text, empty when
 // the file may be used; each file whose mode it changed is added to `changed` with its mode before.
@@ -125,9 +130,7 @@ QString closeSqliteFileToOthers(const QString& path, QList<std::pair<QString, QF
     const QFileInfo info(path);
     if (!info.exists())
         return {};
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    if (!(info.permissions() & others))
+    if (!(info.permissions() & kOthers))
         return {};
     const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
@@ -424,6 +427,7 @@ bool Installer::run()
     m_failures = 0;
     m_restoreIncomplete = false;
     m_largestBackupChunk = 0;
+    m_sampleRowsLoaded = false;
     m_made.clear();
     m_notice.clear();
     m_fatalTitle.clear();
@@ -608,8 +612,12 @@ bool Installer::install()
                      failed(problem + QLatin1Char('\n')));
     QSqlDatabase db = connection();
     if (isSqlite(r.driver)) {
+        // Another program's file (the wizard asked before installing into it) stays open to those it
+        // was open to: its users keep it, as they keep a server's database that the shop joins.
+        const ExistingDatabase found = findDatabase();
+        const bool othersFile = found.exists && !found.shop;
         QList<std::pair<QString, QFileDevice::Permissions>> changed;
-        const QString refusal = closeSqliteFileToOthers(r.database, &changed);
+        const QString refusal = othersFile ? QString() : closeSqliteFileToOthers(r.database, &changed);
         for (const auto& [file, mode] : std::as_const(changed))
             m_made.push_back({Made::FileMode, file, {}, mode});
         if (!refusal.isEmpty())
@@ -688,6 +696,25 @@ Installer::ExistingDatabase Installer::findDatabase() const
 {
     ExistingDatabase found;
     const InstallRequest& r = m_request;
+    if (isSqlite(r.driver)) {
+        // Read only: opening it as a database would switch it to WAL mode and make files beside it,
+        // which another program's file must not get from a look.
+        const QFileInfo file(r.database);
+        found.known = true;
+        if (!file.exists() || file.size() == 0)
+            return found;
+        found.openToOthers = bool(file.permissions() & kOthers);
+        QStringList tables;
+        if (!ShopFile::tables(file.absoluteFilePath(), &tables, &found.error)) {
+            found.known = false;
+            return found;
+        }
+        found.tables = int(tables.size());
+        found.exists = found.tables > 0;
+        // SQLite compares table names without regard to case.
+        found.shop = tables.contains(QStringLiteral("SysInfo"), Qt::CaseInsensitive);
+        return found;
+    }
     const bool my = isMySql(r.driver);
     if (!my && !isPostgreSql(r.driver))
         return found;
@@ -1044,7 +1071,10 @@ bool Installer::loadSampleRows(QSqlDatabase& db)
         if (!execOrStop(db, sql, step))
             return false;
     }
-    return transaction.commit() || stop(step, transaction.errorText());
+    if (!transaction.commit())
+        return stop(step, transaction.errorText());
+    m_sampleRowsLoaded = true;
+    return true;
 }
 
 bool Installer::upgrade(QSqlDatabase& db)
@@ -1113,6 +1143,7 @@ bool Installer::restore(QSqlDatabase& db)
     int done = 0;
     qint64 statementLines = 0; // lines other than blank ones and the end mark
     qint64 rowLines = 0;       // of those, the ones that store a row of a table
+    qint64 stored = 0;         // of those, the ones the database took
     qint64 notRows = 0;
     qint64 markedRows = -1;    // the count of the end mark when it is the last line
     QStringList named;         // the first skipped lines, for the box
@@ -1191,6 +1222,7 @@ bool Installer::restore(QSqlDatabase& db)
         if (Sql::exec(q, statement.sql, statement.values)) {
             if (savepoints)
                 QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT restore_line"));
+            ++stored;
             continue;
         }
         const QSqlError error = q.lastError();
@@ -1210,6 +1242,21 @@ bool Installer::restore(QSqlDatabase& db)
                 skip(0, QStringLiteral("%1 could not be filled: %2")
                             .arg(fillable[i].what, DbConnection::serverText(q.lastError())), QString());
         }
+    }
+
+    // A file that stored no row of the shop, or left it without its details or staff, would leave a
+    // shop nobody can log in to: nothing of it is kept, and the step fails as any other.
+    const QString notAShop = notAShopBackup(db, stored, statementLines);
+    if (!notAShop.isEmpty()) {
+        m_failures += int(skipped);
+        transaction.rollback();
+        QString text = QStringLiteral("The Kelvarin database could not be restored.\nYour backup %1 is not a Kelvarin "
+                                      "backup: %2\n")
+                           .arg(fileName, notAShop);
+        if (stored == 0 && !named.isEmpty())
+            text += named.join(QLatin1Char('\n')) +
+                    (skipped > named.size() ? QStringLiteral("\n...\n") : QStringLiteral("\n"));
+        return fatal(QStringLiteral("Restore Database"), text + QStringLiteral("Nothing was restored.\n") + kTryAgain);
     }
 
     if (transaction.isActive() && !transaction.commit()) {
@@ -1251,6 +1298,24 @@ bool Installer::restore(QSqlDatabase& db)
     if (!problems.isEmpty())
         Prompt::warning(nullptr, QStringLiteral("Restore Database"), problems.join(QStringLiteral("\n\n")));
     return true;
+}
+
+QString Installer::notAShopBackup(QSqlDatabase& db, qint64 stored, qint64 lines)
+{
+    if (stored == 0 && lines == 0)
+        return QStringLiteral("it holds no row of a Kelvarin table.");
+    if (stored == 0)
+        return QStringLiteral("none of its %1 line(s) stored a row of a Kelvarin table.").arg(lines);
+    QStringList missing;
+    for (const QString& table : {QStringLiteral("SysInfo"), QStringLiteral("Personel")}) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) || !q.next() || q.value(0).toLongLong() == 0)
+            missing << table;
+    }
+    if (missing.isEmpty())
+        return QString();
+    return QStringLiteral("it holds no row of %1, without which nobody can log in to the shop.")
+        .arg(missing.join(QStringLiteral(" and ")));
 }
 
 // Restored rows bring their own keys; the sequences must number new rows after them.

@@ -59,15 +59,18 @@ public:
     // stays open with what was typed. What was there before is never removed.
     bool run();
 
-    // A server database as the administrator sees it, before anything is installed.
+    // A database as the administrator sees it (an SQLite file as it is on the disk), before anything
+    // is installed.
     struct ExistingDatabase {
         bool known = false;  // the administrator could look (else `error` says why)
-        bool exists = false;
+        bool exists = false; // an SQLite file without tables, or with no bytes, is a new database
         int tables = 0;      // the tables it holds
         bool shop = false;   // one of them is the shop's SysInfo: a Kelvarin database
+        bool openToOthers = false; // SQLite: other users may read or write the file
         QString error;
     };
-    // MariaDB/MySQL and PostgreSQL only; for other drivers nothing is known.
+    // MariaDB/MySQL, PostgreSQL and SQLite; for other drivers nothing is known. An SQLite file is only
+    // read: nothing is written into it or made beside it.
     ExistingDatabase findDatabase() const;
 
     // Why the administrator cannot log in to the server (MariaDB/MySQL and PostgreSQL), with the
@@ -85,6 +88,8 @@ public:
     bool restoreIncomplete() const { return m_restoreIncomplete; }
     // The most bytes of the backup file that the restore held at once.
     qsizetype largestBackupChunk() const { return m_largestBackupChunk; }
+    // Whether the installation stored the starting rows, whose Admin logs in with Schema::kAdminCode.
+    bool sampleRowsLoaded() const { return m_sampleRowsLoaded; }
 
 private:
     QSqlDatabase connection();
@@ -135,6 +140,10 @@ private:
     // transaction where the dialect allows DDL in one; a statement that fails stops the installation.
     bool upgrade(QSqlDatabase& db);
     bool restore(QSqlDatabase& db);
+    // Why a restore that stored `stored` rows of the `lines` lines of its file (the end mark and blank
+    // lines aside) leaves no shop in `db`: no row of it, or none of its details or staff; empty when
+    // it does.
+    static QString notAShopBackup(QSqlDatabase& db, qint64 stored, qint64 lines);
     void resetSequences(QSqlDatabase& db);
     void writeSettings();
 
@@ -173,4 +182,5 @@ private:
     int m_failures = 0;
     bool m_restoreIncomplete = false;
     qsizetype m_largestBackupChunk = 0;
+    bool m_sampleRowsLoaded = false;
 };

@@ -74,6 +74,12 @@ bool tablesIn(const QString& path, bool walMode, QStringList* tables, QString* r
     return read;
 }
 
+// Whether the header `head` (at least its first kWalModeByte + 1 bytes) is that of a WAL-mode file.
+bool walMode(const QByteArray& head)
+{
+    return head.size() > kWalModeByte && head.at(kWalModeByte) == 2;
+}
+
 } // namespace
 
 QString problem(const QString& name, const QStringList& tables)
@@ -114,7 +120,7 @@ QString problem(const QString& name, const QStringList& tables)
 
     QStringList found;
     QString reason;
-    if (!tablesIn(real, head.size() > kWalModeByte && head.at(kWalModeByte) == 2, &found, &reason))
+    if (!tablesIn(real, walMode(head), &found, &reason))
         return tr("The database file %1 is not a database that can be read (%2).\n").arg(path, reason) + fixName();
     QStringList missing;
     for (const QString& table : tables) {
@@ -150,6 +156,18 @@ QString realPath(const QString& name)
     const QFileInfo info(name);
     const QString real = info.canonicalFilePath();
     return real.isEmpty() ? info.absoluteFilePath() : real;
+}
+
+bool tables(const QString& path, QStringList* tables, QString* reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = file.errorString();
+        return false;
+    }
+    const QByteArray head = file.read(kWalModeByte + 1);
+    file.close();
+    return tablesIn(realPath(path), walMode(head), tables, reason);
 }
 
 QByteArray sqliteHeader()

@@ -25,6 +25,11 @@ QString problem(const QString& name, const QStringList& tables);
 // there is only made absolute; no name and ":memory:" stay as they are.
 QString realPath(const QString& name);
 
+// The tables of the SQLite database file `path` (a full path), read as problem() reads them: without
+// writing into the file or leaving anything beside it. False with SQLite's reason when the file cannot
+// be read as a database.
+bool tables(const QString& path, QStringList* tables, QString* reason);
+
 // The 16 bytes every SQLite database file begins with.
 QByteArray sqliteHeader();
 

@@ -3,7 +3,9 @@
 #include "WizardTestSupport.h"
 
 #include "GuiInstall.h"
+#include "Schema.h"
 #include "core/BackupMark.h"
+#include "core/LoginCode.h"
 #include "core/Settings.h"
 
 #include <QAbstractButton>
@@ -31,6 +33,44 @@
 using namespace wizardtest;
 
 namespace {
+
+// The bytes of a file, and its mode.
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<not there>");
+}
+
+int modeOf(const QString& path)
+{
+    struct stat info {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+// Runs `sql` in the SQLite file `path` (made when not there) and returns what the first column of
+// each row reads, joined by "|".
+QStringList inSqliteFile(const QString& path, const QStringList& sql)
+{
+    const QString name = QStringLiteral("sqlite-file");
+    QStringList read;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            read << db.lastError().text();
+        for (const QString& statement : sql) {
+            QSqlQuery q(db);
+            if (!q.exec(statement))
+                read << q.lastError().text();
+            while (q.isSelect() && q.next())
+                read << q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return read;
+}
 
 // A port on which nothing listens.
 int closedPort()
@@ -75,6 +115,8 @@ private Q_SLOTS:
     void newDatabaseTicksAllTasks();
     void existingDatabaseAsks_data();
     void existingDatabaseAsks();
+    void sqliteFileOfAnotherProgram_data();
+    void sqliteFileOfAnotherProgram();
     void cancelledBackupChoiceReturnsToTasks_data();
     void cancelledBackupChoiceReturnsToTasks();
     void restoreOutcomeShown_data();
@@ -474,6 +516,99 @@ void TestGuiInstall::existingDatabaseAsks()
     QVERIFY(!child<QCheckBox>("checkBox3")->isChecked());
 }
 
+enum class SqliteFile { OtherProgramBack, OtherProgramContinue, KelvarinDatabase };
+Q_DECLARE_METATYPE(SqliteFile)
+
+void TestGuiInstall::sqliteFileOfAnotherProgram_data()
+{
+    QTest::addColumn<SqliteFile>("file");
+    QTest::newRow("another program's file, back") << SqliteFile::OtherProgramBack;
+    QTest::newRow("another program's file, continue") << SqliteFile::OtherProgramContinue;
+    QTest::newRow("a Kelvarin database, continue") << SqliteFile::KelvarinDatabase;
+}
+
+// An SQLite file chosen on the driver page that holds another program's table: the tasks page says so,
+// as for a database of that kind on a server, and looking at it changes nothing of it. Back goes to
+// the driver page; Continue installs the shop beside the other program's table, whose users keep the
+// file (its mode stays). A Kelvarin database is used as it is, and closed to others as before.
+void TestGuiInstall::sqliteFileOfAnotherProgram()
+{
+    QFETCH(SqliteFile, file);
+    const bool other = file != SqliteFile::KelvarinDatabase;
+    const QString path = m_dir->filePath(QStringLiteral("Adressbuch Zoë.db"));
+    QStringList made = other ? QStringList{QStringLiteral("CREATE TABLE contacts (name TEXT)"),
+                                           QStringLiteral("INSERT INTO contacts VALUES ('Zoë Brandt')")}
+                             : Schema::SqLiteCmds();
+    QCOMPARE(inSqliteFile(path, made), QStringList());
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+    const QByteArray before = contentOf(path);
+    const QString earlier = m_dir->filePath(QStringLiteral("earlier.db"));
+
+    startWizard({{"/Global/DBDriver", "QSQLITE3"}, {"/Global/DBName", earlier}});
+    m_wizard->next();
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::SaveFile).answer(path);
+        child<QToolButton>("toolButton1")->click();
+    }
+    m_wizard->next();
+    QCOMPARE(pageName(), QStringLiteral("page_3"));
+    {
+        ScriptedPrompts prompts;
+        auto& box = prompts.expect(Prompt::Kind::Information, QStringLiteral("Create Database"));
+        if (other) {
+            box.textContains(QStringLiteral("The database %1 exists already, and it is not a Kelvarin database: it "
+                                            "holds 1 table(s) of its own.\nShould Kelvarin be installed into it ? Or "
+                                            "should we go back and choose another name ?")
+                                 .arg(path))
+                .textContains(QStringLiteral("Its permissions stay as they are"))
+                .press(file == SqliteFile::OtherProgramBack ? QStringLiteral("Back") : QStringLiteral("Continue"));
+        } else {
+            box.textContains(QStringLiteral("The Kelvarin database already exists")).press(QStringLiteral("Continue"));
+        }
+        m_wizard->next();
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(prompts.seen().size(), 1);
+        QCOMPARE(prompts.seen().first().buttons,
+                 other ? QStringList({"Continue", "Back"}) : QStringList({"Continue", "Exit"}));
+    }
+    // Looked at, not opened for writing: the file as it was, and nothing made beside it.
+    QCOMPARE(contentOf(path), before);
+    QCOMPARE(modeOf(path), 0644);
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+    if (file == SqliteFile::OtherProgramBack) {
+        QCOMPARE(pageName(), QStringLiteral("page_2"));
+        settings->sync();
+        QCOMPARE(settings->value(QStringLiteral("/Global/DBName")).toString(), earlier);
+        return;
+    }
+
+    QCOMPARE(pageName(), QStringLiteral("page_4"));
+    QCOMPARE(child<QCheckBox>("CheckBox1")->isChecked(), other);
+    child<QCheckBox>("checkBox3")->setChecked(false);
+    {
+        ScriptedPrompts prompts;
+        // The shop's own database file is closed to others, as it was before.
+        if (!other)
+            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Open Database"))
+                .textContains(QStringLiteral("It is now readable and writable by you only."));
+        m_wizard->next();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(pageName(), QStringLiteral("page_6"));
+    QCOMPARE(modeOf(path), other ? 0644 : 0600);
+    QStringList tables = inSqliteFile(path, {QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                            "AND name IN ('contacts', 'SysInfo') ORDER BY name")});
+    QCOMPARE(tables, other ? QStringList({"SysInfo", "contacts"}) : QStringList{"SysInfo"});
+    if (other)
+        QCOMPARE(inSqliteFile(path, {QStringLiteral("SELECT name FROM contacts")}), QStringList{"Zoë Brandt"});
+    settings->sync();
+    QCOMPARE(settings->value(QStringLiteral("/Global/DBName")).toString(), path);
+    // The codes that apply: the sample Admin's where the sample rows went in, else the database's own.
+    const QString notes = child<QLabel>("TextLabel1_3")->text();
+    QVERIFY2(notes.contains(QLatin1String("kqz")) == other, qPrintable(notes));
+}
+
 // ---- Progress page ----
 
 void TestGuiInstall::cancelledBackupChoiceReturnsToTasks_data()
@@ -527,66 +662,97 @@ void TestGuiInstall::cancelledBackupChoiceReturnsToTasks()
 void TestGuiInstall::restoreOutcomeShown_data()
 {
     QTest::addColumn<QByteArray>("backup");
-    QTest::addColumn<QString>("finish"); // the note in front of the closing notes; "back": to the tasks page
+    QTest::addColumn<QString>("finish");  // the note in front of the closing notes, when restored
+    QTest::addColumn<QString>("refused"); // the box's reason when nothing is restored; empty: restored
+    // The shop's details and its one member of staff, with a code of the shop's own.
+    const QByteArray shop = "REPLACE INTO SysInfo (ALINE1,Tax1Name,Tax1) VALUES ('Zoë''s Café','VAT','0.1500')\n"
+                            "REPLACE INTO Personel (Name,Code) VALUES ('Zoë','" +
+                            LoginCode::hash(QStringLiteral("4711")).toUtf8() + "')\n";
     const QByteArray row1 = "REPLACE INTO Clients (AccountNumber,Name) VALUES ('1','One')\n";
     const QByteArray row2 = "REPLACE INTO Clients (AccountNumber,Name) VALUES ('2','Two')\n";
-    QTest::newRow("whole") << row1 + row2 + BackupMark::line(2).toUtf8() + '\n' << "";
+    QTest::newRow("whole") << shop + row1 + row2 + BackupMark::line(4).toUtf8() + '\n'
+                           << ""
+                           << "";
     const QString incomplete = QStringLiteral("<p>\n<b>The restore of your backup is incomplete.</b> Not all of its "
                                               "data is in the <b>Kelvarin</b> database.\n");
     QTest::newRow("cut short")
-        << row1 + row2.left(30)
+        << shop + row1 + row2.left(30)
         << incomplete +
                "<p>\n<font color=\"#ff0000\"><b>The backup may be incomplete.</b> Check the restored data before you "
                "use <b>Kelvarin</b>.</font>\n<p>\n<font color=\"#ff0000\"><b>1 statement(s) or backup line(s) could "
-               "not be stored</b>, as the messages showed.</font>\n";
-    // Whole, but every row refused: the database is left without rows.
-    QTest::newRow("every line skipped")
-        << QByteArray("REPLACE INTO Clients (AccountNumber,Nickname) VALUES ('1','One')\n") + BackupMark::line(1).toUtf8() + '\n'
-        << incomplete +
-               "<p>\n<font color=\"#ff0000\"><b>1 statement(s) or backup line(s) could not be stored</b>, as the "
-               "messages showed.</font>\n";
-    QByteArray foreign;
+               "not be stored</b>, as the messages showed.</font>\n"
+        << "";
+    // Files that store no row of the shop, or not the rows without which nobody logs in.
+    QTest::newRow("every line refused")
+        << QByteArray("REPLACE INTO Clients (AccountNumber,Nickname) VALUES ('1','One')\n") +
+               BackupMark::line(1).toUtf8() + '\n'
+        << ""
+        << "none of its 1 line(s) stored a row of a Kelvarin table.\nLine 1: it does not store a row";
+    QTest::newRow("a text file") << QByteArray("Dear Zoë,\nthe keys are under the mat.\n") << ""
+                                 << "none of its 2 line(s) stored a row of a Kelvarin table.\nLine 1: it does not "
+                                    "store a row of a Kelvarin table.\nDear Zoë,\nLine 2:";
+    QTest::newRow("an empty file") << QByteArray() << ""
+                                   << "it holds no row of a Kelvarin table.";
+    QTest::newRow("accounts without the shop's details or staff")
+        << row1 + row2 + BackupMark::line(2).toUtf8() + '\n'
+        << ""
+        << "it holds no row of SysInfo and Personel, without which nobody can log in to the shop.";
+    QByteArray letter;
     for (int i = 0; i < 100; ++i)
-        foreign += "line " + QByteArray::number(i) + " of a letter\n";
-    QTest::newRow("not a backup") << foreign << "back";
+        letter += "line " + QByteArray::number(i) + " of a letter\n";
+    QTest::newRow("a long letter") << letter << ""
+                                   << "10 of its first 10 lines do not store a row";
 }
 
 // What the restore met is what the wizard ends with: a backup that may be incomplete is said so on the
-// closing page, and a file that is not a backup goes back to the tasks page instead of congratulating.
+// closing page, which names the backup's own login codes; a file that restores none of the shop is a
+// failed step, taken back with one box, and the wizard goes back to the tasks page with the settings
+// as they were.
 void TestGuiInstall::restoreOutcomeShown()
 {
     QFETCH(QByteArray, backup);
     QFETCH(QString, finish);
+    QFETCH(QString, refused);
     const QString backupFile = m_dir->filePath(QStringLiteral("shop.qbk"));
     {
         QFile f(backupFile);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(backup);
     }
-    startWizard();
-    fillDriverPage("RadioButton4", QString(), m_dir->filePath(QStringLiteral("restored.db")),
-                   QStringLiteral("Kelvarin"), QStringLiteral("kqz"));
+    const QString earlier = m_dir->filePath(QStringLiteral("earlier.db"));
+    const QString database = m_dir->filePath(QStringLiteral("restored.db"));
+    startWizard({{"/Global/DBDriver", "QSQLITE3"}, {"/Global/DBName", earlier}});
+    fillDriverPage("RadioButton4", QString(), database, QStringLiteral("Kelvarin"), QStringLiteral("kqz"));
     m_wizard->next();
     m_wizard->next();
     QVERIFY(child<QCheckBox>("checkBox3")->isChecked());
     {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::OpenFile).answer(backupFile);
-        if (finish == QLatin1String("back")) {
-            prompts.expect(Prompt::Kind::Critical, QStringLiteral("Restore Database"));
+        if (!refused.isEmpty()) {
+            prompts.expect(Prompt::Kind::Critical, QStringLiteral("Restore Database"))
+                .textContains(QStringLiteral("The Kelvarin database could not be restored.\nYour backup %1 is not a "
+                                             "Kelvarin backup: ")
+                                  .arg(backupFile) +
+                              refused)
+                .textContains(QStringLiteral("Everything the installation had done was taken back."));
         } else if (!finish.isEmpty()) {
             prompts.expect(Prompt::Kind::Warning, QStringLiteral("Restore Database"));
         }
         m_wizard->next();
+        QCOMPARE(prompts.pending(), 0);
     }
-    if (finish == QLatin1String("back")) {
+    settings->sync();
+    if (!refused.isEmpty()) {
         QVERIFY(m_wizard->isVisible());
         QCOMPARE(pageName(), QStringLiteral("page_4"));
-        // The database made before the restore stopped went with it.
-        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("restored.db"))));
+        // The database made before the restore went with it, and the settings name what they named.
+        QVERIFY(!QFileInfo::exists(database));
+        QCOMPARE(settings->value(QStringLiteral("/Global/DBName")).toString(), earlier);
         return;
     }
     QCOMPARE(pageName(), QStringLiteral("page_6"));
+    QCOMPARE(settings->value(QStringLiteral("/Global/DBName")).toString(), database);
     const QString notes = child<QLabel>("TextLabel1_3")->text();
     // Congratulations only when nothing was lost.
     if (finish.isEmpty()) {
@@ -597,6 +763,12 @@ void TestGuiInstall::restoreOutcomeShown()
         QVERIFY2(notes.startsWith(finish + QStringLiteral("<p>\nWhen you first run")), qPrintable(notes));
         QVERIFY2(!notes.contains(QLatin1String("succesfully")), qPrintable(notes));
     }
+    // The backup's own codes apply, not the sample Admin's.
+    QVERIFY2(notes.contains(QLatin1String("you log in with the codes of your backup")), qPrintable(notes));
+    QVERIFY2(!notes.contains(QLatin1String("kqz")), qPrintable(notes));
+    QCOMPARE(inSqliteFile(database, {QStringLiteral("SELECT Name || ' ' || Code FROM Personel")}),
+             QStringList{QStringLiteral("Zoë ") + LoginCode::hash(QStringLiteral("4711"))});
+    QCOMPARE(inSqliteFile(database, {QStringLiteral("SELECT ALINE1 FROM SysInfo")}), QStringList{"Zoë's Café"});
 }
 
 // ---- Names ----

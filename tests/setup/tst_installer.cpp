@@ -6,6 +6,7 @@
 #include "TestSql.h"
 
 #include "core/BackupMark.h"
+#include "core/LoginCode.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 
@@ -267,6 +268,13 @@ QString backupLine(const QString& table, const QStringList& columns, const QStri
         written << backupValue(v);
     return QStringLiteral("REPLACE INTO %1 (%2) VALUES (%3)")
         .arg(table, columns.join(QLatin1Char(',')), written.join(QLatin1Char(',')));
+}
+
+// The rows without which nobody can log in to a restored shop: its details and its staff.
+QStringList shopLines()
+{
+    return {backupLine(QStringLiteral("SysInfo"), {"ALINE1", "TaxMode"}, {"Laden Zoë", "I"}),
+            backupLine(QStringLiteral("Personel"), {"Name", "Code"}, {"Zoë", LoginCode::hash(QStringLiteral("4711"))})};
 }
 
 bool settingsWritten(const InstallRequest& r)
@@ -537,7 +545,7 @@ void TestInstaller::restoreKeepsJournalKeys()
     QFETCH(Backend, backend);
     KELVARIN_TARGET(t, backend);
     const QStringList journal = {"AccountNumber", "Description", "MyDate", "Amount", "MyNumber"};
-    const QStringList lines = {
+    QStringList lines = {
         // Written by this version: the keys stand, the archive's highest above Journal's.
         backupLine(QStringLiteral("Journal"), journal + QStringList{"Id"}, {"3", "I", "2024-05-01", "5.00", "40", "7"}),
         backupLine(QStringLiteral("JournalArchive"), journal + QStringList{"Id"},
@@ -546,8 +554,8 @@ void TestInstaller::restoreKeepsJournalKeys()
         backupLine(QStringLiteral("Journal"), journal, {"4", "I", "2024-05-02", "8.00", "42"}),
         backupLine(QStringLiteral("Journal"), journal, {"4", "R", "2024-05-02", "-8.00", "43"}),
         backupLine(QStringLiteral("JournalArchive"), journal, {"5", "I", "2024-04-02", "2.00", "12"}),
-        BackupMark::line(5),
     };
+    lines << shopLines() << BackupMark::line(7);
     QTemporaryDir dir;
     const QString backupFile = dir.filePath(QStringLiteral("keys.qbk"));
     {
@@ -608,6 +616,8 @@ void TestInstaller::restoreBackup()
                    {"12", "Second", literalBackslashN, "", ""}),
         // As a backup made on PostgreSQL names them.
         QStringLiteral("replace into departments (department,rank,image,printer) values ('Drinks','2','','0')"),
+        shopLines().at(0),
+        shopLines().at(1),
         backupLine(QStringLiteral("Inventory"), {"Code", "Description"}, {"A1", "Last line"}),
     };
     QTemporaryDir dir;
@@ -640,13 +650,13 @@ void TestInstaller::restoreBackup()
         const QString named = QStringLiteral("Line 4: ") + notARow + lines.at(3) + QStringLiteral("\nLine 6: ") +
                               notARow + lines.at(5);
         if (server) {
-            QVERIFY2(text.contains(QStringLiteral("\n\n4 of 9 lines of the backup were skipped:\nLine 3: the database "
+            QVERIFY2(text.contains(QStringLiteral("\n\n4 of 11 lines of the backup were skipped:\nLine 3: the database "
                                                   "refused it: ")),
                      qPrintable(text));
             QVERIFY2(text.endsWith(QLatin1Char('\n') + lines.at(2) + QLatin1Char('\n') + named + QStringLiteral("\n...")),
                      qPrintable(text));
         } else {
-            QVERIFY2(text.endsWith(QStringLiteral("\n\n3 of 9 lines of the backup were skipped:\n") + named +
+            QVERIFY2(text.endsWith(QStringLiteral("\n\n3 of 11 lines of the backup were skipped:\n") + named +
                                    QStringLiteral("\nLine 7: ") + notARow + lines.at(6)),
                      qPrintable(text));
         }
@@ -658,8 +668,8 @@ void TestInstaller::restoreBackup()
                                            QStringLiteral("Analysing backup ") + backupFile,
                                            QStringLiteral("Populating Database with backup ") + backupFile}));
     const int statements = int(Schema::commandsFor(request.driver).size());
-    QCOMPARE(progress.totals, (QList<int>{statements, 10}));
-    QCOMPARE(progress.steps.mid(statements + 1), upTo(10));
+    QCOMPARE(progress.totals, (QList<int>{statements, 12}));
+    QCOMPARE(progress.steps.mid(statements + 1), upTo(12));
 
     QString error;
     QVERIFY2(t.openAsUser(&error), qPrintable(error));
@@ -675,7 +685,8 @@ void TestInstaller::restoreBackup()
              QStringLiteral("2"));
     QCOMPARE(single(db, QStringLiteral("SELECT Description FROM Inventory WHERE Code = 'A1'")),
              QStringLiteral("Last line"));
-    QCOMPARE(count(db, QStringLiteral("Personel")), 0);
+    // The backup's staff, and no sample Admin.
+    QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT Name FROM Personel")), QStringList{QStringLiteral("Zoë")});
 
     // An empty number or date: MySQL makes it zero, PostgreSQL takes the column's default, SQLite keeps
     // the empty text.
@@ -781,7 +792,7 @@ void TestInstaller::restoreOfAnEarlierBackupFillsTheWaiter()
     QFETCH(Backend, backend);
     KELVARIN_TARGET(t, backend);
     const QStringList journal = {"AccountNumber", "Description", "MyNumber", "Amount", "CrossRef"};
-    const QStringList lines = {
+    QStringList lines = {
         backupLine(QStringLiteral("Invoice"), {"MyNumber", "AccountNumber", "Waiter"}, {"10", "1", "Zoë"}),
         backupLine(QStringLiteral("Invoice"), {"MyNumber", "AccountNumber", "Waiter"}, {"11", "1", "Ben"}),
         backupLine(QStringLiteral("Journal"), journal, {"1", "I", "10", "5.00", "20"}),
@@ -789,8 +800,8 @@ void TestInstaller::restoreOfAnEarlierBackupFillsTheWaiter()
         backupLine(QStringLiteral("Invoice"), {"MyNumber", "AccountNumber", "Waiter"}, {"12", "1", "Zoë"}),
         backupLine(QStringLiteral("Journal"), journal, {"1", "I", "12", "4.00", "0"}),
         backupLine(QStringLiteral("JournalArchive"), journal + QStringList{"Waiter"}, {"1", "I", "11", "3.00", "0", "Kim"}),
-        BackupMark::line(7),
     };
+    lines << shopLines() << BackupMark::line(9);
     QTemporaryDir dir;
     const QString backupFile = dir.filePath(QStringLiteral("old.qbk"));
     {
@@ -850,7 +861,7 @@ void TestInstaller::backupLineReader()
     QVERIFY2(device.reads <= 2 * (size / block) + 8, qPrintable(QString::number(device.reads)));
 }
 
-enum class Hostile { Whole, CutShort, LostLine, ForeignBytes, ManyBadLines, LongLine };
+enum class Hostile { Whole, CutShort, LostLine, ForeignBytes, ManyBadLines, LongLine, TextFile, EmptyFile, NoShop };
 Q_DECLARE_METATYPE(Hostile)
 
 void TestInstaller::hostileBackups_data()
@@ -864,6 +875,9 @@ void TestInstaller::hostileBackups_data()
         {"foreign bytes", Hostile::ForeignBytes},
         {"many bad lines", Hostile::ManyBadLines},
         {"one long line", Hostile::LongLine},
+        {"a text file", Hostile::TextFile},
+        {"an empty file", Hostile::EmptyFile},
+        {"accounts only", Hostile::NoShop},
     };
     for (Backend backend : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         for (const auto& c : cases)
@@ -873,8 +887,9 @@ void TestInstaller::hostileBackups_data()
 
 // Backups that are not what the program wrote, through the restore: a whole one restores without a
 // word; one cut short or missing a line restores with one warning that it may be incomplete; a line
-// too long to be a row is passed over without being held; and a file that is not a backup stops
-// after a few lines with one box, restores nothing and is not reported as a success.
+// too long to be a row is passed over without being held; a file that is not a backup stops after a
+// few lines with one box, restores nothing and is not reported as a success; and so does one that
+// stores no row of the shop, or not its details and staff, without which nobody can log in.
 void TestInstaller::hostileBackups()
 {
     QFETCH(Backend, backend);
@@ -888,6 +903,7 @@ void TestInstaller::hostileBackups()
                '\n';
     };
     auto mark = [](int rows) { return BackupMark::line(rows).toUtf8() + '\n'; };
+    const QByteArray shop = (shopLines().join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
     QTemporaryDir dir;
     const QString backupFile = dir.filePath(QStringLiteral("hostile.qbk"));
     const QString incomplete = QStringLiteral("The backup %1 may be incomplete: ").arg(backupFile);
@@ -895,9 +911,11 @@ void TestInstaller::hostileBackups()
                                               "Kelvarin backup: ")
                                    .arg(backupFile);
     // The database and the user the installation made go again, and the box says so.
+    const QString takenBack = QStringLiteral("\nEverything the installation had done was taken back.\nCorrect the "
+                                             "details and try again.");
     const QString stopped = QStringLiteral(" lines do not store a row of a Kelvarin table.\nThe restore stopped and "
-                                           "nothing was restored.\nEverything the installation had done was taken "
-                                           "back.\nCorrect the details and try again.");
+                                           "nothing was restored.") +
+                            takenBack;
     QByteArray content;
     bool restored = true;
     int clients = 0;
@@ -907,24 +925,24 @@ void TestInstaller::hostileBackups()
     int mostLinesRead = -1; // where the restore must have stopped
     switch (hostile) {
     case Hostile::Whole:
-        content = row(1) + row(2) + row(3) + mark(3);
+        content = shop + row(1) + row(2) + row(3) + mark(5);
         clients = 3;
         break;
     case Hostile::CutShort: {
         const QByteArray third = row(3);
-        content = row(1) + row(2) + third.left(third.size() / 2);
+        content = shop + row(1) + row(2) + third.left(third.size() / 2);
         clients = 2;
         box = incomplete +
               QStringLiteral("it does not end with the mark that closes every backup, so it may have been cut short. "
-                             "Check the restored data before you use it.\n\n1 of 3 lines of the backup were skipped:\n"
-                             "Line 3: it does not store a row of a Kelvarin table.\n") +
+                             "Check the restored data before you use it.\n\n1 of 5 lines of the backup were skipped:\n"
+                             "Line 5: it does not store a row of a Kelvarin table.\n") +
               QString::fromUtf8(third.left(third.size() / 2));
         break;
     }
     case Hostile::LostLine:
-        content = row(1) + row(3) + mark(3);
+        content = shop + row(1) + row(3) + mark(5);
         clients = 2;
-        box = incomplete + QStringLiteral("its end mark counts 3 rows, but it holds 2. Check the restored data before "
+        box = incomplete + QStringLiteral("its end mark counts 5 rows, but it holds 4. Check the restored data before "
                                           "you use it.");
         break;
     case Hostile::ForeignBytes: {
@@ -948,10 +966,33 @@ void TestInstaller::hostileBackups()
         mostLinesRead = 12;
         break;
     case Hostile::LongLine:
-        content = row(1) + "REPLACE INTO Images (Code,Label,Image) VALUES ('PIC','Logo','" +
-                  QByteArray(Backup::kMaxLineBytes + (16 << 20), 'x') + "')\n" + row(3) + mark(3);
+        content = shop + row(1) + "REPLACE INTO Images (Code,Label,Image) VALUES ('PIC','Logo','" +
+                  QByteArray(Backup::kMaxLineBytes + (16 << 20), 'x') + "')\n" + row(3) + mark(5);
         clients = 2;
-        box = QStringLiteral("1 of 3 lines of the backup were skipped:\nLine 2: it is longer than any row of a backup.");
+        box =
+            QStringLiteral("1 of 5 lines of the backup were skipped:\nLine 4: it is longer than any row of a backup.");
+        break;
+    case Hostile::TextFile:
+        content = "Dear Zoë,\r\nthe keys are under the mat.";
+        restored = false;
+        box = notABackup +
+              QStringLiteral("none of its 2 line(s) stored a row of a Kelvarin table.\nLine 1: it does not "
+                             "store a row of a Kelvarin table.\nDear Zoë,\nLine 2: it does not store a "
+                             "row of a Kelvarin table.\nthe keys are under the mat.\nNothing was "
+                             "restored.") +
+              takenBack;
+        break;
+    case Hostile::EmptyFile:
+        restored = false;
+        box = notABackup + QStringLiteral("it holds no row of a Kelvarin table.\nNothing was restored.") + takenBack;
+        break;
+    case Hostile::NoShop:
+        content = row(1) + row(2) + mark(2);
+        restored = false;
+        box = notABackup +
+              QStringLiteral("it holds no row of SysInfo and Personel, without which nobody can log in "
+                             "to the shop.\nNothing was restored.") +
+              takenBack;
         break;
     }
     {
