@@ -331,10 +331,28 @@ QString TestShopDay::chargeUnanswered(int till, int account, const QString& wait
     m_seen.hotelCharged = how == Undecided::Stopped ? m_seen.chargedAt.value(afterStop.first(), charged)
                           : decidedThere           ? chargedThere
                                                    : charged;
+    const QStringList toldHere = m_seen.told;
     m_seen.told += toldThere;
     const bool later = how == Undecided::Stopped || answeredFirst || decidedThere;
     if (const QString judged = judgeUnanswered(number, before, paid, cash, lost, later); !judged.isEmpty())
         return judged;
+    // This till's answer came after the other's was carried out: nothing more was done, and its cashier
+    // is told what was.
+    if (decidedThere) {
+        const Doc* decided = m_model.find(QStringLiteral("R"), number);
+        const QString what =
+            QStringLiteral("Whether receipt # %1 was charged to the hotel was decided at another till meanwhile: %2")
+                .arg(number)
+                .arg(!decided         ? QStringLiteral("it has been taken back")
+                     : decided->pair ? QStringLiteral("receipt # %1 counters it").arg(decided->pair)
+                                     : QStringLiteral("it stands as charged to the hotel"));
+        if (!toldHere.join(QLatin1Char('\n')).contains(what))
+            return askedWrong(QStringLiteral("till %1's answer came after till %2's was carried out, and its cashier "
+                                             "was not told \"%3\"")
+                                  .arg(till + 1)
+                                  .arg(other + 1)
+                                  .arg(what));
+    }
     if (!dayEnd)
         return {};
     if (!dayEnd->told.isEmpty() || !dayEnd->counted)
