@@ -406,6 +406,8 @@ const std::vector<Index>& indexes()
         {"receipt_payref", "Receipt", "PayRef", OnEvery},
         // The counter of a receipt, which its void looks for.
         {"receipt_counterof", "Receipt", "CounterOf", OnEvery},
+        // The hotel charges a station left undecided, which it asks about when it starts.
+        {"receipt_hotelundecided", "Receipt", "HotelUndecided", OnEvery},
         // An invoice's returnable items (a bill's lines replaced, a quote closed).
         {"returns_invoice", "Returns", "InvoiceNumber", OnEvery},
     };

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 class QSqlError;
 class QSqlQuery;
@@ -19,6 +20,7 @@ class QLCDNumber;
 class QShortcut;
 class QTcpSocket;
 class QTimer;
+class SessionLock;
 class DateDialog;
 namespace ReportData {
 struct Rows;
@@ -335,8 +337,9 @@ protected:
     // refused its charge, so nobody paid it) one that stands is countered instead: a receipt of minus
     // its tenders, numbered `countered`, makes what it paid owed again.
     // Lost: the database session ended before it could be done, and nothing was shown; the caller keeps
-    // it for when the connection is back (hotelOutcomes).
-    enum class TakeBack { TakenBack, Stands, Countered, Voided, Failed, Lost };
+    // it for when the connection is back (hotelOutcomes). Decided: whether the hotel charged it was
+    // decided at another till meanwhile, and nothing was done (hotelDecidedElsewhere says what).
+    enum class TakeBack { TakenBack, Stands, Countered, Voided, Failed, Lost, Decided };
     TakeBack takeBackReceipt(int receipt, int account, bool refused = false, int* countered = nullptr);
     bool counterReceipt(QSqlQuery& q, int receipt, int account, int* drawn, QSqlError* error);
 
@@ -351,10 +354,16 @@ protected:
         HotelCharge charge = HotelCharge::Charged; // otherwise taken back; countered when it cannot be and
                                                    // the charge was not made
         double amount = 0;       // what it paid, for the words
+        // The receipt's lock, kept while the outcome waits (where it outlives the session: SQLite), so
+        // that no other program on this machine asks about it meanwhile.
+        std::shared_ptr<SessionLock> lock;
     };
     QList<HotelOutcome> hotelOutcomes;
     // Whether this window has asked about the hotel charges its station left undecided.
     bool hotelUndecidedAsked = false;
+    // Those of them another program held the lock of then (its till still ran, or it was asking): looked
+    // at again at each tick, by number, until decided there or asked here.
+    QList<int> hotelUndecidedHeld;
     // The question about a hotel charge that was sent and not answered: `selection` as the picker gave
     // it, `total` what was charged. Charged or NotCharged, as the cashier answered.
     HotelCharge askHotelCharged(int receipt, const QString& selection, double total);
@@ -365,9 +374,15 @@ protected:
 protected:
     // Carries out `outcome` and says how it ended; false when the session was lost again.
     bool carryOutHotelOutcome(const HotelOutcome& outcome, bool later);
-    // The hotel's outcome of receipt `receipt` is decided and it stands: its mark is cleared. False when
-    // the session was lost (nothing shown); any other failure has been shown.
-    bool hotelDecided(int receipt);
+    // The hotel's outcome of receipt `receipt` is decided and it stands: its mark is cleared, only while
+    // it is there. Stands when done (or its failure shown); Decided when another till decided it
+    // meanwhile (nothing done, nothing shown); Lost when the session was lost (nothing shown).
+    TakeBack hotelDecided(int receipt);
+    // Asks about receipt `receipt`, left undecided by this station, while this program holds its lock;
+    // false when another program holds it.
+    bool askUndecided(int receipt);
+    // What another till decided of receipt `receipt`'s hotel charge, as the database says now.
+    QString hotelDecidedElsewhere(int receipt);
     // Says how a take-back of receipt `receipt` ended where the cashier has to know (a counter, a void
     // meanwhile, a receipt that stands, or a connection lost); `later` when it was carried out after
     // the page moved on.

@@ -1,10 +1,12 @@
 // What a receipt's hotel charge came to, carried out where the moment it was known could not: after the
 // database session ended meanwhile (once the window's timer has the connection back), and at the next
-// start of the station that posted it when the till stopped before anybody decided.
+// start of a program on the machine that posted it when the till stopped before anybody decided. Each is
+// carried out once, by whichever program clears the receipt's mark.
 #include "mainwindow/Sales.h"
 
 #include "core/DbConnection.h"
 #include "core/Prompt.h"
+#include "core/SessionLock.h"
 #include "core/SqlDialect.h"
 #include "core/SqlQuery.h"
 #include "core/Utility.h"
@@ -13,6 +15,8 @@
 #include <QScopedValueRollback>
 #include <QSqlError>
 #include <QStatusBar>
+
+#include <utility>
 
 void Sales::tellTakeBack(TakeBack verdict, int receipt, HotelCharge charge, int countered, double amount, bool later)
 {
@@ -49,6 +53,9 @@ void Sales::tellTakeBack(TakeBack verdict, int receipt, HotelCharge charge, int 
                            "owing and process again.")
                             .arg(receipt));
         return;
+    case TakeBack::Decided:
+        Prompt::warning(this, tr("Kelvarin - Receipt"), hotelDecidedElsewhere(receipt));
+        return;
     case TakeBack::Stands:
         // Counted by a day-end, or the rest of the debt was paid on it: the receipt stays posted.
         Prompt::information(this, tr("Kelvarin - Receipt"),
@@ -60,51 +67,123 @@ void Sales::tellTakeBack(TakeBack verdict, int receipt, HotelCharge charge, int 
     }
 }
 
-bool Sales::hotelDecided(int receipt)
+QString Sales::hotelDecidedElsewhere(int receipt)
+{
+    Sql::Query q(utils->db());
+    const Sql::Bindings number = {{QStringLiteral("receipt"), receipt}};
+    const auto count = [&](const QString& sql) {
+        const bool read = Sql::exec(q, sql, number) && q.next();
+        const int n = read ? q.value(0).toInt() : -1;
+        q.finish();
+        return n;
+    };
+    QString what;
+    const int counter = count(QStringLiteral("SELECT MAX(MyNumber) FROM Receipt WHERE CounterOf=:receipt"));
+    const int rows = count(QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE MyNumber=:receipt"));
+    const int voids = count(QStringLiteral("SELECT COUNT(*) FROM Voids WHERE DocType='R' AND Number=:receipt"));
+    if (counter > 0)
+        what = tr("receipt # %1 counters it, and what it paid is owed again").arg(counter);
+    else if (rows == 0)
+        what = tr("it has been taken back, and what it paid is owed again");
+    else if (voids > 0)
+        what = tr("it has been voided");
+    else if (rows > 0 && voids == 0)
+        what = tr("it stands as charged to the hotel");
+    const QString decided = tr("Whether receipt # %1 was charged to the hotel was decided at another till meanwhile")
+                                .arg(receipt);
+    return (what.isEmpty() ? decided : decided + QStringLiteral(": ") + what) + QStringLiteral(". ")
+           + tr("Nothing was done here.");
+}
+
+Sales::TakeBack Sales::hotelDecided(int receipt)
 {
     const QSqlDatabase database = utils->db();
     for (int attempt = 0;; ++attempt) {
         Sql::Query q(database);
-        if (Sql::exec(q, QStringLiteral("UPDATE Receipt SET HotelUndecided='' WHERE MyNumber=:receipt"),
+        // Only while undecided: an answer given at another till meanwhile has been carried out there.
+        if (Sql::exec(q,
+                      QStringLiteral("UPDATE Receipt SET HotelUndecided='' WHERE MyNumber=:receipt AND "
+                                     "HotelUndecided<>''"),
                       {{QStringLiteral("receipt"), receipt}}))
-            return true;
+            return q.numRowsAffected() == 1 ? TakeBack::Stands : TakeBack::Decided;
         if (Sql::isTransient(q.lastError()) && attempt + 1 < Sql::kWriteAttempts) {
             Sql::backOff(attempt);
             continue;
         }
         if (!DbConnection::answers(database))
-            return false;
+            return TakeBack::Lost;
         const QString reason = DbConnection::errorText(q.lastError());
         Prompt::warning(this, tr("Database error"),
                         tr("Receipt # %1 stands as charged to the hotel, but that could not be kept: the till will "
                            "ask about it again at its next start.")
                                 .arg(receipt)
                             + QLatin1Char('\n') + (reason.isEmpty() ? tr("The database gave no reason.") : reason));
-        return true;
+        return TakeBack::Stands;
     }
 }
 
 bool Sales::carryOutHotelOutcome(const HotelOutcome& outcome, bool later)
 {
-    if (outcome.stands) {
-        if (!hotelDecided(outcome.receipt))
-            return false;
+    // Owned again on the session opened since, where the lock ended with the old one, so that a program
+    // starting on this machine now leaves the receipt to this one. Should another hold it (it is asking),
+    // the mark still lets only one answer be carried out.
+    if (outcome.lock && !outcome.lock->isLocked())
+        outcome.lock->tryLock();
+    int countered = -1;
+    const TakeBack verdict = outcome.stands ? hotelDecided(outcome.receipt)
+                                            : takeBackReceipt(outcome.receipt, outcome.account,
+                                                              outcome.charge != HotelCharge::Charged, &countered);
+    if (verdict == TakeBack::Lost)
+        return false;
+    // Gone when taken back: its number may be another station's receipt under way by now. Decided at
+    // another till, it is that till's to end.
+    if (verdict != TakeBack::TakenBack && verdict != TakeBack::Decided)
         ReceiptPosting::endUnderWay(*utils, outcome.receipt);
+    if (outcome.stands && verdict == TakeBack::Stands) {
         if (later)
             statusBar()->showMessage(tr("Receipt # %1 stands as charged to the hotel.").arg(outcome.receipt));
         return true;
     }
-    int countered = -1;
-    const TakeBack verdict = takeBackReceipt(outcome.receipt, outcome.account,
-                                             outcome.charge != HotelCharge::Charged, &countered);
-    if (verdict == TakeBack::Lost)
-        return false;
-    // Gone when taken back: its number may be another station's receipt under way by now.
-    if (verdict != TakeBack::TakenBack)
-        ReceiptPosting::endUnderWay(*utils, outcome.receipt);
     tellTakeBack(verdict, outcome.receipt, outcome.charge, countered, outcome.amount, later);
     if (later && utils->getAccountNumber() == outcome.account)
         refreshReceipt(outcome.account);
+    return true;
+}
+
+bool Sales::askUndecided(int receipt)
+{
+    // The till that posted it holds its lock until its outcome has been carried out, and a program that
+    // asks about it holds it from before the question until then: so one asks, never while its own till
+    // still runs, and every till on this machine shares the host name it is marked with.
+    auto lock = std::make_shared<SessionLock>(utils->db(), SessionLock::Kind::Receipt, receipt);
+    if (!lock->tryLock())
+        return false;
+    Sql::Query q(utils->db());
+    if (!Sql::exec(q,
+                   QStringLiteral("SELECT AccountNumber, EFTAmount, HotelCharge, CashAmount, CardAmount, "
+                                  "ChequeAmount, CouponAmount FROM Receipt WHERE MyNumber=:receipt AND "
+                                  "HotelUndecided=:station"),
+                   {{QStringLiteral("receipt"), receipt}, {QStringLiteral("station"), utils->host}}))
+        return false; // looked at again at a later tick
+    if (!q.next())
+        return true; // decided meanwhile
+    HotelOutcome outcome;
+    outcome.receipt = receipt;
+    outcome.account = q.value(0).toInt();
+    // The question names what went to the hotel; a take-back or counter gives back every tender of the
+    // receipt, so that whole amount is what is owed again.
+    const double charged = q.value(1).toDouble();
+    double whole = charged;
+    for (int column = 3; column <= 6; ++column)
+        whole += q.value(column).toDouble();
+    outcome.amount = qRound64(whole * 100) / 100.0;
+    const QString selection = q.value(2).toString();
+    q.finish();
+    outcome.lock = lock;
+    outcome.charge = askHotelCharged(receipt, selection, charged);
+    outcome.stands = outcome.charge == HotelCharge::Charged;
+    if (!carryOutHotelOutcome(outcome, true))
+        hotelOutcomes << outcome;
     return true;
 }
 
@@ -118,41 +197,24 @@ void Sales::settleHotelCharges()
             return;
         hotelOutcomes.removeFirst();
     }
-    if (hotelUndecidedAsked)
-        return;
-    // The station is known by its host name, as its Login row is: what survives a restart of the program
-    // on that machine, where the hotel's terminal number is the same on every till unless set.
-    Sql::Query q(utils->db());
-    if (!Sql::exec(q,
-                   QStringLiteral("SELECT MyNumber, AccountNumber, EFTAmount, HotelCharge, CashAmount, CardAmount, "
-                                  "ChequeAmount, CouponAmount FROM Receipt WHERE HotelUndecided=:station "
-                                  "ORDER BY MyNumber"),
-                   {{QStringLiteral("station"), utils->host}}))
-        return; // asked at a later tick
-    QList<HotelOutcome> undecided;
-    QStringList selections;
-    QList<double> charged;
-    while (q.next()) {
-        HotelOutcome outcome;
-        outcome.receipt = q.value(0).toInt();
-        outcome.account = q.value(1).toInt();
-        // The question names what went to the hotel; a take-back or counter gives back every tender of
-        // the receipt, so that whole amount is what is owed again.
-        double whole = 0;
-        for (int column = 4; column <= 7; ++column)
-            whole += q.value(column).toDouble();
-        outcome.amount = qRound64((whole + q.value(2).toDouble()) * 100) / 100.0;
-        undecided << outcome;
-        charged << q.value(2).toDouble();
-        selections << q.value(3).toString();
+    QList<int> undecided = std::exchange(hotelUndecidedHeld, {});
+    if (!hotelUndecidedAsked) {
+        // The station is known by its host name, as its Login row is: what survives a restart of the
+        // program on that machine, where the hotel's terminal number is the same on every till unless set.
+        Sql::Query q(utils->db());
+        if (!Sql::exec(q,
+                       QStringLiteral("SELECT MyNumber FROM Receipt WHERE HotelUndecided=:station ORDER BY MyNumber"),
+                       {{QStringLiteral("station"), utils->host}})) {
+            hotelUndecidedHeld = undecided;
+            return; // asked at a later tick
+        }
+        while (q.next())
+            undecided << q.value(0).toInt();
+        q.finish();
+        hotelUndecidedAsked = true;
     }
-    q.finish();
-    hotelUndecidedAsked = true;
-    for (int i = 0; i < undecided.size(); ++i) {
-        HotelOutcome& outcome = undecided[i];
-        outcome.charge = askHotelCharged(outcome.receipt, selections.at(i), charged.at(i));
-        outcome.stands = outcome.charge == HotelCharge::Charged;
-        if (!carryOutHotelOutcome(outcome, true))
-            hotelOutcomes << outcome;
+    for (const int receipt : std::as_const(undecided)) {
+        if (!askUndecided(receipt))
+            hotelUndecidedHeld << receipt;
     }
 }

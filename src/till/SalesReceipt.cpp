@@ -140,6 +140,17 @@ bool Sales::counterReceipt(QSqlQuery& q, int receipt, int account, int* drawn, Q
                                    "nothing was countered.")
                                     .arg(receipt),
                                 QString(), QSqlError::UnknownError));
+    // Never a second counter, whatever came first: one written meanwhile is seen past the hold above.
+    if (!Sql::exec(q, QStringLiteral("SELECT MyNumber FROM Receipt WHERE CounterOf=:receipt") + Sql::forUpdate(q.driver()),
+                   {{QStringLiteral("receipt"), receipt}}))
+        return failed(q.lastError());
+    const int counter = q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    if (counter > 0)
+        return failed(QSqlError(tr("Receipt # %1 is countered by receipt # %2 already: nothing more was countered.")
+                                    .arg(receipt)
+                                    .arg(counter),
+                                QString(), QSqlError::UnknownError));
     if (!Sql::exec(q,
                    QStringLiteral("SELECT CashAmount, CardAmount, ChequeAmount, CouponAmount, EFTAmount, "
                                   "BadDebtAmount, Tendered, ChangeDue, TipAmount, Waiter FROM Receipt WHERE "
@@ -227,9 +238,24 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account, bool refused, i
         // On the cash account a counter receipt is the waiter's row: her other till waits for it.
         if (ran && shared && refused)
             ran = WaiterAccount::hold(q, account, utils->journalWaiter(account, utils->getWaiter()));
+        // The decision is carried out once: the mark of a receipt charged to the hotel is cleared first,
+        // by one till only. Without it, the receipt was not charged (a declined print) or was decided at
+        // another till meanwhile (taken back, countered, or standing), and then nothing more is done.
+        if (ran) {
+            ran = Sql::exec(q,
+                            QStringLiteral("UPDATE Receipt SET HotelUndecided='' WHERE MyNumber=:receipt AND "
+                                           "HotelUndecided<>''"),
+                            number);
+            if (ran && q.numRowsAffected() != 1) {
+                ran = Sql::exec(q, QStringLiteral("SELECT HotelCharge FROM Receipt WHERE MyNumber=:receipt"), number);
+                if (ran && (!q.next() || !q.value(0).toString().isEmpty()))
+                    verdict = TakeBack::Decided;
+                q.finish();
+            }
+        }
         qlonglong towards = 0;
         qlonglong written = 0; // the key of its Journal row: what was written after it has a higher one
-        if (ran) {
+        if (ran && !verdict) {
             ran = Sql::exec(q,
                             QStringLiteral("SELECT Description, Status, CrossRef, Id FROM Journal WHERE "
                                            "MyNumber=:receipt AND (Description='R' OR Description='VR')"),
@@ -302,17 +328,7 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account, bool refused, i
             ran = counterReceipt(q, receipt, account, &drawnCounter, &counterError);
             verdict.reset();
         }
-        // Whatever the take-back comes to, whether the hotel charged it is no longer undecided (a
-        // receipt taken back has no row left to mark).
-        bool decided = false;
-        if (ran && (verdict || counter)) {
-            ran = Sql::exec(q,
-                            QStringLiteral("UPDATE Receipt SET HotelUndecided='' WHERE MyNumber=:receipt AND "
-                                           "HotelUndecided<>''"),
-                            number);
-            decided = ran && q.numRowsAffected() > 0;
-        }
-        if (ran && verdict && !decided) {
+        if (ran && verdict == TakeBack::Decided) {
             transaction.rollback();
             return *verdict;
         }
@@ -578,7 +594,7 @@ void Sales::processReceipt()
     // Held from before the receipt is posted until its print and hotel charge have ended: meanwhile its
     // Journal row is under way ("T"), and no day-end holds it, so that a declined print or a refused
     // charge can still take it back. Without the lock the receipt is not posted.
-    std::optional<SessionLock> stepLock;
+    std::shared_ptr<SessionLock> stepLock;
     const auto keepDrawn = qScopeGuard([&] {
         if (!posted && drawn >= 0)
             reservedReceiptNumber = drawn;
@@ -719,7 +735,7 @@ void Sales::processReceipt()
         }
         // Its Journal row collides with other stations' rows like the rest: a deadlock runs the whole
         // transaction again before any box is shown.
-        stepLock.emplace(database, SessionLock::Kind::Receipt, receipt);
+        stepLock = std::make_shared<SessionLock>(database, SessionLock::Kind::Receipt, receipt);
         if (!stepLock->tryLock()) {
             // Never posted unprotected: a day-end could count it while its print may still be declined.
             // Held elsewhere, it is tried again (the holder gives it up once its own try has ended).
@@ -738,7 +754,7 @@ void Sales::processReceipt()
             return;
         }
         QSqlError postError;
-        if (!ReceiptPosting::postJournal(*utils, receipt, &postError, stepLock.has_value())) {
+        if (!ReceiptPosting::postJournal(*utils, receipt, &postError, stepLock != nullptr)) {
             transaction.rollback();
             if (Sql::isTransient(postError) && !lastTry)
                 continue;
@@ -803,13 +819,18 @@ void Sales::processReceipt()
         takenBack = takeBackReceipt(receipt, account, notCharged, &countered);
         lost = takenBack == TakeBack::Lost;
     } else if (semper) {
-        lost = !hotelDecided(receipt);
+        const TakeBack decided = hotelDecided(receipt);
+        lost = decided == TakeBack::Lost;
+        if (decided == TakeBack::Decided)
+            takenBack = decided;
     }
+    // The outcome kept keeps the receipt's lock too, where it outlives the session.
     if (lost)
-        hotelOutcomes.append({receipt, account, !takenBack, charge, receiptTotal});
+        hotelOutcomes.append({receipt, account, !takenBack, charge, receiptTotal, stepLock});
     if (stepLock) {
-        // A session that ended has ended its step too; its mark goes with the outcome, later.
-        if (!lost)
+        // A session that ended has ended its step too; its mark goes with the outcome, later. Decided at
+        // another till meanwhile, the step is that till's to end.
+        if (!lost && takenBack != TakeBack::Decided)
             ReceiptPosting::endUnderWay(*utils, receipt);
         stepLock.reset();
     }
@@ -822,6 +843,7 @@ void Sales::processReceipt()
             return;
         case TakeBack::Countered:
         case TakeBack::Voided:
+        case TakeBack::Decided:
             refillPage();
             return;
         case TakeBack::Stands:

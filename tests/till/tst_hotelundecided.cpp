@@ -13,7 +13,9 @@
 #include "core/Utility.h"
 #include "mainwindow/Sales.h"
 
+#include <QDeadlineTimer>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
@@ -50,6 +52,45 @@ QString question(const QString& charged)
         .arg(charged);
 }
 const QString kQuestion = question(QStringLiteral("103.50"));
+// The question as a station process says it.
+QString asked(const QString& charged)
+{
+    return QStringLiteral("question ") + question(charged)
+           + QStringLiteral("  Check with the hotel. Was account 7 (HOUSE BAR) charged?");
+}
+// The boxes of a take-back.
+const QString kTakenBackLater =
+    QStringLiteral("Receipt # 1 was not charged to the hotel: it has been taken back now, and 103.50 is owed again.");
+const QString kLostTakeBack = QStringLiteral(
+    "Receipt # 1 was not charged to the hotel, but the connection to the database was lost before it could be taken "
+    "back. It is taken back as soon as the database can be reached again; there is nothing to void.");
+QString countered(int counter, const QString& amount)
+{
+    return QStringLiteral("Receipt # 1 was not charged to the hotel, but a day-end or a payment at another station "
+                          "had used the receipt meanwhile, so it could no longer be taken back. Receipt # %1 of minus "
+                          "its amount was posted instead: nothing was charged, and %2 is owed again.")
+        .arg(counter)
+        .arg(amount);
+}
+// The box of an answer that found receipt 1 decided at another till meanwhile.
+QString decidedElsewhere(const QString& what)
+{
+    return QStringLiteral("Whether receipt # 1 was charged to the hotel was decided at another till meanwhile: %1. "
+                          "Nothing was done here.")
+        .arg(what);
+}
+const QString kWasTakenBack = QStringLiteral("it has been taken back, and what it paid is owed again");
+// A box as a station process says it.
+QString box(const QString& text)
+{
+    return QStringLiteral("box Kelvarin - Receipt|") + text;
+}
+// Expects the till's box `text`: the one that says a receipt was taken back later informs, the rest warn.
+void expectBox(ScriptedPrompts& prompts, const QString& text)
+{
+    prompts.expect(text == kTakenBackLater ? Prompt::Kind::Information : Prompt::Kind::Warning,
+                   QStringLiteral("Kelvarin - Receipt"), text);
+}
 // The station that posts the charge, and another one.
 const QString kHere = QStringLiteral("till-a");
 const QString kElsewhere = QStringLiteral("till-b");
@@ -61,6 +102,25 @@ QStringList marks(const QSqlDatabase& db)
 }
 
 // --- the station process ------------------------------------------------------------------------------
+
+// What a station tells the test, a line each: "question <text>" when the cashier is asked whether the hotel
+// charged a receipt, "box <title>|<text>" for every other box, "ready" once its window is up, "done" once
+// its "F8 Process" has ended, "ticked" after each tick of its window's timer.
+void say(const QString& line)
+{
+    std::printf("%s\n", qPrintable(QString(line).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    std::fflush(stdout);
+}
+
+// What the test tells a station, a line each: "Yes" or "No" at the question, "tick" to tick its window's
+// timer; an empty line (or none: the test has ended) stops it.
+QString heard()
+{
+    static QFile in;
+    if (!in.isOpen() && !in.open(stdin, QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(in.readLine()).trimmed();
+}
 
 // What a station says of a prompt it did not expect, and its answer: the escape button.
 Prompt::Answer unexpected(const Prompt::Request& r)
@@ -98,11 +158,13 @@ int dayEndStation()
     return document == 5 ? 0 : 5;
 }
 
-// "--station <stop> <port> [<cash>]": a till on the database of the KELVARIN_STATION_* variables, its
-// station named kHere, charges BLOGGS's 103.50 to HOUSE BAR at the hotel on <port> (all of it, or what
-// <cash> taken in cash leaves of it). With <stop> "question" it
-// says "question" once the cashier is asked whether the charge was made, and waits there to be killed;
-// with "sending" it waits for an answer that never comes (the test kills it once the charge is in).
+// "--station <stop> <port> [<cash> [<charged>]]": a till on the database of the KELVARIN_STATION_*
+// variables, its station named kHere, charges BLOGGS's 103.50 to HOUSE BAR at the hotel on <port> (all of
+// it, what <cash> taken in cash leaves of it, or <charged> alone). With <stop> "question" it says the
+// question once the cashier is asked whether the charge was made, and waits there to be killed; with
+// "answer" it waits there for the test's answer; with "sending" it waits for an answer that never comes
+// (the test kills it once the charge is in). With "start" it charges nothing: a program started again on
+// that machine, its window on BLOGGS. Then (answered, or started) it does what the test tells it.
 int stationMain(int argc, char* argv[])
 {
     QTemporaryDir home;
@@ -122,38 +184,112 @@ int stationMain(int argc, char* argv[])
     Platform::setHostNameLookup([] { return kHere; });
     // Nobody signed in at this station: the timer, which runs while the hotel is asked, leaves it be.
     Platform::setExitHandler([](int) {});
-    Prompt::setHandler([](const Prompt::Request& r) {
+    const QString stop = args.value(2);
+    Prompt::setHandler([stop](const Prompt::Request& r) {
         Prompt::Answer a;
         if (r.kind == Prompt::Kind::Dialog) {
             a.button = choose(kHouseBar)(r.dialog);
             return a;
         }
         if (r.kind == Prompt::Kind::Question
-            && r.text.startsWith(QStringLiteral("The hotel did not answer the charge of receipt # 1,"))) {
-            std::printf("question\n");
-            std::fflush(stdout);
-            QThread::sleep(120);
+            && r.text.startsWith(QStringLiteral("The hotel did not answer the charge of receipt # "))) {
+            say(QStringLiteral("question ") + r.text);
+            if (stop == QLatin1String("question"))
+                QThread::sleep(120);
+            a.button = heard() == QLatin1String("Yes") ? 0 : 1;
+            return a;
+        }
+        if (r.kind == Prompt::Kind::Information || r.kind == Prompt::Kind::Warning) {
+            say(QStringLiteral("box ") + r.title + QLatin1Char('|') + r.text);
+            a.button = r.escapeButton;
+            return a;
         }
         return unexpected(r);
     });
     if (!openUtility())
         return 3;
     auto* window = new HotelSales(nullptr, "sales");
-    window->semperTimeout = args.value(2) == QLatin1String("sending") ? 120000 : kLimit;
+    window->semperTimeout = stop == QLatin1String("sending") ? 120000 : kLimit;
     utils->setDetails(kClient);
     window->refreshReceipt(kClient);
-    const double cash = args.value(4).toDouble();
-    if (cash > 0)
-        window->CashAmountEdit->setText(QString::number(cash, 'f', 2));
-    window->EFTAmountEdit->setText(QString::number(103.50 - cash, 'f', 2));
-    window->processReceipt();
-    return 4; // never reached: the test kills it first
+    if (stop != QLatin1String("start")) {
+        const double cash = args.value(4).toDouble();
+        const double charged = args.size() > 5 ? args.value(5).toDouble() : 103.50 - cash;
+        if (cash > 0)
+            window->CashAmountEdit->setText(QString::number(cash, 'f', 2));
+        window->EFTAmountEdit->setText(QString::number(charged, 'f', 2));
+        window->processReceipt();
+        say(QStringLiteral("done"));
+    }
+    say(QStringLiteral("ready"));
+    while (heard() == QLatin1String("tick")) {
+        window->checkGuiPerms();
+        say(QStringLiteral("ticked"));
+    }
+    return 0;
 }
 
-QProcess* startStation(const TestDatabase& t, const QString& stop, quint16 port, const QString& cash = QString())
+QProcess* startStation(const TestDatabase& t, const QString& stop, quint16 port, const QString& cash = QString(),
+                       const QString& charged = QString())
 {
-    return StationProcess::start(t, {stop, QString::number(port), cash});
+    QStringList arguments = {stop, QString::number(port), cash};
+    if (!charged.isEmpty())
+        arguments << charged;
+    return StationProcess::start(t, arguments);
 }
+
+// A station process the test talks to, killed when the test is done with it.
+class Station
+{
+public:
+    explicit Station(QProcess* process)
+        : m_process(process)
+    {
+    }
+    ~Station()
+    {
+        if (m_process->state() != QProcess::NotRunning) {
+            m_process->kill();
+            m_process->waitForFinished(60000);
+        }
+    }
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    QProcess* process() const { return m_process.get(); }
+    void tell(const QString& line) { m_process->write((line + QLatin1Char('\n')).toUtf8()); }
+    // What it says up to the line `last` (left out), or up to a question (kept: it waits there for an
+    // answer); "silent" or "ended" when it said nothing more for long, or ended. This program's events do
+    // not run meanwhile: a window's timer here would tick, and open a connection that was ended again.
+    QStringList until(const QString& last)
+    {
+        QStringList said;
+        for (;;) {
+            QDeadlineTimer deadline(90000);
+            while (!m_process->canReadLine() && m_process->state() != QProcess::NotRunning && !deadline.hasExpired())
+                m_process->waitForReadyRead(1000);
+            if (!m_process->canReadLine() && m_process->state() == QProcess::Running)
+                return said << QStringLiteral("silent");
+            if (!m_process->canReadLine())
+                return said << QStringLiteral("ended: ") + QString::fromLocal8Bit(m_process->readAllStandardError());
+            const QString line = QString::fromUtf8(m_process->readLine()).trimmed();
+            if (line == last)
+                return said;
+            said << line;
+            if (line.startsWith(QLatin1String("question ")))
+                return said;
+        }
+    }
+    // Its window's timer ticks once: what it says meanwhile.
+    QStringList tick()
+    {
+        tell(QStringLiteral("tick"));
+        return until(QStringLiteral("ticked"));
+    }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+};
 
 // BLOGGS's bills that a day-end has moved to the archive.
 QStringList archivedBills(const QSqlDatabase& db)
@@ -181,8 +317,20 @@ private Q_SLOTS:
     void sessionEnded();
     void tillStopped_data();
     void tillStopped();
+    void secondProgram_data();
+    void secondProgram();
+    void startedTogether_data();
+    void startedTogether();
+    void askedElsewhereAfterLostSession_data();
+    void askedElsewhereAfterLostSession();
 
 private:
+    // What each row reads back at its end: the receipts as "number|receipt it counters", none left
+    // undecided, nothing asked at a restart on the till's machine, what BLOGGS owes and the next day-end's
+    // On Acc.
+    void readBack(const QStringList& receipts, const QString& owed, const QString& onAccount);
+    // Waits until the server has let a killed station's session go (at once on SQLite).
+    void sessionGone(const TestDatabase& t);
     // A new window on the same database (as after a restart) at the station `station`, its page on
     // BLOGGS; its first tick asks what this station left undecided.
     HotelSales* restart(const QString& station);
@@ -445,7 +593,7 @@ void TestHotelUndecided::tillStopped()
         QTRY_VERIFY_WITH_TIMEOUT(server.received.size() == 3 || station->state() == QProcess::NotRunning, 90000);
     QVERIFY2(station->state() == QProcess::Running, station->readAllStandardError().constData());
     if (stop == QLatin1String("question"))
-        QCOMPARE(QString::fromLatin1(station->readLine()).trimmed(), QStringLiteral("question"));
+        QCOMPARE(QString::fromUtf8(station->readLine()).trimmed(), asked(hotelPart));
     station->kill();
     QVERIFY(station->waitForFinished(60000));
     QCOMPARE(server.received.size(), 3);
@@ -512,6 +660,318 @@ void TestHotelUndecided::tillStopped()
         QCOMPARE(w->PayListView->topLevelItemCount(), 2);
     QCOMPARE(Hotel::dayEnd().onAccount, onAccount);
     QCOMPARE(archivedBills(t.db()), QStringList{owed == QLatin1String("0.00") ? "2" : "0"});
+    QCOMPARE(server.received.size(), 3);
+}
+
+void TestHotelUndecided::readBack(const QStringList& receipts, const QString& owed, const QString& onAccount)
+{
+    QCOMPARE(rows(utils->db(), QStringLiteral("SELECT MyNumber, CounterOf FROM Receipt ORDER BY MyNumber")), receipts);
+    QCOMPARE(rows(utils->db(), QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE HotelUndecided<>''")),
+             QStringList{"0"});
+    {
+        ScriptedPrompts prompts; // nothing is asked again
+        restart(kHere)->checkGuiPerms();
+    }
+    QCOMPARE(m_window->CurBalEdit->text(), owed);
+    QCOMPARE(Hotel::dayEnd().onAccount, onAccount);
+}
+
+void TestHotelUndecided::sessionGone(const TestDatabase& t)
+{
+    if (t.backend() == Backend::Sqlite)
+        return;
+    SessionLock gone(t.db(), SessionLock::Kind::Receipt, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(gone.tryLock(), 60000);
+    gone.unlock();
+}
+
+// Two programs on the till's machine (one host name, as every till of an SQLite shop): a second one
+// starts while the first till's cashier is asked whether HOUSE BAR was charged. The second asks nothing
+// while the first runs, neither at its start nor at its later ticks, and the first's answer is carried
+// out once; with the rest of the debt paid at another station meanwhile, a No counters the receipt
+// once. When the first till is killed at the question, the second asks at a later tick.
+void TestHotelUndecided::secondProgram_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("answer");      // the first till's cashier's; "killed": it is killed instead
+    QTest::addColumn<bool>("restPaid");       // at another station while the question is up; 50.00 charged
+    QTest::addColumn<QStringList>("firstSays"); // the first till's boxes after its answer
+    QTest::addColumn<QStringList>("receipts");
+    QTest::addColumn<QString>("owed");
+    QTest::addColumn<QString>("onAccount");
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "Yes at the first").constData())
+            << b << "Yes" << false << QStringList() << QStringList{"1|0"} << "0.00" << "103.50";
+        QTest::newRow((n + "No at the first").constData())
+            << b << "No" << false << QStringList() << QStringList() << "103.50" << "0.00";
+        QTest::newRow((n + "the rest paid elsewhere, No at the first").constData())
+            << b << "No" << true << QStringList{box(countered(3, QStringLiteral("50.00")))}
+            << QStringList{"1|0", "2|0", "3|1"} << "50.00" << "0.00";
+        QTest::newRow((n + "the rest paid elsewhere, Yes at the first").constData())
+            << b << "Yes" << true << QStringList() << QStringList{"1|0", "2|0"} << "0.00" << "50.00";
+        QTest::newRow((n + "the first killed at the question, No at the second").constData())
+            << b << "killed" << false << QStringList() << QStringList() << "103.50" << "0.00";
+    }
+}
+
+void TestHotelUndecided::secondProgram()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, answer);
+    QFETCH(bool, restPaid);
+    QFETCH(QStringList, firstSays);
+    QFETCH(QStringList, receipts);
+    QFETCH(QString, owed);
+    QFETCH(QString, onAccount);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(openServices(t.db()));
+    const QString charged = restPaid ? QStringLiteral("50.00") : QStringLiteral("103.50");
+    const bool killed = answer == QLatin1String("killed");
+
+    FakeSemper server;
+    server.script = {kLookupReply, kAccountReply, std::nullopt};
+    server.answer[2] = FakeSemper::Answer::Broken;
+    Station first(startStation(t, killed ? QStringLiteral("question") : QStringLiteral("answer"), server.port(),
+                               QString(), charged));
+    QTRY_VERIFY_WITH_TIMEOUT(first.process()->canReadLine() || first.process()->state() == QProcess::NotRunning,
+                             90000);
+    QCOMPARE(first.until(QString()), QStringList{asked(charged)});
+
+    utils->host = kHere;
+    SignedIn session(t.db());
+    QVERIFY(session.ok);
+    if (restPaid) {
+        ScriptedPrompts prompts;
+        HotelSales* w = restart(kElsewhere);
+        QCOMPARE(w->CurBalEdit->text(), QStringLiteral("53.50"));
+        w->CashAmountEdit->setText(QStringLiteral("53.50"));
+        w->processReceipt();
+        QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt ORDER BY MyNumber")),
+                 (QStringList{"1", "2"}));
+    }
+    {
+        ScriptedPrompts prompts; // the first till still runs: the second program asks nothing
+        restart(kHere)->checkGuiPerms();
+    }
+    if (killed) {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin")).textContains(kQuestion).press(QStringLiteral("&No"));
+        expectBox(prompts, kTakenBackLater);
+        first.process()->kill();
+        QVERIFY(first.process()->waitForFinished(60000));
+        // Once the server has let the killed till's session go, a tick of the second program's timer asks.
+        QTRY_COMPARE_WITH_TIMEOUT(prompts.pending(), 0, 90000);
+    } else {
+        first.tell(answer);
+        QCOMPARE(first.until(QStringLiteral("done")), firstSays);
+        ScriptedPrompts prompts; // decided there: the second program asks nothing at its next tick either
+        m_window->checkGuiPerms();
+    }
+    QCOMPARE(session.exits, QList<int>());
+    readBack(receipts, owed, onAccount);
+    QCOMPARE(server.received.size(), 3);
+}
+
+// The till is killed while its cashier is asked whether HOUSE BAR was charged; then two programs start on
+// that machine at once (a day-end elsewhere before, or not). The one that comes to the receipt first
+// asks, the other asks nothing, then or later, and the answer is carried out once.
+void TestHotelUndecided::startedTogether_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("dayEnd");     // at another station, before the two start
+    QTest::addColumn<bool>("stationAsks"); // the program in another process comes first; else this window
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("says");    // the box at the program that asked; empty for none
+    QTest::addColumn<QStringList>("receipts");
+    QTest::addColumn<QString>("owed");
+    QTest::addColumn<QString>("onAccount");
+    const QString twice = countered(2, QStringLiteral("103.50"));
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "the station asks, No").constData())
+            << b << false << true << "No" << kTakenBackLater << QStringList() << "103.50" << "0.00";
+        QTest::newRow((n + "the window asks, No").constData())
+            << b << false << false << "No" << kTakenBackLater << QStringList() << "103.50" << "0.00";
+        QTest::newRow((n + "the station asks, Yes").constData())
+            << b << false << true << "Yes" << QString() << QStringList{"1|0"} << "0.00" << "103.50";
+        QTest::newRow((n + "a day-end first, the window asks, No").constData())
+            << b << true << false << "No" << twice << QStringList{"1|0", "2|1"} << "103.50" << "-103.50";
+        QTest::newRow((n + "a day-end first, the station asks, No").constData())
+            << b << true << true << "No" << twice << QStringList{"1|0", "2|1"} << "103.50" << "-103.50";
+        QTest::newRow((n + "a day-end first, the window asks, Yes").constData())
+            << b << true << false << "Yes" << QString() << QStringList{"1|0"} << "0.00" << "0.00";
+    }
+}
+
+void TestHotelUndecided::startedTogether()
+{
+    QFETCH(Backend, backend);
+    QFETCH(bool, dayEnd);
+    QFETCH(bool, stationAsks);
+    QFETCH(QString, answer);
+    QFETCH(QString, says);
+    QFETCH(QStringList, receipts);
+    QFETCH(QString, owed);
+    QFETCH(QString, onAccount);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(openServices(t.db()));
+
+    FakeSemper server;
+    server.script = {kLookupReply, kAccountReply, std::nullopt};
+    server.answer[2] = FakeSemper::Answer::Broken;
+    {
+        Station killed(startStation(t, QStringLiteral("question"), server.port()));
+        QTRY_VERIFY_WITH_TIMEOUT(killed.process()->canReadLine() || killed.process()->state() == QProcess::NotRunning,
+                                 90000);
+        QCOMPARE(killed.until(QString()), QStringList{asked(QStringLiteral("103.50"))});
+    }
+    sessionGone(t);
+    utils->host = kHere;
+    SignedIn session(t.db());
+    QVERIFY(session.ok);
+    if (dayEnd)
+        QCOMPARE(Hotel::dayEnd().onAccount, QStringLiteral("103.50"));
+
+    Station other(startStation(t, QStringLiteral("start"), 0));
+    QCOMPARE(other.until(QStringLiteral("ready")), QStringList());
+    if (stationAsks) {
+        QCOMPARE(other.tick(), QStringList{asked(QStringLiteral("103.50"))});
+        {
+            ScriptedPrompts prompts; // asked there: nothing here
+            restart(kHere)->checkGuiPerms();
+        }
+        other.tell(answer);
+        QCOMPARE(other.until(QStringLiteral("ticked")), says.isEmpty() ? QStringList() : QStringList{box(says)});
+        ScriptedPrompts prompts; // nor once it has been answered there
+        m_window->checkGuiPerms();
+    } else {
+        ScriptedPrompts prompts;
+        HotelSales* w = restart(kHere);
+        prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin"))
+            .textContains(kQuestion)
+            .then([&] { QCOMPARE(other.tick(), QStringList()); }) // asked here: nothing there
+            .press(QLatin1Char('&') + answer);
+        if (!says.isEmpty())
+            expectBox(prompts, says);
+        w->checkGuiPerms();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(other.tick(), QStringList()); // and nothing there later
+    QCOMPARE(session.exits, QList<int>());
+    readBack(receipts, owed, onAccount);
+    QCOMPARE(server.received.size(), 3);
+}
+
+// The till's database session ends while its cashier is asked whether HOUSE BAR was charged, so its lock
+// on the receipt ends too, and a program started on that machine meanwhile asks the same question. Both
+// answer; the answer carried out first stands, and the other finds it decided, does nothing, and says
+// what was decided there: taken back, standing as charged, or countered (a day-end counted the receipt
+// meanwhile).
+void TestHotelUndecided::askedElsewhereAfterLostSession_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("dayEndMeanwhile");
+    QTest::addColumn<bool>("hereFirst");       // this till's answer is carried out first (at the reconnect)
+    QTest::addColumn<QString>("hereAnswer");
+    QTest::addColumn<QString>("thereAnswer");  // the station's
+    QTest::addColumn<QStringList>("hereSays"); // this till's boxes once its answer is carried out
+    QTest::addColumn<QStringList>("thereSays");
+    QTest::addColumn<QStringList>("receipts");
+    QTest::addColumn<QString>("owed");
+    QTest::addColumn<QString>("onAccount");
+    for (const Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "No there first, then Yes here").constData())
+            << b << false << false << "Yes" << "No" << QStringList{decidedElsewhere(kWasTakenBack)}
+            << QStringList{box(kTakenBackLater)} << QStringList() << "103.50" << "0.00";
+        QTest::newRow((n + "Yes there first, then No here").constData())
+            << b << false << false << "No" << "Yes"
+            << QStringList{decidedElsewhere(QStringLiteral("it stands as charged to the hotel"))} << QStringList()
+            << QStringList{"1|0"} << "0.00" << "103.50";
+        QTest::newRow((n + "No here first, then Yes there").constData())
+            << b << false << true << "No" << "Yes" << QStringList{kTakenBackLater}
+            << QStringList{box(decidedElsewhere(kWasTakenBack))} << QStringList() << "103.50" << "0.00";
+        QTest::newRow((n + "a day-end meanwhile, No here first, then No there").constData())
+            << b << true << true << "No" << "No" << QStringList{countered(2, QStringLiteral("103.50"))}
+            << QStringList{box(decidedElsewhere(
+                   QStringLiteral("receipt # 2 counters it, and what it paid is owed again")))}
+            << QStringList{"1|0", "2|1"} << "103.50" << "-103.50";
+    }
+}
+
+void TestHotelUndecided::askedElsewhereAfterLostSession()
+{
+    QFETCH(Backend, backend);
+    QFETCH(bool, dayEndMeanwhile);
+    QFETCH(bool, hereFirst);
+    QFETCH(QString, hereAnswer);
+    QFETCH(QString, thereAnswer);
+    QFETCH(QStringList, hereSays);
+    QFETCH(QStringList, thereSays);
+    QFETCH(QStringList, receipts);
+    QFETCH(QString, owed);
+    QFETCH(QString, onAccount);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
+    const QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("till2"));
+    QVERIFY(openServices(t.db()));
+    HotelSales* w = restart(kHere);
+    SignedIn session(t.db());
+    QVERIFY(session.ok);
+
+    FakeSemper server;
+    Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
+    server.script = {kLookupReply, kAccountReply, QStringLiteral("TRUE")};
+    server.answer[2] = FakeSemper::Answer::Broken;
+
+    std::unique_ptr<Station> there;
+    const auto sessionEnds = [&] {
+        QVERIFY(TestSql::endSession(utils->db(), admin));
+        if (dayEndMeanwhile) {
+            Station dayEnd(startStation(t, QStringLiteral("dayend"), 0));
+            QVERIFY(dayEnd.process()->waitForFinished(120000));
+            QVERIFY2(dayEnd.process()->exitCode() == 0, dayEnd.process()->readAllStandardError().constData());
+        }
+        there = std::make_unique<Station>(startStation(t, QStringLiteral("start"), 0));
+        QCOMPARE(there->until(QStringLiteral("ready")), QStringList());
+        QCOMPARE(there->tick(), QStringList{asked(QStringLiteral("103.50"))});
+        if (!hereFirst) {
+            there->tell(thereAnswer);
+            QCOMPARE(there->until(QStringLiteral("ticked")), thereSays);
+        }
+    };
+    w->EFTAmountEdit->setText(QStringLiteral("103.50"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("SemperGui"), choose(kHouseBar));
+        prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin"))
+            .textContains(kQuestion)
+            .then(sessionEnds)
+            .press(QLatin1Char('&') + hereAnswer);
+        if (hereAnswer == QLatin1String("No"))
+            expectBox(prompts, kLostTakeBack);
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QVERIFY(there);
+    {
+        ScriptedPrompts prompts;
+        for (const QString& text : std::as_const(hereSays))
+            expectBox(prompts, text);
+        reconnect();
+        m_window->checkGuiPerms();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(w->hotelOutcomes.size(), 0);
+    if (hereFirst) {
+        there->tell(thereAnswer);
+        QCOMPARE(there->until(QStringLiteral("ticked")), thereSays);
+    }
+    QCOMPARE(there->tick(), QStringList());
+    QCOMPARE(session.exits, QList<int>());
+    readBack(receipts, owed, onAccount);
     QCOMPARE(server.received.size(), 3);
 }
 

@@ -77,5 +77,6 @@ CREATE INDEX voids_number ON Voids (Number, DocType)
 CREATE INDEX receipt_account ON Receipt (AccountNumber)
 CREATE INDEX receipt_payref ON Receipt (PayRef)
 CREATE INDEX receipt_counterof ON Receipt (CounterOf)
+CREATE INDEX receipt_hotelundecided ON Receipt (HotelUndecided)
 CREATE INDEX returns_invoice ON Returns (InvoiceNumber)
 COMMIT
