@@ -356,6 +356,7 @@ QString TestShopDay::stoppedDayEnd()
     for (int i = 0; i < voids; ++i) {
         const int number = uncounted.takeAt(int(m_random.bounded(uncounted.size())));
         at(int(m_random.bounded(2)));
+        m_seen.told.clear(); // each void's boxes are its own
         m_note += QStringLiteral(", receipt %1 voided").arg(number);
         if (const QString wrong = voidReceipt(number); !wrong.isEmpty())
             return wrong;
