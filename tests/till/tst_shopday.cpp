@@ -9,7 +9,11 @@
 // room was charged and answering Yes or No: with the till's database session ended while the question is
 // up (answered before or after the window's timer opens the connection again, now and then after a
 // payment or a day-end at the other till), or with the till stopped there and started again (now and
-// then after a day-end at the other till) and asked again, a month passing with the statements charging interest on the table and the client's account,
+// then after a day-end at the other till) and asked again; the other till's window started again (a
+// second program on the machine: both tills have one host name) while a charge is out or its question is
+// up, or after the till stopped there (the two windows started in either order, the second while the
+// first's question is up or after it), its cashier answering Yes or No if asked; a month passing with the
+// statements charging interest on the table and the client's account,
 // interest charged on a bill left owing after the one before was paid whole, then voids, a
 // restart (a new window on the same database) and the day-end as the menu runs it: sometimes with a
 // receipt voided or taken back at the other till while its documents are on screen (read, not yet
@@ -23,7 +27,8 @@
 //   - no bill is paid twice: bills chosen on the page never ask more than they still owe;
 //   - the cash the day-ends counted equals the cash of the standing receipts they counted (and of the
 //     receipts voided since, whose void the next day-end counts as money out); each day-end's tender
-//     summary counts what it marked counted, so two day-ends never count one receipt;
+//     summary counts what it marked counted, so two day-ends never count one receipt; its On Acc. is
+//     what those receipts charged to the hotel (a counter's minus its charge's);
 //   - no bill that standing payments cover is listed as unpaid: the payments, refunds off the cash
 //     account among them, set against the oldest bills listed unpaid first, never pay a bill whole
 //     whose mark a standing receipt had made and lost since (interest no receipt has marked is owed
@@ -31,6 +36,10 @@
 //   - a charge the hotel refused leaves no receipt standing, nor one the cashier said was not made: it
 //     is taken back, or countered where a day-end or a payment used it meanwhile; one she said was made
 //     stands;
+//   - an unanswered charge is asked about only at the till that holds its receipt (another window on
+//     the machine asks only once that till's hold has ended: it stopped, or its session did), once
+//     after a stop, by the first window to come to it, and never once decided; one answer is carried
+//     out, and a cashier whose answer came after it is told what was decided;
 //   - the receipts' cash equals the day-ends' counted cash plus what is not yet counted;
 //   - the kept balances (JournalBalance, WaiterBalance) equal Journal's sums, and the accounts' sums the model's;
 //   - nothing owed is archived: a waiter (or the table, or the client) whose balance is not zero keeps
@@ -110,8 +119,7 @@ QString headType(const QDomDocument& document)
     return document.documentElement().firstChildElement(QStringLiteral("head")).attribute(QStringLiteral("type"));
 }
 
-// The cash a day-end counted: the total of the tender summary's cash line.
-std::optional<qint64> countedCashOf(const QStringList& documents)
+std::optional<qint64> countedOf(const QStringList& documents, const QString& tender)
 {
     for (const QString& text : documents) {
         QDomDocument dom;
@@ -120,7 +128,7 @@ std::optional<qint64> countedCashOf(const QStringList& documents)
             continue;
         for (QDomElement e = dom.documentElement().firstChildElement(QStringLiteral("item")); !e.isNull();
              e = e.nextSiblingElement(QStringLiteral("item")))
-            if (e.attribute(QStringLiteral("type")) == QLatin1String("Cash"))
+            if (e.attribute(QStringLiteral("type")) == tender)
                 return cents(utils->strNum(e.attribute(QStringLiteral("total"))));
     }
     return std::nullopt;
@@ -142,6 +150,8 @@ void TestShopDay::init()
     m_marks.clear();
     m_broken = false;
     m_overlaps = 0;
+    m_signedIn = 0;
+    m_onAccCounted = 0;
     m_lastAtTable = kWaiters.first();
     m_now = QDateTime(QDate(2026, 3, 2), QTime(9, 0));
     m_clock = Platform::setClock([this] { return m_now; });
@@ -258,6 +268,7 @@ void TestShopDay::recordReceipt(int number, int account, const QString& waiter, 
     d.waiter = waiter;
     d.effect = -paid;
     d.cash = cash;
+    d.onAcc = paid - cash;
     d.part = paid < owed;
     m_model.docs << d;
     m_note += QStringLiteral(" (receipt %1)").arg(number);
@@ -326,6 +337,9 @@ void TestShopDay::walk()
             }
             if (type.startsWith(QLatin1String("cashup"))) {
                 m_seen.cashUpDocuments << utils->docPrint->document.toString();
+                if (type == QLatin1String("cashup4"))
+                    m_onAccCounted +=
+                        countedOf({m_seen.cashUpDocuments.last()}, QStringLiteral("On Acc.")).value_or(0);
                 if (m_seen.duringDayEnd && m_seen.cashUpDocuments.size() == m_seen.duringDocument)
                     std::exchange(m_seen.duringDayEnd, nullptr)();
                 a.button = QDialog::Rejected;
@@ -360,10 +374,16 @@ void TestShopDay::walk()
             return a;
         }
         if (r.kind == Prompt::Kind::Question && r.text.contains(QLatin1String(" charged?"))) {
+            int asker = -1;
+            for (int till : {0, 1})
+                if (m_tills[till] && r.parent == m_tills[till].get())
+                    asker = till;
             m_seen.hotelAsked << r.text;
+            m_seen.hotelAskedAt << asker;
             if (m_seen.duringQuestion)
                 std::exchange(m_seen.duringQuestion, nullptr)();
-            a.button = int(r.buttons.indexOf(m_seen.hotelCharged ? QStringLiteral("&Yes") : QStringLiteral("&No")));
+            const bool charged = m_seen.chargedAt.value(asker, m_seen.hotelCharged);
+            a.button = int(r.buttons.indexOf(charged ? QStringLiteral("&Yes") : QStringLiteral("&No")));
             return a;
         }
         if (r.title == QLatin1String("Kelvarin - Cash Up") && r.text.contains(QLatin1String("select the mode"))) {
@@ -527,7 +547,8 @@ void TestShopDay::walk()
         } else if (roll < 104) {
             const int account = QList<int>{kCashAccount, kTable, kClient}.at(int(m_random.bounded(3)));
             const bool refused = m_random.bounded(2) == 0;
-            Meanwhile meanwhile = m_random.bounded(2) == 0 ? Meanwhile::DayEnd : Meanwhile::Nothing;
+            const int during = int(m_random.bounded(3));
+            Meanwhile meanwhile = during == 0 ? Meanwhile::DayEnd : during == 1 ? Meanwhile::Nothing : Meanwhile::Restart;
             if (refused && account != kCashAccount && m_random.bounded(2) == 0)
                 meanwhile = Meanwhile::RestPaid;
             name = QStringLiteral("till %1: %2 charges %3 to a hotel room, %4%5")
@@ -539,6 +560,8 @@ void TestShopDay::walk()
                                 ? QStringLiteral(", a day-end at the other till while it is asked")
                             : meanwhile == Meanwhile::RestPaid
                                 ? QStringLiteral(", the rest paid at the other till while it is asked")
+                            : meanwhile == Meanwhile::Restart
+                                ? QStringLiteral(", the other till started again while it is asked")
                                 : QString());
             wrong = chargeRoom(till, account, waiter, refused, meanwhile);
         } else if (roll < 107 && m_overlaps == 0) {

@@ -60,7 +60,8 @@ struct Doc {
     int account = 0;
     QString waiter; // on the cash account
     qint64 effect = 0;
-    qint64 cash = 0; // a receipt's cash (the rest of what it paid was charged to a hotel room)
+    qint64 cash = 0; // a receipt's cash
+    qint64 onAcc = 0; // what it charged to a hotel room (a counter: minus what its charge took)
     bool part = false; // a receipt that took less than was owed
     bool voided = false;
     bool counted = false;     // a receipt a day-end has counted
@@ -141,12 +142,12 @@ struct Model {
     {
         return d.kind == QLatin1String("R") && d.voided && d.counted && !d.voidCounted;
     }
-    qint64 uncountedVoids() const
+    qint64 uncountedVoids(qint64 Doc::*tender = &Doc::cash) const
     {
         qint64 sum = 0;
         for (const Doc& d : docs)
             if (pendingVoid(d))
-                sum += d.cash;
+                sum += d.*tender;
         return sum;
     }
 };
@@ -164,11 +165,15 @@ struct Seen {
     int duringDocument = 0;
     // The guest or account chosen in the hotel's picker.
     QString hotelChoice;
-    // The questions whether a charge the hotel did not answer was made, as asked; what is done while
-    // the next one is up, before it is answered; and the cashier's answer (Yes: the room was charged).
+    // The questions whether a charge the hotel did not answer was made, as asked, and the till whose
+    // window asked each (-1: a window the walk no longer has); what is done while the next one is up,
+    // before it is answered; and the cashier's answer (Yes: the room was charged), at a till of
+    // `chargedAt` its own.
     QStringList hotelAsked;
+    QList<int> hotelAskedAt;
     std::function<void()> duringQuestion;
     bool hotelCharged = true;
+    QHash<int, bool> chargedAt;
 };
 
 // One day-end run from a window's menu: what it showed, and the cash of its tender summary (none when
@@ -200,8 +205,12 @@ QString installFolder();
 // The type of a print document ("receipt", "cashup4", ...).
 QString headType(const QDomDocument& document);
 
-// The cash a day-end counted: the total of the tender summary's cash line.
-std::optional<qint64> countedCashOf(const QStringList& documents);
+// What a day-end counted of a tender (its line in the tender summary: "Cash", "On Acc.", ...).
+std::optional<qint64> countedOf(const QStringList& documents, const QString& tender);
+inline std::optional<qint64> countedCashOf(const QStringList& documents)
+{
+    return countedOf(documents, QStringLiteral("Cash"));
+}
 
 class TestShopDay : public QObject
 {
@@ -253,13 +262,20 @@ private:
     // refuses, sometimes while a day-end runs at the other till, or (on the table or the client's
     // account, a part of what is owed) while the other till takes the rest: a refusal then stands, and
     // is countered.
-    enum class Meanwhile { Nothing, DayEnd, RestPaid };
+    // With `Restart`, the other till's window is started again while the charge is out, on the host name
+    // both tills share: it asks nothing, the receipt being this till's.
+    enum class Meanwhile { Nothing, DayEnd, RestPaid, Restart };
     QString chargeRoom(int till, int account, const QString& waiter, bool refused, Meanwhile meanwhile);
     // A payment charged to a hotel room that the hotel does not answer: the cashier is asked whether the
     // room was charged, and answers Yes or No. While the question is up, either till `till`'s database
     // session ends (the question answered before or after its window's timer opens the connection
     // again; now and then the other till takes a payment or runs a day-end meanwhile), or the till stops
     // there and is started again (now and then after a day-end at the other till), and asked again.
+    // Now and then the other till's window is started again on the host name both tills share, while
+    // the charge is out or the question is up (with the till stopped: after the stop, the two windows
+    // started in either order, the second while the first's question is up or after): the receipt is
+    // asked about only where it is held, one answer is carried out, and a later one is told what was
+    // decided.
     enum class Undecided { SessionLost, Stopped };
     QString chargeUnanswered(int till, int account, const QString& waiter, Undecided how);
     // What a charge the cashier answered left: the receipt `number` stands (charged), or it is taken
@@ -273,6 +289,14 @@ private:
     // Till `till`'s window's timer ticks, once or until its connection answers again; an empty text when
     // it answers.
     QString reconnect(int till);
+    // The window of the till beside `till` started again (another program on the machine) and its timer
+    // ticking once, in the middle of till `till`'s step; `*told` gets the boxes it showed, `*asked` the
+    // number of questions about hotel charges it asked.
+    QString restartBeside(int till, QStringList* told, int* asked);
+    // The same, as soon as till `till`'s charge to the hotel is out (its receipt, not among `before`, in
+    // `*posted`); `*wrong` gets what went wrong.
+    void restartBesideChargeOut(int till, const QList<int>& before, int* posted, QStringList* told, int* asked,
+                                QString* wrong);
     // The other till's step while a question is up at till `till`: a payment, or a day-end (`*dayEnd`).
     QString meanwhileAt(int till, bool payment, std::optional<DayEndRun>* dayEnd);
     // A month passes, and the statements charge interest on the table and the client's account.
@@ -333,6 +357,8 @@ private:
     std::function<QDateTime()> m_clock;
     std::function<void(int)> m_exitHandler;
     QList<int> m_exits; // the program's own exit() calls
+    int m_signedIn = 0; // windows ticking, one inside another's box: the user is signed in for them
+    qint64 m_onAccCounted = 0; // On Acc. by the day-ends since their receipts were last settled
     QHash<int, int> m_marks; // the marks at the last check
     bool m_broken = false;
     int m_overlaps = 0; // day-ends tried while another is under way

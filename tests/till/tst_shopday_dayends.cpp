@@ -203,6 +203,8 @@ QString TestShopDay::settleCounted(qint64 summed, bool voidsCounted, int voidedM
 {
     const QSet<int> counted = countedReceipts();
     qint64 expected = voidsCounted ? -m_model.uncountedVoids() : 0;
+    // What went to the hotel is counted On Acc. by the same rule.
+    qint64 onAcc = voidsCounted ? -m_model.uncountedVoids(&Doc::onAcc) : 0;
     QStringList newly;
     for (Doc& d : m_model.docs) {
         if (d.kind != QLatin1String("R") || d.counted || !counted.contains(d.number) ||
@@ -211,6 +213,7 @@ QString TestShopDay::settleCounted(qint64 summed, bool voidsCounted, int voidedM
         // A receipt voided after a day-end read it and marked by that day-end: counted, its void to come.
         d.counted = true;
         expected += d.cash;
+        onAcc += d.onAcc;
         newly << QString::number(d.number);
     }
     if (voidsCounted)
@@ -226,6 +229,11 @@ QString TestShopDay::settleCounted(qint64 summed, bool voidsCounted, int voidedM
             + (voidsCounted && m_model.uncountedVoids() != 0
                    ? QStringLiteral(" less %1 of voids").arg(money(m_model.uncountedVoids()))
                    : QString());
+    if (const qint64 onAccSummed = std::exchange(m_onAccCounted, 0); onAccSummed != onAcc)
+        return QStringLiteral("the day-ends counted On Acc. %1 where the receipts they marked counted (%2) charged %3 "
+                              "to the hotel")
+            .arg(money(onAccSummed), newly.isEmpty() ? QStringLiteral("none") : newly.join(QLatin1Char(',')),
+                 money(onAcc));
     m_model.countedCash += summed;
     return {};
 }
@@ -348,6 +356,7 @@ QString TestShopDay::stoppedDayEnd()
     for (int i = 0; i < voids; ++i) {
         const int number = uncounted.takeAt(int(m_random.bounded(uncounted.size())));
         at(int(m_random.bounded(2)));
+        m_seen.told.clear(); // each void's boxes are its own
         m_note += QStringLiteral(", receipt %1 voided").arg(number);
         if (const QString wrong = voidReceipt(number); !wrong.isEmpty())
             return wrong;
@@ -448,6 +457,18 @@ QString TestShopDay::chargeRoom(int till, int account, const QString& waiter, bo
             m_seen.told = told + m_seen.told;
             at(till);
         };
+    // The other till's window started again while the charge is out: the receipt is held here, and its
+    // cashier is asked nothing (her answer, should she be asked, Yes or No).
+    QStringList toldThere;
+    int askedThere = 0;
+    QString wrongThere;
+    int posted = 0;
+    if (what == Meanwhile::Restart) {
+        m_seen.hotelAsked.clear();
+        m_seen.hotelAskedAt.clear();
+        m_seen.chargedAt = {{1 - till, m_random.bounded(2) == 0}};
+        restartBesideChargeOut(till, before, &posted, &toldThere, &askedThere, &wrongThere);
+    }
     w->CashAmountEdit->setText(cash ? utils->numStr(double(cash) / 100, 2) : QString());
     w->EFTAmountEdit->setText(utils->numStr(double(paid - cash) / 100, 2));
     w->amountTenderedChanged();
@@ -466,6 +487,24 @@ QString TestShopDay::chargeRoom(int till, int account, const QString& waiter, bo
             .arg(m_hotel->received.join(QStringLiteral(" ")));
     if (meanwhile)
         m_note += QStringLiteral(" (day-end: %1)").arg(meanwhile->what());
+    if (what == Meanwhile::Restart) {
+        m_seen.chargedAt.clear();
+        if (!wrongThere.isEmpty())
+            return wrongThere;
+        // Asked nothing then, nor once the charge has ended.
+        if (askedThere == 0 && m_hotel->received.size() == 3)
+            if (const QString wrongLater = reconnect(1 - till); !wrongLater.isEmpty())
+                return wrongLater;
+        if (askedThere != 0 || !m_seen.hotelAsked.isEmpty() || !toldThere.isEmpty())
+            return QStringLiteral("till %1, started again while till %2's charge of receipt %3 to the hotel was out, "
+                                  "was asked: %4 (it showed: %5; till %2 showed: %6)")
+                .arg(2 - till)
+                .arg(till + 1)
+                .arg(posted)
+                .arg(m_seen.hotelAsked.isEmpty() ? QStringLiteral("nothing") : m_seen.hotelAsked.join(QStringLiteral(" / ")),
+                     toldThere.isEmpty() ? QStringLiteral("nothing") : toldThere.join(QStringLiteral("; ")),
+                     m_seen.told.isEmpty() ? QStringLiteral("nothing") : m_seen.told.join(QStringLiteral("; ")));
+    }
     if (what == Meanwhile::RestPaid) {
         m_note += QStringLiteral(" (receipt %1; the rest at till %2%3)").arg(charged).arg(2 - till).arg(restPaid);
         if (!wrongRest.isEmpty())
@@ -498,6 +537,7 @@ QString TestShopDay::chargeRoom(int till, int account, const QString& waiter, bo
         d.waiter = waiter;
         d.effect = paid;
         d.cash = -cash;
+        d.onAcc = cash - paid;
         d.pair = charged;
         m_model.docs << d;
         m_model.find(QStringLiteral("R"), charged)->pair = counter;

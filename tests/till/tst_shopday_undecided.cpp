@@ -1,5 +1,6 @@
 // The shop-day walk's hotel charges that nobody answered: the cashier's answer with the till's database
-// session ended, or after the till stopped while the question was up and was started again.
+// session ended, or after the till stopped while the question was up and was started again; and the
+// other till's window started again meanwhile, on the host name both share.
 #include "tst_shopday.h"
 
 #include "TestSql.h"
@@ -8,6 +9,7 @@
 #include "core/Utility.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 
 #include <optional>
 #include <utility>
@@ -23,17 +25,55 @@ QString TestShopDay::reconnect(int till)
 {
     Sales* w = at(till);
     const QSqlDatabase db = utils->db();
-    // The timer reads the user's session, which is this station's; nobody else signs in here.
+    // The timer reads the user's session, which is this station's; nobody else signs in here. A window
+    // ticking while another's box is up finds the user signed in already.
     const Sql::Bindings user = {{QStringLiteral("name"), utils->user}, {QStringLiteral("host"), utils->host}};
-    if (!exec(m_reader, QStringLiteral("INSERT INTO Login (Name, Host) VALUES (:name, :host)"), user))
+    if (m_signedIn == 0 && !exec(m_reader, QStringLiteral("INSERT INTO Login (Name, Host) VALUES (:name, :host)"), user))
         return QStringLiteral("the test could not sign %1 in").arg(utils->user);
+    ++m_signedIn;
     const int ticksBefore = std::exchange(w->rightsTicks, 100);
     for (int tick = 0; tick == 0 || (tick < 3 && !DbConnection::answers(db)); ++tick)
         w->checkGuiPerms();
     const bool back = DbConnection::answers(db);
-    exec(m_reader, QStringLiteral("DELETE FROM Login WHERE Name=:name"), {user.first()});
+    if (--m_signedIn == 0)
+        exec(m_reader, QStringLiteral("DELETE FROM Login WHERE Name=:name"), {user.first()});
     w->rightsTicks = ticksBefore;
     return back ? QString() : QStringLiteral("till %1's window did not open its connection again").arg(till + 1);
+}
+
+QString TestShopDay::restartBeside(int till, QStringList* told, int* asked)
+{
+    const QString connection = utils->connectionName;
+    const QString waiterHere = utils->getWaiter();
+    const int accountHere = utils->getAccountNumber();
+    const QStringList toldHere = std::exchange(m_seen.told, {});
+    // What this step does while its own question is up is not for the other window's.
+    const std::function<void()> during = std::exchange(m_seen.duringQuestion, nullptr);
+    const int askedBefore = int(m_seen.hotelAsked.size());
+    const int other = 1 - till;
+    m_tills[other].reset();
+    openWindow(other);
+    const QString wrong = reconnect(other);
+    *asked += int(m_seen.hotelAsked.size()) - askedBefore;
+    *told += std::exchange(m_seen.told, toldHere);
+    m_seen.duringQuestion = during;
+    utils->connectionName = connection;
+    utils->setWaiter(waiterHere);
+    utils->setDetails(accountHere);
+    return wrong;
+}
+
+void TestShopDay::restartBesideChargeOut(int till, const QList<int>& before, int* posted, QStringList* told,
+                                         int* asked, QString* wrong)
+{
+    m_hotel->onMessage = [=, started = false]() mutable {
+        if (m_hotel->received.size() != 3 || std::exchange(started, true))
+            return;
+        for (int n : receiptNumbers())
+            if (!before.contains(n))
+                *posted = n;
+        *wrong = restartBeside(till, told, asked);
+    };
 }
 
 QString TestShopDay::meanwhileAt(int till, bool payment, std::optional<DayEndRun>* dayEnd)
@@ -72,6 +112,7 @@ QString TestShopDay::chargeUnanswered(int till, int account, const QString& wait
         QSqlDatabase was;
         ~Reading() { db = was; }
     } reading{m_db, std::exchange(m_db, m_reader)};
+    const auto forgetAnswers = qScopeGuard([this] { m_seen.chargedAt.clear(); });
     qint64 owed = 0;
     if (const QString wrong = openPage(till, account, waiter, &owed); !wrong.isEmpty())
         return wrong;
@@ -86,15 +127,24 @@ QString TestShopDay::chargeUnanswered(int till, int account, const QString& wait
     const QString whom = chosen.size() == 2 ? QStringLiteral("account %1 (%2)").arg(chosen.at(0), chosen.at(1))
                                             : QStringLiteral("room %1 (%2)").arg(chosen.at(0), chosen.at(1));
     const bool charged = m_random.bounded(2) == 0;
-    // While the question is up: 0 nothing, 1 a payment, 2 a day-end at the other till.
-    const int meanwhile = int(m_random.bounded(3));
+    // While the question is up: 0 nothing, 1 a payment, 2 a day-end at the other till. Or the other
+    // till's window is started again: 3 while the charge is out, 4 while the question is up (with the
+    // till stopped: after the stop).
+    const int meanwhile = int(m_random.bounded(5));
+    const int other = 1 - till;
     // SQLite has no session that could end: the question is answered as any other.
     const bool lost = how == Undecided::SessionLost && DbConnection::family(m_db) != DbFamily::Sqlite;
     const bool answeredFirst = lost && m_random.bounded(2) == 0; // before the timer opens the connection again
+    // The other till's cashier's answer, should she be asked; after a stop, whether the other till's
+    // window starts first, and whether the second ticks while the first's question is up.
+    const bool chargedThere = meanwhile >= 3 && m_random.bounded(2) == 0;
+    const bool bothAfterStop = how == Undecided::Stopped && meanwhile == 4;
+    const bool otherFirst = bothAfterStop && m_random.bounded(2) == 0;
+    const bool secondDuring = bothAfterStop && m_random.bounded(2) == 0;
+    const auto yesNo = [](bool yes) { return yes ? QStringLiteral("Yes") : QStringLiteral("No"); };
     m_note = QStringLiteral(": %1 to %2%3, %4")
                  .arg(money(paid - cash), m_seen.hotelChoice,
-                      cash ? QStringLiteral(" and %1 cash").arg(money(cash)) : QString(),
-                      charged ? QStringLiteral("Yes") : QStringLiteral("No"));
+                      cash ? QStringLiteral(" and %1 cash").arg(money(cash)) : QString(), yesNo(charged));
     if (lost)
         m_note += answeredFirst ? QStringLiteral(" before the reconnect") : QStringLiteral(" after the reconnect");
 
@@ -102,11 +152,23 @@ QString TestShopDay::chargeUnanswered(int till, int account, const QString& wait
     m_hotel->script = {kHotelGuests, kHotelAccounts, QStringLiteral("TRUE")};
     m_hotel->answer = {{2, FakeSemper::Answer::Broken}};
     m_seen.hotelAsked.clear();
+    m_seen.hotelAskedAt.clear();
     m_seen.hotelCharged = charged;
+    m_seen.chargedAt = {{till, charged}, {other, chargedThere}};
     const QList<int> before = receiptNumbers();
     int number = 0;
     QString wrong;
     std::optional<DayEndRun> dayEnd;
+    // What the other till's window, started again while this till held the receipt (or its session
+    // had), showed and asked.
+    QStringList toldThere;
+    int askedThere = 0;
+    if (meanwhile == 3) {
+        m_note += QStringLiteral(", till %1 started again while the charge is out (there: %2)")
+                      .arg(other + 1)
+                      .arg(yesNo(chargedThere));
+        restartBesideChargeOut(till, before, &number, &toldThere, &askedThere, &wrong);
+    }
     m_seen.duringQuestion = [&] {
         for (int n : receiptNumbers())
             if (!before.contains(n))
@@ -116,17 +178,24 @@ QString TestShopDay::chargeUnanswered(int till, int account, const QString& wait
             return;
         }
         // Until the cashier answers, the receipt stands as paid.
-        recordReceipt(number, account, waiter, cash, owed, paid);
+        if (!m_model.find(QStringLiteral("R"), number))
+            recordReceipt(number, account, waiter, cash, owed, paid);
         if (how == Undecided::Stopped)
             throw Stopped();
         if (lost && !endSessionOf(till)) {
             wrong = QStringLiteral("the test could not end till %1's session").arg(till + 1);
             return;
         }
-        if (meanwhile != 0)
+        if (meanwhile == 1 || meanwhile == 2)
             wrong = meanwhileAt(till, meanwhile == 1, &dayEnd);
         if (wrong.isEmpty() && lost && !answeredFirst)
             wrong = reconnect(till);
+        if (wrong.isEmpty() && meanwhile == 4) {
+            m_note += QStringLiteral(", till %1 started again while the question is up (there: %2)")
+                          .arg(other + 1)
+                          .arg(yesNo(chargedThere));
+            wrong = restartBeside(till, &toldThere, &askedThere);
+        }
         at(till);
     };
     Sales* w = at(till);
@@ -141,6 +210,9 @@ QString TestShopDay::chargeUnanswered(int till, int account, const QString& wait
     }
     m_seen.duringQuestion = nullptr;
     m_hotel->answer.clear();
+    m_hotel->onMessage = nullptr;
+    // The questions asked while the till that took the payment ran.
+    const qsizetype askedWhileHeld = m_seen.hotelAsked.size();
     if (!wrong.isEmpty())
         return wrong;
     if (m_hotel->received.size() != 3)
@@ -153,13 +225,40 @@ QString TestShopDay::chargeUnanswered(int till, int account, const QString& wait
                 .arg(whom, m_seen.told.join(QStringLiteral("; ")));
         // Nothing of the stopped window's memory survives; the other till works on meanwhile.
         m_tills[till].reset();
-        if (meanwhile != 0)
+        if (meanwhile == 1 || meanwhile == 2)
             if (const QString wrongThere = meanwhileAt(till, meanwhile == 1, &dayEnd); !wrongThere.isEmpty())
                 return wrongThere;
-        openWindow(till);
-        m_note += QStringLiteral(", till %1 started again").arg(till + 1);
-        if (const QString wrongHere = reconnect(till); !wrongHere.isEmpty())
-            return wrongHere;
+        if (bothAfterStop) {
+            // Two programs on the machine come to the receipt: this till started again, and the other.
+            const int first = otherFirst ? other : till;
+            const int second = 1 - first;
+            m_tills[other].reset();
+            openWindow(other);
+            openWindow(till);
+            m_note += QStringLiteral(", till %1 and till %2 started again (there: %3), till %2 ticking %4")
+                          .arg(first + 1)
+                          .arg(second + 1)
+                          .arg(yesNo(chargedThere),
+                               secondDuring ? QStringLiteral("while till %1's question is up").arg(first + 1)
+                                            : QStringLiteral("after"));
+            QString wrongSecond;
+            if (secondDuring)
+                m_seen.duringQuestion = [&, first, second] {
+                    wrongSecond = reconnect(second);
+                    at(first);
+                };
+            QString wrongHere = reconnect(first);
+            m_seen.duringQuestion = nullptr;
+            if (wrongHere.isEmpty() && wrongSecond.isEmpty() && !secondDuring)
+                wrongHere = reconnect(second);
+            if (!wrongHere.isEmpty() || !wrongSecond.isEmpty())
+                return wrongHere.isEmpty() ? wrongSecond : wrongHere;
+        } else {
+            openWindow(till);
+            m_note += QStringLiteral(", till %1 started again").arg(till + 1);
+            if (const QString wrongHere = reconnect(till); !wrongHere.isEmpty())
+                return wrongHere;
+        }
     } else {
         // The tender a charge taken back leaves on screen goes; the cashier starts again.
         w->EFTAmountEdit->clear();
@@ -168,26 +267,92 @@ QString TestShopDay::chargeUnanswered(int till, int account, const QString& wait
             if (const QString wrongHere = reconnect(till); !wrongHere.isEmpty())
                 return wrongHere;
     }
+    const qsizetype askedBeforeLater = m_seen.hotelAsked.size();
+    // Once the outcome is carried out, neither till asks about the receipt again.
+    if (meanwhile >= 3)
+        for (int t : {0, 1})
+            if (const QString wrongLater = reconnect(t); !wrongLater.isEmpty())
+                return wrongLater;
 
-    // The same question each time it is asked.
-    const int asks = how == Undecided::Stopped ? 2 : 1;
-    const QString question = QStringLiteral("Was %1 charged?").arg(whom);
-    bool same = m_seen.hotelAsked.size() == asks;
-    for (const QString& asked : std::as_const(m_seen.hotelAsked))
-        same = same && asked == m_seen.hotelAsked.first() && asked.contains(question) &&
-               asked.contains(QStringLiteral("receipt # %1").arg(number)) && asked.contains(money(paid - cash));
-    if (!same)
-        return QStringLiteral(
-                   "receipt %1: the cashier was to be asked %2 time(s) \"%3\", and was asked: %4 (shown: %5)")
+    // Who was asked: this till, while it held the receipt; the other till's window started again
+    // meanwhile nothing, unless this till's session had ended (its hold on the receipt with it): then
+    // that window may ask, and its answer, given first, is the one carried out. After a stop, the first
+    // window that comes to the receipt asks, and no other. Nobody asks once it has been decided.
+    const QStringList& asked = m_seen.hotelAsked;
+    QStringList who;
+    for (qsizetype i = 0; i < asked.size(); ++i) {
+        const int by = m_seen.hotelAskedAt.at(i);
+        who << QStringLiteral("till %1 (%2)")
+                   .arg(by + 1)
+                   .arg(yesNo(m_seen.chargedAt.value(by, charged)));
+    }
+    const auto askedWrong = [&](const QString& what) {
+        const QList<int> now = receiptNumbers();
+        QStringList added;
+        for (int n : now)
+            if (!before.contains(n))
+                added << QString::number(n);
+        return QStringLiteral("receipt %1: %2; asked: %3; receipts posted since: %4 (shown: %5%6)")
             .arg(number)
-            .arg(asks)
-            .arg(question,
-                 m_seen.hotelAsked.isEmpty() ? QStringLiteral("nothing")
-                                             : m_seen.hotelAsked.join(QStringLiteral(" / ")),
-                 m_seen.told.join(QStringLiteral("; ")));
-    const bool later = how == Undecided::Stopped || answeredFirst;
+            .arg(what, who.join(QStringLiteral(", ")), added.isEmpty() ? QStringLiteral("none") : added.join(QLatin1Char(',')),
+                 m_seen.told.isEmpty() ? QStringLiteral("nothing") : m_seen.told.join(QStringLiteral("; ")),
+                 toldThere.isEmpty() ? QString() : QStringLiteral("; at till %1: %2").arg(other + 1).arg(toldThere.join(QStringLiteral("; "))));
+    };
+    const qsizetype here = m_seen.hotelAskedAt.mid(0, askedWhileHeld).count(till);
+    if (here != 1)
+        return askedWrong(QStringLiteral("till %1 asked %2 times while it ran").arg(till + 1).arg(here));
+    const bool mayAskThere = lost && meanwhile == 4;
+    if (askedThere > (mayAskThere ? 1 : 0))
+        return askedWrong(QStringLiteral("till %1, started again while till %2 %3, was asked too")
+                              .arg(other + 1)
+                              .arg(till + 1)
+                              .arg(meanwhile == 3 ? QStringLiteral("had the charge out")
+                                   : lost         ? QStringLiteral("had the question up, after its session ended")
+                                                  : QStringLiteral("had the question up")));
+    if (askedWhileHeld != 1 + askedThere)
+        return askedWrong(QStringLiteral("asked %1 times while till %2 ran").arg(askedWhileHeld).arg(till + 1));
+    const QList<int> afterStop = m_seen.hotelAskedAt.mid(askedWhileHeld, askedBeforeLater - askedWhileHeld);
+    if (how == Undecided::Stopped && (afterStop.size() != 1 || (!bothAfterStop && afterStop.first() != till)))
+        return askedWrong(QStringLiteral("%1 asked after the stop, where one window was to ask")
+                              .arg(afterStop.size()));
+    if (asked.size() != askedBeforeLater)
+        return askedWrong(QStringLiteral("asked again after the outcome was carried out"));
+    // The same question each time it is asked.
+    const QString question = QStringLiteral("Was %1 charged?").arg(whom);
+    for (const QString& one : asked)
+        if (one != asked.first() || !one.contains(question) || !one.contains(QStringLiteral("receipt # %1").arg(number)) ||
+            !one.contains(money(paid - cash)))
+            return askedWrong(QStringLiteral("the cashier was to be asked \"%1\", and was asked: %2")
+                                  .arg(question, asked.join(QStringLiteral(" / "))));
+
+    // The answer carried out: after a stop, that of the window that asked; with the other till's window
+    // asked, its own (given first); else this till's.
+    const bool decidedThere = askedThere == 1;
+    m_seen.hotelCharged = how == Undecided::Stopped ? m_seen.chargedAt.value(afterStop.first(), charged)
+                          : decidedThere           ? chargedThere
+                                                   : charged;
+    const QStringList toldHere = m_seen.told;
+    m_seen.told += toldThere;
+    const bool later = how == Undecided::Stopped || answeredFirst || decidedThere;
     if (const QString judged = judgeUnanswered(number, before, paid, cash, lost, later); !judged.isEmpty())
         return judged;
+    // This till's answer came after the other's was carried out: nothing more was done, and its cashier
+    // is told what was.
+    if (decidedThere) {
+        const Doc* decided = m_model.find(QStringLiteral("R"), number);
+        const QString what =
+            QStringLiteral("Whether receipt # %1 was charged to the hotel was decided at another till meanwhile: %2")
+                .arg(number)
+                .arg(!decided         ? QStringLiteral("it has been taken back")
+                     : decided->pair ? QStringLiteral("receipt # %1 counters it").arg(decided->pair)
+                                     : QStringLiteral("it stands as charged to the hotel"));
+        if (!toldHere.join(QLatin1Char('\n')).contains(what))
+            return askedWrong(QStringLiteral("till %1's answer came after till %2's was carried out, and its cashier "
+                                             "was not told \"%3\"")
+                                  .arg(till + 1)
+                                  .arg(other + 1)
+                                  .arg(what));
+    }
     if (!dayEnd)
         return {};
     if (!dayEnd->told.isEmpty() || !dayEnd->counted)
@@ -253,6 +418,7 @@ QString TestShopDay::judgeUnanswered(int number, const QList<int>& before, qint6
     d.number = counter;
     d.effect = -charged->effect;
     d.cash = -cash;
+    d.onAcc = -charged->onAcc;
     d.part = false;
     d.counted = false;
     d.pair = number;
