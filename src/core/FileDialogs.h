@@ -15,7 +15,8 @@ class QWidget;
 // descriptor of the database, its "-wal" or its "-shm" drops every lock the process holds on it. Then
 // another program that closes the database takes itself for the last user and checkpoints and deletes
 // the files this one still writes to, and what it writes afterwards is lost. So nothing but the
-// database driver may open those files: not a dialog that lists their folder, not a file chosen in one.
+// database driver may open those files, by any name: not a dialog that lists their folder, not a file
+// chosen in one, not a picture a setting names.
 namespace FileDialogs {
 
 // A file dialog that tells files apart by their names only and never opens one to guess its type (as
