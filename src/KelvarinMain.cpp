@@ -3,6 +3,7 @@
 
 #include "Schema.h"
 #include "core/DbConnection.h"
+#include "core/FileDialogs.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/PromptScript.h"
@@ -45,7 +46,7 @@ QWidget* showSplash(const QString& installDir)
 {
     auto* splash = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
     splash->setObjectName(QStringLiteral("Kelvarin"));
-    const QPixmap picture(installDir + QStringLiteral("/share/Kelvarin/splash.png"));
+    const QPixmap picture = FileDialogs::readPicture(installDir + QStringLiteral("/share/Kelvarin/splash.png"));
     splash->setFixedSize(picture.size());
     QPalette palette = splash->palette();
     palette.setBrush(QPalette::Window, QBrush(picture));

@@ -3,12 +3,20 @@
 #include "core/DbConnection.h"
 #include "core/Prompt.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
 #include <QMimeDatabase>
 #include <QSqlDatabase>
+
+#include <optional>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace FileDialogs {
 
@@ -52,6 +60,30 @@ QString canonical(const QString& path)
     return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
 }
 
+// What a file is, whatever its name: stat() reads it from the folder entry without opening the file.
+using FileId = std::pair<dev_t, ino_t>;
+
+std::optional<FileId> fileId(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+QString notOursToRead(const QString& path)
+{
+    return QCoreApplication::translate("FileDialogs",
+                                       "%1 is a file of the shop's database, which only the database itself may "
+                                       "read or write.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+QString notRead()
+{
+    return QCoreApplication::translate("FileDialogs", "Picture not read");
+}
+
 } // namespace
 
 QFileDialog* make(QWidget* parent, const QString& title, const QString& folder, const QStringList& filters)
@@ -76,18 +108,51 @@ bool isOpenDatabaseFile(const QString& path)
     if (path.isEmpty())
         return false;
     const QString wanted = canonical(path);
+    const std::optional<FileId> wantedId = fileId(path);
     const QStringList names = QSqlDatabase::connectionNames();
     for (const QString& name : names) {
         const QSqlDatabase db = QSqlDatabase::database(name, false);
         if (!db.isOpen() || DbConnection::family(db) != DbFamily::Sqlite || db.databaseName().isEmpty())
             continue;
+        // SQLite names its files after the database's resolved path.
         const QString file = canonical(db.databaseName());
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-            if (wanted == file + QLatin1String(suffix))
+            const QString own = file + QLatin1String(suffix);
+            if (wanted == own || (wantedId && fileId(own) == wantedId))
                 return true;
         }
     }
     return false;
+}
+
+QPixmap readPicture(const QString& path, bool* refused)
+{
+    const bool ours = isOpenDatabaseFile(path);
+    if (refused)
+        *refused = ours;
+    return ours ? QPixmap() : QPixmap(path);
+}
+
+void showPicture(QAbstractButton* button, const QString& path)
+{
+    bool refused = false;
+    const QPixmap picture = readPicture(path, &refused);
+    button->setIcon(QIcon(picture));
+    button->setIconSize(picture.size());
+    button->setText(refused ? notRead() : QString());
+    button->setToolTip(refused ? notOursToRead(path) : QString());
+    button->setFixedSize(refused ? button->sizeHint() : picture.size());
+}
+
+void showPicture(QLabel* label, const QString& path)
+{
+    bool refused = false;
+    const QPixmap picture = readPicture(path, &refused);
+    if (refused)
+        label->setText(notRead());
+    else
+        label->setPixmap(picture);
+    label->setToolTip(refused ? notOursToRead(path) : QString());
 }
 
 bool refuseDatabaseFile(QWidget* parent, const QString& title, const QString& path)
@@ -95,11 +160,10 @@ bool refuseDatabaseFile(QWidget* parent, const QString& title, const QString& pa
     if (!isOpenDatabaseFile(path))
         return false;
     Prompt::warning(parent, title.isEmpty() ? QStringLiteral("Kelvarin") : title,
-                    QCoreApplication::translate("FileDialogs",
-                                                "%1 is a file of the shop's database, which only the database "
-                                                "itself may read or write.\nNothing was read from it or written "
-                                                "to it; choose another file.")
-                        .arg(QDir::toNativeSeparators(path)));
+                    notOursToRead(path) + QLatin1Char('\n')
+                        + QCoreApplication::translate("FileDialogs",
+                                                      "Nothing was read from it or written to it; choose another "
+                                                      "file."));
     return true;
 }
 

@@ -3,6 +3,7 @@
 // DocPrintPage.cpp, the slip renderer in DocPrintSlip.cpp.
 #include "documents/DocPrint.h"
 
+#include "core/FileDialogs.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
@@ -28,7 +29,7 @@ DocPrint::DocPrint(const QString& name, QWidget* parent, const char* objectName)
                        Settings::text(QStringLiteral("/Global/InstallDir"), QStringLiteral("/opt/ondrema")) +
                            QStringLiteral("/powerlogo.png"));
     if (!logoPath.isEmpty()) {
-        printLogo.load(logoPath);
+        printLogo = FileDialogs::readPicture(logoPath);
         m_logoRegistered = true;
     }
 

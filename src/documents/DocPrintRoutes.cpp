@@ -10,6 +10,7 @@
 #include "documents/DocPrint.h"
 
 #include "core/DocPath.h"
+#include "core/FileDialogs.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
@@ -38,10 +39,21 @@ namespace {
 // the local scheduler and ends; only a scheduler that does not answer makes it wait this long.
 constexpr int kSpoolerTimeoutMs = 120 * 1000;
 
+QWidget* boxParent(DocPrint& engine)
+{
+    return engine.isVisible() ? &engine : QApplication::activeWindow();
+}
+
 void errorBox(DocPrint& engine, const QString& text)
 {
-    Prompt::critical(engine.isVisible() ? &engine : QApplication::activeWindow(),
-                     DocPrint::tr("%1 Error").arg(engine.appName), text);
+    Prompt::critical(boxParent(engine), DocPrint::tr("%1 Error").arg(engine.appName), text);
+}
+
+// The file a printer set up to print to a file names (in the print dialog) is refused, as in every file
+// dialog, when it is one of the shop's database.
+bool refusedFile(DocPrint& engine, const QString& fileName)
+{
+    return FileDialogs::refuseDatabaseFile(boxParent(engine), DocPrint::tr("%1 Error").arg(engine.appName), fileName);
 }
 
 void fileError(DocPrint& engine, const QString& fileName)
@@ -100,6 +112,8 @@ private:
 // when the file cannot be written.
 bool writeToPrinterFile(DocPrint& engine, const QString& fileName, const QByteArray& bytes)
 {
+    if (refusedFile(engine, fileName))
+        return false;
     // A file made here holds the document: readable by the user only.
     QFile out(fileName);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
@@ -161,6 +175,8 @@ bool printPages(DocPrint& engine, QPrinter* printer, const PageSource& source, d
         errorBox(engine, DocPrint::tr("No printer is set up for %1; it was not printed.").arg(engine.docName));
         return false;
     }
+    if (printsToFile(printer) && refusedFile(engine, printer->outputFileName()))
+        return false;
     printer->setDocName(engine.docName);
     printer->setFullPage(true);
 

@@ -2,6 +2,7 @@
 // station still holds the user's Login row, and the user's Personel rights applied to the window.
 #include "mainwindow/Sales.h"
 
+#include "core/FileDialogs.h"
 #include "core/Platform.h"
 #include "core/Settings.h"
 #include "core/DbConnection.h"
@@ -177,10 +178,7 @@ void Sales::updateGuiControls(bool force)
             button->hide();
             continue;
         }
-        const QPixmap picture(logo);
-        button->setFixedSize(picture.size());
-        button->setIconSize(picture.size());
-        button->setIcon(QIcon(picture));
+        FileDialogs::showPicture(button, logo);
         button->show();
     }
 

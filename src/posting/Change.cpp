@@ -1,5 +1,6 @@
 #include "posting/Change.h"
 
+#include "core/FileDialogs.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/TypedNumberValidator.h"
@@ -124,10 +125,7 @@ void Change::init()
             button->hide();
             continue;
         }
-        const QPixmap picture(file);
-        button->setFixedSize(picture.width(), picture.height());
-        button->setIcon(QIcon(picture));
-        button->setIconSize(picture.size());
+        FileDialogs::showPicture(button, file);
         button->show();
     }
 }

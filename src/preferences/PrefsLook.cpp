@@ -2,6 +2,7 @@
 // pictures (stored at once) and the four page colours.
 #include "preferences/Prefs.h"
 
+#include "core/FileDialogs.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/Translation.h"
@@ -108,7 +109,7 @@ void Prefs::logoBrowse()
         return;
     utils->logAction(tr("Logo changed"), tr("Old %1 : New %2").arg(logoPath, file), QString(), '0');
     logoPath = file;
-    PixmapLabel1->setPixmap(QPixmap(logoPath));
+    FileDialogs::showPicture(PixmapLabel1, logoPath);
 }
 
 QString Prefs::getBankNotePath()
@@ -127,11 +128,7 @@ void Prefs::noteBrowse(int note, bool askRemove)
             return;
     }
     utils->logAction(QStringLiteral("Config"), tr("BankNote%1 changed to %2").arg(note).arg(path), QString(), '0');
-    const QPixmap picture(path);
-    QPushButton* button = bankNoteButton(note);
-    button->setFixedSize(picture.size());
-    button->setIcon(picture);
-    button->setIconSize(picture.size());
+    FileDialogs::showPicture(bankNoteButton(note), path);
     Settings::write(QStringLiteral("/Global/BankNote%1Logo").arg(note), path);
 }
 

@@ -2,6 +2,7 @@
 // setting with the dialog's defaults, the language and style lists, the bank notes and the users.
 #include "preferences/Prefs.h"
 
+#include "core/FileDialogs.h"
 #include "core/Settings.h"
 #include "core/TypedNumberValidator.h"
 #include "core/Utility.h"
@@ -153,7 +154,7 @@ bool Prefs::loadSysInfo()
 void Prefs::loadSettings()
 {
     logoPath = dialogText(QStringLiteral("/Global/PrintLogo"));
-    PixmapLabel1->setPixmap(QPixmap(logoPath));
+    FileDialogs::showPicture(PixmapLabel1, logoPath);
 
     const QList<Printer> all = printers();
     for (const Printer& p : all)
@@ -242,12 +243,12 @@ void Prefs::loadBankNotes()
         TypedNumberValidator::attach(bankNoteValue(note), TypedNumber::Kind::Money,
                                      tr("The value of bank note %1").arg(note));
     for (int note = 1; note <= 6; ++note) {
-        const QPixmap picture(Settings::text(QStringLiteral("/Global/BankNote%1Logo").arg(note), QString()));
-        if (picture.isNull())
+        // A note whose picture does not load keeps the form's button, to choose one with.
+        const QString file = Settings::text(QStringLiteral("/Global/BankNote%1Logo").arg(note), QString());
+        bool refused = false;
+        if (FileDialogs::readPicture(file, &refused).isNull() && !refused)
             continue;
-        bankNoteButton(note)->setFixedSize(picture.size());
-        bankNoteButton(note)->setIcon(picture);
-        bankNoteButton(note)->setIconSize(picture.size());
+        FileDialogs::showPicture(bankNoteButton(note), file);
         bankNoteValue(note)->setText(TypedNumber::write(
             Settings::amount(QStringLiteral("/Global/BankNote%1Value").arg(note), 0.0), TypedNumber::Kind::Money, 2));
     }

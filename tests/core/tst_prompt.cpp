@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QLineEdit>
@@ -18,6 +21,8 @@
 
 #include <functional>
 #include <vector>
+
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(Prompt::Kind)
 
@@ -266,34 +271,17 @@ bool inFailureCopy()
 }
 
 
-// An SQLite database in WAL mode in a folder of its own, open on the connection "shop" as the program
-// opens it, with a row written so that its "-wal" and "-shm" are there.
 int ownLocks(const QString& path)
 {
     return FileLocks::posixLocksOn(QCoreApplication::applicationPid(), path);
 }
 
-struct OpenShop {
-    QTemporaryDir folder;
-    QString path = folder.filePath(QStringLiteral("Kelvarin.db"));
-    bool open()
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.close();
-        ConnectionParams p;
-        p.driver = QStringLiteral("QSQLITE3");
-        p.database = path;
-        QString error;
-        if (!DbConnection::open(p, QStringLiteral("shop"), &error))
-            return false;
-        QSqlQuery q(QSqlDatabase::database(QStringLiteral("shop")));
-        return q.exec(QStringLiteral("CREATE TABLE T (a INTEGER)")) && q.exec(QStringLiteral("INSERT INTO T VALUES (1)"))
-               && QFile::exists(path + QStringLiteral("-wal")) && QFile::exists(path + QStringLiteral("-shm"));
-    }
-    ~OpenShop() { QSqlDatabase::removeDatabase(QStringLiteral("shop")); }
-};
+using FileLocks::OpenShop;
+
+bool hardLink(const QString& target, const QString& name)
+{
+    return ::link(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()) == 0;
+}
 
 } // namespace
 
@@ -313,6 +301,8 @@ private Q_SLOTS:
     void unconfirmedAnswerGivesNoText();
     void databaseFilesAreRefused_data();
     void databaseFilesAreRefused();
+    void picturesOfTheDatabaseAreNotRead_data();
+    void picturesOfTheDatabaseAreNotRead();
     void dialogsLeaveTheDatabaseLocked_data();
     void dialogsLeaveTheDatabaseLocked();
     void customDialog_data();
@@ -619,6 +609,8 @@ void TestPrompt::databaseFilesAreRefused_data()
     QTest::newRow("save over its -journal") << Prompt::Kind::SaveFile << true << "Kelvarin.db-journal" << true;
     QTest::newRow("save through a link") << Prompt::Kind::SaveFile << true << "link.db" << true;
     QTest::newRow("save by a relative path") << Prompt::Kind::SaveFile << true << "sub/../Kelvarin.db-wal" << true;
+    QTest::newRow("open a hard link to it") << Prompt::Kind::OpenFile << true << "sub/logo.png" << true;
+    QTest::newRow("save over a hard link to its -wal") << Prompt::Kind::SaveFile << true << "sub/wal.qbk" << true;
     QTest::newRow("save a backup beside it") << Prompt::Kind::SaveFile << true << "Kelvarin.db.qbk" << false;
     QTest::newRow("open its lock file") << Prompt::Kind::OpenFile << true << "Kelvarin.db.lock-1-0" << false;
     QTest::newRow("set-up's choice of the file") << Prompt::Kind::SaveFile << false << "Kelvarin.db" << false;
@@ -634,6 +626,8 @@ void TestPrompt::databaseFilesAreRefused()
     QVERIFY(shop.open());
     QVERIFY(QDir(shop.folder.path()).mkdir(QStringLiteral("sub")));
     QVERIFY(QFile::link(shop.path, shop.folder.filePath(QStringLiteral("link.db"))));
+    QVERIFY(hardLink(shop.path, shop.folder.filePath(QStringLiteral("sub/logo.png"))));
+    QVERIFY(hardLink(shop.path + QStringLiteral("-wal"), shop.folder.filePath(QStringLiteral("sub/wal.qbk"))));
     const QString path = shop.folder.filePath(chosen);
 
     ScriptedPrompts prompts;
@@ -650,6 +644,58 @@ void TestPrompt::databaseFilesAreRefused()
     QCOMPARE(given, refused ? QString() : path);
     QCOMPARE(prompts.pending(), 0);
     QVERIFY(!FileDialogs::isOpenDatabaseFile(shop.folder.filePath(QStringLiteral("Other.db"))));
+}
+
+// A picture named by a setting (a bank note's, the print logo) is read unless it is a file of the open
+// database by some name: that one is not opened, and the button or label says so instead, so the
+// process keeps SQLite's locks.
+void TestPrompt::picturesOfTheDatabaseAreNotRead_data()
+{
+    QTest::addColumn<QString>("named"); // in the database's folder
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("a picture") << "note.png" << false;
+    QTest::newRow("a file that is not there") << "gone.png" << false;
+    QTest::newRow("a hard link to the database") << "sub/note.png" << true;
+    QTest::newRow("a link to its -shm") << "shm.png" << true;
+}
+
+void TestPrompt::picturesOfTheDatabaseAreNotRead()
+{
+    QFETCH(QString, named);
+    QFETCH(bool, refused);
+    OpenShop shop;
+    QVERIFY(shop.open());
+    const QString shm = shop.path + QStringLiteral("-shm");
+    const int held = ownLocks(shop.path) + ownLocks(shm);
+    QImage note(30, 12, QImage::Format_RGB32);
+    note.fill(Qt::darkGreen);
+    QVERIFY(note.save(shop.folder.filePath(QStringLiteral("note.png"))));
+    QVERIFY(QDir(shop.folder.path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(hardLink(shop.path, shop.folder.filePath(QStringLiteral("sub/note.png"))));
+    QVERIFY(QFile::link(shm, shop.folder.filePath(QStringLiteral("shm.png"))));
+    const QString path = shop.folder.filePath(named);
+
+    bool said = !refused;
+    const QPixmap picture = FileDialogs::readPicture(path, &said);
+    QCOMPARE(said, refused);
+    const bool loads = named == QLatin1String("note.png");
+    QCOMPARE(picture.size(), loads ? QSize(30, 12) : QSize(0, 0));
+    QPushButton button;
+    FileDialogs::showPicture(&button, path);
+    QLabel label;
+    FileDialogs::showPicture(&label, path);
+    const QString why = QStringLiteral("%1 is a file of the shop's database, which only the database itself may read "
+                                       "or write.")
+                            .arg(path);
+    QCOMPARE(button.text(), refused ? QStringLiteral("Picture not read") : QString());
+    QCOMPARE(button.toolTip(), refused ? why : QString());
+    QCOMPARE(label.text(), refused ? QStringLiteral("Picture not read") : QString());
+    QCOMPARE(label.toolTip(), refused ? why : QString());
+    // The word shows on a button of its own size; a picture, or none, at the picture's.
+    QCOMPARE(button.iconSize(), picture.size());
+    QCOMPARE(button.size(), refused ? button.sizeHint() : picture.size());
+    QVERIFY(!refused || !button.size().isEmpty());
+    QCOMPARE(ownLocks(shop.path) + ownLocks(shm), held);
 }
 
 // The real file dialogs, shown on the folder of an open SQLite database: listing it they open none of

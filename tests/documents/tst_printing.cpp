@@ -1,3 +1,4 @@
+#include "FileLocks.h"
 #include "PrinterSink.h"
 #include "TestMain.h"
 
@@ -13,10 +14,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <memory>
+
+#include <unistd.h>
 
 // The printing routes of the document engine against a real spooler: a private CUPS daemon whose raw
 // queue sends each job to a TCP port the test listens on (scripts/with-test-servers). Slips arrive
@@ -46,6 +50,8 @@ private Q_SLOTS:
     void pagesAndFooters();
     void footerPlacement();
     void pdfThatCannotBeWritten();
+    void databaseFileIsNeverPrintedInto_data();
+    void databaseFileIsNeverPrintedInto();
     void outputFolder_data();
     void outputFolder();
     void outputFolderThatCannotBeMade();
@@ -157,6 +163,25 @@ int runPreview(DocPrint* doc, const QStringList& buttons, const std::function<vo
         return d->result();
     });
     return doc->exec(false);
+}
+
+// The preview, where F8 with the printer set to print into a file that fails (`warning` the toolkit's
+// message then) keeps it up, and F8 again with the printer set to print into `good` ends it.
+void expectPrintedAtSecondTry(ScriptedPrompts& prompts, DocPrint* doc, const QString& good,
+                              const char* warning = nullptr)
+{
+    prompts.expectDialog(QStringLiteral("DocPrintGui"), [=](QDialog* d) {
+        int ended = 0;
+        QObject::connect(d, &QDialog::finished, d, [&ended] { ++ended; });
+        if (warning)
+            QTest::ignoreMessage(QtWarningMsg, warning);
+        button(d, "pushButton1")->click();
+        [&] { QCOMPARE(ended, 0); }();
+        doc->currentPrinter->setOutputFileName(good);
+        button(d, "pushButton1")->click();
+        [&] { QCOMPARE(ended, 1); }();
+        return d->result();
+    });
 }
 
 QString slipDocument(const QString& headAttributes)
@@ -685,22 +710,67 @@ void TestPrinting::pdfThatCannotBeWritten()
     m_doc->currentPrinter->setOutputFormat(QPrinter::PdfFormat);
     m_doc->currentPrinter->setOutputFileName(bad);
     ScriptedPrompts prompts;
-    prompts.expectDialog(QStringLiteral("DocPrintGui"), [&](QDialog* d) {
-        int ended = 0;
-        QObject::connect(d, &QDialog::finished, d, [&ended] { ++ended; });
-        QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
-        button(d, "pushButton1")->click();
-        [&] { QCOMPARE(ended, 0); }();
-        m_doc->currentPrinter->setOutputFileName(good);
-        button(d, "pushButton1")->click();
-        [&] { QCOMPARE(ended, 1); }();
-        return d->result();
-    });
+    expectPrintedAtSecondTry(prompts, m_doc, good, "QPainter::begin(): Returned false");
     prompts.expect(Prompt::Kind::Critical, kErrorTitle,
                    QStringLiteral("The printer %1 could not be opened; Kelvarin_receipt7 was not printed.").arg(bad));
     QCOMPARE(m_doc->exec(false), 1);
     QVERIFY(!QFileInfo::exists(bad));
     QCOMPARE(pdfPages(good).size(), 1);
+}
+
+// A printer set up to print to a file that is the shop's open database by another name: refused as a file
+// dialog refuses it, before the file is opened, so the database keeps its row and the process its locks;
+// the preview stays up and prints to another file.
+void TestPrinting::databaseFileIsNeverPrintedInto_data()
+{
+    QTest::addColumn<bool>("slipMode");
+    QTest::addColumn<QString>("file"); // the shop's file a hard link names
+    QTest::newRow("a page into a hard link to the database") << false << "Kelvarin.db";
+    QTest::newRow("the slip bytes into a hard link to its -wal") << true << "Kelvarin.db-wal";
+}
+
+void TestPrinting::databaseFileIsNeverPrintedInto()
+{
+    QFETCH(bool, slipMode);
+    QFETCH(QString, file);
+    FileLocks::OpenShop shop;
+    QVERIFY(shop.open());
+    const QString target = shop.folder.filePath(file);
+    const QString suffix = slipMode ? QStringLiteral(".txt") : QStringLiteral(".pdf");
+    const QString link = m_tree->filePath(QStringLiteral("receipt") + suffix);
+    const QString good = m_tree->filePath(QStringLiteral("good") + suffix);
+    QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+    const qint64 pid = QCoreApplication::applicationPid();
+    const QString shm = shop.path + QStringLiteral("-shm");
+    const int held = FileLocks::posixLocksOn(pid, shop.path) + FileLocks::posixLocksOn(pid, shm);
+    const qint64 size = QFileInfo(target).size();
+
+    if (slipMode) {
+        Settings::write(QStringLiteral("/ReceiptPrinter/Mode"), QStringLiteral("slip"));
+        parse(slipDocument(QStringLiteral("auto=\"no\"")));
+    } else {
+        parse(pageDocument(3));
+        m_doc->currentPrinter->setOutputFormat(QPrinter::PdfFormat);
+    }
+    m_doc->currentPrinter->setOutputFileName(link);
+    ScriptedPrompts prompts;
+    expectPrintedAtSecondTry(prompts, m_doc, good);
+    prompts.expect(Prompt::Kind::Warning, kErrorTitle,
+                   QStringLiteral("%1 is a file of the shop's database, which only the database itself may read or "
+                                  "write.\nNothing was read from it or written to it; choose another file.")
+                       .arg(link));
+    QCOMPARE(m_doc->exec(false), 1);
+    QCOMPARE(prompts.pending(), 0);
+
+    QCOMPARE(FileLocks::posixLocksOn(pid, shop.path) + FileLocks::posixLocksOn(pid, shm), held);
+    QCOMPARE(QFileInfo(target).size(), size);
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("shop")));
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM T")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+    if (slipMode)
+        QCOMPARE(readFile(good), m_doc->slipBytes);
+    else
+        QCOMPARE(pdfPages(good).size(), 1);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -10,11 +10,14 @@
 #include "core/Utility.h"
 #include "core/ZqListItem.h"
 #include "mainwindow/Sales.h"
+#include "posting/Change.h"
+#include "preferences/Prefs.h"
 #include "till/SaleLine.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -49,6 +52,8 @@ private Q_SLOTS:
     void tillKeepsItsLocks();
     void databaseFileIsNeverChosen_data();
     void databaseFileIsNeverChosen();
+    void databaseFileIsNeverRead_data();
+    void databaseFileIsNeverRead();
 
 private:
     // A till process in `folder` (its current folder) on the shop's database.
@@ -154,6 +159,26 @@ QString runCommand(const QString& command)
         QMetaObject::invokeMethod(shop->vendTable, "imageSelection");
         chosen.clear();
         return QStringLiteral("chosen");
+    }
+    if (command.startsWith(QLatin1String("logo "))) {
+        // The preferences' "Browse .." of the company logo.
+        chosen = command.mid(5);
+        Prefs prefs(shop);
+        prefs.logoBrowse();
+        chosen.clear();
+        return QStringLiteral("chosen");
+    }
+    if (command == QLatin1String("shown")) {
+        // Where the first bank note's picture and the print logo show: the till window (at once, as at
+        // its timer's tick), the change dialog and the preferences.
+        shop->updateGuiControls(true);
+        Change change;
+        Prefs prefs(shop);
+        const auto* note = change.findChild<QPushButton*>(QStringLiteral("pushButton1"));
+        const auto* prefsNote = prefs.findChild<QPushButton*>(QStringLiteral("bankNoteButton1"));
+        return QStringList{shop->bankNoteButton1->text(), shop->bankNoteButton1->toolTip(), note->text(),
+                           prefsNote->text(), prefs.PixmapLabel1->text()}
+            .join(QLatin1Char('|'));
     }
     if (command == QLatin1String("sell"))
         return sell();
@@ -442,6 +467,107 @@ void TestDatabaseLocks::databaseFileIsNeverChosen()
     QVERIFY(QFile::exists(databasePath() + QStringLiteral("-wal")));
     QVERIFY(quitTill(*till));
     QCOMPARE(soldRows(databasePath()), 1);
+}
+
+// A hard link is the database (or its -wal) by another name. Chosen as an item's picture, a backup's
+// destination or the print logo, it is refused as the database is; named by a bank note's picture or the
+// print logo in the settings, it is not read, and where the picture would show the till says so. Either
+// way the till keeps its locks, another till's exit leaves the WAL files in place, and every sale made
+// afterwards is in the database after the till is killed.
+void TestDatabaseLocks::databaseFileIsNeverRead_data()
+{
+    QTest::addColumn<QString>("file");  // the shop's file, in the database's folder
+    QTest::addColumn<bool>("hardLink"); // named by a hard link elsewhere, else by its own name
+    QTest::addColumn<QString>("way");   // "choose" or "logo" in a dialog, else the setting that names it
+
+    QTest::newRow("a hard link to the database chosen as a picture") << "Kelvarin.db" << true << "choose";
+    QTest::newRow("a hard link to its -wal chosen as a picture") << "Kelvarin.db-wal" << true << "choose";
+    QTest::newRow("a hard link to the database chosen as the logo") << "Kelvarin.db" << true << "logo";
+    QTest::newRow("a hard link to its -wal chosen as the logo") << "Kelvarin.db-wal" << true << "logo";
+    QTest::newRow("a bank note's picture naming the database") << "Kelvarin.db" << false << "/Global/BankNote1Logo";
+    QTest::newRow("a bank note's picture naming a hard link") << "Kelvarin.db" << true << "/Global/BankNote1Logo";
+    QTest::newRow("the print logo naming a hard link") << "Kelvarin.db" << true << "/Global/PrintLogo";
+}
+
+void TestDatabaseLocks::databaseFileIsNeverRead()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, hardLink);
+    QFETCH(QString, way);
+    const bool setting = way.startsWith(QLatin1Char('/'));
+    QVERIFY(makeShop(databasePath()));
+    const QString target = m_shop->filePath(file);
+    const QString path = hardLink ? m_elsewhere->filePath(QStringLiteral("note.png")) : target;
+    const auto makeLink = [&] {
+        return !hardLink || ::link(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) == 0;
+    };
+    if (setting) {
+        QVERIFY(makeLink());
+        QSettings store(m_home->filePath(QStringLiteral(".config/Ondrema/Kelvarin.conf")), QSettings::IniFormat);
+        store.setValue(way, path);
+        store.sync();
+    }
+
+    std::unique_ptr<QProcess> till = startTill(m_elsewhere->path());
+    QVERIFY(till->waitForStarted());
+    const qint64 pid = till->processId();
+    QStringList prompts;
+    QCOMPARE(ask(*till, QStringLiteral("sell"), &prompts), QStringLiteral("sold"));
+    const QString wal = databasePath() + QStringLiteral("-wal");
+    const QString shm = databasePath() + QStringLiteral("-shm");
+    // The lock that tells SQLite in other programs that this till is using the database, and the one
+    // on the database's file that keeps them from taking it for their own alone when they close.
+    const auto locksHeld = [&] {
+        return FileLocks::posixLocksOn(pid, shm, FileLocks::kSqliteInUseByte) == 1
+               && FileLocks::posixLocksOn(pid, databasePath()) >= 1;
+    };
+    QVERIFY(locksHeld());
+
+    QStringList expected;
+    const QString refusal = QStringLiteral("%1 is a file of the shop's database, which only the database itself may "
+                                           "read or write. Nothing was read from it or written to it; choose another "
+                                           "file.")
+                                .arg(path);
+    if (way == QLatin1String("choose")) {
+        QVERIFY(makeLink());
+        QCOMPARE(ask(*till, QStringLiteral("choose ") + path, &prompts), QStringLiteral("chosen"));
+        expected << QStringLiteral("warning|Choose a destination backup|") + refusal
+                 << QStringLiteral("warning|Kelvarin|") + refusal;
+    } else if (way == QLatin1String("logo")) {
+        QVERIFY(makeLink());
+        QCOMPARE(ask(*till, QStringLiteral("logo ") + path, &prompts), QStringLiteral("chosen"));
+        expected << QStringLiteral("warning|Choose a logo|") + refusal;
+    } else {
+        const QString notRead = QStringLiteral("Picture not read");
+        const QString why = QStringLiteral("%1 is a file of the shop's database, which only the database itself may "
+                                           "read or write.")
+                                .arg(path);
+        const QStringList shown = way == QLatin1String("/Global/PrintLogo")
+                                      ? QStringList{QString(), QString(), QString(), QString(), notRead}
+                                      : QStringList{notRead, why, notRead, notRead, QString()};
+        QCOMPARE(ask(*till, QStringLiteral("shown"), &prompts), shown.join(QLatin1Char('|')));
+    }
+    QCOMPARE(prompts, expected);
+    QVERIFY(locksHeld());
+
+    // Another till on the same database, which meets the same settings, started and ended as a person does.
+    {
+        std::unique_ptr<QProcess> other = startTill(m_elsewhere->path());
+        QCOMPARE(ask(*other, QStringLiteral("ready"), &prompts), QStringLiteral("ready"));
+        QVERIFY(quitTill(*other));
+    }
+    QVERIFY(locksHeld());
+    QVERIFY(QFile::exists(wal));
+    const QStringList deleted = deletedUnder(pid, QFileInfo(databasePath()).canonicalFilePath());
+    QVERIFY2(deleted.isEmpty(), qPrintable(deleted.join(QLatin1String(", "))));
+
+    constexpr int kSales = 3;
+    for (int n = 0; n < kSales; ++n)
+        QCOMPARE(ask(*till, QStringLiteral("sell"), &prompts), QStringLiteral("sold"));
+    till->kill();
+    QVERIFY(till->waitForFinished(60000));
+    QCOMPARE(soldRows(databasePath()), 1 + kSales);
+    QCOMPARE(prompts, expected);
 }
 
 KELVARIN_TEST_MAIN_WITH_CHILD(TestDatabaseLocks, "--till", tillMain)

@@ -1,10 +1,14 @@
 #include "FileLocks.h"
 
+#include "core/DbConnection.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QTimer>
 
@@ -59,6 +63,28 @@ void rejectFileDialogOnceListed(const QString& folder)
         }
     });
     timer->start(20);
+}
+
+bool OpenShop::open()
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.close();
+    ConnectionParams p;
+    p.driver = QStringLiteral("QSQLITE3");
+    p.database = path;
+    QString error;
+    if (!DbConnection::open(p, QStringLiteral("shop"), &error))
+        return false;
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("shop")));
+    return q.exec(QStringLiteral("CREATE TABLE T (a INTEGER)")) && q.exec(QStringLiteral("INSERT INTO T VALUES (1)"))
+           && QFile::exists(path + QStringLiteral("-wal")) && QFile::exists(path + QStringLiteral("-shm"));
+}
+
+OpenShop::~OpenShop()
+{
+    QSqlDatabase::removeDatabase(QStringLiteral("shop"));
 }
 
 } // namespace FileLocks

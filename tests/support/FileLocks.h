@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
 
 // What tells whether a program still holds SQLite's locks on a database, and what could take them.
 namespace FileLocks {
@@ -19,5 +20,14 @@ constexpr qint64 kSqliteInUseByte = 128;
 // rejects it when it has listed that folder; bounded by a count of turns of the event loop, for a
 // listing that never says it ended.
 void rejectFileDialogOnceListed(const QString& folder);
+
+// An SQLite database in WAL mode in a folder of its own, open on the connection "shop" as the program
+// opens it, with a row written so that its "-wal" and "-shm" are there.
+struct OpenShop {
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("Kelvarin.db"));
+    bool open();
+    ~OpenShop();
+};
 
 } // namespace FileLocks
