@@ -378,8 +378,9 @@ protected:
     // it is there. Stands when done (or its failure shown); Decided when another till decided it
     // meanwhile (nothing done, nothing shown); Lost when the session was lost (nothing shown).
     TakeBack hotelDecided(int receipt);
-    // Asks about receipt `receipt`, left undecided by this station, while this program holds its lock;
-    // false when another program holds it.
+    // Asks about receipt `receipt`, left undecided by this station, while this program holds its lock,
+    // and carries out the answer; false when it is to be looked at again (another program holds the
+    // lock, or the receipt could not be read).
     bool askUndecided(int receipt);
     // What another till decided of receipt `receipt`'s hotel charge, as the database says now.
     QString hotelDecidedElsewhere(int receipt);

@@ -141,7 +141,8 @@ bool Sales::counterReceipt(QSqlQuery& q, int receipt, int account, int* drawn, Q
                                     .arg(receipt),
                                 QString(), QSqlError::UnknownError));
     // Never a second counter, whatever came first: one written meanwhile is seen past the hold above.
-    if (!Sql::exec(q, QStringLiteral("SELECT MyNumber FROM Receipt WHERE CounterOf=:receipt") + Sql::forUpdate(q.driver()),
+    if (!Sql::exec(q,
+                   QStringLiteral("SELECT MyNumber FROM Receipt WHERE CounterOf=:receipt") + Sql::forUpdate(q.driver()),
                    {{QStringLiteral("receipt"), receipt}}))
         return failed(q.lastError());
     const int counter = q.next() ? q.value(0).toInt() : 0;

@@ -756,7 +756,9 @@ void TestHotelUndecided::secondProgram()
     }
     if (killed) {
         ScriptedPrompts prompts;
-        prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin")).textContains(kQuestion).press(QStringLiteral("&No"));
+        prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin"))
+            .textContains(kQuestion)
+            .press(QStringLiteral("&No"));
         expectBox(prompts, kTakenBackLater);
         first.process()->kill();
         QVERIFY(first.process()->waitForFinished(60000));
