@@ -726,14 +726,8 @@ void TestSalesSemper::chargeRefusedAfterAnotherPayment()
     SemperSales other(nullptr, "sales2");
     utils->setDetails(kClient);
     server.onMessage = [&] {
-        if (server.received.size() != 3)
-            return;
-        utils->connectionName = QStringLiteral("till2");
-        other.refreshReceipt(kClient);
-        QCOMPARE(other.CurBalEdit->text(), QStringLiteral("53.50"));
-        other.CashAmountEdit->setText(QStringLiteral("53.50"));
-        other.processReceipt();
-        utils->connectionName.clear();
+        if (server.received.size() == 3)
+            payInCashElsewhere(&other, QStringLiteral("till2"), QStringLiteral("53.50"));
     };
     SemperSales* w = m_window;
     w->refreshReceipt(kClient);
@@ -799,12 +793,7 @@ void TestSalesSemper::declinedPrintMeanwhile()
         if (meanwhile == QLatin1String("payment")) {
             // Its receipt is not previewed: that is another station's screen.
             Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
-            utils->connectionName = QStringLiteral("till2");
-            till2.refreshReceipt(kClient);
-            QCOMPARE(till2.CurBalEdit->text(), QStringLiteral("53.50"));
-            till2.CashAmountEdit->setText(QStringLiteral("53.50"));
-            till2.processReceipt();
-            utils->connectionName.clear();
+            payInCashElsewhere(&till2, QStringLiteral("till2"), QStringLiteral("53.50"));
             Settings::write(QStringLiteral("/Global/PrintReceipt"), true);
             return;
         }
