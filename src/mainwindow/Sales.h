@@ -323,7 +323,8 @@ protected:
     virtual bool semperGuestLookup();
     // How a charge to the hotel ended. Only the hotel's own "FALSE" refuses it; a charge that never went
     // out is not charged; one sent and not answered is asked of the cashier, who checks with the hotel.
-    enum class HotelCharge { Charged, Refused, NotCharged };
+    // NotPrinted: never sent, as the receipt's print was declined.
+    enum class HotelCharge { Charged, Refused, NotCharged, NotPrinted };
     // Charges the paid invoices' totals to the chosen guest or account; each failure has been shown.
     virtual HotelCharge semperCharge(int receipt, double total, double tax1, double tax2);
     // On the shared cash account, with nothing owing and nothing tendered: the waiter's open sales and
@@ -332,15 +333,18 @@ protected:
     // settled or the failure has been shown.
     bool settleWithoutReceipt(int account);
     // Takes back a posted receipt that was not printed or not charged, while its rows are still as
-    // it left them: its number is then kept. A receipt counted by a day-end or followed by another
-    // payment of the same debt stands; one voided meanwhile stays void. With `refused` (the hotel
-    // refused its charge, so nobody paid it) one that stands is countered instead: a receipt of minus
-    // its tenders, numbered `countered`, makes what it paid owed again.
+    // it left them: its number is then kept, unless the receipt was `printed` on paper. A receipt
+    // counted by a day-end or followed by another payment of the same debt stands; one voided meanwhile
+    // stays void. With `refused` (its hotel charge was refused or never made, so nobody paid it) one
+    // that stands is countered instead: a receipt of minus its tenders, numbered `countered`, makes what
+    // it paid owed again. Both are booked on the account the receipt belongs to then (a merge moves
+    // receipts); `account` is the one the caller read.
     // Lost: the database session ended before it could be done, and nothing was shown; the caller keeps
     // it for when the connection is back (hotelOutcomes). Decided: whether the hotel charged it was
     // decided at another till meanwhile, and nothing was done (hotelDecidedElsewhere says what).
     enum class TakeBack { TakenBack, Stands, Countered, Voided, Failed, Lost, Decided };
-    TakeBack takeBackReceipt(int receipt, int account, bool refused = false, int* countered = nullptr);
+    TakeBack takeBackReceipt(int receipt, int account, bool refused = false, int* countered = nullptr,
+                             bool printed = false);
     bool counterReceipt(QSqlQuery& q, int receipt, int account, int* drawn, QSqlError* error);
 
     // What is known of a receipt's print and hotel charge that the database has not taken in yet: the
@@ -357,6 +361,7 @@ protected:
         // The receipt's lock, kept while the outcome waits (where it outlives the session: SQLite), so
         // that no other program on this machine asks about it meanwhile.
         std::shared_ptr<SessionLock> lock;
+        bool printed = false;    // on paper: its number is never given to another receipt
     };
     QList<HotelOutcome> hotelOutcomes;
     // Whether this window has asked about the hotel charges its station left undecided.
@@ -385,9 +390,10 @@ protected:
     // What another till decided of receipt `receipt`'s hotel charge, as the database says now.
     QString hotelDecidedElsewhere(int receipt);
     // Says how a take-back of receipt `receipt` ended where the cashier has to know (a counter, a void
-    // meanwhile, a receipt that stands, or a connection lost); `later` when it was carried out after
-    // the page moved on.
-    void tellTakeBack(TakeBack verdict, int receipt, HotelCharge charge, int countered, double amount, bool later);
+    // meanwhile, a receipt that stands, a receipt `printed` on paper that no longer stands, or a
+    // connection lost); `later` when it was carried out after the page moved on.
+    void tellTakeBack(TakeBack verdict, int receipt, HotelCharge charge, int countered, double amount, bool later,
+                      bool printed = false);
 
 private:
     bool hotelSettling = false;

@@ -7,6 +7,7 @@
 #include "core/DbConnection.h"
 #include "core/Prompt.h"
 #include "core/SessionLock.h"
+#include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/SqlQuery.h"
 #include "core/Utility.h"
@@ -18,19 +19,33 @@
 
 #include <utility>
 
-void Sales::tellTakeBack(TakeBack verdict, int receipt, HotelCharge charge, int countered, double amount, bool later)
+void Sales::tellTakeBack(TakeBack verdict, int receipt, HotelCharge charge, int countered, double amount, bool later,
+                         bool printed)
 {
     // Refused only when the hotel said so.
     const QString why = charge == HotelCharge::Refused ? tr("The hotel refused the charge of receipt # %1").arg(receipt)
                         : charge == HotelCharge::NotCharged ? tr("Receipt # %1 was not charged to the hotel").arg(receipt)
-                                                            : tr("Receipt # %1 was not printed").arg(receipt);
+                        : charge == HotelCharge::NotPrinted
+                            ? tr("Receipt # %1 was not printed, so nothing was charged to the hotel").arg(receipt)
+                            : tr("Receipt # %1 was not printed").arg(receipt);
+    // The customer may hold the printed receipt: its number stays with it.
+    const QString onPaper =
+        printed ? QLatin1Char(' ')
+                      + tr("The printed receipt # %1 does not stand; its number is not given to another receipt.")
+                            .arg(receipt)
+                : QString();
     switch (verdict) {
     case TakeBack::TakenBack:
-        // At the time, the tender on the page says it; later, the page may show another customer.
+        // At the time, the tender on the page says it, unless a receipt was printed; later, the page may
+        // show another customer.
         if (later)
             Prompt::information(this, tr("Kelvarin - Receipt"),
                                 tr("%1: it has been taken back now, and %2 is owed again.")
-                                    .arg(why, utils->numStr(amount, 2)));
+                                        .arg(why, utils->numStr(amount, 2))
+                                    + onPaper);
+        else if (printed)
+            Prompt::warning(this, tr("Kelvarin - Receipt"),
+                            tr("%1: it has been taken back, and nothing was paid.").arg(why) + onPaper);
         return;
     case TakeBack::Failed:
         return; // its box has been shown
@@ -132,7 +147,8 @@ bool Sales::carryOutHotelOutcome(const HotelOutcome& outcome, bool later)
     int countered = -1;
     const TakeBack verdict = outcome.stands ? hotelDecided(outcome.receipt)
                                             : takeBackReceipt(outcome.receipt, outcome.account,
-                                                              outcome.charge != HotelCharge::Charged, &countered);
+                                                              outcome.charge != HotelCharge::Charged, &countered,
+                                                              outcome.printed);
     if (verdict == TakeBack::Lost)
         return false;
     // Gone when taken back: its number may be another station's receipt under way by now. Decided at
@@ -144,7 +160,7 @@ bool Sales::carryOutHotelOutcome(const HotelOutcome& outcome, bool later)
             statusBar()->showMessage(tr("Receipt # %1 stands as charged to the hotel.").arg(outcome.receipt));
         return true;
     }
-    tellTakeBack(verdict, outcome.receipt, outcome.charge, countered, outcome.amount, later);
+    tellTakeBack(verdict, outcome.receipt, outcome.charge, countered, outcome.amount, later, outcome.printed);
     if (later && utils->getAccountNumber() == outcome.account)
         refreshReceipt(outcome.account);
     return true;
@@ -180,6 +196,8 @@ bool Sales::askUndecided(int receipt)
     const QString selection = q.value(2).toString();
     q.finish();
     outcome.lock = lock;
+    // Asked only after the print: on paper wherever the till prints receipts.
+    outcome.printed = Settings::flag(QStringLiteral("/Global/PrintReceipt"), true);
     outcome.charge = askHotelCharged(receipt, selection, charged);
     outcome.stands = outcome.charge == HotelCharge::Charged;
     if (!carryOutHotelOutcome(outcome, true))

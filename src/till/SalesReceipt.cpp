@@ -198,17 +198,18 @@ bool Sales::counterReceipt(QSqlQuery& q, int receipt, int account, int* drawn, Q
 }
 
 // Takes back a posted receipt that was not printed or whose hotel charge was refused: its Journal row,
-// its marks on what it paid and its Receipt row go, and its number is kept for the next try. Only while
+// its marks on what it paid and its Receipt row go, and its number is kept for the next try (unless it
+// was printed: a number on paper is never given to another receipt). Only while
 // its rows are as it left them: a day-end that counted or archived it (or one under way that holds it
 // and will mark it counted, which happens only when the receipt was not posted under way), or a later
 // payment of the same debt, leaves it standing (the money it booked is counted or the debt settled on
 // it); a void made meanwhile stands too, and its number is never given again. A standing receipt whose
 // hotel charge was refused was paid by nobody: it is countered (the till lost its session while the
 // hotel was asked, and another station's day-end took the receipt over as a stopped till's).
-Sales::TakeBack Sales::takeBackReceipt(int receipt, int account, bool refused, int* countered)
+Sales::TakeBack Sales::takeBackReceipt(int receipt, int account, bool refused, int* countered, bool printed)
 {
     const QSqlDatabase database = utils->db();
-    const bool shared = account == utils->getCashAccountNumber();
+    bool shared = account == utils->getCashAccountNumber();
     const Sql::Bindings number = {{QStringLiteral("receipt"), receipt}};
     // A hold left by a day-end that is no longer under way does not keep it: given back first. (Should
     // that fail, the hold stands and so does the receipt.)
@@ -239,6 +240,23 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account, bool refused, i
         // On the cash account a counter receipt is the waiter's row: her other till waits for it.
         if (ran && shared && refused)
             ran = WaiterAccount::hold(q, account, utils->journalWaiter(account, utils->getWaiter()));
+        // The account is the receipt's as it is now, read once the one the caller read is held: a merge
+        // (which holds the account it moves from first) that moved the receipt since is seen here, and
+        // the next attempt holds the account it went to. A locking read sees the merge's commit.
+        if (ran) {
+            ran = Sql::exec(q,
+                            QStringLiteral("SELECT AccountNumber FROM Receipt WHERE MyNumber=:receipt")
+                                + Sql::forUpdate(database),
+                            number);
+            const int now = ran && q.next() ? q.value(0).toInt() : account;
+            q.finish();
+            if (now != account) {
+                transaction.rollback();
+                account = now;
+                shared = account == utils->getCashAccountNumber();
+                continue;
+            }
+        }
         // The decision is carried out once: the mark of a receipt charged to the hotel is cleared first,
         // by one till only. Without it, the receipt was not charged (a declined print) or was decided at
         // another till meanwhile (taken back, countered, or standing), and then nothing more is done.
@@ -341,7 +359,8 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account, bool refused, i
                     *countered = drawnCounter;
                 return TakeBack::Countered;
             }
-            reservedReceiptNumber = receipt;
+            if (!printed)
+                reservedReceiptNumber = receipt;
             return TakeBack::TakenBack;
         }
         const QSqlError error = counterError.type() != QSqlError::NoError    ? counterError
@@ -808,8 +827,13 @@ void Sales::processReceipt()
     const QScopedValueRollback<bool> stepUnderWay(receiptUnderWay, true);
     statusBar()->clearMessage();
     const bool printed = utils->printReceipt(receipt, tendered, change, tip, semper);
-    // A charge the hotel refused, or did not make, was paid by nobody.
-    const HotelCharge charge = printed && semper ? semperCharge(receipt, total, tax1, tax2) : HotelCharge::Charged;
+    // A number on paper is never given to another receipt.
+    const bool onPaper = printed && Settings::flag(QStringLiteral("/Global/PrintReceipt"), true);
+    // A charge the hotel refused, or did not make, was paid by nobody; nor was one never sent because the
+    // print was declined.
+    const HotelCharge charge = !semper   ? HotelCharge::Charged
+                               : printed ? semperCharge(receipt, total, tax1, tax2)
+                                         : HotelCharge::NotPrinted;
     const bool notCharged = charge != HotelCharge::Charged;
     std::optional<TakeBack> takenBack;
     int countered = -1;
@@ -817,7 +841,7 @@ void Sales::processReceipt()
     // out once the connection is back (the database meanwhile says undecided).
     bool lost = false;
     if (!printed || notCharged) {
-        takenBack = takeBackReceipt(receipt, account, notCharged, &countered);
+        takenBack = takeBackReceipt(receipt, account, notCharged, &countered, onPaper);
         lost = takenBack == TakeBack::Lost;
     } else if (semper) {
         const TakeBack decided = hotelDecided(receipt);
@@ -827,7 +851,7 @@ void Sales::processReceipt()
     }
     // The outcome kept keeps the receipt's lock too, where it outlives the session.
     if (lost)
-        hotelOutcomes.append({receipt, account, !takenBack, charge, receiptTotal, stepLock});
+        hotelOutcomes.append({receipt, account, !takenBack, charge, receiptTotal, stepLock, onPaper});
     if (stepLock) {
         // A session that ended has ended its step too; its mark goes with the outcome, later. Decided at
         // another till meanwhile, the step is that till's to end.
@@ -836,7 +860,7 @@ void Sales::processReceipt()
         stepLock.reset();
     }
     if (takenBack) {
-        tellTakeBack(*takenBack, receipt, charge, countered, receiptTotal, false);
+        tellTakeBack(*takenBack, receipt, charge, countered, receiptTotal, false, onPaper);
         switch (*takenBack) {
         case TakeBack::TakenBack:
         case TakeBack::Failed:

@@ -14,8 +14,13 @@
 #include "till/SemperGui.h"
 
 #include <QDomDocument>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QScopeGuard>
+#include <QtTest>
+
+#include <utility>
 
 namespace Hotel {
 
@@ -153,6 +158,16 @@ void processCharge(Sales* till, const QString& choice)
 {
     ScriptedPrompts prompts;
     prompts.expectDialog(QStringLiteral("SemperGui"), choose(choice));
+    till->processReceipt();
+}
+
+void payInCashElsewhere(Sales* till, const QString& connection, const QString& owed)
+{
+    const QString own = std::exchange(utils->connectionName, connection);
+    const auto back = qScopeGuard([&] { utils->connectionName = own; });
+    till->refreshReceipt(kClient);
+    QCOMPARE(till->CurBalEdit->text(), owed);
+    till->CashAmountEdit->setText(owed);
     till->processReceipt();
 }
 

@@ -67,4 +67,8 @@ struct SignedIn {
 // "F8 Process" at `till`, the hotel's picker answered with `choice`, with no other prompt.
 void processCharge(Sales* till, const QString& choice);
 
+// Another station, `till` on the connection `connection`, takes the `owed` its page asks of BLOGGS in
+// cash; utils is back on its own connection after.
+void payInCashElsewhere(Sales* till, const QString& connection, const QString& owed);
+
 } // namespace Hotel

@@ -291,6 +291,46 @@ private:
     std::unique_ptr<QProcess> m_process;
 };
 
+// SMITH (account 5) owes invoice 12 (10.00).
+const int kSmith = 5;
+bool addSmith(const QSqlDatabase& db)
+{
+    const Sql::Bindings account = {{QStringLiteral("acc"), kSmith}};
+    return exec(db, QStringLiteral("INSERT INTO Clients (Name, AccountNumber) VALUES ('SMITH', :acc)"), account)
+           && exec(db,
+                   QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Rounding, MyNumber, "
+                                  "CrossRef) VALUES (:acc, 'I', '2026-03-02', 10, 0, 12, 0)"),
+                   account)
+           && exec(db,
+                   QStringLiteral("INSERT INTO Invoice (MyNumber, MyDate, AccountNumber, Status, SequenceNo, Tax1, Tax2, "
+                                  "Waiter) VALUES (12, '2026-03-02 00:00:00', :acc, 'C', 1, 0.15, 0, 'Lee')"),
+                   account);
+}
+
+// BLOGGS merged into SMITH from the back office's window, on the connection utils uses.
+void mergeBloggsIntoSmith()
+{
+    HotelSales office(nullptr, "office");
+    const auto select = [&office](int account) {
+        utils->setDetails(account);
+        office.clientFound = true;
+        office.AccEdit->setText(QString::number(account));
+    };
+    ScriptedPrompts prompts;
+    select(kClient);
+    prompts.expect(Prompt::Kind::Information, QStringLiteral("Merge Clients")).press(QStringLiteral("Ok"));
+    office.mergeClient();
+    select(kSmith);
+    prompts.expect(Prompt::Kind::Information, QStringLiteral("Merge Clients"),
+                   QStringLiteral("Confirm that you will merge Account number 4\nto this new client ?"))
+        .press(QStringLiteral("&Yes"));
+    office.mergeClient();
+    QCOMPARE(prompts.pending(), 0);
+    QCOMPARE(rows(utils->db(), QStringLiteral("SELECT COUNT(*) FROM Clients WHERE AccountNumber=:acc"),
+                  {{QStringLiteral("acc"), kClient}}),
+             QStringList{"0"});
+}
+
 // BLOGGS's bills that a day-end has moved to the archive.
 QStringList archivedBills(const QSqlDatabase& db)
 {
@@ -323,6 +363,8 @@ private Q_SLOTS:
     void startedTogether();
     void askedElsewhereAfterLostSession_data();
     void askedElsewhereAfterLostSession();
+    void mergedMeanwhile_data();
+    void mergedMeanwhile();
 
 private:
     // What each row reads back at its end: the receipts as "number|receipt it counters", none left
@@ -975,6 +1017,121 @@ void TestHotelUndecided::askedElsewhereAfterLostSession()
     QCOMPARE(session.exits, QList<int>());
     readBack(receipts, owed, onAccount);
     QCOMPARE(server.received.size(), 3);
+// BLOGGS's room charge is undecided when a day-end counts it, and BLOGGS is then merged into SMITH, who
+// owes 10.00, while the cashier is asked whether the hotel charged it: at the till whose session ended
+// (the No kept until the connection is back, or answered once it is), or when the station that was
+// stopped at the question starts again. The receipt, counted, is countered on the account it belongs to
+// by then: SMITH owes 113.50.
+void TestHotelUndecided::mergedMeanwhile_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("no"); // "kept", "live" or "start"
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        if (b != Backend::Sqlite) { // a session that ends
+            QTest::newRow((n + "No kept while the session was lost").constData()) << b << "kept";
+            QTest::newRow((n + "No answered after the reconnect").constData()) << b << "live";
+        }
+        QTest::newRow((n + "No at the next start").constData()) << b << "start";
+    }
+}
+
+void TestHotelUndecided::mergedMeanwhile()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, no);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
+    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("till2"));
+    QVERIFY(openServices(t.db()));
+    QVERIFY(addSmith(t.db()));
+    FakeSemper server;
+    Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
+    server.script = {kLookupReply, kAccountReply, std::nullopt};
+    server.answer[2] = FakeSemper::Answer::Broken;
+    const QString countered = QStringLiteral("Receipt # 2 of minus its amount was posted instead: nothing was "
+                                             "charged, and 103.50 is owed again.");
+
+    if (no == QLatin1String("start")) {
+        std::unique_ptr<QProcess> station(startStation(t, QStringLiteral("question"), server.port()));
+        const auto killStation = qScopeGuard([&] {
+            if (station->state() != QProcess::NotRunning) {
+                station->kill();
+                station->waitForFinished(60000);
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(station->canReadLine() || station->state() == QProcess::NotRunning, 90000);
+        QCOMPARE(QString::fromLatin1(station->readLine()).trimmed(), QStringLiteral("question"));
+        station->kill();
+        QVERIFY(station->waitForFinished(60000));
+        if (backend != Backend::Sqlite) {
+            SessionLock gone(t.db(), SessionLock::Kind::Receipt, 1);
+            QTRY_VERIFY_WITH_TIMEOUT(gone.tryLock(), 60000);
+            gone.unlock();
+        }
+        utils->host = kHere;
+        SignedIn session(t.db());
+        QVERIFY(session.ok);
+        QCOMPARE(dayEnd().onAccount, QStringLiteral("103.50"));
+        ScriptedPrompts prompts;
+        // The back office merges while the station asks what it left undecided.
+        prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin"))
+            .textContains(kQuestion)
+            .then(mergeBloggsIntoSmith)
+            .press(QStringLiteral("&No"));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt")).textContains(countered);
+        restart(kHere)->checkGuiPerms();
+        QCOMPARE(prompts.pending(), 0);
+    } else {
+        HotelSales* w = restart(kHere);
+        SignedIn session(t.db());
+        QVERIFY(session.ok);
+        const auto meanwhile = [&] {
+            QVERIFY(TestSql::endSession(utils->db(), other));
+            // Another station's day-end, another program, as in sessionEnded.
+            std::unique_ptr<QProcess> station(startStation(t, QStringLiteral("dayend"), 0));
+            QVERIFY(station->waitForFinished(120000));
+            QVERIFY2(station->exitCode() == 0, station->readAllStandardError().constData());
+            QCOMPARE(QString::fromLatin1(station->readAllStandardOutput()).section(QLatin1Char('\n'), 1, 1),
+                     QStringLiteral("onacc 103.50"));
+            // The back office merges at a third station.
+            utils->connectionName = QStringLiteral("till2");
+            mergeBloggsIntoSmith();
+            utils->connectionName.clear();
+            if (no == QLatin1String("live"))
+                reconnect();
+        };
+        w->EFTAmountEdit->setText(QStringLiteral("103.50"));
+        {
+            ScriptedPrompts prompts;
+            prompts.expectDialog(QStringLiteral("SemperGui"), choose(kHouseBar));
+            prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin"))
+                .textContains(kQuestion)
+                .then(meanwhile)
+                .press(QStringLiteral("&No"));
+            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"))
+                .textContains(no == QLatin1String("live") ? countered
+                                                          : QStringLiteral("the connection to the database was lost"));
+            w->processReceipt();
+            QCOMPARE(prompts.pending(), 0);
+        }
+        if (no == QLatin1String("kept")) {
+            ScriptedPrompts prompts;
+            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt")).textContains(countered);
+            reconnect();
+            m_window->checkGuiPerms();
+            QCOMPARE(prompts.pending(), 0);
+        }
+        QCOMPARE(session.exits, QList<int>());
+    }
+    // Both receipts are SMITH's, and he owes his 10.00 and the 103.50 nobody paid.
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber, AccountNumber, CounterOf FROM Receipt ORDER BY MyNumber")),
+             (QStringList{"1|5|0", "2|5|1"}));
+    utils->setDetails(kSmith);
+    m_window->refreshReceipt(kSmith);
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("113.50"));
+    QCOMPARE(dayEnd().onAccount, QStringLiteral("-103.50"));
 }
 
 KELVARIN_TEST_MAIN_WITH_STATIONS(TestHotelUndecided, stationMain)

@@ -10,9 +10,11 @@
 #include "core/SessionLock.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
+#include "documents/DocPrint.h"
 #include "mainwindow/Sales.h"
 #include "till/SemperGui.h"
 
+#include <QDomElement>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -97,6 +99,10 @@ private Q_SLOTS:
     void chargeRefusedAfterTheSessionEnded();
     void chargeRefusedAfterAnotherPayment_data() { TestDatabase::addBackendRows(); }
     void chargeRefusedAfterAnotherPayment();
+    void declinedPrintMeanwhile_data();
+    void declinedPrintMeanwhile();
+    void printedReceiptTakenBack_data();
+    void printedReceiptTakenBack();
 
 private:
     bool build(const QSqlDatabase& db);
@@ -720,14 +726,8 @@ void TestSalesSemper::chargeRefusedAfterAnotherPayment()
     SemperSales other(nullptr, "sales2");
     utils->setDetails(kClient);
     server.onMessage = [&] {
-        if (server.received.size() != 3)
-            return;
-        utils->connectionName = QStringLiteral("till2");
-        other.refreshReceipt(kClient);
-        QCOMPARE(other.CurBalEdit->text(), QStringLiteral("53.50"));
-        other.CashAmountEdit->setText(QStringLiteral("53.50"));
-        other.processReceipt();
-        utils->connectionName.clear();
+        if (server.received.size() == 3)
+            payInCashElsewhere(&other, QStringLiteral("till2"), QStringLiteral("53.50"));
     };
     SemperSales* w = m_window;
     w->refreshReceipt(kClient);
@@ -747,6 +747,169 @@ void TestSalesSemper::chargeRefusedAfterAnotherPayment()
              (QStringList{"1", "2", "3"}));
     w->refreshReceipt(kClient);
     QCOMPARE(w->CurBalEdit->text(), QStringLiteral("50.00"));
+}
+
+// With receipts printed, BLOGGS pays to HOUSE BAR; while the receipt's preview is up another station
+// takes the rest of the debt in cash, or the till's session ends and a day-end counts the receipt. The
+// cashier declines the print, so the hotel is never charged: the receipt, which can no longer be taken
+// back, is countered and BLOGGS owes what it paid again, as after a refused charge.
+void TestSalesSemper::declinedPrintMeanwhile_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("meanwhile"); // "payment" or "dayend"
+    QTest::addColumn<QString>("eft");
+    QTest::addColumn<QString>("counter");   // the counter receipt's number
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "another station's payment").constData()) << b << "payment" << "50.00" << "3";
+        if (b != Backend::Sqlite) // a session that ends
+            QTest::newRow((n + "a day-end after the session ended").constData()) << b << "dayend" << "103.50" << "2";
+    }
+}
+
+void TestSalesSemper::declinedPrintMeanwhile()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, eft);
+    QFETCH(QString, counter);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
+    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("till2"));
+    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), true);
+    Settings::write(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
+    QVERIFY(build(t.db()));
+    SignedIn session(t.db());
+    QVERIFY(session.ok);
+    FakeSemper server;
+    Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
+    server.script = {kLookupReply, kAccountReply, QStringLiteral("TRUE")};
+    SemperSales till2(nullptr, "sales2");
+    utils->setDetails(kClient);
+    SemperSales* w = m_window;
+    const auto duringThePreview = [&] {
+        if (meanwhile == QLatin1String("payment")) {
+            // Its receipt is not previewed: that is another station's screen.
+            Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+            payInCashElsewhere(&till2, QStringLiteral("till2"), QStringLiteral("53.50"));
+            Settings::write(QStringLiteral("/Global/PrintReceipt"), true);
+            return;
+        }
+        QVERIFY(TestSql::endSession(utils->db(), other));
+        w->rightsTicks = 100;
+        for (int tick = 0; tick < 3 && !DbConnection::answers(utils->db()); ++tick)
+            w->checkGuiPerms();
+        QVERIFY(DbConnection::answers(utils->db()));
+        utils->cashUp();
+    };
+    const QString owed = meanwhile == QLatin1String("payment") ? QStringLiteral("50.00") : QStringLiteral("103.50");
+    DayEnd during;
+    w->refreshReceipt(kClient);
+    w->EFTAmountEdit->setText(eft);
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("SemperGui"), choose(QStringLiteral("7,HOUSE BAR")));
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), [&](QDialog* d) {
+            duringThePreview();
+            d->findChild<QPushButton*>(QStringLiteral("pushButton4"))->click(); // close: not printed
+            return d->result();
+        });
+        if (meanwhile == QLatin1String("dayend"))
+            expectDayEnd(prompts, &during);
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"))
+            .textContains(QStringLiteral("Receipt # 1 was not printed, so nothing was charged to the hotel, but a "
+                                         "day-end or a payment at another station had used the receipt meanwhile"))
+            .textContains(QStringLiteral("Receipt # %1 of minus its amount was posted instead: nothing was charged, "
+                                         "and %2 is owed again.")
+                              .arg(counter, owed));
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(session.exits, QList<int>());
+    QCOMPARE(server.received.size(), 2); // the lookups: no charge went out
+    if (meanwhile == QLatin1String("dayend")) {
+        QCOMPARE(during.receipts, QStringList{"1"});
+        QCOMPARE(during.onAccount, QStringLiteral("103.50"));
+    }
+    w->refreshReceipt(kClient);
+    QCOMPARE(w->CurBalEdit->text(), owed);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT CounterOf FROM Receipt WHERE MyNumber=:n"),
+                  {{QStringLiteral("n"), counter}}),
+             QStringList{"1"});
+}
+
+// With receipts printed, the receipt of a room charge is printed before the hotel is asked. The hotel
+// then refuses, or does not answer and the cashier says it was not charged: the receipt is taken back,
+// the cashier is told the printed receipt does not stand, and the next receipt (paid in cash) is printed
+// and stored under a number of its own.
+void TestSalesSemper::printedReceiptTakenBack_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("hotel"); // "refuses" or "silent"
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "refused").constData()) << b << "refuses";
+        QTest::newRow((n + "no answer, not charged").constData()) << b << "silent";
+    }
+}
+
+void TestSalesSemper::printedReceiptTakenBack()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, hotel);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), true);
+    Settings::write(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
+    QVERIFY(build(t.db()));
+    FakeSemper server;
+    Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
+    server.script = {kLookupReply, kAccountReply, QStringLiteral("FALSE")};
+    if (hotel == QLatin1String("silent"))
+        server.answer[2] = FakeSemper::Answer::Broken;
+    QStringList printed; // each printed receipt's number and what it says was paid
+    const auto print = [&printed](QDialog* d) {
+        const QDomElement root = utils->docPrint->rootElement;
+        printed << root.firstChildElement(QStringLiteral("head")).attribute(QStringLiteral("number")) + QLatin1Char('|')
+                       + root.firstChildElement(QStringLiteral("item")).attribute(QStringLiteral("description"));
+        d->findChild<QPushButton*>(QStringLiteral("pushButton2"))->click(); // print
+        return d->result();
+    };
+    SemperSales* w = m_window;
+    w->refreshReceipt(kClient);
+    w->EFTAmountEdit->setText(QStringLiteral("103.50"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("SemperGui"), choose(QStringLiteral("7,HOUSE BAR")));
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), print);
+        if (hotel == QLatin1String("refuses"))
+            prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kFailure);
+        else
+            prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin"))
+                .textContains(QStringLiteral("did not answer the charge of receipt # 1"))
+                .press(QStringLiteral("&No"));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"))
+            .textContains(QStringLiteral(": it has been taken back, and nothing was paid. The printed receipt # 1 "
+                                         "does not stand; its number is not given to another receipt."));
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt")), QStringList{"0"});
+    QCOMPARE(w->EFTAmountEdit->text(), QStringLiteral("103.50"));
+
+    w->EFTAmountEdit->clear();
+    w->CashAmountEdit->setText(QStringLiteral("103.50"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), print);
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(printed, (QStringList{"1|On Account - Thank you", "2|Payment - Thank you"}));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt")), QStringList{"2"});
+    QCOMPARE(w->clears, 1);
 }
 
 KELVARIN_TEST_MAIN(TestSalesSemper)
