@@ -1017,6 +1017,8 @@ void TestHotelUndecided::askedElsewhereAfterLostSession()
     QCOMPARE(session.exits, QList<int>());
     readBack(receipts, owed, onAccount);
     QCOMPARE(server.received.size(), 3);
+}
+
 // BLOGGS's room charge is undecided when a day-end counts it, and BLOGGS is then merged into SMITH, who
 // owes 10.00, while the cashier is asked whether the hotel charged it: at the till whose session ended
 // (the No kept until the connection is back, or answered once it is), or when the station that was
