@@ -1064,7 +1064,7 @@ void TestHotelUndecided::mergedMeanwhile()
             }
         });
         QTRY_VERIFY_WITH_TIMEOUT(station->canReadLine() || station->state() == QProcess::NotRunning, 90000);
-        QCOMPARE(QString::fromLatin1(station->readLine()).trimmed(), QStringLiteral("question"));
+        QCOMPARE(QString::fromUtf8(station->readLine()).trimmed(), asked(QStringLiteral("103.50")));
         station->kill();
         QVERIFY(station->waitForFinished(60000));
         if (backend != Backend::Sqlite) {
