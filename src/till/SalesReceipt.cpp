@@ -274,9 +274,10 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account, bool refused, i
         }
         qlonglong towards = 0;
         qlonglong written = 0; // the key of its Journal row: what was written after it has a higher one
+        QString paidBy;        // the waiter whose row it is
         if (ran && !verdict) {
             ran = Sql::exec(q,
-                            QStringLiteral("SELECT Description, Status, CrossRef, Id FROM Journal WHERE "
+                            QStringLiteral("SELECT Description, Status, CrossRef, Id, Waiter FROM Journal WHERE "
                                            "MyNumber=:receipt AND (Description='R' OR Description='VR')"),
                             number);
             if (ran) {
@@ -289,6 +290,7 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account, bool refused, i
                 else {
                     towards = q.value(2).toLongLong();
                     written = q.value(3).toLongLong();
+                    paidBy = q.value(4).toString();
                 }
                 q.finish();
             }
@@ -339,6 +341,10 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account, bool refused, i
                                            "(Description='I' OR Description='IA' OR Description='RF')"),
                             number)
                   && Sql::exec(q, QStringLiteral("DELETE FROM Receipt WHERE MyNumber=:receipt"), number);
+        // On the cash account a later payment of the same waiter may have marked her bills settled on the
+        // strength of this one: those it no longer covers are open again, as after a void.
+        if (ran && !verdict && shared)
+            ran = WaiterAccount::reopenUncovered(q, account, paidBy);
         // A refused charge that stands was paid by nobody: countered in this transaction, while the
         // checks above hold.
         QSqlError counterError;

@@ -181,7 +181,7 @@ void TestShopDay::walkData(Backend backend)
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("steps");
-    QList<quint32> seeds = {44, 2026, 7919, 13, 16, 30, 4, 40, 5, 32, 33, 61, 64, 57, 5702, 8191};
+    QList<quint32> seeds = {44, 2026, 7919, 13, 16, 30, 4, 40, 5, 32, 33, 61, 64, 57, 5702, 8191, 118, 121};
     if (!qEnvironmentVariableIsEmpty("KELVARIN_WALK_SEED"))
         seeds = {quint32(qEnvironmentVariableIntValue("KELVARIN_WALK_SEED"))};
     const int steps = qEnvironmentVariableIsEmpty("KELVARIN_WALK_STEPS")
