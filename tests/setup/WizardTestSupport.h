@@ -210,15 +210,18 @@ inline QStringList journalOf(const QString& path)
 {
     QFile file(path);
     const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(20) : QByteArray();
-    const auto both = [&](char version) { return head.size() == 20 && head.at(18) == version && head.at(19) == version; };
+    const auto both = [&](char version) {
+        return head.size() == 20 && head.at(18) == version && head.at(19) == version;
+    };
     QStringList found{both(2)   ? QStringLiteral("header: WAL")
                       : both(1) ? QStringLiteral("header: rollback journal")
                                 : QStringLiteral("header: ") + QString::fromLatin1(head.toHex())};
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         const QFileInfo beside(path + QLatin1String(suffix));
-        found << QStringLiteral("%1: %2").arg(QLatin1String(suffix), !beside.exists()     ? QStringLiteral("not there")
-                                                                     : beside.size() == 0 ? QStringLiteral("empty")
-                                                                                          : QStringLiteral("holds bytes"));
+        found << QStringLiteral("%1: %2").arg(QLatin1String(suffix), !beside.exists() ? QStringLiteral("not there")
+                                                                     : beside.size() == 0
+                                                                         ? QStringLiteral("empty")
+                                                                         : QStringLiteral("holds bytes"));
     }
     return found;
 }

@@ -787,17 +787,17 @@ void TestFailedInstall::failedSetUpGivesTheJournalModeBack()
     QFETCH(QString, mode);
     QFETCH(bool, heldOpen);
     const QString path = m_dir->filePath(QStringLiteral("Kundenkartei Ærø.db"));
-    QCOMPARE(inSqliteFile(path, {QStringLiteral("PRAGMA journal_mode=") + mode, QStringLiteral("CREATE TABLE kunden (name TEXT)"),
+    QCOMPARE(inSqliteFile(path, {QStringLiteral("PRAGMA journal_mode=") + mode,
+                                 QStringLiteral("CREATE TABLE kunden (name TEXT)"),
                                  QStringLiteral("INSERT INTO kunden VALUES ('Zoë Brandt')"),
                                  QStringLiteral("INSERT INTO kunden VALUES ('ÅSA Lind')")}),
              QStringList{mode});
     const QStringList journalBefore = journalOf(path);
-    QCOMPARE(journalBefore,
-             QStringList({QStringLiteral("header: rollback journal"),
-                          mode == QLatin1String("delete")     ? QStringLiteral("-journal: not there")
-                          : mode == QLatin1String("truncate") ? QStringLiteral("-journal: empty")
-                                                              : QStringLiteral("-journal: holds bytes"),
-                          QStringLiteral("-wal: not there"), QStringLiteral("-shm: not there")}));
+    QCOMPARE(journalBefore, QStringList({QStringLiteral("header: rollback journal"),
+                                         mode == QLatin1String("delete")     ? QStringLiteral("-journal: not there")
+                                         : mode == QLatin1String("truncate") ? QStringLiteral("-journal: empty")
+                                                                             : QStringLiteral("-journal: holds bytes"),
+                                         QStringLiteral("-wal: not there"), QStringLiteral("-shm: not there")}));
     const QFileDevice::Permissions permissions = QFileInfo(path).permissions();
     const QStringList tables{QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"),
                              QStringLiteral("SELECT name FROM kunden ORDER BY name")};

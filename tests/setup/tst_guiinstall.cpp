@@ -556,10 +556,11 @@ void TestGuiInstall::sqliteFileOfAnotherProgram()
         QCOMPARE(prompts.seen().first().buttons,
                  other ? QStringList({"Continue", "Back"}) : QStringList({"Continue", "Exit"}));
         const QString question = prompts.seen().first().text;
-        QCOMPARE(question.contains(QLatin1String("\nIt will be switched to WAL (write-ahead logging) mode, and it stays "
-                                                 "in that mode: an older SQLite, a read-only copy of it or a network "
-                                                 "share may then no longer open it.")),
-                 other && !wal);
+        QCOMPARE(
+            question.contains(QLatin1String("\nIt will be switched to WAL (write-ahead logging) mode, and it stays "
+                                            "in that mode: an older SQLite, a read-only copy of it or a network "
+                                            "share may then no longer open it.")),
+            other && !wal);
     }
     // Looked at, not opened for writing: the file as it was, and nothing made beside it.
     QCOMPARE(contentOf(path), before);
