@@ -620,6 +620,10 @@ void GUIInstall::checkDatabase()
         if (found.openToOthers)
             question += tr("\nIts permissions stay as they are: the other users who may read or change it now may "
                            "read or change the shop's data in it too.");
+        // Kelvarin's tills share the file in WAL mode, which is kept in the file itself.
+        if (sqliteChosen() && !found.walMode)
+            question += tr("\nIt will be switched to WAL (write-ahead logging) mode, and it stays in that mode: an "
+                           "older SQLite, a read-only copy of it or a network share may then no longer open it.");
         const int answer =
             Prompt::information(this, tr("Create Database"), question, {tr("Continue"), tr("Back")}, 1, 1);
         if (answer == 0) {

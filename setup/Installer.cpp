@@ -429,6 +429,7 @@ bool Installer::run()
     m_largestBackupChunk = 0;
     m_sampleRowsLoaded = false;
     m_made.clear();
+    m_journalBefore.clear();
     m_notice.clear();
     m_fatalTitle.clear();
     m_fatalText.clear();
@@ -460,6 +461,7 @@ QString Installer::undo()
     // An open transaction of the schema rolls back with the connection.
     connection().close();
     QStringList left;
+    QStringList back;
     for (auto it = m_made.crbegin(); it != m_made.crend(); ++it) {
         const Made& made = *it;
         QString error;
@@ -481,6 +483,15 @@ QString Installer::undo()
             if (QFileInfo::exists(made.name) && !QFile::setPermissions(made.name, made.mode))
                 left << QStringLiteral("%1: its permissions could not be set back").arg(made.name);
             break;
+        case Made::JournalMode:
+            if (setJournalModeBack(made, &error))
+                back << QStringLiteral("The database %1 is in its own journal mode (%2) again.")
+                            .arg(made.name, made.before.value(0));
+            else
+                left << QStringLiteral("%1: it stays in WAL (write-ahead logging) mode; its own journal mode (%2) "
+                                       "could not be set back: %3")
+                            .arg(made.name, made.before.value(0), error);
+            break;
         default:
             if (!undoOnServer(made, &error))
                 left << error;
@@ -489,8 +500,46 @@ QString Installer::undo()
     }
     m_made.clear();
     if (left.isEmpty())
-        return QStringLiteral("Everything the installation had done was taken back.");
+        return (QStringList{QStringLiteral("Everything the installation had done was taken back.")} + back)
+            .join(QLatin1Char('\n'));
     return QStringLiteral("Not all the installation had done could be taken back:\n%1").arg(left.join(QLatin1Char('\n')));
+}
+
+void Installer::noteSwitchToWal()
+{
+    if (m_journalBefore.isEmpty())
+        return;
+    m_made.push_back({Made::JournalMode, m_request.database, {m_journalBefore}});
+    m_journalBefore.clear();
+}
+
+bool Installer::setJournalModeBack(const Made& made, QString* error)
+{
+    const QString mode = made.before.value(0);
+    // Only the modes journalMode() names go into the statement.
+    if (!QStringList{QStringLiteral("delete"), QStringLiteral("truncate"), QStringLiteral("persist")}.contains(mode)) {
+        *error = QStringLiteral("%1 is no journal mode").arg(mode);
+        return false;
+    }
+    if (ShopFile::journalMode(made.name) != QLatin1String("wal"))
+        return true;
+    // SQLite leaves WAL mode only when no other connection has the file open ("database is locked").
+    QString reason;
+    QString now;
+    const bool done = withConnection(QStringLiteral("-journal"), made.name, m_request.user, m_request.password, &reason,
+                                     [&](QSqlDatabase& db) {
+                                         QSqlQuery q(db);
+                                         if (!q.exec(QStringLiteral("PRAGMA journal_mode=%1").arg(mode)) || !q.next()) {
+                                             reason = serverReason(q.lastError());
+                                             return false;
+                                         }
+                                         now = q.value(0).toString();
+                                         return true;
+                                     });
+    if (done && now == mode)
+        return true;
+    *error = done ? QStringLiteral("SQLite kept it in %1 mode").arg(now) : reason.trimmed();
+    return false;
 }
 
 // One thing done on a server (or in an SQLite file: its tables), taken back as the administrator.
@@ -627,6 +676,10 @@ bool Installer::install()
             m_notice = QStringLiteral("The Kelvarin database %1 could be read or changed by other users.\nIt is now "
                                       "readable and writable by you only.")
                            .arg(r.database);
+        // Read before anything opens it: the first open switches the file to WAL mode.
+        const QString journal = ShopFile::journalMode(r.database);
+        if (journal != QLatin1String("wal"))
+            m_journalBefore = journal;
     }
 
     if (r.create) {
@@ -650,6 +703,7 @@ bool Installer::install()
                                            "details provided\n"),
                             error));
     }
+    noteSwitchToWal();
 
     // A database that has the tables already (made by an earlier set-up) gets what it lacks.
     if ((r.create || r.restore) && !upgrade(db))
@@ -704,6 +758,7 @@ Installer::ExistingDatabase Installer::findDatabase() const
         if (!file.exists() || file.size() == 0)
             return found;
         found.openToOthers = bool(file.permissions() & kOthers);
+        found.walMode = ShopFile::journalMode(file.absoluteFilePath()) == QLatin1String("wal");
         QStringList tables;
         if (!ShopFile::tables(file.absoluteFilePath(), &tables, &found.error)) {
             found.known = false;
@@ -1040,6 +1095,7 @@ bool Installer::createOther(QSqlDatabase& db)
                      failed(QStringLiteral("The Kelvarin database could not be created\n"),
                             notMade.isEmpty() ? error : notMade));
     }
+    noteSwitchToWal();
     // A file that held something already keeps it: the tables go in as one transaction, and a failure
     // after it drops those made.
     bool complete = false;

@@ -54,9 +54,9 @@ public:
     // True when the database is ready. False after a fatal error (the first statement of the set-up
     // that fails is one): everything this installation did is taken back first (the database, users,
     // SQLite file and folders it made; the tables it made in a database that was there; the grants it
-    // gave a user that was there; the mode it gave an SQLite file that was there), and then one box
-    // gives the server's or the system's reason and says whether all was taken back. The wizard then
-    // stays open with what was typed. What was there before is never removed.
+    // gave a user that was there; the mode and the journal mode it gave an SQLite file that was there),
+    // and then one box gives the server's or the system's reason and says whether all was taken back.
+    // The wizard then stays open with what was typed. What was there before is never removed.
     bool run();
 
     // A database as the administrator sees it (an SQLite file as it is on the disk), before anything
@@ -67,6 +67,7 @@ public:
         int tables = 0;      // the tables it holds
         bool shop = false;   // one of them is the shop's SysInfo: a Kelvarin database
         bool openToOthers = false; // SQLite: other users may read or write the file
+        bool walMode = false;      // SQLite: the file is in WAL (write-ahead logging) mode already
         QString error;
     };
     // MariaDB/MySQL, PostgreSQL and SQLite; for other drivers nothing is known. An SQLite file is only
@@ -164,6 +165,8 @@ private:
             Grant,       // an account given the database; `before`: its grants before (MySQL: as SHOW GRANTS
                          // writes them; PostgreSQL: its privileges on the database)
             Tables,      // tables made in a database that was there; `before`: its tables before
+            JournalMode, // an SQLite file that was there, switched to WAL mode; `before`: its journal mode
+                         // before (ShopFile::journalMode)
         } kind;
         QString name;
         QStringList before = {};
@@ -171,6 +174,12 @@ private:
     };
     std::vector<Made> m_made;
     bool undoOnServer(const Made& made, QString* error);
+    // Opening an SQLite file switches it to WAL mode: once it is open, a file that was in another
+    // journal mode (m_journalBefore, read before the first open) is noted for the undo.
+    void noteSwitchToWal();
+    // Gives the SQLite file `made.name` its journal mode `made.before` back; false with the reason.
+    bool setJournalModeBack(const Made& made, QString* error);
+    QString m_journalBefore;
     // A box that waits for the installation's success: what it says holds only then.
     QString m_notice;
     QString m_fatalTitle;

@@ -175,4 +175,21 @@ QByteArray sqliteHeader()
     return QByteArray("SQLite format 3\0", 16);
 }
 
+QString journalMode(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray head = file.read(kWalModeByte + 1);
+    file.close();
+    if (!head.startsWith(sqliteHeader()) || head.size() <= kWalModeByte)
+        return QString();
+    if (walMode(head))
+        return QStringLiteral("wal");
+    const QFileInfo journal(realPath(path) + QStringLiteral("-journal"));
+    if (!journal.isFile())
+        return QStringLiteral("delete");
+    return journal.size() == 0 ? QStringLiteral("truncate") : QStringLiteral("persist");
+}
+
 } // namespace ShopFile

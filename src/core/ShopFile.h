@@ -33,4 +33,10 @@ bool tables(const QString& path, QStringList* tables, QString* reason);
 // The 16 bytes every SQLite database file begins with.
 QByteArray sqliteHeader();
 
+// The journal mode of the SQLite database file `path` as a program left it, read from its header and
+// the journal beside it (only WAL mode is kept in the file; a program in another mode shows it by the
+// journal it leaves): "wal"; "truncate" with an empty journal beside it; "persist" with one that holds
+// bytes; else "delete". Empty when the file is no SQLite database. Only reads.
+QString journalMode(const QString& path);
+
 } // namespace ShopFile

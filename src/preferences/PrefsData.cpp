@@ -168,6 +168,16 @@ bool writeUser(QSqlQuery& q, const QString& name, const QVariantMap& row, const 
                      bindings);
 }
 
+bool codeInUse(QSqlQuery& q, const QString& codeHash, const QString& name, bool* inUse)
+{
+    *inUse = false;
+    if (!Sql::exec(q, QStringLiteral("SELECT COUNT(*) FROM Personel WHERE Code=:code AND Name<>:name"),
+                   {{QStringLiteral("code"), codeHash}, {QStringLiteral("name"), name}}))
+        return false;
+    *inUse = q.next() && q.value(0).toInt() > 0;
+    return true;
+}
+
 bool addUser(QSqlQuery& q, const QString& name, const QString& initials, const QString& codeHash)
 {
     return Sql::exec(q, QStringLiteral("INSERT INTO Personel (Name, SP, Code) VALUES (:name, :sp, :code)"),

@@ -41,6 +41,8 @@ bool readUser(QSqlQuery& q, const QString& name, QVariantMap* row);
 // Writes SP, Commision, Gross, CashAcc and the rights of every row named `name`. The login code is
 // written only when `codeHash` is not empty.
 bool writeUser(QSqlQuery& q, const QString& name, const QVariantMap& row, const QString& codeHash);
+// Whether a user not named `name` has the login code whose hash is `codeHash`.
+bool codeInUse(QSqlQuery& q, const QString& codeHash, const QString& name, bool* inUse);
 // Adds a user with its name, initials and hashed login code; the rest takes the schema's defaults.
 bool addUser(QSqlQuery& q, const QString& name, const QString& initials, const QString& codeHash);
 bool deleteUser(QSqlQuery& q, const QString& name);

@@ -57,6 +57,28 @@ QString touchKey(const QString& name)
     return QStringLiteral("/Personal/VendPage/") + name;
 }
 
+// A login code is one person's (the UNIQUE key on Personel.Code): a code another person has is
+// refused in words, since the database's own refusal shows the statement and, on MariaDB, the code's
+// hash. Asked before the statement that stores `codeHash` for `name`, and again once that statement
+// has failed (`failed`): another back office may have given the code away in between, and the key
+// refused this one. True when nothing more may be done: the code was refused, or the database's error
+// was shown.
+bool codeRefused(Prefs* dialog, const QString& title, const QString& codeHash, const QString& name,
+                 const QSqlQuery* failed = nullptr)
+{
+    bool inUse = false;
+    QSqlQuery q(utils->db());
+    const bool read = codeHash.isEmpty() || PrefsData::codeInUse(q, codeHash, name, &inUse);
+    if (inUse) {
+        Prompt::warning(dialog, title, Prefs::tr("That login code belongs to another person: choose another code."));
+        return true;
+    }
+    if (!failed && read)
+        return false;
+    utils->showDBError(failed ? *failed : q);
+    return true;
+}
+
 } // namespace
 
 void Prefs::userSelected(const QString& name)
@@ -113,6 +135,12 @@ void Prefs::updateUser()
                              {{LineEdit32, tr("The commission"), TypedNumber::Kind::Percent, 2, FieldCheck::kMaxMoney,
                                &commission, false, true}}))
         return;
+    // Only a code typed now is written, as its hash; an empty field keeps the stored code.
+    const QString code = LineEdit31->text();
+    const QString codeHash = code.isEmpty() ? QString() : LoginCode::hash(code);
+    const QString title = tr("Kelvarin - Preferences");
+    if (codeRefused(this, title, codeHash, name))
+        return;
     utils->logAction(QStringLiteral("Personel"), tr("User %1 updated").arg(name), QString(), '0');
 
     QSqlQuery q(utils->db());
@@ -128,10 +156,8 @@ void Prefs::updateUser()
     for (const auto& [column, box] : rightBoxes(*this))
         row.insert(column, box->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
     row.insert(QStringLiteral("CashAcc"), account);
-    // Only a code typed now is written, as its hash; an empty field keeps the stored code.
-    const QString code = LineEdit31->text();
-    if (!PrefsData::writeUser(q, name, row, code.isEmpty() ? QString() : LoginCode::hash(code))) {
-        utils->showDBError(q);
+    if (!PrefsData::writeUser(q, name, row, codeHash)) {
+        codeRefused(this, title, codeHash, name, &q);
         return;
     }
     LineEdit31->clear();
@@ -232,9 +258,12 @@ void Prefs::newUser()
                             .arg(existing));
         return;
     }
+    const QString codeHash = LoginCode::hash(answers.at(2));
+    if (codeRefused(this, tr("New User"), codeHash, answers.at(0)))
+        return;
     utils->logAction(QStringLiteral("Personel"), tr("New user %1 added to system").arg(answers.at(0)), QString(), '0');
-    if (!PrefsData::addUser(q, answers.at(0), answers.at(1), LoginCode::hash(answers.at(2)))) {
-        utils->showDBError(q);
+    if (!PrefsData::addUser(q, answers.at(0), answers.at(1), codeHash)) {
+        codeRefused(this, tr("New User"), codeHash, answers.at(0), &q);
         return;
     }
     reloadData();

@@ -1,3 +1,4 @@
+#include "OtherStation.h"
 #include "PrefsFixture.h"
 #include "Teardown.h"
 #include "TestDatabase.h"
@@ -45,6 +46,9 @@ bool addUser(const QSqlDatabase& db, const QString& name, const QString& code)
                 {{QStringLiteral("n"), name}, {QStringLiteral("c"), LoginCode::hash(code)}});
 }
 
+// The refusal of a login code that another person has.
+const QString kCodeInUse = QStringLiteral("That login code belongs to another person: choose another code.");
+
 QString rights(const QSqlDatabase& db, const QString& name)
 {
     return rows(db,
@@ -75,6 +79,10 @@ private Q_SLOTS:
     void newUserNamedLikeAnother();
     void deleteAndUnlock_data() { TestDatabase::addBackendRows(); }
     void deleteAndUnlock();
+    void loginCodeInUseRefusedInWords_data();
+    void loginCodeInUseRefusedInWords();
+    void loginCodeTakenMeanwhile_data();
+    void loginCodeTakenMeanwhile();
 
 private:
     QTemporaryDir m_install;
@@ -363,6 +371,104 @@ void TestPrefsUsers::deleteAndUnlock()
         dialog.PushButton14->click();
         dialog.pushButton17->click();
     }
+}
+
+void TestPrefsUsers::loginCodeInUseRefusedInWords_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("adding"); // a new person with the code, or the code typed for a person there
+    for (const Backend backend : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray name = TestDatabase::backendName(backend).toUtf8();
+        QTest::newRow((name + ": a new person").constData()) << backend << true;
+        QTest::newRow((name + ": a person's new code").constData()) << backend << false;
+    }
+}
+
+// A login code another person has (typed in other capitals: a code is one in any case) is refused in
+// words before anything is written: the box holds no statement, driver text or hash, the action log
+// has no row of it, nobody is added and no code changes. A person may type the code she has.
+void TestPrefsUsers::loginCodeInUseRefusedInWords()
+{
+    QFETCH(Backend, backend);
+    QFETCH(bool, adding);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(addUser(t.db(), QStringLiteral("Zoë Brandt"), QStringLiteral("AB12")));
+    QVERIFY(addUser(t.db(), QStringLiteral("Jürgen ÖZTÜRK"), QStringLiteral("4711")));
+    const QString codes = QStringLiteral("SELECT Name, Code FROM Personel ORDER BY Code");
+    const QStringList before = rows(t.db(), codes);
+    PrefsFixture::start(m_install.path());
+    Prefs dialog;
+    {
+        ScriptedPrompts prompts;
+        if (adding) {
+            prompts.expect(Prompt::Kind::Text, QStringLiteral("New User"), QStringLiteral("Enter the new users name"))
+                .answer(QStringLiteral("Ängela da Silva"));
+            prompts.expect(Prompt::Kind::Text, QStringLiteral("New User")).answer(QStringLiteral("ÄS"));
+            prompts.expect(Prompt::Kind::Text, QStringLiteral("New User")).answer(QStringLiteral("ab12"));
+            prompts.expect(Prompt::Kind::Warning, QStringLiteral("New User"), kCodeInUse);
+            dialog.PushButton16->click();
+        } else {
+            QVERIFY(select(dialog, QStringLiteral("Jürgen ÖZTÜRK")));
+            dialog.LineEdit31->setText(QStringLiteral("ab12"));
+            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Preferences"), kCodeInUse);
+            dialog.PushButton15->click();
+        }
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(rows(t.db(), codes), before);
+    QCOMPARE(actionLog(t.db()).filter(QStringLiteral("PERSONEL|")), QStringList());
+
+    if (!adding) {
+        dialog.LineEdit31->setText(QStringLiteral("4711"));
+        ScriptedPrompts prompts;
+        dialog.PushButton15->click();
+        QCOMPARE(prompts.seen().size(), 0);
+        QCOMPARE(rows(t.db(), codes), before);
+    }
+}
+
+void TestPrefsUsers::loginCodeTakenMeanwhile_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::newRow("mariadb") << Backend::MariaDb;
+    QTest::newRow("postgresql") << Backend::PostgreSql;
+}
+
+// Two back offices add a person with one code at once: the other one's row is not yet committed when
+// this one looks, so the UNIQUE key decides. This one waits for it, and once it is committed this one
+// is refused in words, with nobody added.
+void TestPrefsUsers::loginCodeTakenMeanwhile()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    PrefsFixture::start(m_install.path());
+    Prefs dialog;
+    // This back office's connection, which the other one sees waiting for the key.
+    const QString waiting =
+        backend == Backend::PostgreSql
+            ? QStringLiteral("SELECT cardinality(pg_blocking_pids(%1))")
+                  .arg(rows(utils->db(), QStringLiteral("SELECT pg_backend_pid()")).value(0))
+            : QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=%1 AND COMMAND<>'Sleep' "
+                             "AND INFO LIKE 'INSERT INTO Personel%'")
+                  .arg(rows(utils->db(), QStringLiteral("SELECT CONNECTION_ID()")).value(0));
+    OtherStation other(t, waiting);
+    QVERIFY(other.start([](const QSqlDatabase& station) {
+        return addUser(station, QStringLiteral("Zoë Brandt"), QStringLiteral("ab12"));
+    }));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("New User")).answer(QStringLiteral("Ängela da Silva"));
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("New User")).answer(QStringLiteral("ÄS"));
+        prompts.expect(Prompt::Kind::Text, QStringLiteral("New User")).answer(QStringLiteral("AB12"));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("New User"), kCodeInUse);
+        dialog.PushButton16->click();
+        other.join();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QVERIFY(other.committed());
+    QVERIFY2(other.waited(), "this back office never waited for the other one's row");
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Name, Code FROM Personel WHERE Name<>'Admin'")),
+             QStringList{QStringLiteral("Zoë Brandt|") + LoginCode::hash(QStringLiteral("AB12"))});
 }
 
 KELVARIN_TEST_MAIN(TestPrefsUsers)

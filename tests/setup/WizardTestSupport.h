@@ -9,6 +9,8 @@
 #include "core/DbConnection.h"
 #include "core/Settings.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -176,6 +178,52 @@ inline int clientsSeenByTheProgram(QString* error)
     QSqlDatabase::database(name, false).close();
     QSqlDatabase::removeDatabase(name);
     return clients;
+}
+
+// Runs `sql` in the SQLite file `path` (made when not there) and returns what the first column of
+// each row reads, joined by "|".
+inline QStringList inSqliteFile(const QString& path, const QStringList& sql)
+{
+    const QString name = QStringLiteral("sqlite-file");
+    QStringList read;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            read << db.lastError().text();
+        for (const QString& statement : sql) {
+            QSqlQuery q(db);
+            if (!q.exec(statement))
+                read << q.lastError().text();
+            while (q.isSelect() && q.next())
+                read << q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return read;
+}
+
+// An SQLite file's journal as the next program to open it finds it: the mode its header keeps (WAL,
+// or a rollback journal whose kind the program chooses) and the files SQLite keeps beside it.
+inline QStringList journalOf(const QString& path)
+{
+    QFile file(path);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(20) : QByteArray();
+    const auto both = [&](char version) {
+        return head.size() == 20 && head.at(18) == version && head.at(19) == version;
+    };
+    QStringList found{both(2)   ? QStringLiteral("header: WAL")
+                      : both(1) ? QStringLiteral("header: rollback journal")
+                                : QStringLiteral("header: ") + QString::fromLatin1(head.toHex())};
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const QFileInfo beside(path + QLatin1String(suffix));
+        found << QStringLiteral("%1: %2").arg(QLatin1String(suffix), !beside.exists() ? QStringLiteral("not there")
+                                                                     : beside.size() == 0
+                                                                         ? QStringLiteral("empty")
+                                                                         : QStringLiteral("holds bytes"));
+    }
+    return found;
 }
 
 // The wizard under test and a folder of the test's own, fresh for each test function, with the

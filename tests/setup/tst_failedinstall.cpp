@@ -178,6 +178,8 @@ private Q_SLOTS:
     void failedSetUpBesideTablesInAnotherCase();
     void upgradeBesideTablesInAnotherCase_data();
     void upgradeBesideTablesInAnotherCase();
+    void failedSetUpGivesTheJournalModeBack_data();
+    void failedSetUpGivesTheJournalModeBack();
 
 private:
     // Through the driver and administrator pages to the tasks page, with Create ticked; the restore is
@@ -763,6 +765,103 @@ void TestFailedInstall::upgradeBesideTablesInAnotherCase()
     QSqlDatabase::database(QStringLiteral("program"), false).close();
     QSqlDatabase::removeDatabase(QStringLiteral("program"));
     QCOMPARE(statements, QStringList());
+}
+
+void TestFailedInstall::failedSetUpGivesTheJournalModeBack_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("heldOpen"); // the other program reads the file while the set-up runs, and keeps it open
+    QTest::newRow("delete mode") << QStringLiteral("delete") << false;
+    QTest::newRow("truncate mode") << QStringLiteral("truncate") << false;
+    QTest::newRow("persist mode") << QStringLiteral("persist") << false;
+    QTest::newRow("delete mode, the other program keeps it open") << QStringLiteral("delete") << true;
+}
+
+// Another program's SQLite file with a rollback journal, set up into and failing part-way (the disk
+// fills up): opening it switched it to WAL mode, and the undo gives it its own journal mode back, with
+// what it keeps beside it, and the box says so; its tables and rows are as they were. While the other
+// program has the file open, SQLite keeps it in WAL mode, and the box names what stays. A second try
+// installs the shop, and the file is then in WAL mode.
+void TestFailedInstall::failedSetUpGivesTheJournalModeBack()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, heldOpen);
+    const QString path = m_dir->filePath(QStringLiteral("Kundenkartei Ærø.db"));
+    QCOMPARE(inSqliteFile(path, {QStringLiteral("PRAGMA journal_mode=") + mode,
+                                 QStringLiteral("CREATE TABLE kunden (name TEXT)"),
+                                 QStringLiteral("INSERT INTO kunden VALUES ('Zoë Brandt')"),
+                                 QStringLiteral("INSERT INTO kunden VALUES ('ÅSA Lind')")}),
+             QStringList{mode});
+    const QStringList journalBefore = journalOf(path);
+    QCOMPARE(journalBefore, QStringList({QStringLiteral("header: rollback journal"),
+                                         mode == QLatin1String("delete")     ? QStringLiteral("-journal: not there")
+                                         : mode == QLatin1String("truncate") ? QStringLiteral("-journal: empty")
+                                                                             : QStringLiteral("-journal: holds bytes"),
+                                         QStringLiteral("-wal: not there"), QStringLiteral("-shm: not there")}));
+    const QFileDevice::Permissions permissions = QFileInfo(path).permissions();
+    const QStringList tables{QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"),
+                             QStringLiteral("SELECT name FROM kunden ORDER BY name")};
+    const QStringList rowsBefore = inSqliteFile(path, tables);
+    QCOMPARE(rowsBefore, QStringList({"kunden", "Zoë Brandt", "ÅSA Lind"}));
+
+    toTasksPage(Backend::Sqlite, Server(), path, QStringLiteral("Kelvarin"), QStringLiteral("kqz"), true);
+    if (QTest::currentTestFailed())
+        return;
+    const QString otherProgram = QStringLiteral("other-program");
+    bool read = false;
+    const QMetaObject::Connection hook =
+        connect(child<QProgressBar>("ProgressBar1"), &QProgressBar::valueChanged, this, [&](int done) {
+            if (!heldOpen || done != 5 || read)
+                return;
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), otherProgram);
+            db.setDatabaseName(path);
+            if (!db.open())
+                return;
+            QSqlQuery q(db);
+            read = q.exec(QStringLiteral("SELECT COUNT(*) FROM kunden")) && q.next() && q.value(0).toInt() == 2;
+        });
+    {
+        DiskFillsUp full(32 * 1024);
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Critical, QStringLiteral("Create Database"))
+            .textContains(QStringLiteral("The database structure could not be stored."));
+        m_wizard->next();
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(prompts.seen().size(), 1);
+        const QString text = prompts.seen().first().text;
+        const QString expected =
+            heldOpen ? QStringLiteral("Not all the installation had done could be taken back:\n%1: it stays in WAL "
+                                      "(write-ahead logging) mode; its own journal mode (delete) could not be set "
+                                      "back: database is locked\nCorrect the details and try again.")
+                           .arg(path)
+                     : QStringLiteral("Everything the installation had done was taken back.\nThe database %1 is in its "
+                                      "own journal mode (%2) again.\nCorrect the details and try again.")
+                           .arg(path, mode);
+        QVERIFY2(text.endsWith(expected), qPrintable(text));
+    }
+    disconnect(hook);
+    QCOMPARE(read, heldOpen);
+    if (heldOpen) {
+        QCOMPARE(journalOf(path).first(), QStringLiteral("header: WAL"));
+        QSqlDatabase::database(otherProgram, false).close();
+        QSqlDatabase::removeDatabase(otherProgram);
+    } else {
+        QCOMPARE(journalOf(path), journalBefore);
+    }
+    QCOMPARE(QFileInfo(path).permissions(), permissions);
+    QCOMPARE(inSqliteFile(path, tables), rowsBefore);
+    QCOMPARE(pageName(), QStringLiteral("page_4"));
+    QVERIFY(storedSettings().isEmpty());
+
+    {
+        ScriptedPrompts prompts;
+        m_wizard->next();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(pageName(), QStringLiteral("page_6"));
+    QCOMPARE(journalOf(path).first(), QStringLiteral("header: WAL"));
+    QCOMPARE(inSqliteFile(path, {QStringLiteral("SELECT name FROM kunden ORDER BY name")}),
+             QStringList({"Zoë Brandt", "ÅSA Lind"}));
 }
 
 KELVARIN_TEST_MAIN(TestFailedInstall)

@@ -48,30 +48,6 @@ int modeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }
 
-// Runs `sql` in the SQLite file `path` (made when not there) and returns what the first column of
-// each row reads, joined by "|".
-QStringList inSqliteFile(const QString& path, const QStringList& sql)
-{
-    const QString name = QStringLiteral("sqlite-file");
-    QStringList read;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        if (!db.open())
-            read << db.lastError().text();
-        for (const QString& statement : sql) {
-            QSqlQuery q(db);
-            if (!q.exec(statement))
-                read << q.lastError().text();
-            while (q.isSelect() && q.next())
-                read << q.value(0).toString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return read;
-}
-
 // A port on which nothing listens.
 int closedPort()
 {
@@ -522,25 +498,33 @@ Q_DECLARE_METATYPE(SqliteFile)
 void TestGuiInstall::sqliteFileOfAnotherProgram_data()
 {
     QTest::addColumn<SqliteFile>("file");
-    QTest::newRow("another program's file, back") << SqliteFile::OtherProgramBack;
-    QTest::newRow("another program's file, continue") << SqliteFile::OtherProgramContinue;
-    QTest::newRow("a Kelvarin database, continue") << SqliteFile::KelvarinDatabase;
+    QTest::addColumn<bool>("wal"); // the file is in WAL mode already
+    QTest::newRow("another program's file, back") << SqliteFile::OtherProgramBack << false;
+    QTest::newRow("another program's file, continue") << SqliteFile::OtherProgramContinue << false;
+    QTest::newRow("another program's file in WAL mode, continue") << SqliteFile::OtherProgramContinue << true;
+    QTest::newRow("a Kelvarin database, continue") << SqliteFile::KelvarinDatabase << false;
 }
 
 // An SQLite file chosen on the driver page that holds another program's table: the tasks page says so,
 // as for a database of that kind on a server, and looking at it changes nothing of it. Back goes to
 // the driver page; Continue installs the shop beside the other program's table, whose users keep the
-// file (its mode stays). A Kelvarin database is used as it is, and closed to others as before.
+// file (its mode stays); it is switched to WAL mode, which the question says unless it is in that
+// mode already. A Kelvarin database is used as it is, and closed to others as before.
 void TestGuiInstall::sqliteFileOfAnotherProgram()
 {
     QFETCH(SqliteFile, file);
+    QFETCH(bool, wal);
     const bool other = file != SqliteFile::KelvarinDatabase;
     const QString path = m_dir->filePath(QStringLiteral("Adressbuch Zoë.db"));
     QStringList made = other ? QStringList{QStringLiteral("CREATE TABLE contacts (name TEXT)"),
                                            QStringLiteral("INSERT INTO contacts VALUES ('Zoë Brandt')")}
                              : Schema::SqLiteCmds();
-    QCOMPARE(inSqliteFile(path, made), QStringList());
+    if (wal)
+        made.prepend(QStringLiteral("PRAGMA journal_mode=WAL"));
+    QCOMPARE(inSqliteFile(path, made), wal ? QStringList{QStringLiteral("wal")} : QStringList());
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+    const QStringList journalBefore = journalOf(path);
+    QCOMPARE(journalBefore.first(), wal ? QStringLiteral("header: WAL") : QStringLiteral("header: rollback journal"));
     const QByteArray before = contentOf(path);
     const QString earlier = m_dir->filePath(QStringLiteral("earlier.db"));
 
@@ -571,11 +555,17 @@ void TestGuiInstall::sqliteFileOfAnotherProgram()
         QCOMPARE(prompts.seen().size(), 1);
         QCOMPARE(prompts.seen().first().buttons,
                  other ? QStringList({"Continue", "Back"}) : QStringList({"Continue", "Exit"}));
+        const QString question = prompts.seen().first().text;
+        QCOMPARE(
+            question.contains(QLatin1String("\nIt will be switched to WAL (write-ahead logging) mode, and it stays "
+                                            "in that mode: an older SQLite, a read-only copy of it or a network "
+                                            "share may then no longer open it.")),
+            other && !wal);
     }
     // Looked at, not opened for writing: the file as it was, and nothing made beside it.
     QCOMPARE(contentOf(path), before);
     QCOMPARE(modeOf(path), 0644);
-    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+    QCOMPARE(journalOf(path), journalBefore);
     if (file == SqliteFile::OtherProgramBack) {
         QCOMPARE(pageName(), QStringLiteral("page_2"));
         settings->sync();
@@ -597,6 +587,7 @@ void TestGuiInstall::sqliteFileOfAnotherProgram()
     }
     QCOMPARE(pageName(), QStringLiteral("page_6"));
     QCOMPARE(modeOf(path), other ? 0644 : 0600);
+    QCOMPARE(inSqliteFile(path, {QStringLiteral("PRAGMA journal_mode")}), QStringList{QStringLiteral("wal")});
     QStringList tables = inSqliteFile(path, {QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
                                                             "AND name IN ('contacts', 'SysInfo') ORDER BY name")});
     QCOMPARE(tables, other ? QStringList({"SysInfo", "contacts"}) : QStringList{"SysInfo"});
