@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Backup {
@@ -315,7 +316,7 @@ LineReader::Result LineReader::next(QByteArrayView* line)
     }
 }
 
-QString sequenceResetSql(const Schema::Table& table)
+QString sequenceResetSql(const Schema::Table& table, qint64 given)
 {
     const QString name = QLatin1String(table.name);
     const QString sequence = Schema::sequenceName(name);
@@ -326,26 +327,34 @@ QString sequenceResetSql(const Schema::Table& table)
     }
     if (sequence.isEmpty() || key.isEmpty())
         return QString();
-    // The next number is one past the highest key; an empty table starts again at 1. Journal's keys
-    // also live on in its archive: new rows are numbered past those too.
+    // The next number is one past the highest key, and past what the counter had given; an empty table
+    // that had given nothing starts again at 1. Journal's keys also live on in its archive: new rows are
+    // numbered past those too.
     const QString archived = name == QLatin1String("Journal")
                                  ? QStringLiteral("(SELECT COALESCE(MAX(Id), 0) FROM JournalArchive)")
                                  : QStringLiteral("0");
-    return QStringLiteral("SELECT setval('%1', GREATEST(COALESCE(MAX(%2), 0), %4) + 1, false) FROM %3")
-        .arg(sequence, key, name, archived);
+    return QStringLiteral("SELECT setval('%1', GREATEST(COALESCE(MAX(%2), 0), %4, %5) + 1, false) FROM %3")
+        .arg(sequence, key, name, archived, QString::number(qMax<qint64>(given, 0)));
 }
 
-QStringList journalKeyResetSql(DbFamily family, qint64 highest)
+QStringList counterResetSql(DbFamily family, const QString& table, qint64 highest)
 {
+    const Schema::Table* known = Schema::table(table);
+    if (!known || highest <= 0
+        || std::none_of(known->columns.cbegin(), known->columns.cend(),
+                        [](const Schema::Column& c) { return c.key == Schema::Key::Auto; }))
+        return {};
+    const QString seq = QString::number(highest);
     switch (family) {
     case DbFamily::MySql:
-        return {QStringLiteral("ALTER TABLE Journal AUTO_INCREMENT = %1").arg(highest + 1)};
+        // The server keeps the counter past the highest key stored whatever it is told.
+        return {QStringLiteral("ALTER TABLE %1 AUTO_INCREMENT = %2").arg(table, QString::number(highest + 1))};
     case DbFamily::Sqlite:
         // The table's row in sqlite_sequence, made anew with the higher number (an empty table has none).
-        return {QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'Journal' AND seq < %1").arg(highest),
-                QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT 'Journal', %1 WHERE NOT EXISTS "
-                               "(SELECT 1 FROM sqlite_sequence WHERE name = 'Journal')")
-                    .arg(highest)};
+        return {QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '%1' AND seq < %2").arg(table, seq),
+                QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT '%1', %2 WHERE NOT EXISTS "
+                               "(SELECT 1 FROM sqlite_sequence WHERE name = '%1')")
+                    .arg(table, seq)};
     default:
         return {};
     }

@@ -16,8 +16,9 @@ class QIODevice;
 // "REPLACE INTO <table> (<columns>) VALUES ('<value>',...)" line per row, each value quoted, with a
 // quote written '' and a backslash, a line feed and a literal backslash-n escaped with a backslash.
 // The restore runs nothing else: a line is read into a row of a table of the schema and stored
-// through a statement with bound values, so no text of the file ever becomes SQL of its own. The last
-// line, the end mark (core/BackupMark.h), is checked rather than run.
+// through a statement with bound values, so no text of the file ever becomes SQL of its own. The comment
+// lines the backup writes (core/BackupMark.h), what the counters of printed numbers had given and the end
+// mark on the last line, are read rather than run.
 namespace Backup {
 
 struct Row {
@@ -91,13 +92,15 @@ private:
     bool m_failed = false;
 };
 
-// PostgreSQL: the statement that moves the sequence of `table` past its highest key, so that new rows
-// after a restore get new numbers. Empty for a table without a sequence.
-QString sequenceResetSql(const Schema::Table& table);
+// PostgreSQL: the statement that moves the sequence of `table` past its highest key, and past `given`
+// (what the counter had given where the backup was taken), so that new rows after a restore get new
+// numbers. Empty for a table without a sequence.
+QString sequenceResetSql(const Schema::Table& table, qint64 given = 0);
 
-// MySQL and SQLite: the statement that numbers new Journal rows past `highest`, the highest key kept in
-// JournalArchive, so that a key stays unique across both after a restore (PostgreSQL's sequence reset
-// does this). Empty for other databases.
-QStringList journalKeyResetSql(DbFamily family, qint64 highest);
+// MySQL and SQLite: the statements that number new rows of `table` (a table of the schema with an
+// automatic key) past `highest`, where its counter is not past that already: the highest key Journal
+// kept in JournalArchive, so that a key stays unique across both after a restore, or what a counter had
+// given where the backup was taken (PostgreSQL's sequence reset does both). Empty for other databases.
+QStringList counterResetSql(DbFamily family, const QString& table, qint64 highest);
 
 } // namespace Backup

@@ -1202,6 +1202,7 @@ bool Installer::restore(QSqlDatabase& db)
     qint64 stored = 0;         // of those, the ones the database took
     qint64 notRows = 0;
     qint64 markedRows = -1;    // the count of the end mark when it is the last line
+    QHash<QString, qint64> given; // what the counters of printed numbers had given, by table
     QStringList named;         // the first skipped lines, for the box
     qint64 skipped = 0;
     // The columns an earlier version did not keep (a journal's waiter, a counter's link), and which of
@@ -1240,6 +1241,14 @@ bool Installer::restore(QSqlDatabase& db)
             qint64 rows = 0;
             if (BackupMark::read(line, &rows)) {
                 markedRows = rows;
+                continue;
+            }
+            // Not a row, and not counted as one by the mark, which still has to follow.
+            QString counter;
+            qint64 number = 0;
+            if (BackupMark::readCounter(line, &counter, &number)) {
+                given[counter] = qMax(given.value(counter), number);
+                markedRows = -1;
                 continue;
             }
         }
@@ -1320,15 +1329,7 @@ bool Installer::restore(QSqlDatabase& db)
                      QStringLiteral("The Kelvarin database could not be restored.\n%1\n%2")
                          .arg(transaction.errorText(), kTryAgain));
     }
-    if (family == DbFamily::PostgreSql) {
-        resetSequences(db);
-    } else {
-        QSqlQuery highest(db);
-        if (highest.exec(QStringLiteral("SELECT COALESCE(MAX(Id), 0) FROM JournalArchive")) && highest.next()
-            && highest.value(0).toLongLong() > 0)
-            for (const QString& sql : Backup::journalKeyResetSql(family, highest.value(0).toLongLong()))
-                exec(db, sql);
-    }
+    resetCounters(db, given);
     setProgress(done);
 
     // One box for all that went wrong: whether the backup is whole, and the lines it lost.
@@ -1374,12 +1375,33 @@ QString Installer::notAShopBackup(QSqlDatabase& db, qint64 stored, qint64 lines)
         .arg(missing.join(QStringLiteral(" and ")));
 }
 
-// Restored rows bring their own keys; the sequences must number new rows after them.
-void Installer::resetSequences(QSqlDatabase& db)
+// Restored rows bring their own keys; the counters must number new rows after them, and after the
+// numbers a counter had given where the backup was taken (`given`, by table): a printed receipt taken
+// back since left no row, and its number is not given again.
+void Installer::resetCounters(QSqlDatabase& db, const QHash<QString, qint64>& given)
 {
+    const DbFamily family = DbConnection::family(db);
+    if (family == DbFamily::PostgreSql) {
+        for (const Schema::Table& t : Schema::tables()) {
+            const QString sql = Backup::sequenceResetSql(t, given.value(QLatin1String(t.name)));
+            if (!sql.isEmpty())
+                exec(db, sql);
+        }
+        return;
+    }
+    // MySQL and SQLite count on from the highest key stored themselves; Journal's keys also live on in
+    // its archive.
+    QHash<QString, qint64> highest = given;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT COALESCE(MAX(Id), 0) FROM JournalArchive")) && q.next())
+        highest[QStringLiteral("Journal")] = qMax(highest.value(QStringLiteral("Journal")), q.value(0).toLongLong());
+    q.finish();
     for (const Schema::Table& t : Schema::tables()) {
-        const QString sql = Backup::sequenceResetSql(t);
-        if (!sql.isEmpty())
+        const QString table = QLatin1String(t.name);
+        qint64 now = 0;
+        if (highest.value(table) <= 0 || (Sql::counterGiven(db, q, table, &now) && now >= highest.value(table)))
+            continue;
+        for (const QString& sql : Backup::counterResetSql(family, table, highest.value(table)))
             exec(db, sql);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFileDevice>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -145,7 +146,7 @@ private:
     // lines aside) leaves no shop in `db`: no row of it, or none of its details or staff; empty when
     // it does.
     static QString notAShopBackup(QSqlDatabase& db, qint64 stored, qint64 lines);
-    void resetSequences(QSqlDatabase& db);
+    void resetCounters(QSqlDatabase& db, const QHash<QString, qint64>& given);
     void writeSettings();
 
     void setStage(const QString& text);

@@ -13,27 +13,6 @@ namespace {
 
 enum class Dialect { MySql, Sqlite, PostgreSql };
 
-const QHash<QString, QString>& sequences()
-{
-    static const QHash<QString, QString> kSequences = {
-        {QStringLiteral("Personel"), QStringLiteral("personel_seq")},
-        {QStringLiteral("Clients"), QStringLiteral("clients_seq")},
-        {QStringLiteral("Journal"), QStringLiteral("journal_seq")},
-        {QStringLiteral("Invoice"), QStringLiteral("invoice_seq")},
-        {QStringLiteral("InvoiceItem"), QStringLiteral("invoiceitem_seq")},
-        {QStringLiteral("InvoiceItemArchive"), QStringLiteral("invoiceitemarchive_seq")},
-        {QStringLiteral("StockTrace"), QStringLiteral("stocktrace_seq")},
-        {QStringLiteral("StockTraceItem"), QStringLiteral("stocktraceitem_seq")},
-        {QStringLiteral("Receipt"), QStringLiteral("receipt_seq")},
-        {QStringLiteral("Actions"), QStringLiteral("actions_seq")},
-        {QStringLiteral("Returns"), QStringLiteral("returns_seq")},
-        {QStringLiteral("DTRHistory"), QStringLiteral("dtr_seq")},
-        {QStringLiteral("Compositions"), QStringLiteral("comp_seq")},
-        {QStringLiteral("CompositionContents"), QStringLiteral("compcont_seq")},
-    };
-    return kSequences;
-}
-
 // PostgreSQL declares the catalogue's price columns in an order of its own.
 const QStringList& postgresInventoryOrder()
 {
@@ -330,7 +309,7 @@ bool indexMadeFor(const Index& index, DbFamily family)
 
 QString sequenceName(const QString& table)
 {
-    return sequences().value(table);
+    return Sql::sequenceName(table);
 }
 
 const QStringList& MySqlCmds()

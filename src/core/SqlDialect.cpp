@@ -2,6 +2,7 @@
 #include "core/Money.h"
 #include "core/SqlQuery.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
@@ -236,6 +237,87 @@ QSqlRecord tableRecord(const QSqlDatabase& db, const QString& table)
 {
     const QString stored = storedTableName(db, table);
     return stored.isEmpty() ? QSqlRecord() : db.record(stored);
+}
+
+QString sequenceName(const QString& table)
+{
+    static const QHash<QString, QString> kSequences = {
+        {QStringLiteral("Personel"), QStringLiteral("personel_seq")},
+        {QStringLiteral("Clients"), QStringLiteral("clients_seq")},
+        {QStringLiteral("Journal"), QStringLiteral("journal_seq")},
+        {QStringLiteral("Invoice"), QStringLiteral("invoice_seq")},
+        {QStringLiteral("InvoiceItem"), QStringLiteral("invoiceitem_seq")},
+        {QStringLiteral("InvoiceItemArchive"), QStringLiteral("invoiceitemarchive_seq")},
+        {QStringLiteral("StockTrace"), QStringLiteral("stocktrace_seq")},
+        {QStringLiteral("StockTraceItem"), QStringLiteral("stocktraceitem_seq")},
+        {QStringLiteral("Receipt"), QStringLiteral("receipt_seq")},
+        {QStringLiteral("Actions"), QStringLiteral("actions_seq")},
+        {QStringLiteral("Returns"), QStringLiteral("returns_seq")},
+        {QStringLiteral("DTRHistory"), QStringLiteral("dtr_seq")},
+        {QStringLiteral("Compositions"), QStringLiteral("comp_seq")},
+        {QStringLiteral("CompositionContents"), QStringLiteral("compcont_seq")},
+    };
+    return kSequences.value(table);
+}
+
+bool counterGiven(const QSqlDatabase& db, QSqlQuery& query, const QString& table, qint64* given)
+{
+    *given = 0;
+    const QString stored = storedTableName(db, table);
+    if (stored.isEmpty())
+        return true;
+    switch (DbConnection::family(db)) {
+    case DbFamily::MySql: {
+        if (!isIdentifier(stored))
+            return failPrepare(query);
+        // The table's options as the server holds them now (information_schema may show statistics it
+        // cached long before): AUTO_INCREMENT=<the next number>, left out while that is the first.
+        if (!query.exec(QStringLiteral("SHOW CREATE TABLE ") + stored))
+            return false;
+        const QString create = query.next() ? query.value(1).toString() : QString();
+        query.finish();
+        static const QRegularExpression next(QStringLiteral("\\bAUTO_INCREMENT=(\\d+)"));
+        const QRegularExpressionMatch found = next.match(create, qMax<qsizetype>(create.lastIndexOf(QLatin1Char(')')), 0));
+        if (found.hasMatch())
+            *given = found.captured(1).toLongLong() - 1;
+        return true;
+    }
+    case DbFamily::PostgreSql: {
+        const QString sequence = sequenceName(table);
+        if (sequence.isEmpty())
+            return true;
+        // A sequence set to go on at n (setval with false) has given n - 1.
+        if (!query.exec(QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE last_value - 1 END FROM ")
+                        + sequence))
+            return false;
+        if (query.next())
+            *given = query.value(0).toLongLong();
+        query.finish();
+        return true;
+    }
+    case DbFamily::Sqlite: {
+        // sqlite_sequence is there once a table with AUTOINCREMENT has been made; it has a row for a
+        // table once that has numbered one.
+        if (!exec(query, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND "
+                                        "name='sqlite_sequence'")))
+            return false;
+        const bool counted = query.next() && query.value(0).toInt() > 0;
+        query.finish();
+        if (!counted)
+            return true;
+        if (!exec(query, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name=:table"),
+                  {{QStringLiteral("table"), stored}}))
+            return false;
+        if (query.next())
+            *given = query.value(0).toLongLong();
+        query.finish();
+        return true;
+    }
+    case DbFamily::Odbc:
+    case DbFamily::Unknown:
+        break;
+    }
+    return true;
 }
 
 QString dateText(const QDate& date)

@@ -55,6 +55,18 @@ bool deleteOneRow(QSqlQuery& query, const QString& table, const QString& where, 
 bool insertReturningKey(QSqlQuery& query, const QString& insertSql, const QString& keyColumn,
                         const Bindings& values, qint64* key);
 
+// The PostgreSQL sequence that numbers a table's automatic key ("receipt_seq" for Receipt); empty for a
+// table without one.
+QString sequenceName(const QString& table);
+
+// The highest number the database's own counter of `table`'s automatic key has given: MySQL's
+// AUTO_INCREMENT, PostgreSQL's sequence, SQLite's AUTOINCREMENT row in sqlite_sequence. It is past the
+// highest key stored where the rows of the last numbers were taken back. 0 when the counter has given
+// none, when the table is not there, and where the table keeps no counter past its rows (an SQLite
+// table made without AUTOINCREMENT). False, with the error on `query` (a query on `db`), when it could
+// not be read.
+bool counterGiven(const QSqlDatabase& db, QSqlQuery& query, const QString& table, qint64* given);
+
 // A half-open date range on `column`: "column >= :<fromName> AND column < :<nextName>". It holds for
 // date and date-and-time columns alike on every database. Bind with bindDateRange().
 QString dateRange(const QString& column, const QString& fromName = QStringLiteral("from"),

@@ -1,5 +1,5 @@
-// File > Backup: the database as a file of REPLACE INTO lines, one per row, closed by an end mark, and
-// the backup-media command that takes the file away.
+// File > Backup: the database as a file of REPLACE INTO lines, one per row, what the counters of printed
+// numbers have given and an end mark, and the backup-media command that takes the file away.
 #include "mainwindow/Sales.h"
 
 #include "core/BackupMark.h"
@@ -120,8 +120,8 @@ void Sales::backup()
     QSqlDatabase db = utils->db();
     const QStringList tables = db.tables();
     QSqlQuery query(db);
-    int tablesRead = 0;
     qint64 rowsWritten = 0;
+    QStringList written; // the tables written, by their names in the database
     for (const QString& table : tables) {
         statusBar()->showMessage(tr("Processing %1").arg(table));
         if (isLeftOut(db, table))
@@ -146,7 +146,7 @@ void Sales::backup()
             discard();
             return;
         }
-        ++tablesRead;
+        written << table;
         while (query.next()) {
             QString line = head;
             for (int i = 0; i < fields.size(); ++i) {
@@ -163,9 +163,23 @@ void Sales::backup()
     }
     // A database whose tables the connection cannot list (MariaDB lists none for a database name that
     // holds a quote) would give an empty file that looks like a backup of an empty database.
-    if (tablesRead == 0) {
+    if (written.isEmpty()) {
         abort(tr("no tables were found in the database"));
         return;
+    }
+    // What the counters of printed numbers have given, read once their rows are written: a receipt
+    // printed and taken back since left no row, and the restored shop must not give its number again.
+    for (const QString& table : BackupMark::counterTables()) {
+        if (!written.contains(table, Qt::CaseInsensitive))
+            continue;
+        qint64 given = 0;
+        if (!Sql::counterGiven(db, query, table, &given)) {
+            utils->showDBError(query);
+            discard();
+            return;
+        }
+        if (given > 0)
+            pending += (BackupMark::counterLine(table, given) + QLatin1Char('\n')).toUtf8();
     }
     // The restore tells a whole backup by this last line.
     pending += (BackupMark::line(rowsWritten) + QLatin1Char('\n')).toUtf8();

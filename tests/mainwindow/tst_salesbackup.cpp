@@ -276,6 +276,21 @@ void TestSalesBackup::roundTrip()
     };
     for (const auto& row : rows)
         QVERIFY2(Sql::exec(q, row.first, row.second), qPrintable(q.lastError().text()));
+    // A receipt and a bill whose numbers were given and whose rows were taken back since (a refused room
+    // charge, a bill moved into another table's): the counters have passed them.
+    const QStringList counted = {QStringLiteral("Receipt"), QStringLiteral("Invoice")};
+    QStringList given;
+    QList<qint64> takenBack;
+    for (const QString& table : counted) {
+        qint64 taken = 0;
+        QVERIFY2(Sql::insertReturningKey(q, QStringLiteral("INSERT INTO %1 (AccountNumber) VALUES (50)").arg(table),
+                                         QStringLiteral("MyNumber"), {}, &taken),
+                 qPrintable(q.lastError().text()));
+        QVERIFY(Sql::exec(q, QStringLiteral("DELETE FROM %1 WHERE MyNumber = :n").arg(table),
+                          {{QStringLiteral("n"), taken}}));
+        given << BackupMark::counterLine(table, taken);
+        takenBack << taken;
+    }
     const bool mySql = backend == Backend::MariaDb;
     const QMap<QString, QStringList> before = snapshot(t.db(), mySql);
     QVERIFY(before.value(QStringLiteral("Clients")).size() >= 4);
@@ -299,7 +314,10 @@ void TestSalesBackup::roundTrip()
     QCOMPARE(QFileInfo(fileName).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
              QFile::ReadOwner | QFile::WriteOwner);
     const QStringList lines = fileLines(fileName);
-    QVERIFY(!lines.isEmpty());
+    QVERIFY(lines.size() > 3);
+    // What the counters gave, after the rows and before the end mark.
+    QCOMPARE(lines.mid(lines.size() - 3, 2), given);
+    QVERIFY(BackupMark::read(lines.last()));
     for (const QString& line : lines) {
         QVERIFY2(!line.contains(QLatin1String("Login"), Qt::CaseInsensitive), qPrintable(line));
         QVERIFY2(!line.startsWith(QLatin1String("REPLACE INTO temp "), Qt::CaseInsensitive), qPrintable(line));
@@ -342,6 +360,20 @@ void TestSalesBackup::roundTrip()
     QCOMPARE(balances(copy, kept), wanted);
     QCOMPARE(balances(copy, summed), wanted);
     QCOMPARE(TestSql::waiterBalanceDifferences(copy), QStringList());
+
+    // The copy numbers the next receipt and bill past the numbers taken back, not only past the rows.
+    QSqlQuery c(copy);
+    for (int i = 0; i < counted.size(); ++i) {
+        const qint64 stored =
+            TestSql::rows(copy, QStringLiteral("SELECT COALESCE(MAX(MyNumber), 0) FROM %1").arg(counted.at(i)))
+                .value(0)
+                .toLongLong();
+        qint64 next = 0;
+        QVERIFY2(Sql::insertReturningKey(c, QStringLiteral("INSERT INTO %1 (AccountNumber) VALUES (50)").arg(counted.at(i)),
+                                         QStringLiteral("MyNumber"), {}, &next),
+                 qPrintable(c.lastError().text()));
+        QCOMPARE(next, qMax(stored, takenBack.at(i)) + 1);
+    }
 }
 
 // The exact lines: quotes doubled, line feeds and backslashes escaped, numbers in plain form whatever

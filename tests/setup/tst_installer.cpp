@@ -50,6 +50,8 @@ private Q_SLOTS:
     void restoreBackup();
     void restoreKeepsJournalKeys_data() { TestDatabase::addBackendRows(); }
     void restoreKeepsJournalKeys();
+    void restoreCarriesCounters_data();
+    void restoreCarriesCounters();
     void restoreOfAnEarlierBackupFillsTheWaiter_data() { TestDatabase::addBackendRows(); }
     void restoreOfAnEarlierBackupFillsTheWaiter();
     void backupLineReader();
@@ -275,6 +277,19 @@ QStringList shopLines()
 {
     return {backupLine(QStringLiteral("SysInfo"), {"ALINE1", "TaxMode"}, {"Laden Zoë", "I"}),
             backupLine(QStringLiteral("Personel"), {"Name", "Code"}, {"Zoë", LoginCode::hash(QStringLiteral("4711"))})};
+}
+
+// The request to install `t` and restore the backup `lines`, each ended by a line feed, written into
+// `fileName`; an empty backup file name when the file could not be written.
+InstallRequest restoring(const Target& t, const QString& fileName, const QStringList& lines)
+{
+    InstallRequest request = t.request();
+    request.restore = true;
+    QFile f(fileName);
+    const QByteArray content = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    if (f.open(QIODevice::WriteOnly) && f.write(content) == content.size())
+        request.backupFile = fileName;
+    return request;
 }
 
 bool settingsWritten(const InstallRequest& r)
@@ -557,15 +572,8 @@ void TestInstaller::restoreKeepsJournalKeys()
     };
     lines << shopLines() << BackupMark::line(7);
     QTemporaryDir dir;
-    const QString backupFile = dir.filePath(QStringLiteral("keys.qbk"));
-    {
-        QFile f(backupFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    }
-    InstallRequest request = t.request();
-    request.restore = true;
-    request.backupFile = backupFile;
+    const InstallRequest request = restoring(t, dir.filePath(QStringLiteral("keys.qbk")), lines);
+    QVERIFY(!request.backupFile.isEmpty());
     RecordingProgress progress;
     Installer installer(request, &progress, t.installConnection());
     {
@@ -588,6 +596,70 @@ void TestInstaller::restoreKeepsJournalKeys()
                                   "VALUES (6, 'I', 1, 44)")));
     const qint64 next = single(db, QStringLiteral("SELECT Id FROM Journal WHERE MyNumber = 44")).toLongLong();
     QVERIFY2(next > 30 && next > payment, qPrintable(QString::number(next)));
+}
+
+// What the counters of receipts and bills had given travels in the backup in comment lines before the
+// end mark: the restored database numbers new receipts and bills past them, also past numbers whose
+// rows were taken back. A backup of an earlier version, without those lines, restores as before: new
+// numbers past the highest stored. Neither shows a box or skips a line.
+void TestInstaller::restoreCarriesCounters_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QStringList>("counters"); // the counter lines
+    QTest::addColumn<QString>("receipt");      // the number of the next receipt, then the next bill
+    QTest::addColumn<QString>("bill");
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QString n = TestDatabase::backendName(b);
+        QTest::addRow("%s: past what the counters gave", qPrintable(n))
+            << b << QStringList{BackupMark::counterLine(QStringLiteral("Receipt"), 5),
+                                BackupMark::counterLine(QStringLiteral("Invoice"), 9)}
+            << "6" << "10";
+        QTest::addRow("%s: an earlier version's backup", qPrintable(n)) << b << QStringList() << "3" << "8";
+        QTest::addRow("%s: counters behind the rows", qPrintable(n))
+            << b << QStringList{BackupMark::counterLine(QStringLiteral("Receipt"), 1),
+                                BackupMark::counterLine(QStringLiteral("Invoice"), 3)}
+            << "3" << "8";
+    }
+}
+
+void TestInstaller::restoreCarriesCounters()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QStringList, counters);
+    QFETCH(QString, receipt);
+    QFETCH(QString, bill);
+    KELVARIN_TARGET(t, backend);
+    const QStringList receiptColumns = {"MyNumber", "MyDate", "AccountNumber", "CashAmount", "Tendered"};
+    QStringList lines = {
+        backupLine(QStringLiteral("Receipt"), receiptColumns, {"1", "2026-03-05", "1", "20.00", "20.00"}),
+        backupLine(QStringLiteral("Receipt"), receiptColumns, {"2", "2026-03-05", "1", "5.00", "5.00"}),
+        backupLine(QStringLiteral("Invoice"), {"MyNumber", "MyDate", "AccountNumber", "Status"},
+                   {"7", "2026-03-05", "1", "C"}),
+    };
+    lines << shopLines() << counters << BackupMark::line(5);
+    QTemporaryDir dir;
+    const InstallRequest request = restoring(t, dir.filePath(QStringLiteral("counters.qbk")), lines);
+    QVERIFY(!request.backupFile.isEmpty());
+    Installer installer(request, nullptr, t.installConnection());
+    {
+        ScriptedPrompts prompts;
+        QVERIFY(installer.run());
+        QCOMPARE(prompts.seen().size(), 0);
+    }
+    QCOMPARE(installer.failures(), 0);
+    QVERIFY(!installer.restoreIncomplete());
+    QString error;
+    QVERIFY2(t.openAsUser(&error), qPrintable(error));
+    QSqlQuery q(t.userDb());
+    qint64 key = 0;
+    QVERIFY2(Sql::insertReturningKey(q, QStringLiteral("INSERT INTO Receipt (AccountNumber) VALUES (1)"),
+                                     QStringLiteral("MyNumber"), {}, &key),
+             qPrintable(q.lastError().text()));
+    QCOMPARE(QString::number(key), receipt);
+    QVERIFY2(Sql::insertReturningKey(q, QStringLiteral("INSERT INTO Invoice (AccountNumber, Status) VALUES (1, 'P')"),
+                                     QStringLiteral("MyNumber"), {}, &key),
+             qPrintable(q.lastError().text()));
+    QCOMPARE(QString::number(key), bill);
 }
 
 void TestInstaller::restoreBackup()
@@ -803,15 +875,8 @@ void TestInstaller::restoreOfAnEarlierBackupFillsTheWaiter()
     };
     lines << shopLines() << BackupMark::line(9);
     QTemporaryDir dir;
-    const QString backupFile = dir.filePath(QStringLiteral("old.qbk"));
-    {
-        QFile f(backupFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
-    }
-    InstallRequest request = t.request();
-    request.restore = true;
-    request.backupFile = backupFile;
+    const InstallRequest request = restoring(t, dir.filePath(QStringLiteral("old.qbk")), lines);
+    QVERIFY(!request.backupFile.isEmpty());
     Installer installer(request, nullptr, t.installConnection());
     {
         ScriptedPrompts prompts;
@@ -861,7 +926,18 @@ void TestInstaller::backupLineReader()
     QVERIFY2(device.reads <= 2 * (size / block) + 8, qPrintable(QString::number(device.reads)));
 }
 
-enum class Hostile { Whole, CutShort, LostLine, ForeignBytes, ManyBadLines, LongLine, TextFile, EmptyFile, NoShop };
+enum class Hostile {
+    Whole,
+    CutShort,
+    LostLine,
+    ForeignBytes,
+    ManyBadLines,
+    LongLine,
+    TextFile,
+    EmptyFile,
+    NoShop,
+    ForeignCounters
+};
 Q_DECLARE_METATYPE(Hostile)
 
 void TestInstaller::hostileBackups_data()
@@ -878,6 +954,7 @@ void TestInstaller::hostileBackups_data()
         {"a text file", Hostile::TextFile},
         {"an empty file", Hostile::EmptyFile},
         {"accounts only", Hostile::NoShop},
+        {"counters the backup does not write", Hostile::ForeignCounters},
     };
     for (Backend backend : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         for (const auto& c : cases)
@@ -986,6 +1063,18 @@ void TestInstaller::hostileBackups()
         restored = false;
         box = notABackup + QStringLiteral("it holds no row of a Kelvarin table.\nNothing was restored.") + takenBack;
         break;
+    case Hostile::ForeignCounters: {
+        // Only the counters of printed numbers, by their names, with a number a key holds.
+        const QStringList foreign = {QStringLiteral("-- Kelvarin counter: Clients has given 99"),
+                                     QStringLiteral("-- Kelvarin counter: Receipt; DROP TABLE Clients has given 9"),
+                                     QStringLiteral("-- Kelvarin counter: Receipt has given 99999999999")};
+        content = shop + row(1) + (foreign.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8() + mark(6);
+        clients = 1;
+        box = QStringLiteral("3 of 6 lines of the backup were skipped:");
+        for (int i = 0; i < foreign.size(); ++i)
+            box += QStringLiteral("\nLine %1: it does not store a row of a Kelvarin table.\n").arg(i + 4) + foreign.at(i);
+        break;
+    }
     case Hostile::NoShop:
         content = row(1) + row(2) + mark(2);
         restored = false;

@@ -1,5 +1,7 @@
 #include "FakeSemper.h"
 #include "HotelFixture.h"
+#include "Installer.h"
+#include "RestoreRequest.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -24,6 +26,7 @@
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -103,6 +106,8 @@ private Q_SLOTS:
     void declinedPrintMeanwhile();
     void printedReceiptTakenBack_data();
     void printedReceiptTakenBack();
+    void printedNumberAfterRestore_data();
+    void printedNumberAfterRestore();
 
 private:
     bool build(const QSqlDatabase& db);
@@ -910,6 +915,118 @@ void TestSalesSemper::printedReceiptTakenBack()
     QCOMPARE(printed, (QStringList{"1|On Account - Thank you", "2|Payment - Thank you"}));
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt")), QStringList{"2"});
     QCOMPARE(w->clears, 1);
+}
+
+// Receipt 1 pays part of BLOGGS's debt in cash; receipt 2, a room charge, is printed and the hotel
+// refuses it, so it is taken back and leaves no row. The till's backup, restored by the set-up into a
+// new database (on the same kind of database, or on another, as when a shop moves to a server): the
+// next receipt a till on the restored database prints is No. 3, not a second No. 2.
+void TestSalesSemper::printedNumberAfterRestore_data()
+{
+    QTest::addColumn<Backend>("from");
+    QTest::addColumn<Backend>("to");
+    const QList<QPair<Backend, Backend>> moves = {
+        {Backend::Sqlite, Backend::Sqlite},     {Backend::Sqlite, Backend::MariaDb},
+        {Backend::Sqlite, Backend::PostgreSql}, {Backend::MariaDb, Backend::Sqlite},
+        {Backend::PostgreSql, Backend::Sqlite}, {Backend::MariaDb, Backend::MariaDb},
+        {Backend::PostgreSql, Backend::PostgreSql},
+    };
+    for (const auto& [from, to] : moves)
+        QTest::addRow("%s to %s", qPrintable(TestDatabase::backendName(from)), qPrintable(TestDatabase::backendName(to)))
+            << from << to;
+}
+
+void TestSalesSemper::printedNumberAfterRestore()
+{
+    QFETCH(Backend, from);
+    QFETCH(Backend, to);
+    KELVARIN_OPEN_SCHEMA(t, from, true);
+    // Declared before the till on it: the restored database outlives it.
+    TestDatabase restored(to, QStringLiteral("restored"));
+    if (!restored.isOpen()) {
+        if (restored.required())
+            QFAIL(qPrintable(restored.error()));
+        QSKIP(qPrintable(restored.error()));
+    }
+    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), true);
+    Settings::write(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
+    Settings::write(QStringLiteral("/Global/BackupCmd"), QString());
+    QVERIFY(build(t.db()));
+    FakeSemper server;
+    Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
+    server.script = {kLookupReply, kAccountReply, QStringLiteral("FALSE")};
+    QStringList printed; // the number of each receipt printed
+    const auto print = [&printed](QDialog* d) {
+        printed << utils->docPrint->rootElement.firstChildElement(QStringLiteral("head")).attribute(QStringLiteral("number"));
+        d->findChild<QPushButton*>(QStringLiteral("pushButton2"))->click(); // print
+        return d->result();
+    };
+    SemperSales* w = m_window;
+    // Nobody signs in at these tills: the rights timer, which would find no Login row while the restore
+    // lets events through, stays still.
+    w->permissionTimer->stop();
+    w->refreshReceipt(kClient);
+    w->CashAmountEdit->setText(QStringLiteral("20.00"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), print);
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    w->refreshReceipt(kClient);
+    w->EFTAmountEdit->setText(QStringLiteral("83.50"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("SemperGui"), choose(QStringLiteral("7,HOUSE BAR")));
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), print);
+        prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kFailure);
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"))
+            .textContains(QStringLiteral("The printed receipt # 2 does not stand; its number is not given to another "
+                                         "receipt."));
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(printed, (QStringList{"1", "2"}));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt")), QStringList{"1"});
+
+    // The backup from the till's menu, and the set-up's restore of it into a new database.
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("shop.qbk"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::SaveFile, QStringLiteral("Choose a destination backup")).answer(fileName);
+        w->backup();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QString error;
+    QVERIFY2(restored.createSchema(&error), qPrintable(error));
+    {
+        ScriptedPrompts prompts; // no box: the backup is whole and every line restores
+        Installer installer(restoreRequest(restored, fileName), nullptr, QStringLiteral("restored"));
+        QVERIFY(installer.run());
+        QCOMPARE(installer.failures(), 0);
+    }
+    const QSqlDatabase copy = QSqlDatabase::database(QStringLiteral("restored"));
+    QCOMPARE(rows(copy, QStringLiteral("SELECT MyNumber FROM Receipt")), QStringList{"1"});
+
+    // A till on the restored database takes the rest in cash.
+    utils->connectionName = QStringLiteral("restored");
+    const auto back = qScopeGuard([] { utils->connectionName.clear(); });
+    {
+        SemperSales till(nullptr, "restoredTill");
+        till.permissionTimer->stop();
+        utils->setDetails(kClient);
+        till.refreshReceipt(kClient);
+        QCOMPARE(till.CurBalEdit->text(), QStringLiteral("83.50"));
+        till.CashAmountEdit->setText(QStringLiteral("83.50"));
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), print);
+        till.processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(printed, (QStringList{"1", "2", "3"}));
+    QCOMPARE(rows(copy, QStringLiteral("SELECT MyNumber FROM Receipt ORDER BY MyNumber")), (QStringList{"1", "3"}));
 }
 
 KELVARIN_TEST_MAIN(TestSalesSemper)
