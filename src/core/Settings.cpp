@@ -58,13 +58,14 @@ QList<Entry> build()
     add(QStringLiteral("/Global/BlueBg"), Form::Colour, QStringLiteral("#98bff0"), QStringLiteral("#98bff0"));
     add(QStringLiteral("/Global/DarkBlueBg"), Form::Colour, QStringLiteral("#e0e8f8"), QStringLiteral("#e0e8f8"));
     add(QStringLiteral("/Global/ButtonColourMode"), Form::Number, 2, 2);
-    add(QStringLiteral("/Global/PrintReceipt"), Form::Switch, false, true);
+    add(QStringLiteral("/Global/PrintReceipt"), Form::Switch, true, true);
     add(QStringLiteral("/Global/TakeOutChange"), Form::Switch, false, false);
     add(QStringLiteral("/Global/QtyCheck"), Form::Switch, true, true);
     add(QStringLiteral("/Global/FullScreen"), Form::Switch, false, false);
     add(QStringLiteral("/Global/LogActions"), Form::Switch, false, false);
-    // Install-relative: follows "/Global/InstallDir".
-    add(QStringLiteral("/Global/BackupCmd"), Form::Text, QString(), kInstallDir + QStringLiteral("/bin/backup"));
+    // Install-relative: follows "/Global/InstallDir". Stored empty, the backup copies to no medium.
+    const QString backup = kInstallDir + QStringLiteral("/bin/backup");
+    add(QStringLiteral("/Global/BackupCmd"), Form::Text, backup, backup);
 
     // E-mail. "/Global/Email0" to "/Global/Email9": the last ten recipients, read from 0 up to the
     // first empty one.
@@ -75,7 +76,7 @@ QList<Entry> build()
 
     // Serial devices of the pole display and the cash drawer. An empty port opens no port.
     add(QStringLiteral("/Global/DisplayPole"), Form::Word, QStringLiteral("None"), QString());
-    add(QStringLiteral("/Global/DisplaySpeed"), Form::Word, QStringLiteral("9600"), QStringLiteral("1200"));
+    add(QStringLiteral("/Global/DisplaySpeed"), Form::Word, QStringLiteral("1200"), QStringLiteral("1200"));
     add(QStringLiteral("/Global/DisplayDSR"), Form::Word, QStringLiteral("No"), QStringLiteral("No"));
     add(QStringLiteral("/Global/CashDraw"), Form::Word, QStringLiteral("None"), QString());
     add(QStringLiteral("/Global/CashDrawSpeed"), Form::Word, QStringLiteral("1200"), QStringLiteral("1200"));
@@ -99,12 +100,14 @@ QList<Entry> build()
 
     // Payment links.
     add(QStringLiteral("/Global/Semper/Enabled"), Form::Switch, false, false);
-    add(QStringLiteral("/Global/Semper/Host"), Form::Text, QString(), QStringLiteral("127.0.0.1"));
+    add(QStringLiteral("/Global/Semper/Host"), Form::Text, QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"));
     add(QStringLiteral("/Global/Semper/Port"), Form::Number, 1600, 1600);
-    add(QStringLiteral("/Global/Semper/Term"), Form::Text, QString(), QStringLiteral("0101"));
-    add(QStringLiteral("/Global/Semper/NewVersion"), Form::Switch, true, false);
+    // The batch message of the newer interface reads an absent terminal id as "0101," (the comma
+    // before the waiter included); the transaction message, and the dialog, as "0101".
+    add(QStringLiteral("/Global/Semper/Term"), Form::Text, QStringLiteral("0101"), QStringLiteral("0101"));
+    add(QStringLiteral("/Global/Semper/NewVersion"), Form::Switch, false, false);
     add(QStringLiteral("/Global/SnapScan/Enabled"), Form::Switch, false, false);
-    add(QStringLiteral("/Global/SnapScan/Host"), Form::Text, QString(), kSnapScanHost);
+    add(QStringLiteral("/Global/SnapScan/Host"), Form::Text, kSnapScanHost, kSnapScanHost);
     add(QStringLiteral("/Global/SnapScan/MerchantId"), Form::Text, QString(), QString());
     // Where the payment check sends its request; empty means "https://" and the host above.
     add(QStringLiteral("/Global/SnapScan/BaseUrl"), Form::Text, QString(), QString());
@@ -121,6 +124,8 @@ QList<Entry> build()
         add(g + QStringLiteral("/ColorMode"), Form::Number, 0, 0);
         add(g + QStringLiteral("/NumCopies"), Form::Number, 0, 0);
         add(g + QStringLiteral("/Margin"), Form::Amount, notRead, 0.6);
+        // Any word but the group's first one, "slip" and "slip40" prints pages without the logo: the
+        // dialog shows it on the "Page" radio.
         add(g + QStringLiteral("/Mode"), Form::Word, QString(), QString());
         if (g != QStringLiteral("/MailPrinter"))
             add(g + QStringLiteral("/Preview"), Form::Word, QString(), QString());
@@ -165,13 +170,13 @@ QList<Entry> build()
 
     // Preview and report viewer sizes.
     add(QStringLiteral("/Misc/PreviewFontSize"), Form::Number, 8, 8);
-    add(QStringLiteral("/Misc/PreviewWidth"), Form::Number, 530, 525);
-    add(QStringLiteral("/Misc/PreviewHeight"), Form::Number, 590, 790);
-    add(QStringLiteral("/Misc/RichTextFontSize"), Form::Number, 8, 22);
-    add(QStringLiteral("/Misc/RichTextWidth"), Form::Number, 530, 652);
-    add(QStringLiteral("/Misc/RichTextHeight"), Form::Number, 590, 702);
-    add(QStringLiteral("/Misc/RichTextZoom"), Form::Number, 1, 2);
-    add(QStringLiteral("/Misc/RichTextLines"), Form::Number, 24, 36);
+    add(QStringLiteral("/Misc/PreviewWidth"), Form::Number, 525, 525);
+    add(QStringLiteral("/Misc/PreviewHeight"), Form::Number, 790, 790);
+    add(QStringLiteral("/Misc/RichTextFontSize"), Form::Number, 22, 22);
+    add(QStringLiteral("/Misc/RichTextWidth"), Form::Number, 652, 652);
+    add(QStringLiteral("/Misc/RichTextHeight"), Form::Number, 702, 702);
+    add(QStringLiteral("/Misc/RichTextZoom"), Form::Number, 2, 2);
+    add(QStringLiteral("/Misc/RichTextLines"), Form::Number, 36, 36);
     add(QStringLiteral("/Misc/RichTextFont"), Form::Text, notRead, QStringLiteral("Sans Serif"));
 
     // Per-user values: the user's name, as stored, follows the prefix without a separator.

@@ -7,9 +7,10 @@
 
 // The settings store (maker "Ondrema", product "Kelvarin", user scope) and the catalogue of its keys.
 // Every key the system reads or writes is listed once in the catalogue with its value form, the
-// default the preferences dialog gives when it reads the key and the default of the other readers.
-// Readers go through the functions below, which take the reader's default from the catalogue unless
-// a caller passes its own (where a Part names a different default for that reader).
+// default of its readers and the default the preferences dialog shows for it. The dialog shows the
+// value in effect, so its default is the readers' one, put in the dialog's own words where it has
+// them ("None" for the empty port). Readers go through the functions below, which take the reader's
+// default from the catalogue unless a caller passes its own.
 
 // The program's one settings store; null until start-up (or a test) creates it.
 extern QSettings* settings;
@@ -30,7 +31,7 @@ struct Entry {
     QString key;           // absolute, case-sensitive; per-user and numbered keys end in their prefix
                            // ("/Personal/GUIStyle/", "/Global/Email")
     Form form;
-    QVariant dialogDefault; // invalid: the preferences dialog does not read the key
+    QVariant dialogDefault; // what the dialog shows for an absent key; invalid: the dialog does not read it
     QVariant readerDefault; // the default of the other readers
     bool perUser = false;   // the key is the prefix to which a user's name is appended
     bool numbered = false;  // the key is the prefix to which a number is appended
@@ -58,7 +59,7 @@ bool flag(const QString& key);
 bool flag(const QString& key, bool defaultValue);
 double amount(const QString& key);
 double amount(const QString& key, double defaultValue);
-// The default the preferences dialog gives for a key (the reader default where the dialog names none).
+// The default the preferences dialog shows for a key (the reader default where the dialog names none).
 QVariant dialogDefault(const QString& key);
 
 void write(const QString& key, const QVariant& value);

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVariantMap>
 
 class QCheckBox;
 class QComboBox;
@@ -123,7 +124,21 @@ private:
     // False after a message naming the first field that is refused; an empty field is 0.
     bool readNumbers(Numbers* numbers);
     // The save's steps after the SysInfo row.
-    void saveAfterSysInfo(const Numbers& numbers);
+    void saveAfterSysInfo(const Numbers& numbers, const QVariantMap& form);
+    // Every settings key the save writes, with the value the form holds for it now, as the save
+    // writes it (a bank note's value as its field's text).
+    QVariantMap formSettings() const;
+    // Whether the form's value of `key` differs from what the dialog showed.
+    bool edited(const QVariantMap& form, const QString& key) const;
+    // Writes `value` under `key`; the form's value counts as shown from now on, so another "OK" after
+    // a failed save does not log it again.
+    void store(const QVariantMap& form, const QString& key, const QVariant& value);
+    // Logs and stores a text value (and the like) that the form has changed.
+    void storeText(const QVariantMap& form, const QString& key, const char* action);
+    // formSettings() as the dialog opened: the stored values as the form shows them, an absent key as
+    // the default in effect. "OK" writes a key only when its field differs from this, so a dialog
+    // confirmed unchanged changes nothing the program reads and adds no key to the settings.
+    QVariantMap shown;
     QVariantList sysInfoValues(const Numbers& numbers) const;
     QPushButton* bankNoteButton(int note) const;
     QLineEdit* bankNoteValue(int note) const;

@@ -112,6 +112,8 @@ bool Prefs::load()
     semperVers->setChecked(dialogFlag(QStringLiteral("/Global/Semper/NewVersion")));
 
     reloadData();
+    // "OK" writes only what has been changed from here.
+    shown = formSettings();
     return true;
 }
 
@@ -160,14 +162,15 @@ void Prefs::loadSettings()
     for (const Printer& p : all)
         p.name->setText(Settings::text(QLatin1String(p.group) + QStringLiteral("/PrinterName"), QString()));
     for (const Printer& p : all) {
+        // The printing follows the exact words; any other (none, a misspelt one) prints pages.
         const QString mode = Settings::text(QLatin1String(p.group) + QStringLiteral("/Mode"), QString());
-        int checked = 3;
+        int checked = 1;
         if (mode == QLatin1String(p.firstWord))
             checked = 0;
-        else if (mode == QLatin1String("page"))
-            checked = 1;
         else if (mode == QLatin1String("slip"))
             checked = 2;
+        else if (mode == QLatin1String("slip40"))
+            checked = 3;
         for (int i = 0; i < 4; ++i)
             p.radios[i]->setChecked(i == checked);
         if (p.preview)

@@ -47,6 +47,99 @@ void Prefs::logTextChange(const QString& key, const QString& now, const char* ac
         utils->logAction(tr(action), tr("Old:'%1' New:'%2'").arg(before, now), QString(), '2');
 }
 
+bool Prefs::edited(const QVariantMap& form, const QString& key) const
+{
+    return form.value(key) != shown.value(key);
+}
+
+void Prefs::store(const QVariantMap& form, const QString& key, const QVariant& value)
+{
+    Settings::write(key, value);
+    shown.insert(key, form.value(key));
+}
+
+void Prefs::storeText(const QVariantMap& form, const QString& key, const char* action)
+{
+    if (!edited(form, key))
+        return;
+    const QString now = form.value(key).toString();
+    logTextChange(key, now, action);
+    store(form, key, now);
+}
+
+QVariantMap Prefs::formSettings() const
+{
+    QVariantMap f;
+    f.insert(QStringLiteral("/Global/QtyCheck"), checkBox37_2->isChecked());
+    f.insert(QStringLiteral("/Global/TakeOutChange"), checkBox40->isChecked());
+    f.insert(QStringLiteral("/Global/FullScreen"), checkBox42->isChecked());
+    f.insert(QStringLiteral("/Global/LogActions"), checkBox43->isChecked());
+    f.insert(QStringLiteral("/Global/PrintReceipt"), checkBox45->isChecked());
+    f.insert(QStringLiteral("/Global/SmtpServer"), SmtpServer->text());
+    f.insert(QStringLiteral("/Global/SmtpPort"), SmtpPort->value());
+    f.insert(QStringLiteral("/Global/FromEmail"), EmailAddress->text());
+    f.insert(QStringLiteral("/Global/BackupCmd"), BackupEdit->text());
+    const QList<SlipCode> slips = slipCodes();
+    for (const SlipCode& c : slips) {
+        f.insert(QStringLiteral("/SlipCodes/") + QLatin1String(c.key), c.slip80->text());
+        f.insert(QStringLiteral("/Slip40Codes/") + QLatin1String(c.key), c.slip40->text());
+    }
+    f.insert(QStringLiteral("/SlipCodes/BitImage"), comboBox10->currentText());
+    f.insert(QStringLiteral("/Slip40Codes/BitImage"), comboBox9->currentText());
+    f.insert(QStringLiteral("/Global/TextColor"), swatchColour(TextColor).name());
+    f.insert(QStringLiteral("/Global/RedBg"), swatchColour(RedBg).name());
+    f.insert(QStringLiteral("/Global/BlueBg"), swatchColour(BlueBg).name());
+    f.insert(QStringLiteral("/Global/DarkBlueBg"), swatchColour(DarkBlueBg).name());
+    // -1 while no colour mode is chosen (a stored number the radios do not know).
+    f.insert(QStringLiteral("/Global/ButtonColourMode"), buttonModeButtons->checkedId());
+
+    const char* const words[] = {nullptr, "page", "slip"};
+    for (const Printer& p : printers()) {
+        // The first of the three words that is checked; none of them is the 40-column slip.
+        QString mode = QStringLiteral("slip40");
+        for (int i = 0; i < 3; ++i) {
+            if (p.radios[i]->isChecked()) {
+                mode = QLatin1String(i == 0 ? p.firstWord : words[i]);
+                break;
+            }
+        }
+        f.insert(QLatin1String(p.group) + QStringLiteral("/Mode"), mode);
+        if (p.preview)
+            f.insert(QLatin1String(p.group) + QStringLiteral("/Preview"),
+                     p.preview->isChecked() ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    }
+    f.insert(QStringLiteral("/Global/PrintLogo"), logoPath);
+
+    for (int note = 1; note <= 6; ++note)
+        f.insert(QStringLiteral("/Global/BankNote%1Value").arg(note), bankNoteValue(note)->text().trimmed());
+    const struct {
+        const char* key;
+        QSpinBox* box;
+    } sizes[] = {{"/Misc/PreviewFontSize", spinBox3},    {"/Misc/PreviewWidth", spinBox4},
+                 {"/Misc/PreviewHeight", spinBox5},      {"/Misc/RichTextFontSize", spinBox3_2},
+                 {"/Misc/RichTextWidth", spinBox4_2},    {"/Misc/RichTextHeight", spinBox5_2},
+                 {"/Misc/RichTextZoom", spinBox9},       {"/Misc/RichTextLines", spinBox10}};
+    for (const auto& s : sizes)
+        f.insert(QLatin1String(s.key), s.box->value());
+    f.insert(QStringLiteral("/Global/DisplayPole"), comboBox4->currentText());
+    f.insert(QStringLiteral("/Global/DisplaySpeed"), comboBox6->currentText());
+    f.insert(QStringLiteral("/Global/CashDraw"), comboBox5->currentText());
+    f.insert(QStringLiteral("/Global/CashDrawSpeed"), comboBox7->currentText());
+    f.insert(QStringLiteral("/Global/DisplayDSR"), checkBox30->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
+    f.insert(QStringLiteral("/Global/CashDrawDSR"), checkBox31->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
+    f.insert(QStringLiteral("/Global/i18n"), languages.value(LangComboBox->currentText()));
+
+    f.insert(QStringLiteral("/Global/SnapScan/Enabled"), groupBoxSnapScan->isChecked());
+    f.insert(QStringLiteral("/Global/SnapScan/Host"), snapScanServer->text());
+    f.insert(QStringLiteral("/Global/SnapScan/MerchantId"), snapScanMerchantId->text());
+    f.insert(QStringLiteral("/Global/Semper/Enabled"), groupBox27->isChecked());
+    f.insert(QStringLiteral("/Global/Semper/Port"), semperPort->value());
+    f.insert(QStringLiteral("/Global/Semper/Host"), semperServer->text());
+    f.insert(QStringLiteral("/Global/Semper/Term"), semperTerm->text());
+    f.insert(QStringLiteral("/Global/Semper/NewVersion"), semperVers->isChecked());
+    return f;
+}
+
 bool Prefs::readNumbers(Numbers* n)
 {
     using Kind = TypedNumber::Kind;
@@ -111,87 +204,77 @@ void Prefs::saveSettings()
     if (!readNumbers(&numbers))
         return;
 
-    // 1. The watched values, before anything is written.
-    logTextChange(QStringLiteral("/Global/SmtpServer"), SmtpServer->text(), QT_TR_NOOP("Changed SMTP Server"));
-    const QString smtpKey = QStringLiteral("/Global/SmtpPort");
-    if (Settings::number(smtpKey, 0) != SmtpPort->value())
-        utils->logAction(tr("Changed SMTP Port"),
-                         tr("Old:'%1' New:'%2'")
-                             .arg(Settings::has(smtpKey) ? Settings::text(smtpKey, QString()) : QString(),
-                                  QString::number(SmtpPort->value())),
-                         QString(), '2');
-    logTextChange(QStringLiteral("/Global/FromEmail"), EmailAddress->text(), QT_TR_NOOP("Changed Email Address"));
-    logTextChange(QStringLiteral("/Global/BackupCmd"), BackupEdit->text(), QT_TR_NOOP("Changed Backup Media App"));
-    const struct {
-        const char* key;
-        QLineEdit* field;
-        const char* action;
-    } codes[] = {
-        {"/SlipCodes/BOLD", boldEdit, QT_TR_NOOP("Changed slip printer Bold codes")},
-        {"/SlipCodes/BOLDOFF", boldOffEdit, QT_TR_NOOP("Changed slip printer BoldOff codes")},
-        {"/SlipCodes/EMP", empEdit, QT_TR_NOOP("Changed slip printer Emp. codes")},
-        {"/SlipCodes/EMPOFF", empOffEdit, QT_TR_NOOP("Changed slip printer Emp. Off codes")},
-        {"/Slip40Codes/BOLD", boldEdit_2, QT_TR_NOOP("Changed slip40 printer Bold codes")},
-        {"/Slip40Codes/BOLDOFF", boldOffEdit_2, QT_TR_NOOP("Changed slip40 printer BoldOff codes")},
-        {"/Slip40Codes/EMP", empEdit_2, QT_TR_NOOP("Changed slip40 printer Emp. codes")},
-        {"/Slip40Codes/EMPOFF", empOffEdit_2, QT_TR_NOOP("Changed slip40 printer Emp. Off codes")},
-    };
-    for (const auto& c : codes)
-        logTextChange(QLatin1String(c.key), c.field->text(), c.action);
-    const struct {
-        const char* key;
-        QToolButton* button;
-        const char* action;
-    } colours[] = {
-        {"/Global/TextColor", TextColor, QT_TR_NOOP("Changed printer black")},
-        {"/Global/RedBg", RedBg, QT_TR_NOOP("Changed printer Red")},
-        {"/Global/BlueBg", BlueBg, QT_TR_NOOP("Changed printer Blue")},
-        {"/Global/DarkBlueBg", DarkBlueBg, QT_TR_NOOP("Changed printer DarkBlue")},
-    };
-    for (const auto& c : colours)
-        logTextChange(QLatin1String(c.key), swatchColour(c.button).name(), c.action);
+    // Only what the person changed is logged and written: a value left as the dialog showed it stays
+    // as it is stored, or absent (its default in effect).
+    const QVariantMap form = formSettings();
 
-    // 2. Written every time.
-    Settings::write(QStringLiteral("/Global/QtyCheck"), checkBox37_2->isChecked());
-    Settings::write(QStringLiteral("/Global/TakeOutChange"), checkBox40->isChecked());
-    Settings::write(QStringLiteral("/Global/FullScreen"), checkBox42->isChecked());
-    Settings::write(QStringLiteral("/Global/LogActions"), checkBox43->isChecked());
-    Settings::write(QStringLiteral("/Global/PrintReceipt"), checkBox45->isChecked());
-    Settings::write(QStringLiteral("/Global/SmtpServer"), SmtpServer->text());
-    Settings::write(smtpKey, SmtpPort->value());
-    Settings::write(QStringLiteral("/Global/FromEmail"), EmailAddress->text());
-    Settings::write(QStringLiteral("/Global/BackupCmd"), BackupEdit->text());
-    const QList<SlipCode> slips = slipCodes();
-    for (const SlipCode& c : slips)
-        Settings::write(QStringLiteral("/SlipCodes/") + QLatin1String(c.key), c.slip80->text());
-    Settings::write(QStringLiteral("/SlipCodes/BitImage"), comboBox10->currentText());
-    for (const SlipCode& c : slips)
-        Settings::write(QStringLiteral("/Slip40Codes/") + QLatin1String(c.key), c.slip40->text());
-    Settings::write(QStringLiteral("/Slip40Codes/BitImage"), comboBox9->currentText());
-    for (const auto& c : colours)
-        Settings::write(QLatin1String(c.key), swatchColour(c.button).name());
+    // 1. The watched values, before anything is written.
+    const QString smtpKey = QStringLiteral("/Global/SmtpPort");
+    const struct {
+        const char* key;
+        const char* action;
+    } watched[] = {
+        {"/Global/SmtpServer", QT_TR_NOOP("Changed SMTP Server")},
+        {"/Global/SmtpPort", QT_TR_NOOP("Changed SMTP Port")},
+        {"/Global/FromEmail", QT_TR_NOOP("Changed Email Address")},
+        {"/Global/BackupCmd", QT_TR_NOOP("Changed Backup Media App")},
+        {"/SlipCodes/BOLD", QT_TR_NOOP("Changed slip printer Bold codes")},
+        {"/SlipCodes/BOLDOFF", QT_TR_NOOP("Changed slip printer BoldOff codes")},
+        {"/SlipCodes/EMP", QT_TR_NOOP("Changed slip printer Emp. codes")},
+        {"/SlipCodes/EMPOFF", QT_TR_NOOP("Changed slip printer Emp. Off codes")},
+        {"/Slip40Codes/BOLD", QT_TR_NOOP("Changed slip40 printer Bold codes")},
+        {"/Slip40Codes/BOLDOFF", QT_TR_NOOP("Changed slip40 printer BoldOff codes")},
+        {"/Slip40Codes/EMP", QT_TR_NOOP("Changed slip40 printer Emp. codes")},
+        {"/Slip40Codes/EMPOFF", QT_TR_NOOP("Changed slip40 printer Emp. Off codes")},
+        {"/Global/TextColor", QT_TR_NOOP("Changed printer black")},
+        {"/Global/RedBg", QT_TR_NOOP("Changed printer Red")},
+        {"/Global/BlueBg", QT_TR_NOOP("Changed printer Blue")},
+        {"/Global/DarkBlueBg", QT_TR_NOOP("Changed printer DarkBlue")},
+    };
+    for (const auto& w : watched) {
+        const QString key = QLatin1String(w.key);
+        if (!edited(form, key))
+            continue;
+        // The port's row shows the stored text as its old value.
+        logTextChange(key, form.value(key).toString(), w.action);
+    }
+
+    // 2. The switches, e-mail, backup command, slip codes, colours and colour mode.
+    QStringList first = {QStringLiteral("/Global/QtyCheck"),   QStringLiteral("/Global/TakeOutChange"),
+                         QStringLiteral("/Global/FullScreen"), QStringLiteral("/Global/LogActions"),
+                         QStringLiteral("/Global/PrintReceipt"), QStringLiteral("/Global/SmtpServer"),
+                         smtpKey,                              QStringLiteral("/Global/FromEmail"),
+                         QStringLiteral("/Global/BackupCmd")};
+    for (const char* group : {"/SlipCodes/", "/Slip40Codes/"}) {
+        for (const SlipCode& c : slipCodes())
+            first << QLatin1String(group) + QLatin1String(c.key);
+        first << QLatin1String(group) + QStringLiteral("BitImage");
+    }
+    first << QStringLiteral("/Global/TextColor") << QStringLiteral("/Global/RedBg") << QStringLiteral("/Global/BlueBg")
+          << QStringLiteral("/Global/DarkBlueBg");
+    for (const QString& key : std::as_const(first)) {
+        if (edited(form, key))
+            store(form, key, form.value(key));
+    }
     // With no colour mode chosen (a stored number the radios do not know) the stored one stays.
-    if (buttonModeButtons->checkedId() >= 0)
-        Settings::write(QStringLiteral("/Global/ButtonColourMode"), buttonModeButtons->checkedId());
+    const QString colourKey = QStringLiteral("/Global/ButtonColourMode");
+    if (edited(form, colourKey) && form.value(colourKey).toInt() >= 0)
+        store(form, colourKey, form.value(colourKey));
 
     // 3. and 4. Printer modes, the print logo after the receipt printer's, and the preview flags.
-    const char* const words[] = {nullptr, "page", "slip"};
-    for (const Printer& p : printers()) {
-        QString mode = QStringLiteral("slip40");
-        for (int i = 0; i < 3; ++i) {
-            if (p.radios[i]->isChecked()) {
-                mode = QLatin1String(i == 0 ? p.firstWord : words[i]);
-                break;
-            }
-        }
-        Settings::write(QLatin1String(p.group) + QStringLiteral("/Mode"), mode);
-        if (QLatin1String(p.group) == QLatin1String("/ReceiptPrinter"))
-            Settings::write(QStringLiteral("/Global/PrintLogo"), logoPath);
+    const QList<Printer> all = printers();
+    for (const Printer& p : all) {
+        const QString key = QLatin1String(p.group) + QStringLiteral("/Mode");
+        if (edited(form, key))
+            store(form, key, form.value(key));
+        const QString logoKey = QStringLiteral("/Global/PrintLogo");
+        if (QLatin1String(p.group) == QLatin1String("/ReceiptPrinter") && edited(form, logoKey))
+            store(form, logoKey, logoPath);
     }
-    for (const Printer& p : printers()) {
-        if (p.preview)
-            Settings::write(QLatin1String(p.group) + QStringLiteral("/Preview"),
-                            p.preview->isChecked() ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    for (const Printer& p : all) {
+        const QString key = QLatin1String(p.group) + QStringLiteral("/Preview");
+        if (p.preview && edited(form, key))
+            store(form, key, form.value(key));
     }
 
     // 5. and 6. The business details; a failure keeps the dialog open and writes nothing more.
@@ -200,14 +283,17 @@ void Prefs::saveSettings()
         utils->showDBError(q);
         return;
     }
-    saveAfterSysInfo(numbers);
+    saveAfterSysInfo(numbers, form);
 }
 
-void Prefs::saveAfterSysInfo(const Numbers& numbers)
+void Prefs::saveAfterSysInfo(const Numbers& numbers, const QVariantMap& form)
 {
     // 7. Bank-note values.
-    for (int note = 1; note <= 6; ++note)
-        Settings::write(QStringLiteral("/Global/BankNote%1Value").arg(note), numbers.notes[note - 1]);
+    for (int note = 1; note <= 6; ++note) {
+        const QString key = QStringLiteral("/Global/BankNote%1Value").arg(note);
+        if (edited(form, key))
+            store(form, key, numbers.notes[note - 1]);
+    }
 
     // 8. The three business numbers that are watched.
     const double newRounding = utils->strNum(RoundingEdit->text());
@@ -225,108 +311,83 @@ void Prefs::saveAfterSysInfo(const Numbers& numbers)
                          '2');
 
     // 9. Preview and report sizes.
-    const struct {
-        const char* key;
-        QSpinBox* box;
-    } sizes[] = {{"/Misc/PreviewFontSize", spinBox3},    {"/Misc/PreviewWidth", spinBox4},
-                 {"/Misc/PreviewHeight", spinBox5},      {"/Misc/RichTextFontSize", spinBox3_2},
-                 {"/Misc/RichTextWidth", spinBox4_2},    {"/Misc/RichTextHeight", spinBox5_2},
-                 {"/Misc/RichTextZoom", spinBox9},       {"/Misc/RichTextLines", spinBox10}};
-    for (const auto& s : sizes)
-        Settings::write(QLatin1String(s.key), s.box->value());
-
-    // 10. Serial ports and speeds, written only when changed.
-    const struct {
-        const char* key;
-        QComboBox* combo;
-        const char* action;
-    } devices[] = {
-        {"/Global/DisplayPole", comboBox4, QT_TR_NOOP("Display Pole Changed")},
-        {"/Global/DisplaySpeed", comboBox6, QT_TR_NOOP("Display Pole Speed Changed")},
-        {"/Global/CashDraw", comboBox5, QT_TR_NOOP("Cash Drawer Changed")},
-        {"/Global/CashDrawSpeed", comboBox7, QT_TR_NOOP("Cash Draw Speed Changed")},
-    };
-    for (const auto& d : devices) {
-        const QString key = QLatin1String(d.key);
-        if (Settings::has(key) && Settings::text(key, QString()) == d.combo->currentText())
-            continue;
-        logTextChange(key, d.combo->currentText(), d.action);
-        Settings::write(key, d.combo->currentText());
+    for (const char* key : {"/Misc/PreviewFontSize", "/Misc/PreviewWidth", "/Misc/PreviewHeight",
+                            "/Misc/RichTextFontSize", "/Misc/RichTextWidth", "/Misc/RichTextHeight",
+                            "/Misc/RichTextZoom", "/Misc/RichTextLines"}) {
+        if (edited(form, QLatin1String(key)))
+            store(form, QLatin1String(key), form.value(QLatin1String(key)));
     }
 
-    // 11. DTR-DSR flags: any stored text but "No" counts as on.
+    // 10. Serial ports and speeds.
+    storeText(form, QStringLiteral("/Global/DisplayPole"), QT_TR_NOOP("Display Pole Changed"));
+    storeText(form, QStringLiteral("/Global/DisplaySpeed"), QT_TR_NOOP("Display Pole Speed Changed"));
+    storeText(form, QStringLiteral("/Global/CashDraw"), QT_TR_NOOP("Cash Drawer Changed"));
+    storeText(form, QStringLiteral("/Global/CashDrawSpeed"), QT_TR_NOOP("Cash Draw Speed Changed"));
+
+    // 11. DTR-DSR flags: any stored text but "No" counts as on, and the row shows it as stored.
     const struct {
         const char* key;
-        QCheckBox* box;
         const char* action;
     } flags[] = {
-        {"/Global/DisplayDSR", checkBox30, QT_TR_NOOP("Display Pole DTR-DSR Changed")},
-        {"/Global/CashDrawDSR", checkBox31, QT_TR_NOOP("Cas Drawer DTR-DSR Changed")},
+        {"/Global/DisplayDSR", QT_TR_NOOP("Display Pole DTR-DSR Changed")},
+        {"/Global/CashDrawDSR", QT_TR_NOOP("Cas Drawer DTR-DSR Changed")},
     };
     for (const auto& f : flags) {
         const QString key = QLatin1String(f.key);
-        const QString stored = Settings::text(key, QStringLiteral("No"));
-        if (f.box->isChecked() == (stored != QLatin1String("No")))
+        if (!edited(form, key))
             continue;
-        const QString now = f.box->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No");
-        utils->logAction(tr(f.action), tr("Old:'%1' New:'%2'").arg(stored, now), QString(), '2');
-        Settings::write(key, now);
+        const QString now = form.value(key).toString();
+        utils->logAction(tr(f.action), tr("Old:'%1' New:'%2'").arg(Settings::text(key, QStringLiteral("No")), now),
+                         QString(), '2');
+        store(form, key, now);
     }
 
     // 12. Language.
     const QString languageKey = QStringLiteral("/Global/i18n");
-    const QString language = languages.value(LangComboBox->currentText());
-    const bool languageStored = Settings::has(languageKey);
-    const QString oldLanguage = languageStored ? Settings::text(languageKey, QString()) : QString();
-    if (!languageStored || oldLanguage != language) {
+    if (edited(form, languageKey)) {
+        const QString oldLanguage = Settings::has(languageKey) ? Settings::text(languageKey, QString()) : QString();
+        const QString language = form.value(languageKey).toString();
         utils->logAction(tr("Changed Language") + QLatin1Char(' ') + currentUser(),
                          tr("Old:'%1' New:'%2'").arg(oldLanguage, language), QString(), '2');
-        Settings::write(languageKey, language);
+        store(form, languageKey, language);
     }
 
     // 13. and 14. The payment links: the switch when changed, the details only while switched on.
     const QString snapKey = QStringLiteral("/Global/SnapScan/Enabled");
-    if (Settings::flag(snapKey, false) != groupBoxSnapScan->isChecked()) {
+    if (edited(form, snapKey)) {
         utils->logAction(groupBoxSnapScan->isChecked() ? tr("Enabled SnapScan interface")
                                                        : tr("Disabled SnapScan interface"),
                          QString(), QString(), '2');
-        Settings::write(snapKey, groupBoxSnapScan->isChecked());
+        store(form, snapKey, groupBoxSnapScan->isChecked());
     }
-    const auto writeIfChanged = [this](const char* key, const QString& now, const char* action) {
-        const QString k = QLatin1String(key);
-        if (Settings::has(k) && Settings::text(k, QString()) == now)
-            return;
-        logTextChange(k, now, action);
-        Settings::write(k, now);
-    };
     if (groupBoxSnapScan->isChecked()) {
-        writeIfChanged("/Global/SnapScan/Host", snapScanServer->text(), QT_TR_NOOP("Changed SnapScan Server"));
-        writeIfChanged("/Global/SnapScan/MerchantId", snapScanMerchantId->text(),
-                       QT_TR_NOOP("Changed SnapScan Merchant Id"));
+        storeText(form, QStringLiteral("/Global/SnapScan/Host"), QT_TR_NOOP("Changed SnapScan Server"));
+        storeText(form, QStringLiteral("/Global/SnapScan/MerchantId"), QT_TR_NOOP("Changed SnapScan Merchant Id"));
     }
     const QString semperKey = QStringLiteral("/Global/Semper/Enabled");
-    if (Settings::flag(semperKey, false) != groupBox27->isChecked()) {
+    if (edited(form, semperKey)) {
         utils->logAction(groupBox27->isChecked() ? tr("Enabled Semper interface") : tr("Disabled Semper interface"),
                          QString(), QString(), '2');
-        Settings::write(semperKey, groupBox27->isChecked());
+        store(form, semperKey, groupBox27->isChecked());
     }
     if (groupBox27->isChecked()) {
         const QString portKey = QStringLiteral("/Global/Semper/Port");
-        const int port = Settings::number(portKey, 1600);
-        if (port != semperPort->value()) {
+        if (edited(form, portKey)) {
             utils->logAction(tr("Changed Semper port"),
-                             tr("Old:'%1' New:'%2'").arg(QString::number(port), QString::number(semperPort->value())),
+                             tr("Old:'%1' New:'%2'")
+                                 .arg(QString::number(Settings::number(portKey, 1600)),
+                                      QString::number(semperPort->value())),
                              QString(), '2');
-            Settings::write(portKey, semperPort->value());
+            store(form, portKey, semperPort->value());
         }
-        writeIfChanged("/Global/Semper/Host", semperServer->text(), QT_TR_NOOP("Changed Semper Server"));
-        writeIfChanged("/Global/Semper/Term", semperTerm->text(), QT_TR_NOOP("Changed Semper Terminal Id"));
+        storeText(form, QStringLiteral("/Global/Semper/Host"), QT_TR_NOOP("Changed Semper Server"));
+        storeText(form, QStringLiteral("/Global/Semper/Term"), QT_TR_NOOP("Changed Semper Terminal Id"));
         const QString versionKey = QStringLiteral("/Global/Semper/NewVersion");
-        if (Settings::flag(versionKey, true) != semperVers->isChecked()) {
+        if (edited(form, versionKey)) {
             utils->logAction(semperVers->isChecked() ? tr("Enabled New Semper Version")
                                                      : tr("Disabled New Semper Version"),
                              QString(), QString(), '2');
-            Settings::write(versionKey, semperVers->isChecked());
+            store(form, versionKey, semperVers->isChecked());
         }
     }
 

@@ -171,26 +171,31 @@ void TestSettings::dialogAndReaderDefaults_data()
     QTest::addColumn<QVariant>("dialog");
     QTest::addColumn<QVariant>("reader");
 
-    QTest::newRow("print receipt") << "/Global/PrintReceipt" << QVariant(false) << QVariant(true);
-    QTest::newRow("preview width") << "/Misc/PreviewWidth" << QVariant(530) << QVariant(525);
-    QTest::newRow("report lines") << "/Misc/RichTextLines" << QVariant(24) << QVariant(36);
-    QTest::newRow("pole speed") << "/Global/DisplaySpeed" << QVariant(QStringLiteral("9600"))
+    // The dialog shows the value in effect: receipts print, the sizes and speeds the program uses.
+    QTest::newRow("print receipt") << "/Global/PrintReceipt" << QVariant(true) << QVariant(true);
+    QTest::newRow("preview width") << "/Misc/PreviewWidth" << QVariant(525) << QVariant(525);
+    QTest::newRow("report lines") << "/Misc/RichTextLines" << QVariant(36) << QVariant(36);
+    QTest::newRow("pole speed") << "/Global/DisplaySpeed" << QVariant(QStringLiteral("1200"))
                                 << QVariant(QStringLiteral("1200"));
     QTest::newRow("drawer speed") << "/Global/CashDrawSpeed" << QVariant(QStringLiteral("1200"))
                                   << QVariant(QStringLiteral("1200"));
     QTest::newRow("pole port") << "/Global/DisplayPole" << QVariant(QStringLiteral("None")) << QVariant(QString());
     QTest::newRow("drawer port") << "/Global/CashDraw" << QVariant(QStringLiteral("None")) << QVariant(QString());
     QTest::newRow("language") << "/Global/i18n" << QVariant(QString()) << QVariant(QStringLiteral("English"));
-    QTest::newRow("semper framing") << "/Global/Semper/NewVersion" << QVariant(true) << QVariant(false);
-    QTest::newRow("semper host") << "/Global/Semper/Host" << QVariant(QString())
+    QTest::newRow("semper framing") << "/Global/Semper/NewVersion" << QVariant(false) << QVariant(false);
+    QTest::newRow("semper host") << "/Global/Semper/Host" << QVariant(QStringLiteral("127.0.0.1"))
                                  << QVariant(QStringLiteral("127.0.0.1"));
-    QTest::newRow("backup command") << "/Global/BackupCmd" << QVariant(QString())
+    QTest::newRow("semper terminal") << "/Global/Semper/Term" << QVariant(QStringLiteral("0101"))
+                                     << QVariant(QStringLiteral("0101"));
+    QTest::newRow("snapscan host") << "/Global/SnapScan/Host" << QVariant(QStringLiteral("pos.snapscan.io"))
+                                   << QVariant(QStringLiteral("pos.snapscan.io"));
+    QTest::newRow("backup command") << "/Global/BackupCmd" << QVariant(QStringLiteral("/opt/ondrema/bin/backup"))
                                     << QVariant(QStringLiteral("/opt/ondrema/bin/backup"));
     QTest::newRow("red background") << "/Global/RedBg" << QVariant(QStringLiteral("#f8bfbf"))
                                     << QVariant(QStringLiteral("#f8bfbf"));
     QTest::newRow("dark blue background")
         << "/Global/DarkBlueBg" << QVariant(QStringLiteral("#e0e8f8")) << QVariant(QStringLiteral("#e0e8f8"));
-    // The dialog shows an empty mode on the 40-column radio and an empty preview unticked.
+    // The dialog shows an empty mode on the "Page" radio and an empty preview unticked.
     QTest::newRow("receipt mode") << "/ReceiptPrinter/Mode" << QVariant(QString()) << QVariant(QString());
     QTest::newRow("kitchen preview") << "/KitchenPrinter/Preview" << QVariant(QString()) << QVariant(QString());
     QTest::newRow("orientation") << "/LabelPrinter/Orientation" << QVariant(0) << QVariant(0);
@@ -282,7 +287,7 @@ void TestSettings::installFolderCarriesItsDefaults()
     QCOMPARE(Settings::dialogDefault(QStringLiteral("/Global/PrintLogo")).toString(),
              QStringLiteral("/srv/till/powerlogo.png"));
     QCOMPARE(Settings::text(QStringLiteral("/Global/BackupCmd")), QStringLiteral("/srv/till/bin/backup"));
-    QCOMPARE(Settings::dialogDefault(QStringLiteral("/Global/BackupCmd")).toString(), QString());
+    QCOMPARE(Settings::dialogDefault(QStringLiteral("/Global/BackupCmd")).toString(), QStringLiteral("/srv/till/bin/backup"));
     // The business services look for a logo that was never set with their own empty default.
     QCOMPARE(Settings::text(QStringLiteral("/Global/PrintLogo"), QString()), QString());
 
@@ -493,6 +498,10 @@ void TestSettings::catalogueIsWellFormed()
 
     // The one key without a default of its own: its reader passes the driver's port.
     const QSet<QString> noReaderDefault{QStringLiteral("/Global/DBPport")};
+    // Keys the dialog shows in words of its own: "None" for the empty port, and a language applied
+    // as empty (the built-in texts, as "English" gives them).
+    const QSet<QString> ownWords{QStringLiteral("/Global/DisplayPole"), QStringLiteral("/Global/CashDraw"),
+                                 QStringLiteral("/Global/i18n")};
 
     QSet<QString> seen;
     QVERIFY(!Settings::catalogue().isEmpty());
@@ -510,6 +519,11 @@ void TestSettings::catalogueIsWellFormed()
         if (e.dialogDefault.isValid()) {
             const QString fault = fitsForm(e, e.dialogDefault);
             QVERIFY2(fault.isEmpty(), qPrintable(e.key + QStringLiteral(" dialog default: ") + fault));
+            // The dialog shows the value in effect, or "OK" would store another one.
+            if (!ownWords.contains(e.key))
+                QVERIFY2(e.dialogDefault == e.readerDefault,
+                         qPrintable(e.key + QStringLiteral(": the dialog shows ") + e.dialogDefault.toString() +
+                                    QStringLiteral(", the program reads ") + e.readerDefault.toString()));
         }
         if (noReaderDefault.contains(e.key)) {
             QVERIFY2(!e.readerDefault.isValid(), key);

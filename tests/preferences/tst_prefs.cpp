@@ -66,9 +66,9 @@ void TestPrefs::cleanup()
 
 // Stored rows and settings reach the widgets: a lower-case tax mode reads as inclusive, a port
 // word the list lacks replaces the first entry, colour mode 5 checks no radio, a bank note without
-// a picture shows no value, printer modes follow their exact words, the payment links are filled
-// while switched off, and the cash accounts (named CASH... or TILL... in any case) come in account
-// order.
+// a picture shows no value, printer modes follow their exact words (any other prints pages), the
+// payment links are filled while switched off, an absent key shows the value in effect, and the
+// cash accounts (named CASH... or TILL... in any case) come in account order.
 void TestPrefs::opening()
 {
     QFETCH(Backend, backend);
@@ -95,6 +95,7 @@ void TestPrefs::opening()
         {QStringLiteral("/ReceiptPrinter/Mode"), QStringLiteral("page")},
         {QStringLiteral("/InvoicePrinter/Mode"), QStringLiteral("Logo")},
         {QStringLiteral("/LabelPrinter/Mode"), QStringLiteral("off")},
+        {QStringLiteral("/MailPrinter/Mode"), QStringLiteral("slip40")},
         {QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("on")},
         {QStringLiteral("/InvoicePrinter/Preview"), QStringLiteral("ON")},
         {QStringLiteral("/Global/Semper/Host"), QStringLiteral("hotel")},
@@ -117,23 +118,30 @@ void TestPrefs::opening()
     QCOMPARE(dialog.comboBox4->currentText(), QStringLiteral("COM9"));
     QCOMPARE(dialog.comboBox4->count(), 3);
     QVERIFY(dialog.checkBox30->isChecked());
-    QCOMPARE(dialog.comboBox6->currentText(), QStringLiteral("9600"));
+    QCOMPARE(dialog.comboBox6->currentText(), QStringLiteral("1200"));
     QCOMPARE(dialog.comboBox7->currentText(), QStringLiteral("1200"));
     QCOMPARE(dialog.buttonModeButtons->checkedId(), -1);
     QCOMPARE(dialog.Value1Edit->text(), QStringLiteral("100.00"));
     QCOMPARE(dialog.bankNoteButton1->size(), QSize(40, 20));
     QCOMPARE(dialog.Value2Edit->text(), QString());
     QVERIFY(dialog.radioButton7->isChecked());    // receipt "page"
-    QVERIFY(dialog.radioButton27->isChecked());   // invoice "Logo" is no word: 40 columns
+    QVERIFY(dialog.radioButton4->isChecked());    // invoice "Logo" is no word: pages
     QVERIFY(dialog.radioButton21->isChecked());   // label "off"
-    QVERIFY(dialog.radioButton29_2_2->isChecked()); // kitchen never set
+    QVERIFY(dialog.radioButton7_2_2_2->isChecked()); // kitchen never set: pages
+    QVERIFY(dialog.radioButton29->isChecked());   // mail "slip40"
     QVERIFY(!dialog.checkBox28->isChecked());     // only "ON" ticks a preview
     QVERIFY(dialog.checkBox27->isChecked());
     QVERIFY(!dialog.groupBox27->isChecked());
     QCOMPARE(dialog.semperServer->text(), QStringLiteral("hotel"));
     QCOMPARE(dialog.semperPort->value(), 1600);
-    QVERIFY(dialog.semperVers->isChecked());
+    QCOMPARE(dialog.semperTerm->text(), QStringLiteral("0101"));
+    QVERIFY(!dialog.semperVers->isChecked());
     QCOMPARE(dialog.snapScanMerchantId->text(), QStringLiteral("M-1"));
+    QCOMPARE(dialog.snapScanServer->text(), QStringLiteral("pos.snapscan.io"));
+    QVERIFY(dialog.checkBox45->isChecked()); // receipts print
+    QCOMPARE(dialog.BackupEdit->text(), m_install.path() + QStringLiteral("/bin/backup"));
+    QCOMPARE(dialog.spinBox4->value(), 525);
+    QCOMPARE(dialog.spinBox10->value(), 36);
     QCOMPARE(dialog.comboBox10->currentText(), QStringLiteral("ESC other"));
     QCOMPARE(dialog.comboBox9->currentText(), QStringLiteral("ESC * m nL nH d1...dk"));
     QCOMPARE(dialog.boldEdit->text(), QStringLiteral("27,69"));
@@ -167,7 +175,8 @@ void TestPrefs::openingStopsWithoutBusinessDetails()
 
 // What "OK" stores: texts exactly as typed (quotes, backslashes, case), the hand-over footer upper-
 // cased, comma decimals of the held locale as numbers, a rounding of 5,5 as 0 (logged as 5.5), the keys of every
-// tab, and a change-log row for each watched value that changed.
+// tab that were changed, and a change-log row for each watched value that changed; a field left as
+// it was shown is neither written nor logged.
 void TestPrefs::saving()
 {
     QFETCH(Backend, backend);
@@ -199,7 +208,7 @@ void TestPrefs::saving()
     dialog.checkBox37_2->setChecked(false);
     dialog.radioButton8->setChecked(true); // receipt "slip"
     dialog.radioButton29->setChecked(true); // mail: none of the three words
-    dialog.radioButton7_2_2_2->setChecked(true); // kitchen "page"
+    dialog.radioButton8_2_2_2->setChecked(true); // kitchen "slip"
     dialog.checkBox28_2->setChecked(true);
     dialog.butColRadio1->setChecked(true);
     dialog.Value3Edit->setText(QStringLiteral("20,50"));
@@ -230,51 +239,54 @@ void TestPrefs::saving()
     QCOMPARE(stored(QStringLiteral("/Global/QtyCheck")).toBool(), false);
     QCOMPARE(stored(QStringLiteral("/ReceiptPrinter/Mode")).toString(), QStringLiteral("slip"));
     QCOMPARE(stored(QStringLiteral("/MailPrinter/Mode")).toString(), QStringLiteral("slip40"));
-    QCOMPARE(stored(QStringLiteral("/KitchenPrinter/Mode")).toString(), QStringLiteral("page"));
+    QCOMPARE(stored(QStringLiteral("/KitchenPrinter/Mode")).toString(), QStringLiteral("slip"));
     QCOMPARE(stored(QStringLiteral("/LabelPrinter/Preview")).toString(), QStringLiteral("ON"));
-    QCOMPARE(stored(QStringLiteral("/ReceiptPrinter/Preview")).toString(), QStringLiteral("OFF"));
     QVERIFY(!settings->contains(QStringLiteral("/MailPrinter/Preview")));
     QCOMPARE(stored(QStringLiteral("/Global/ButtonColourMode")).toInt(), 1);
     QCOMPARE(stored(QStringLiteral("/Global/TextColor")).toString(), QStringLiteral("#102030"));
     QCOMPARE(stored(QStringLiteral("/Global/PrintLogo")).toString(), m_install.path() + QStringLiteral("/powerlogo.png"));
-    QCOMPARE(stored(QStringLiteral("/SlipCodes/KICK")).toString(), QStringLiteral("27,112,48,55,121"));
     QCOMPARE(stored(QStringLiteral("/Global/BankNote3Value")).toDouble(), 20.5);
     QCOMPARE(stored(QStringLiteral("/Misc/RichTextLines")).toInt(), 40);
     QCOMPARE(stored(QStringLiteral("/Global/DisplayPole")).toString(), QStringLiteral("COM2"));
     QCOMPARE(stored(QStringLiteral("/Global/DisplayDSR")).toString(), QStringLiteral("No"));
-    QCOMPARE(stored(QStringLiteral("/Global/i18n")).toString(), QStringLiteral("English"));
     QCOMPARE(stored(QStringLiteral("/Global/Semper/Enabled")).toBool(), true);
     QCOMPARE(stored(QStringLiteral("/Global/Semper/Host")).toString(), QStringLiteral("hotel.local"));
-    QVERIFY(!settings->contains(QStringLiteral("/Global/SnapScan/Host")));
-    QVERIFY(!settings->contains(QStringLiteral("/Global/SnapScan/Enabled")));
+    // Left as shown: the value in effect stays, the key absent.
+    for (const char* key :
+         {"/Global/SnapScan/Host", "/Global/SnapScan/Enabled", "/SlipCodes/KICK",
+          "/SlipCodes/BOLD", "/ReceiptPrinter/Preview", "/InvoicePrinter/Mode", "/Global/PrintReceipt",
+          "/Global/DisplaySpeed", "/Global/i18n", "/Global/Semper/Term", "/Global/Semper/Port",
+          "/Global/Semper/NewVersion", "/Misc/PreviewWidth", "/Global/BankNote1Value"})
+        QVERIFY2(!settings->contains(QLatin1String(key)), key);
 
     const QStringList log = actionLog(t.db());
     const QStringList expected = {
         QStringLiteral("CHANGED SMTP SERVER|OLD:'OLD.EXAMPLE.COM' NEW:'MAIL.EXAMPLE.COM'"),
         QStringLiteral("CHANGED SMTP PORT|OLD:'' NEW:'2525'"),
         QStringLiteral("CHANGED BACKUP MEDIA APP|OLD:'' NEW:'/USR/BIN/SAVE 'A B' \\X'"),
-        QStringLiteral("CHANGED SLIP PRINTER BOLD CODES|OLD:'' NEW:'27,69'"),
         QStringLiteral("CHANGED PRINTER BLACK|OLD:'' NEW:'#102030'"),
         QStringLiteral("CHANGED ROUNDING|OLD:'0' NEW:'5.5'"),
         QStringLiteral("CHANGED ARREARS INTEREST|OLD:'0' NEW:'2.5'"),
         QStringLiteral("CHANGED MAX STATEMENT DAYS|OLD:'150' NEW:'60'"),
         QStringLiteral("DISPLAY POLE CHANGED|OLD:'NONE' NEW:'COM2'"),
-        QStringLiteral("DISPLAY POLE SPEED CHANGED|OLD:'' NEW:'9600'"),
         QStringLiteral("DISPLAY POLE DTR-DSR CHANGED|OLD:'YES' NEW:'NO'"),
-        QStringLiteral("CHANGED LANGUAGE ADMIN|OLD:'' NEW:'ENGLISH'"),
         QStringLiteral("ENABLED SEMPER INTERFACE|"),
         QStringLiteral("CHANGED SEMPER SERVER|OLD:'' NEW:'HOTEL.LOCAL'"),
         QStringLiteral("CONFIG|SETTINGS SAVED"),
     };
     for (const QString& row : expected)
         QVERIFY2(log.contains(row), qPrintable(row + QStringLiteral(" not in ") + log.join(QLatin1Char('\n'))));
-    QVERIFY2(!log.join(QLatin1Char('\n')).contains(QStringLiteral("FROM EMAIL")), "an unchanged value is not logged");
-    QVERIFY(!log.contains(QStringLiteral("CHANGED EMAIL ADDRESS|OLD:'TILL@EXAMPLE.COM' NEW:'TILL@EXAMPLE.COM'")));
+    // Fields left as shown, stored or absent, are not logged.
+    for (const char* action : {"CHANGED EMAIL ADDRESS|", "CHANGED SLIP PRINTER BOLD CODES|", "DISPLAY POLE SPEED CHANGED|",
+                               "CHANGED LANGUAGE ", "CHANGED SEMPER TERMINAL ID|", "CHANGED SEMPER PORT|",
+                               "NEW SEMPER VERSION|", "CHANGED PRINTER RED|"})
+        QVERIFY2(log.filter(QLatin1String(action)).isEmpty(), action);
     QCOMPARE(log.last(), QStringLiteral("CONFIG|SETTINGS SAVED"));
 }
 
 // A SysInfo update that fails is shown, and stops the save there: the settings after it are not
-// written, nothing says "saved", and the dialog stays open for another try.
+// written, nothing says "saved", and the dialog stays open for another try, which logs no change
+// twice.
 void TestPrefs::failedSysInfoUpdate()
 {
     QFETCH(Backend, backend);
@@ -285,6 +297,7 @@ void TestPrefs::failedSysInfoUpdate()
     QVERIFY(TestSql::ddl(t.db(), QStringLiteral("ALTER TABLE SysInfo RENAME TO SysInfoGone")));
     dialog.Value1Edit->setText(QStringLiteral("10"));
     dialog.checkBox42->setChecked(true);
+    dialog.SmtpServer->setText(QStringLiteral("mail.example.com"));
     {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("UPDATE SysInfo SET"));
@@ -296,6 +309,13 @@ void TestPrefs::failedSysInfoUpdate()
                             "/Global/Semper/Enabled"})
         QVERIFY2(!settings->contains(QLatin1String(key)), key);
     QVERIFY(!actionLog(t.db()).contains(QStringLiteral("CONFIG|SETTINGS SAVED")));
+
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("ALTER TABLE SysInfoGone RENAME TO SysInfo")));
+    dialog.PushButton12->click();
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(stored(QStringLiteral("/Global/BankNote1Value")).toDouble(), 10.0);
+    QCOMPARE(actionLog(t.db()).filter(QStringLiteral("CHANGED SMTP SERVER|")),
+             QStringList{QStringLiteral("CHANGED SMTP SERVER|OLD:'' NEW:'MAIL.EXAMPLE.COM'")});
 }
 
 KELVARIN_TEST_MAIN(TestPrefs)

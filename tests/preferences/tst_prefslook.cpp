@@ -248,7 +248,7 @@ void TestPrefsLook::picturesAndColours()
     dialog.PushButton12->click();
     QCOMPARE(stored(QStringLiteral("/Global/PrintLogo")).toString(), picture);
     QCOMPARE(stored(QStringLiteral("/Global/BlueBg")).toString(), QStringLiteral("#123456"));
-    QCOMPARE(stored(QStringLiteral("/Global/RedBg")).toString(), QStringLiteral("#f8bfbf"));
+    QVERIFY(!settings->contains(QStringLiteral("/Global/RedBg"))); // as it was: its default in effect
     const QStringList log = actionLog(t.db());
     QVERIFY(log.contains(QStringLiteral("CONFIG|BANKNOTE1 CHANGED TO")));
     QVERIFY(log.contains(QStringLiteral("CONFIG|BANKNOTE3 CHANGED TO ") + picture.toUpper()));

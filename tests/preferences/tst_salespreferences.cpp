@@ -1,4 +1,5 @@
 #include "PrefsFixture.h"
+#include "ScriptedPrompts.h"
 #include "Teardown.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +29,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 
@@ -40,6 +43,59 @@ const QList<PrefsFixture::Message> kAfrikaans = {
     {"SalesGui", "&Preferences ...", "&Voorkeure ..."},
     {"PrefsGui", "&SysInfo", "&Stelsel"},
 };
+
+// Every key of the catalogue as the program reads it (a per-user key for Admin, a numbered one
+// from 0), "key=value" each.
+QStringList asTheProgramReads()
+{
+    QStringList out;
+    for (const Settings::Entry& e : Settings::catalogue()) {
+        QString key = e.key;
+        if (e.perUser)
+            key += QStringLiteral("Admin");
+        if (e.numbered)
+            key += QLatin1Char('0');
+        QString value;
+        switch (e.form) {
+        case Settings::Form::Switch:
+            value = Settings::flag(key) ? QStringLiteral("true") : QStringLiteral("false");
+            break;
+        case Settings::Form::Number:
+            value = QString::number(Settings::number(key));
+            break;
+        case Settings::Form::Amount:
+            value = QString::number(Settings::amount(key));
+            break;
+        default:
+            value = Settings::text(key);
+        }
+        out << key + QLatin1Char('=') + value;
+    }
+    return out;
+}
+
+// The whole settings file, "key=value" each.
+QStringList storedSettings()
+{
+    QStringList out;
+    const QStringList keys = settings->allKeys();
+    for (const QString& key : keys)
+        out << key + QLatin1Char('=') + settings->value(key).toString();
+    return out;
+}
+
+// Opens Edit > Preferences of `w`, has `edit` work the dialog, and presses "OK".
+void preferencesOk(Sales* w, const std::function<void(QDialog*)>& edit = {})
+{
+    ScriptedPrompts prompts;
+    prompts.expectDialog(QStringLiteral("PrefsGui"), [&edit](QDialog* d) {
+        if (edit)
+            edit(d);
+        child<QPushButton>(d, QStringLiteral("PushButton12"))->click();
+        return d->result();
+    });
+    w->editPreferencesAction->trigger();
+}
 
 QStringList items(const QComboBox* combo)
 {
@@ -65,10 +121,13 @@ private Q_SLOTS:
     void changesTakeEffect();
     void cancelledStillReloads_data() { TestDatabase::addBackendRows(); }
     void cancelledStillReloads();
+    void untouchedOkChangesNothing_data();
+    void untouchedOkChangesNothing();
 
 private:
-    // The window over the open database with the sample administrator logged in at the keypad.
-    void openWindow();
+    // The window over the open database with the sample administrator logged in at the keypad, on
+    // settings that hold `stored` besides the install folder and the action-log switch.
+    void openWindow(const QVariantMap& stored = {});
 
     QTemporaryDir m_install;
     std::unique_ptr<Sales> m_window;
@@ -89,9 +148,11 @@ void TestSalesPreferences::cleanup()
     QVERIFY(Teardown::noWaitCursorLeft());
 }
 
-void TestSalesPreferences::openWindow()
+void TestSalesPreferences::openWindow(const QVariantMap& stored)
 {
     PrefsFixture::start(m_install.path(), QStringLiteral("noone"));
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
+        settings->setValue(it.key(), it.value());
     m_window = std::make_unique<Sales>(nullptr, "sales");
     ScriptedPrompts prompts;
     prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(QStringLiteral("kqz")));
@@ -179,6 +240,77 @@ void TestSalesPreferences::cancelledStillReloads()
     QCOMPARE(items(w->PriceComboBox), (QStringList{QStringLiteral("Base"), QStringLiteral("Staff")}));
     QVERIFY(!w->pushButton23->isHidden());
     QCOMPARE(w->TabWidget2->tabText(w->TabWidget2->indexOf(w->tab)), QStringLiteral("F9 Verkope"));
+}
+
+void TestSalesPreferences::untouchedOkChangesNothing_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QVariantMap>("stored");
+
+    // As the set-up leaves a new shop: none of the keys the dialog edits.
+    const QVariantMap setUp;
+    // The demo's printers and switches, with the hotel link switched on and no server or terminal id.
+    QVariantMap demoHotel = {{QStringLiteral("/Global/PrintReceipt"), true},
+                             {QStringLiteral("/Global/Semper/Enabled"), true}};
+    const QString printed = QDir::tempPath() + QStringLiteral("/printed");
+    for (const auto& [group, mode] : {std::pair{"/ReceiptPrinter", "slip"}, {"/InvoicePrinter", "page"},
+                                      {"/MailPrinter", "page"}, {"/LabelPrinter", "slip"},
+                                      {"/KitchenPrinter", "slip"}}) {
+        demoHotel.insert(QLatin1String(group) + QStringLiteral("/Mode"), QLatin1String(mode));
+        demoHotel.insert(QLatin1String(group) + QStringLiteral("/OutputFolder"), printed);
+    }
+    const QVariantMap snapScan = {{QStringLiteral("/Global/SnapScan/Enabled"), true},
+                                  {QStringLiteral("/Global/SnapScan/MerchantId"), QStringLiteral("Café-Öst 7")}};
+    // Stored values the form cannot show as they are: out of a spin box's range, words in other
+    // letter case, a language without its file, a colour mode no radio has, a note's value without
+    // its picture, a port the list lacks.
+    const QVariantMap odd = {{QStringLiteral("/Misc/PreviewFontSize"), 20},
+                             {QStringLiteral("/Global/Semper/Port"), 80},
+                             {QStringLiteral("/Global/DisplayDSR"), QStringLiteral("yes")},
+                             {QStringLiteral("/Global/DisplayPole"), QStringLiteral("COM9")},
+                             {QStringLiteral("/InvoicePrinter/Mode"), QStringLiteral("Page")},
+                             {QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("on")},
+                             {QStringLiteral("/Global/RedBg"), QStringLiteral("#F8BFBF")},
+                             {QStringLiteral("/Global/ButtonColourMode"), 5},
+                             {QStringLiteral("/Global/i18n"), QStringLiteral("xx")},
+                             {QStringLiteral("/Global/BankNote2Value"), 50.0}};
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "as the set-up made it").constData()) << b << setUp;
+        QTest::newRow((n + "demo, hotel link on, no terminal id").constData()) << b << demoHotel;
+        QTest::newRow((n + "SnapScan on").constData()) << b << snapScan;
+        QTest::newRow((n + "values the form cannot show as stored").constData()) << b << odd;
+    }
+}
+
+// Edit > Preferences confirmed without a change leaves every setting as the program reads it, and
+// the settings file as it was: receipts still print, the hotel and SnapScan keep their server and
+// terminal, the printers keep printing pages, the pole display its speed. What is changed is still
+// written and logged.
+void TestSalesPreferences::untouchedOkChangesNothing()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QVariantMap, stored);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    openWindow(stored);
+    Sales* w = m_window.get();
+    const QStringList read = asTheProgramReads();
+    const QStringList file = storedSettings();
+    exec(t.db(), QStringLiteral("DELETE FROM Actions"));
+
+    preferencesOk(w);
+    QCOMPARE(asTheProgramReads(), read);
+    QCOMPARE(storedSettings(), file);
+    QCOMPARE(PrefsFixture::actionLog(t.db()), QStringList{QStringLiteral("CONFIG|SETTINGS SAVED")});
+
+    // A second time, a field changed from the value in effect is stored and logged.
+    preferencesOk(w, [](QDialog* d) {
+        child<QCheckBox>(d, QStringLiteral("checkBox45"))->setChecked(false); // "Print Receipt"
+        child<QLineEdit>(d, QStringLiteral("BackupEdit"))->setText(QStringLiteral("/usr/bin/bänd %1"));
+    });
+    QCOMPARE(settings->value(QStringLiteral("/Global/PrintReceipt")), QVariant(false));
+    QCOMPARE(Settings::text(QStringLiteral("/Global/BackupCmd")), QStringLiteral("/usr/bin/bänd %1"));
+    QVERIFY(PrefsFixture::actionLog(t.db()).contains(QStringLiteral("CHANGED BACKUP MEDIA APP|OLD:'' NEW:'/USR/BIN/BÄND %1'")));
 }
 
 KELVARIN_TEST_MAIN(TestSalesPreferences)

@@ -108,6 +108,8 @@ private Q_SLOTS:
     void printedReceiptTakenBack();
     void printedNumberAfterRestore_data();
     void printedNumberAfterRestore();
+    void preferencesKeepTheLink_data() { TestDatabase::addBackendRows(); }
+    void preferencesKeepTheLink();
 
 private:
     bool build(const QSqlDatabase& db);
@@ -1027,6 +1029,57 @@ void TestSalesSemper::printedNumberAfterRestore()
     }
     QCOMPARE(printed, (QStringList{"1", "2", "3"}));
     QCOMPARE(rows(copy, QStringLiteral("SELECT MyNumber FROM Receipt ORDER BY MyNumber")), (QStringList{"1", "3"}));
+}
+
+// Edit > Preferences confirmed untouched at a till with the hotel link on and neither a server nor a
+// terminal id set, and receipts printed as a new shop prints them (no switch stored): the next room
+// charge's receipt is still printed, and the charge goes to the same host with the terminal id 0101.
+void TestSalesSemper::preferencesKeepTheLink()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    settings->remove(QStringLiteral("/Global/PrintReceipt"));
+    settings->remove(QStringLiteral("/Global/Semper/Host"));
+    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
+    Settings::write(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
+    QVERIFY(build(t.db()));
+    FakeSemper server;
+    Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
+    server.script = {kLookupReply, kAccountReply, QStringLiteral("TRUE")};
+    SemperSales* w = m_window;
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("PrefsGui"), [](QDialog* d) {
+            d->findChild<QPushButton*>(QStringLiteral("PushButton12"))->click(); // "OK"
+            return d->result();
+        });
+        w->preferences();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    // What the services were opened with for Sam, as before the dialog.
+    utils->setLocale(QStringLiteral("en_GB"));
+    utils->setDetails(kClient);
+
+    w->refreshReceipt(kClient);
+    w->EFTAmountEdit->setText(QStringLiteral("103.50"));
+    QStringList printed;
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("SemperGui"), choose(QStringLiteral("7,HOUSE BAR")));
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), [&printed](QDialog* d) {
+            printed << utils->docPrint->rootElement.firstChildElement(QStringLiteral("head"))
+                           .attribute(QStringLiteral("number"));
+            d->findChild<QPushButton*>(QStringLiteral("pushButton2"))->click(); // print
+            return d->result();
+        });
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(printed, QStringList{"1"});
+    QCOMPARE(server.received,
+             (QStringList{"<GST><EOF>", "<ACC><EOF>",
+                          "<ACCTRN>HOUSE BAR,05/03/2026, 14:30:00,1,90,13.5,7, 0,0101, 0<EOF>"}));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt")), QStringList{"1"});
 }
 
 KELVARIN_TEST_MAIN(TestSalesSemper)
