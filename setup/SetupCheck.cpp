@@ -160,7 +160,8 @@ QString sqliteFileProblem(const QString& path)
                       "or replace cannot keep the shop's accounts and login codes.\nChoose a file of your own.\n")
                 .arg(path, info.owner().isEmpty() ? QString::number(info.ownerId()) : info.owner());
         // An empty file becomes a new database; any other content must be one already.
-        return info.size() > 0 ? sqliteContentProblem(path, info.size()) : QString();
+        const QString content = info.size() > 0 ? sqliteContentProblem(path, info.size()) : QString();
+        return content.isEmpty() ? ShopFile::namesProblem(path) : content;
     }
     // The first folder of the path that is there must be a folder, for the rest to be made in it.
     QString folder = info.absolutePath();

@@ -21,8 +21,9 @@ QString joinServer(const QString& host, int port);
 
 // The SQLite database file: a full path to a file of the user's own that can be made or opened, and
 // that is empty or an SQLite database already (the installation would make any other file unusable
-// and useless). The checks here look only at the name and at what is on the disk; whether the file
-// can be written shows when it is made, with the system's own reason.
+// and useless), with one name (tills that use two names of one file lose sales). The checks here look
+// only at the name and at what is on the disk; whether the file can be written shows when it is made,
+// with the system's own reason.
 QString sqliteFileProblem(const QString& path);
 
 enum class NameKind { Database, User };

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ShopFile {
@@ -38,6 +39,25 @@ QString writeRefusal(const QString& path, int mode)
     if (::access(QFile::encodeName(path).constData(), mode) == 0)
         return QString();
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Why SQLite cannot keep its file `path` (the "-wal" or "-shm" beside a database) there; empty when it
+// can: nothing is there yet (SQLite makes it), or a file this process can read and write. Anything
+// else there (a folder, a fifo, a symlink, dangling or not) SQLite either cannot use or would follow
+// out of the database's folder, and a till started on it fails at every sale.
+QString besideRefusal(const QString& path)
+{
+    struct stat st {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISLNK(st.st_mode))
+        return tr("it is a symbolic link");
+    if (S_ISDIR(st.st_mode))
+        return tr("it is a folder");
+    if (!S_ISREG(st.st_mode))
+        return tr("it is not an ordinary file");
+    return writeRefusal(path, R_OK | W_OK);
 }
 
 // The tables the database at `path` holds, read without SQLite writing into the file or leaving
@@ -105,12 +125,15 @@ QString problem(const QString& name, const QStringList& tables)
         return tr("The database file %1 is empty: it is not a database.\n").arg(path) + fixName();
     if (!head.startsWith(sqliteHeader()))
         return tr("The database file %1 is not a database: it holds something else.\n").arg(path) + fixName();
+    const QString names = namesProblem(path);
+    if (!names.isEmpty())
+        return names;
 
     // Before SQLite reads the file: a read makes and writes the "-shm" beside it.
     const QString real = realPath(path);
     for (const char* suffix : {"-wal", "-shm"}) {
         const QString beside = real + QLatin1String(suffix);
-        const QString refusal = QFileInfo(beside).isFile() ? writeRefusal(beside, R_OK | W_OK) : QString();
+        const QString refusal = besideRefusal(beside);
         if (!refusal.isEmpty())
             return tr("The database %1 cannot be written: SQLite writes beside it into the file %2, which cannot be "
                       "written (%3).\nLet the user who runs Kelvarin read and write the file %2, or correct the "
@@ -147,6 +170,23 @@ QString problem(const QString& name, const QStringList& tables)
                   "move the database to a folder that can be written and correct the database name in the settings.")
             .arg(path, folder, folderRefusal);
     return QString();
+}
+
+QString namesProblem(const QString& name)
+{
+    struct stat st {
+    };
+    if (name.isEmpty() || ::stat(QFile::encodeName(name).constData(), &st) != 0 || st.st_nlink <= 1)
+        return QString();
+    const int names = int(qMin<nlink_t>(st.st_nlink, 1000000));
+    return QCoreApplication::translate(
+               "ShopFile",
+               "The database file %1 has %n names in the file system (hard links). SQLite keeps a separate journal "
+               "(-wal) beside each name, so tills that use two of its names lose each other's sales without a "
+               "word.\nWith every till stopped, keep one name and remove the others; where a second name is "
+               "wanted, make it a symbolic link to the file.",
+               nullptr, names)
+        .arg(QFileInfo(name).absoluteFilePath());
 }
 
 QString realPath(const QString& name)

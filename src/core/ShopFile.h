@@ -12,12 +12,19 @@ namespace ShopFile {
 
 // Why the file `name` (a relative name is the file in the current folder) cannot be the shop's
 // database, in the words of the start-up box, with the file's full path and what to do; empty when it
-// can: an SQLite database that holds every table of `tables` (compared as SQLite compares names), that
-// this user can write, with the files SQLite keeps beside it ("-wal", "-shm") that are there writable
-// too, in a folder where SQLite and the station locks can make their files. A file that is not there
-// gets DbConnection::missingFileText(). No name and ":memory:" name no file: empty. Only reads: it
-// writes, locks and makes nothing, whatever the file is.
+// can: an SQLite database with one name (namesProblem()) that holds every table of `tables` (compared
+// as SQLite compares names), that this user can write, with the files SQLite keeps beside it ("-wal",
+// "-shm") either not there or files this user can read and write, in a folder where SQLite and the
+// station locks can make their files. A file that is not there gets DbConnection::missingFileText().
+// No name and ":memory:" name no file: empty. Only reads: it writes, locks and makes nothing, whatever
+// the file is.
 QString problem(const QString& name, const QStringList& tables);
+
+// Why the file `name` cannot hold a database because it has more than one name (hard links; a
+// symlink is no name of its own), with how many, what that costs and what to do; empty when it has one
+// or is not there. SQLite keeps its "-wal" beside the name it was opened by, so tills that open one
+// file by two names write two WALs into it and lose each other's sales. Only looks at the file.
+QString namesProblem(const QString& name);
 
 // The database file `name` names, as the file system knows it: links resolved (of the file and of its
 // folders), a relative name made absolute. Beside it SQLite keeps its "-wal" and "-shm", whatever name

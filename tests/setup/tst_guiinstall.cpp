@@ -29,6 +29,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace wizardtest;
 
@@ -106,6 +107,8 @@ private Q_SLOTS:
     void administratorLoginCheckedOnItsPage();
     void sqliteFileThatIsNotADatabase_data();
     void sqliteFileThatIsNotADatabase();
+    void sqliteFileWithTwoNames_data();
+    void sqliteFileWithTwoNames();
     void mariaDbLongestNamesInstallWhole_data();
     void mariaDbLongestNamesInstallWhole();
     void namesThatExistOnTheServer_data();
@@ -120,6 +123,9 @@ private:
     // From the welcome page to the driver page, picks the radio and fills the connection fields.
     void fillDriverPage(const char* radio, const QString& server, const QString& database, const QString& user,
                         const QString& password);
+    // With the settings naming the SQLite file `earlier`, from the welcome page to the driver page, and
+    // `file` chosen there through the browse button.
+    void chooseSqliteFile(const QString& earlier, const QString& file);
 };
 
 void TestGuiInstall::init()
@@ -139,6 +145,15 @@ GUIInstall* TestGuiInstall::startWizard(const StoredKeys& stored)
     m_wizard = std::make_unique<GUIInstall>();
     m_wizard->show();
     return m_wizard.get();
+}
+
+void TestGuiInstall::chooseSqliteFile(const QString& earlier, const QString& file)
+{
+    startWizard({{"/Global/DBDriver", "QSQLITE3"}, {"/Global/DBName", earlier}});
+    m_wizard->next();
+    ScriptedPrompts prompts;
+    prompts.expect(Prompt::Kind::SaveFile).answer(file);
+    child<QToolButton>("toolButton1")->click();
 }
 
 void TestGuiInstall::fillDriverPage(const char* radio, const QString& server, const QString& database,
@@ -528,13 +543,7 @@ void TestGuiInstall::sqliteFileOfAnotherProgram()
     const QByteArray before = contentOf(path);
     const QString earlier = m_dir->filePath(QStringLiteral("earlier.db"));
 
-    startWizard({{"/Global/DBDriver", "QSQLITE3"}, {"/Global/DBName", earlier}});
-    m_wizard->next();
-    {
-        ScriptedPrompts prompts;
-        prompts.expect(Prompt::Kind::SaveFile).answer(path);
-        child<QToolButton>("toolButton1")->click();
-    }
+    chooseSqliteFile(earlier, path);
     m_wizard->next();
     QCOMPARE(pageName(), QStringLiteral("page_3"));
     {
@@ -1164,6 +1173,69 @@ void TestGuiInstall::sqliteFileThatIsNotADatabase()
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.read(16), QByteArray("SQLite format 3", 16));
+}
+
+void TestGuiInstall::sqliteFileWithTwoNames_data()
+{
+    QTest::addColumn<bool>("database"); // a Kelvarin database; else an empty file, which would become one
+    QTest::addColumn<bool>("bySecond"); // chosen by the name it was given second
+    QTest::newRow("a Kelvarin database") << true << false;
+    QTest::newRow("a Kelvarin database, chosen by its second name") << true << true;
+    QTest::newRow("an empty file") << false << false;
+}
+
+// A file with a second name (a hard link) is refused on its page, saying how many names it has: tills
+// on two of its names would lose each other's sales. The file stays as it was, nothing is made beside
+// either name and the settings keep the earlier file. Once the other name is gone, the same choice is
+// taken.
+void TestGuiInstall::sqliteFileWithTwoNames()
+{
+    QFETCH(bool, database);
+    QFETCH(bool, bySecond);
+    const QString first = m_dir->filePath(QStringLiteral("Kasse Nord.db"));
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("zweiter Name"))));
+    const QString second = m_dir->filePath(QStringLiteral("zweiter Name/KASSE.db"));
+    if (database) {
+        QCOMPARE(inSqliteFile(first, Schema::SqLiteCmds()), QStringList());
+    } else {
+        QFile f(first);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(::chmod(QFile::encodeName(first).constData(), 0600) == 0);
+    QVERIFY(::link(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()) == 0);
+    const QString chosen = bySecond ? second : first;
+    const QString other = bySecond ? first : second;
+    const QByteArray before = contentOf(first);
+    const QString earlier = m_dir->filePath(QStringLiteral("earlier.db"));
+
+    chooseSqliteFile(earlier, chosen);
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, m_wizard->currentPage()->title())
+            .textContains(
+                QStringLiteral("The database file %1 has 2 names in the file system (hard links).").arg(chosen))
+            .textContains(QStringLiteral("lose each other's sales"))
+            .textContains(QStringLiteral("keep one name and remove the others"));
+        m_wizard->next();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(pageName(), QStringLiteral("page_2"));
+    QCOMPARE(contentOf(chosen), before);
+    QCOMPARE(modeOf(chosen), 0600);
+    for (const QString& name : {first, second}) {
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            QVERIFY2(!QFileInfo::exists(name + QLatin1String(suffix)), suffix);
+    }
+    settings->sync();
+    QCOMPARE(settings->value(QStringLiteral("/Global/DBName")).toString(), earlier);
+
+    QVERIFY(QFile::remove(other));
+    {
+        ScriptedPrompts prompts;
+        m_wizard->next();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(pageName(), QStringLiteral("page_3"));
 }
 
 // The longest MariaDB database names that its user's grant can name exactly: installed whole, and the

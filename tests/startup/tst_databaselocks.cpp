@@ -473,7 +473,8 @@ void TestDatabaseLocks::databaseFileIsNeverChosen()
 // destination or the print logo, it is refused as the database is; named by a bank note's picture or the
 // print logo in the settings, it is not read, and where the picture would show the till says so. Either
 // way the till keeps its locks, another till's exit leaves the WAL files in place, and every sale made
-// afterwards is in the database after the till is killed.
+// afterwards is in the database after the till is killed. While the database has that second name no
+// other till starts on it; once the name is gone, one does.
 void TestDatabaseLocks::databaseFileIsNeverRead_data()
 {
     QTest::addColumn<QString>("file");  // the shop's file, in the database's folder
@@ -502,17 +503,19 @@ void TestDatabaseLocks::databaseFileIsNeverRead()
         return !hardLink || ::link(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) == 0;
     };
     if (setting) {
-        QVERIFY(makeLink());
         QSettings store(m_home->filePath(QStringLiteral(".config/Ondrema/Kelvarin.conf")), QSettings::IniFormat);
         store.setValue(way, path);
         store.sync();
     }
 
+    // The second name comes while the till runs: a database with two names does not start.
     std::unique_ptr<QProcess> till = startTill(m_elsewhere->path());
     QVERIFY(till->waitForStarted());
     const qint64 pid = till->processId();
     QStringList prompts;
     QCOMPARE(ask(*till, QStringLiteral("sell"), &prompts), QStringLiteral("sold"));
+    if (setting)
+        QVERIFY(makeLink());
     const QString wal = databasePath() + QStringLiteral("-wal");
     const QString shm = databasePath() + QStringLiteral("-shm");
     // The lock that tells SQLite in other programs that this till is using the database, and the one
@@ -550,7 +553,19 @@ void TestDatabaseLocks::databaseFileIsNeverRead()
     QCOMPARE(prompts, expected);
     QVERIFY(locksHeld());
 
-    // Another till on the same database, which meets the same settings, started and ended as a person does.
+    // Another till on the same database, which meets the same settings, started and ended as a person does:
+    // refused while the database has a second name, started once the name is removed.
+    if (hardLink && file == QLatin1String("Kelvarin.db")) {
+        std::unique_ptr<QProcess> other = startTill(m_elsewhere->path());
+        QStringList refused;
+        QCOMPARE(ask(*other, QStringLiteral("ready"), &refused), QStringLiteral("ended with 255"));
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused.first().startsWith(
+                     QStringLiteral("critical|Kelvarin|The database file %1 has 2 names").arg(databasePath())),
+                 qPrintable(refused.first()));
+        QVERIFY(locksHeld());
+        QVERIFY(QFile::remove(path));
+    }
     {
         std::unique_ptr<QProcess> other = startTill(m_elsewhere->path());
         QCOMPARE(ask(*other, QStringLiteral("ready"), &prompts), QStringLiteral("ready"));

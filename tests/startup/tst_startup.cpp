@@ -37,6 +37,7 @@ private Q_SLOTS:
     void missingSqliteFileIsNotMade();
     void unusableSqliteFileIsToldAndLeftAlone_data();
     void unusableSqliteFileIsToldAndLeftAlone();
+    void secondNameGoneTheDatabaseOpens();
     void failingDetailsQueryEndsWithOne();
     void databaseWithoutDetailsStarts();
     void wrongCodeThenAdmin_data() { TestDatabase::addBackendRows(); }
@@ -397,16 +398,42 @@ void TestStartup::unusableSqliteFileIsToldAndLeftAlone_data()
     // SQLite keeps its files beside the database's own file, not beside a link to it.
     QTest::newRow("a link to a Kelvarin database in a read-only folder") << "shop through a link" << "folder"
                                                                          << folderDenied;
-    QTest::newRow("a Kelvarin database whose -wal is a folder")
-        << "shop with a wal folder" << "" << "The database file @ is not a database that can be read (%reason)." + fixName;
+    const QString besideDenied = QStringLiteral("The database @ cannot be written: SQLite writes beside it into the "
+                                                "file @%1, which cannot be written (%2).\\nLet the user who runs "
+                                                "Kelvarin read and write the file @%1, or correct the database name in "
+                                                "the settings.");
     // Left by a program that ran as another user: the till would start and fail at every sale.
     for (const char* file : {"-wal", "-shm"})
         QTest::addRow("a Kelvarin database whose %s cannot be written", file)
             << "shop with its wal files" << QString::fromLatin1(file)
-            << QStringLiteral("The database @ cannot be written: SQLite writes beside it into the file @%1, which "
-                              "cannot be written (%reason).\\nLet the user who runs Kelvarin read and write the file "
-                              "@%1, or correct the database name in the settings.")
-                   .arg(QLatin1String(file));
+            << besideDenied.arg(QLatin1String(file), kReasonMark);
+    // Anything but a file at those names: SQLite cannot use it (the till would write nothing) or would
+    // follow it out of the database's folder.
+    const struct {
+        const char* file;
+        const char* thing;
+        const char* reason;
+    } beside[] = {{"-wal", "folder", "it is a folder"},
+                  {"-shm", "folder", "it is a folder"},
+                  {"-shm", "fifo", "it is not an ordinary file"},
+                  {"-wal", "dangling link", "it is a symbolic link"},
+                  {"-shm", "link", "it is a symbolic link"}};
+    for (const auto& b : beside)
+        QTest::addRow("a Kelvarin database whose %s is a %s", b.file, b.thing)
+            << QStringLiteral("shop, %1: %2").arg(QLatin1String(b.file), QLatin1String(b.thing)) << ""
+            << besideDenied.arg(QLatin1String(b.file), QLatin1String(b.reason));
+    // SQLite keeps a WAL beside each name: tills on two names of one file lose each other's sales.
+    const QString names = QStringLiteral("The database file @ has %1 names in the file system (hard links). SQLite "
+                                         "keeps a separate journal (-wal) beside each name, so tills that use two of "
+                                         "its names lose each other's sales without a word.\\nWith every till "
+                                         "stopped, keep one name and remove the others; where a second name is "
+                                         "wanted, make it a symbolic link to the file.");
+    QTest::newRow("a Kelvarin database with a second name") << "shop with a second name"
+                                                            << "" << names.arg(2);
+    QTest::newRow("the second name of a Kelvarin database") << "second name of a shop"
+                                                            << "" << names.arg(2);
+    QTest::newRow("a link to a Kelvarin database with three names") << "shop with three names through a link"
+                                                                    << "" << names.arg(3);
 }
 
 void TestStartup::unusableSqliteFileIsToldAndLeftAlone()
@@ -418,9 +445,11 @@ void TestStartup::unusableSqliteFileIsToldAndLeftAlone()
     QVERIFY(QDir().mkpath(settingsFolder));
     // The settings name `named`; the database's own file is `path`, in `folder`.
     const QString named = settingsFolder + QStringLiteral("/Kelvarin.db");
+    const QString elsewhere = m_home->filePath(QStringLiteral("top/Kasse Ørsted"));
+    QVERIFY(QDir().mkpath(elsewhere));
     const bool throughLink = kind.endsWith(QLatin1String(" through a link"));
-    const QString folder = throughLink ? m_home->filePath(QStringLiteral("top/Kasse Ørsted")) : settingsFolder;
-    QVERIFY(QDir().mkpath(folder));
+    const bool secondName = kind == QLatin1String("second name of a shop");
+    const QString folder = throughLink || secondName ? elsewhere : settingsFolder;
     const QString path = folder + QStringLiteral("/Kelvarin.db");
     if (throughLink)
         QVERIFY(QFile::link(path, named));
@@ -454,8 +483,32 @@ void TestStartup::unusableSqliteFileIsToldAndLeftAlone()
             kelvarin << QStringLiteral("DROP TABLE Images");
         const QString error = makeSqlite(path, kelvarin, true);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        if (kind.endsWith(QLatin1String("wal folder")))
-            QVERIFY(QDir().mkdir(path + QStringLiteral("-wal")));
+        // Further names of the file: hard links.
+        QStringList names;
+        if (secondName)
+            names << named;
+        if (kind.startsWith(QLatin1String("shop with a second name")) ||
+            kind.startsWith(QLatin1String("shop with three")))
+            names << elsewhere + QStringLiteral("/Zweitname.db");
+        if (kind.startsWith(QLatin1String("shop with three")))
+            names << settingsFolder + QStringLiteral("/kelvarin-ALT.db");
+        for (const QString& name : names)
+            QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(name).constData()) == 0);
+        if (kind.startsWith(QLatin1String("shop, -"))) {
+            const QString at = path + kind.mid(6, 4);
+            const QString thing = kind.mid(12);
+            if (thing == QLatin1String("folder"))
+                QVERIFY(QDir().mkdir(at));
+            else if (thing == QLatin1String("fifo"))
+                QVERIFY(::mkfifo(QFile::encodeName(at).constData(), 0600) == 0);
+            else if (thing == QLatin1String("dangling link"))
+                QVERIFY(QFile::link(elsewhere + QStringLiteral("/gone-wal"), at));
+            else {
+                QFile target(elsewhere + QStringLiteral("/Kelvarin.db-shm"));
+                QVERIFY(target.open(QIODevice::WriteOnly));
+                QVERIFY(QFile::link(target.fileName(), at));
+            }
+        }
         if (kind.endsWith(QLatin1String("wal files"))) {
             for (const char* suffix : {"-wal", "-shm"}) {
                 QFile file(path + QLatin1String(suffix));
@@ -491,6 +544,36 @@ void TestStartup::unusableSqliteFileIsToldAndLeftAlone()
 const QString kQuitAnswer = QStringLiteral("question|Kelvarin|&Yes");
 const QString kQuitQuestion =
     QStringLiteral("question|Kelvarin|Have you done your cash up ?\\nAre you sure you wish to quit ?");
+
+// A shop's database that has a second name is refused at the start; once that name is removed, the
+// same settings start the till at the login keypad.
+void TestStartup::secondNameGoneTheDatabaseOpens()
+{
+    const QString top = m_home->filePath(QStringLiteral("top"));
+    QVERIFY(QDir().mkpath(top + QStringLiteral("/Laden Süd")));
+    const QString path = top + QStringLiteral("/Laden Süd/Kelvarin.db");
+    const QString second = top + QStringLiteral("/KASSE-2.db");
+    QStringList kelvarin = Schema::SqLiteCmds();
+    kelvarin << Schema::BlankData(DbFamily::Sqlite);
+    const QString error = makeSqlite(path, kelvarin, true);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()) == 0);
+    const QMap<QString, QVariant> keys{{QStringLiteral("/Global/DBDriver"), QStringLiteral("QSQLITE3")},
+                                       {QStringLiteral("/Global/DBName"), path}};
+
+    const Run refused = run(keys, {QStringLiteral("critical|Kelvarin|")});
+    QCOMPARE(refused.exitCode, 255);
+    QCOMPARE(refused.prompts.size(), 1);
+    QVERIFY2(refused.prompts.first().startsWith(
+                 QStringLiteral("critical|Kelvarin|The database file %1 has 2 names").arg(path)),
+             qPrintable(refused.prompts.first()));
+
+    QVERIFY(QFile::remove(second));
+    const Run opened =
+        run(keys, {QStringLiteral("dialog|Kelvarin|lineEdit1=kqz"), kQuitAnswer, QStringLiteral("quit")});
+    QCOMPARE(opened.prompts, (QStringList{QStringLiteral("dialog|Kelvarin|NumEntry"), kQuitQuestion}));
+    QCOMPARE(opened.exitCode, 0);
+}
 
 // A Kelvarin database whose business details cannot be read (a table of an older shape): the load's
 // query fails, its box shows, and the program ends with 1.
