@@ -140,6 +140,11 @@ private:
     // confirmed unchanged changes nothing the program reads and adds no key to the settings.
     QVariantMap shown;
     QVariantList sysInfoValues(const Numbers& numbers) const;
+    // The SysInfo fields' texts, one per column of PrefsData::sysInfoColumns(): a column is written only
+    // when its field's text differs from the one shown as the dialog opened, so a dialog confirmed
+    // unchanged leaves the row (and another station's change to it meanwhile) as it is.
+    QStringList sysInfoTexts() const;
+    QStringList sysInfoShown;
     QPushButton* bankNoteButton(int note) const;
     QLineEdit* bankNoteValue(int note) const;
     QString currentUser() const;

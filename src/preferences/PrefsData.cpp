@@ -53,15 +53,19 @@ bool readSysInfo(QSqlQuery& q, QVariantList* values)
     return true;
 }
 
-bool writeSysInfo(QSqlQuery& q, const QVariantList& values)
+bool writeSysInfo(QSqlQuery& q, const QVariantList& values, const QList<int>& columns)
 {
     QStringList sets;
     Sql::Bindings bindings;
-    const QStringList& columns = sysInfoColumns();
-    for (int i = 0; i < columns.size() && i < values.size(); ++i) {
-        sets << columns.at(i) + QStringLiteral("=:") + columns.at(i);
-        bindings << qMakePair(columns.at(i), values.at(i));
+    const QStringList& names = sysInfoColumns();
+    for (const int i : columns) {
+        if (i < 0 || i >= names.size() || i >= values.size())
+            continue;
+        sets << names.at(i) + QStringLiteral("=:") + names.at(i);
+        bindings << qMakePair(names.at(i), values.at(i));
     }
+    if (sets.isEmpty())
+        return true;
     // SysInfo holds one row.
     return Sql::exec(q, QStringLiteral("UPDATE SysInfo SET ") + sets.join(QLatin1Char(',')), bindings);
 }

@@ -19,8 +19,9 @@ const QStringList& rightColumns();
 
 // The single SysInfo row, one value per column of sysInfoColumns(); empty when there is no row.
 bool readSysInfo(QSqlQuery& q, QVariantList* values);
-// Replaces the edited columns of the SysInfo row with `values` (the order of sysInfoColumns()).
-bool writeSysInfo(QSqlQuery& q, const QVariantList& values);
+// Replaces the columns of the SysInfo row numbered in `columns` (positions in sysInfoColumns()) with
+// their values from `values` (the order of sysInfoColumns()); the other columns stay as they are.
+bool writeSysInfo(QSqlQuery& q, const QVariantList& values, const QList<int>& columns);
 // The names of the cash accounts (clients named "CASH..." or "TILL...", in any letter case as MySQL
 // compares them, on every database), in account-number order.
 bool cashAccounts(QSqlQuery& q, QStringList* names);

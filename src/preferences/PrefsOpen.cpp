@@ -114,6 +114,7 @@ bool Prefs::load()
     reloadData();
     // "OK" writes only what has been changed from here.
     shown = formSettings();
+    sysInfoShown = sysInfoTexts();
     return true;
 }
 

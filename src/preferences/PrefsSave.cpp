@@ -163,6 +163,20 @@ bool Prefs::readNumbers(Numbers* n)
     return true;
 }
 
+QStringList Prefs::sysInfoTexts() const
+{
+    return {ALINE1->text(),           ALINE2->text(),           ALINE3->text(),
+            ALINE4->text(),           ALINE5->text(),           ALINE6->text(),
+            ALINE7->text(),           InvFooter1->text(),       InvFooter2->text(),
+            RecFooter->text(),        StatementFooter1->text(), StatementFooter2->text(),
+            StatementFooter3->text(), Tax1->text(),             Tax1Name->text(),
+            Tax2->text(),             Tax2Name->text(),         HandOverFooter->text(),
+            QString::number(TaxMode->currentIndex()), lineEdit55->text(), lineEdit56->text(),
+            lineEdit57->text(),       lineEdit58->text(),       lineEdit59->text(),
+            lineEdit60->text(),       RoundingEdit->text(),     ArrearsEdit->text(),
+            MaxStatementDaysEdit->text()};
+}
+
 QVariantList Prefs::sysInfoValues(const Numbers& n) const
 {
     return {
@@ -278,10 +292,19 @@ void Prefs::saveSettings()
     }
 
     // 5. and 6. The business details; a failure keeps the dialog open and writes nothing more.
+    const QStringList texts = sysInfoTexts();
+    QList<int> changed;
+    for (int i = 0; i < texts.size(); ++i) {
+        if (texts.at(i) != sysInfoShown.value(i))
+            changed << i;
+    }
     QSqlQuery q(utils->db());
-    if (!PrefsData::writeSysInfo(q, sysInfoValues(numbers))) {
-        utils->showDBError(q);
-        return;
+    if (!changed.isEmpty()) {
+        if (!PrefsData::writeSysInfo(q, sysInfoValues(numbers), changed)) {
+            utils->showDBError(q);
+            return;
+        }
+        sysInfoShown = texts;
     }
     saveAfterSysInfo(numbers, form);
 }

@@ -295,6 +295,7 @@ void TestPrefs::failedSysInfoUpdate()
     Prefs dialog;
     QSignalSpy finished(&dialog, &QDialog::finished);
     QVERIFY(TestSql::ddl(t.db(), QStringLiteral("ALTER TABLE SysInfo RENAME TO SysInfoGone")));
+    dialog.ALINE2->setText(QStringLiteral("Hauptstraße 5"));
     dialog.Value1Edit->setText(QStringLiteral("10"));
     dialog.checkBox42->setChecked(true);
     dialog.SmtpServer->setText(QStringLiteral("mail.example.com"));
@@ -314,6 +315,7 @@ void TestPrefs::failedSysInfoUpdate()
     dialog.PushButton12->click();
     QCOMPARE(finished.size(), 1);
     QCOMPARE(stored(QStringLiteral("/Global/BankNote1Value")).toDouble(), 10.0);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT ALINE2 FROM SysInfo")), QStringList{QStringLiteral("Hauptstraße 5")});
     QCOMPARE(actionLog(t.db()).filter(QStringLiteral("CHANGED SMTP SERVER|")),
              QStringList{QStringLiteral("CHANGED SMTP SERVER|OLD:'' NEW:'MAIL.EXAMPLE.COM'")});
 }

@@ -9,6 +9,7 @@
 #include "core/Utility.h"
 #include "documents/DocPrint.h"
 #include "mainwindow/Sales.h"
+#include "preferences/PrefsData.h"
 
 #include <QAction>
 #include <QApplication>
@@ -285,22 +286,36 @@ void TestSalesPreferences::untouchedOkChangesNothing_data()
 
 // Edit > Preferences confirmed without a change leaves every setting as the program reads it, and
 // the settings file as it was: receipts still print, the hotel and SnapScan keep their server and
-// terminal, the printers keep printing pages, the pole display its speed. What is changed is still
-// written and logged.
+// terminal, the printers keep printing pages, the pole display its speed. The business details stay
+// as stored (a hand-over footer in small letters included), and another station's change to them
+// while the dialog was open stands. What is changed is still written and logged.
 void TestSalesPreferences::untouchedOkChangesNothing()
 {
     QFETCH(Backend, backend);
     QFETCH(QVariantMap, stored);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(exec(t.db(), QStringLiteral("UPDATE SysInfo SET ALINE1='Café Ørsted', HandOverFooter='handed over, "
+                                        "thank you', Tax1=0.155")));
     openWindow(stored);
     Sales* w = m_window.get();
     const QStringList read = asTheProgramReads();
     const QStringList file = storedSettings();
+    const QString details = QStringLiteral("SELECT ") + PrefsData::sysInfoColumns().join(QLatin1Char(',')) +
+                            QStringLiteral(" FROM SysInfo");
+    const QStringList before = TestSql::rows(t.db(), details);
     exec(t.db(), QStringLiteral("DELETE FROM Actions"));
 
-    preferencesOk(w);
+    preferencesOk(w, [&t](QDialog*) {
+        QVERIFY(exec(t.db(), QStringLiteral("UPDATE SysInfo SET ALINE2='Hauptstraße 5'")));
+    });
     QCOMPARE(asTheProgramReads(), read);
     QCOMPARE(storedSettings(), file);
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT ALINE1, ALINE2, HandOverFooter FROM SysInfo")),
+             QStringList{QStringLiteral("Café Ørsted|Hauptstraße 5|handed over, thank you")});
+    // Nothing else of the row changed.
+    QVERIFY(exec(t.db(), QStringLiteral("UPDATE SysInfo SET ALINE2=:a"),
+                 {{QStringLiteral("a"), before.value(0).section(QLatin1Char('|'), 1, 1)}}));
+    QCOMPARE(TestSql::rows(t.db(), details), before);
     QCOMPARE(PrefsFixture::actionLog(t.db()), QStringList{QStringLiteral("CONFIG|SETTINGS SAVED")});
 
     // A second time, a field changed from the value in effect is stored and logged.
