@@ -302,7 +302,6 @@ void TestSessionLock::receiptHeldOnTheMachine()
 
     auto holder = std::make_unique<SessionLock>(holderDb, SessionLock::Kind::Receipt, 7);
     QVERIFY(holder->tryLock());
-    QVERIFY(QFileInfo::exists(path));
     QVERIFY(TestSql::endSession(holderDb, QSqlDatabase::database(QStringLiteral("admin"))));
     QVERIFY(DbConnection::reopen(holderDb, &error));
     QTRY_VERIFY_WITH_TIMEOUT(!SessionLock::isHeld(otherDb, SessionLock::Kind::Receipt, 7), 60000);
@@ -310,6 +309,7 @@ void TestSessionLock::receiptHeldOnTheMachine()
     SessionLock taker(otherDb, SessionLock::Kind::Receipt, 7);
     QVERIFY(!taker.tryLock());
     QCOMPARE(taker.failure(), QString());
+    QVERIFY(QFileInfo::exists(path));
     SessionLock::removeStale(otherDb); // what a running program holds stays
     QVERIFY(QFileInfo::exists(path));
     QVERIFY(holder->tryLock()); // on its new session
