@@ -1,4 +1,5 @@
 #include "FakeSemper.h"
+#include "FileLocks.h"
 #include "HotelFixture.h"
 #include "ScriptedPrompts.h"
 #include "StationProcess.h"
@@ -16,6 +17,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -618,24 +620,37 @@ void TestHotelUndecided::tillStopped_data()
     QTest::addColumn<QString>("owed");
     QTest::addColumn<QString>("onAccount"); // the next day-end's
     QTest::addColumn<QString>("cash");      // taken in cash beside the hotel's part; empty for none
+    // The killed till's lock file then names a program that runs, of the till's own name, and was written
+    // on another boot of this machine: a till started at boot got the number the killed one had (SQLite).
+    QTest::addColumn<bool>("anotherBoot");
     for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
         QTest::newRow((n + "killed at the question, No").constData())
-            << b << "question" << false << false << false << "103.50" << "0.00" << QString();
+            << b << "question" << false << false << false << "103.50" << "0.00" << QString() << false;
         QTest::newRow((n + "killed at the question, a day-end between, No").constData())
-            << b << "question" << false << true << false << "103.50" << "-103.50" << QString();
+            << b << "question" << false << true << false << "103.50" << "-103.50" << QString() << false;
         QTest::newRow((n + "killed at the question, a day-end between, Yes").constData())
-            << b << "question" << false << true << true << "0.00" << "0.00" << QString();
+            << b << "question" << false << true << true << "0.00" << "0.00" << QString() << false;
         QTest::newRow((n + "killed while sending, Yes").constData())
-            << b << "sending" << false << false << true << "0.00" << "103.50" << QString();
+            << b << "sending" << false << false << true << "0.00" << "103.50" << QString() << false;
         QTest::newRow((n + "killed while sending, another station and a day-end first, No").constData())
-            << b << "sending" << true << true << false << "103.50" << "-103.50" << QString();
+            << b << "sending" << true << true << false << "103.50" << "-103.50" << QString() << false;
         QTest::newRow((n + "partly cash, killed at the question, No").constData())
-            << b << "question" << false << false << false << "103.50" << "0.00" << "20.00";
+            << b << "question" << false << false << false << "103.50" << "0.00" << "20.00" << false;
         QTest::newRow((n + "partly cash, killed at the question, a day-end between, No").constData())
-            << b << "question" << false << true << false << "103.50" << "-83.50" << "20.00";
+            << b << "question" << false << true << false << "103.50" << "-83.50" << "20.00" << false;
         QTest::newRow((n + "partly cash, killed at the question, a day-end between, Yes").constData())
-            << b << "question" << false << true << true << "0.00" << "0.00" << "20.00";
+            << b << "question" << false << true << true << "0.00" << "0.00" << "20.00" << false;
+        if (b != Backend::Sqlite)
+            continue;
+        QTest::newRow((n + "killed at the question, its lock file then of another boot, No").constData())
+            << b << "question" << false << false << false << "103.50" << "0.00" << QString() << true;
+        QTest::newRow((n + "killed at the question, its lock file then of another boot, a day-end between, No")
+                          .constData())
+            << b << "question" << false << true << false << "103.50" << "-103.50" << QString() << true;
+        QTest::newRow((n + "killed at the question, its lock file then of another boot, a day-end between, Yes")
+                          .constData())
+            << b << "question" << false << true << true << "0.00" << "0.00" << QString() << true;
     }
 }
 
@@ -649,6 +664,7 @@ void TestHotelUndecided::tillStopped()
     QFETCH(QString, owed);
     QFETCH(QString, onAccount);
     QFETCH(QString, cash);
+    QFETCH(bool, anotherBoot);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     QVERIFY(openServices(t.db()));
     const QString hotelPart = cash.isEmpty() ? QStringLiteral("103.50") : QStringLiteral("83.50");
@@ -682,6 +698,11 @@ void TestHotelUndecided::tillStopped()
         gone.unlock();
     }
     QCOMPARE(marks(t.db()), QStringList{"1|" + kHere});
+    if (anotherBoot) {
+        const QString lockFile = t.db().databaseName() + QStringLiteral(".lock-2-1");
+        QVERIFY(QFileInfo::exists(lockFile));
+        QVERIFY(FileLocks::nameThisProgram(lockFile, true));
+    }
 
     // Another station asks nothing: the receipt stands as it was posted until that station decides.
     utils->host = kHere;
