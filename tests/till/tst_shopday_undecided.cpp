@@ -544,8 +544,10 @@ QString TestShopDay::chargeSessionDrops(int till, int account, const QString& wa
         return QStringLiteral("the hotel got %1 messages: %2")
             .arg(m_hotel->received.size())
             .arg(m_hotel->received.join(QStringLiteral(" ")));
-    // This till carries out its own outcome once its window's timer has the connection back; the other
-    // till's window asks nothing, then or since.
+    // This till carries out its own outcome once it has the connection back (its window's timer opens it
+    // again, or the driver did at the step's next statement); the other till's window asks nothing, then
+    // or since. Taken back after the step, it tells the cashier what is owed again.
+    const bool later = receiptNumbers().contains(number);
     if (const QString wrongHere = reconnect(till); !wrongHere.isEmpty())
         return wrongHere;
     if (const QString wrongThere = reconnect(other); !wrongThere.isEmpty())
@@ -560,10 +562,10 @@ QString TestShopDay::chargeSessionDrops(int till, int account, const QString& wa
                  m_seen.hotelAsked.join(QStringLiteral(" / ")),
                  m_seen.told.isEmpty() ? QStringLiteral("nothing") : m_seen.told.join(QStringLiteral("; ")),
                  toldThere.isEmpty() ? QStringLiteral("nothing") : toldThere.join(QStringLiteral("; ")));
-    // The hotel's own answer, or nothing sent at all; carried out at once where the connection was back.
+    // The hotel's own answer, or nothing sent at all.
     m_seen.hotelCharged = !declined && !refused;
     m_seen.told += toldThere;
-    return judgeUnanswered(number, before, paid, cash, true, reconnected == 0);
+    return judgeUnanswered(number, before, paid, cash, true, later);
 }
 
 bool TestShopDay::leaveLockFromOtherBoot(SessionLock::Kind kind, int number)
