@@ -132,14 +132,39 @@ QByteArray ownWords()
            '\n' + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n';
 }
 
+// Whether the lock file at `path` was written on another boot of this machine: its machine id is this
+// machine's (its host name, where it names no machine id) and its boot id is not this boot's. Files of
+// earlier versions name neither (QLockFile wrote only the first three lines then), and a system that
+// cannot tell its own ids tells nothing either.
+bool writtenOnAnotherBoot(const QString& path, const QString& host)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = file.read(4096).split('\n');
+    const QByteArray machine = lines.value(3).trimmed();
+    const QByteArray boot = lines.value(4).trimmed();
+    const QByteArray thisMachine = QSysInfo::machineUniqueId().trimmed();
+    const QByteArray thisBoot = QSysInfo::bootUniqueId().trimmed();
+    if (boot.isEmpty() || thisBoot.isEmpty() || boot == thisBoot)
+        return false;
+    if (!machine.isEmpty() && !thisMachine.isEmpty())
+        return machine == thisMachine;
+    return host == QSysInfo::machineHostName();
+}
+
 // Whether the lock file at `path` names a program that has stopped: one of this machine that no process
-// runs as now, the number it names being free or another program's.
+// runs as now, the number it names being free or another program's, or one of an earlier boot of this
+// machine, whatever process runs under its number now (a till started at boot may get the number its
+// stopped self had).
 bool namesStoppedProgram(const QString& path)
 {
     qint64 pid = 0;
     QString host, program;
     if (!QLockFile(path).getLockInfo(&pid, &host, &program) || pid <= 0)
         return false;
+    if (writtenOnAnotherBoot(path, host))
+        return true;
     if (!host.isEmpty() && host != QSysInfo::machineHostName())
         return false;
     if (::kill(pid_t(pid), 0) == -1 && errno == ESRCH)

@@ -10,8 +10,8 @@
 // has ended (or its program has stopped, or lost its connection) it is free again, so that another
 // station can tell a step under way from one that is no longer. The lock belongs to the database: on
 // MariaDB a user lock of the server (named after the database), on PostgreSQL an advisory lock of the
-// database, on SQLite a lock file beside the database file (a stopped program's lock is stale, and so
-// is an old one that names no program).
+// database, on SQLite a lock file beside the database file (a stopped program's lock is stale, one
+// written before this machine last started among them, and so is an old one that names no program).
 //
 // The servers let one connection take its own lock again, and two windows of one program share a
 // connection: a lock this program holds is refused to a second taker in this program too. A lock ends

@@ -135,39 +135,78 @@ void TestSessionLock::lockFileThatNamesNoProgram()
 
 void TestSessionLock::lockFileThatNamesAProgram_data()
 {
-    // The process number, program and machine the file names ("this": this program's own), and whether
-    // the file is stale. None of these files is locked by a program, so only what it says decides.
+    // The process number, program and machine the file names ("this": this program's own), the machine
+    // and boot ids it names (neither line without a boot id: an earlier version's file), and whether the
+    // file is stale. None of these files is locked by a program, so only what it says decides.
     QTest::addColumn<qint64>("pid");
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("host");
+    QTest::addColumn<QByteArray>("machine");
+    QTest::addColumn<QByteArray>("boot");
     QTest::addColumn<bool>("stale");
     const qint64 self = QCoreApplication::applicationPid();
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     const QString here = QSysInfo::machineHostName();
+    const QString elsewhere = QStringLiteral("elsewhere.invalid");
     const qint64 none = 2147483600; // above the system's largest process number
-    QTest::newRow("a program that has stopped") << none << name << here << true;
-    QTest::newRow("its number now another program's") << self << QStringLiteral("kelvarin-old") << here << true;
-    QTest::newRow("a program that runs") << self << name << here << false;
-    QTest::newRow("a program of another machine") << none << name << QStringLiteral("elsewhere.invalid") << false;
+    const QByteArray thisMachine = QSysInfo::machineUniqueId();
+    const QByteArray thisBoot = QSysInfo::bootUniqueId();
+    const QByteArray otherMachine("0123456789abcdef0123456789abcdef");
+    const QByteArray otherBoot("5f0c2a3e-8d41-4b7a-9e26-1c3d5a7b9f00");
+    const QByteArray earlier;
+    QTest::newRow("a program that has stopped") << none << name << here << earlier << QByteArray() << true;
+    QTest::newRow("its number now another program's")
+        << self << QStringLiteral("kelvarin-old") << here << earlier << QByteArray() << true;
+    QTest::newRow("a program that runs") << self << name << here << earlier << QByteArray() << false;
+    QTest::newRow("a program of another machine") << none << name << elsewhere << earlier << QByteArray() << false;
+    QTest::newRow("this boot, a program that runs") << self << name << here << thisMachine << thisBoot << false;
+    QTest::newRow("this boot, its number now another program's")
+        << self << QStringLiteral("kelvarin-old") << here << thisMachine << thisBoot << true;
+    // A till started at boot may get the number its stopped self had before the power went.
+    QTest::newRow("another boot, its number now a program of the same name")
+        << self << name << here << thisMachine << otherBoot << true;
+    QTest::newRow("another boot, no machine id written, told by the host name")
+        << self << name << here << QByteArray() << otherBoot << true;
+    if (!thisMachine.isEmpty())
+        QTest::newRow("another boot of this machine under another host name")
+            << self << name << elsewhere << thisMachine << otherBoot << true;
+    QTest::newRow("another boot of another machine") << none << name << elsewhere << otherMachine << otherBoot << false;
+    QTest::newRow("another boot, no machine id written, another host name")
+        << none << name << elsewhere << QByteArray() << otherBoot << false;
 }
 
 // A lock file whose program has stopped is taken over at once, whatever its age; one whose program may
-// still run (here, or on a machine this one cannot ask) is that program's.
+// still run (here, or on a machine this one cannot ask) is that program's. One written on an earlier
+// boot of this machine names a stopped program, whatever runs under its number now.
 void TestSessionLock::lockFileThatNamesAProgram()
 {
     QFETCH(qint64, pid);
     QFETCH(QString, program);
     QFETCH(QString, host);
+    QFETCH(QByteArray, machine);
+    QFETCH(QByteArray, boot);
     QFETCH(bool, stale);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("shop.db.lock-2-7"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.write(QStringLiteral("%1\n%2\n%3\n").arg(pid).arg(program, host).toUtf8()) > 0);
-    file.close();
+    const auto leave = [&] {
+        QByteArray words = QStringLiteral("%1\n%2\n%3\n").arg(pid).arg(program, host).toUtf8();
+        if (!boot.isEmpty())
+            words += machine + '\n' + boot + '\n';
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(words) == words.size();
+    };
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locks"));
         db.setDatabaseName(dir.filePath(QStringLiteral("shop.db")));
+        // Asked about (as a day-end asks about a receipt under way), and cleared away with the rest.
+        QVERIFY(leave());
+        QCOMPARE(SessionLock::isHeld(db, SessionLock::Kind::Receipt, 7), !stale);
+        QCOMPARE(QFileInfo::exists(path), !stale);
+        QVERIFY(leave());
+        SessionLock::removeStale(db);
+        QCOMPARE(QFileInfo::exists(path), !stale);
+
+        QVERIFY(leave());
         SessionLock lock(db, SessionLock::Kind::Receipt, 7);
         QCOMPARE(lock.tryLock(0), stale);
         QCOMPARE(lock.failure(), QString());
