@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QHostInfo>
+#include <QSysInfo>
 #include <QThread>
 
 #include <cstdlib>
@@ -101,6 +102,17 @@ QString hostName()
         return QStringLiteral("unknown");
     const QHostInfo info = QHostInfo::fromName(name);
     return info.error() == QHostInfo::NoError ? name : QStringLiteral("unknown");
+}
+
+QString machineMark(const QString& host)
+{
+    if (host != QLatin1String("unknown"))
+        return host;
+    // The identity the system keeps for the machine; without one, the name it gives itself.
+    QString machine = QString::fromLatin1(QSysInfo::machineUniqueId());
+    if (machine.isEmpty())
+        machine = QSysInfo::machineHostName();
+    return machine.isEmpty() ? host : host + QLatin1Char(' ') + machine;
 }
 
 std::function<QString()> setHostNameLookup(std::function<QString()> lookup)

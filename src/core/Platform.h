@@ -29,6 +29,10 @@ std::function<void(int)> setExitHandler(std::function<void(int)> handler);
 // This machine's host name when the resolver knows it, else "unknown".
 QString hostName();
 std::function<QString()> setHostNameLookup(std::function<QString()> lookup);
+// What this machine leaves in the database to find again itself (a receipt whose hotel charge is
+// undecided), where `host` is the host name it goes by: that name, or, for "unknown" (every machine whose
+// name does not resolve), "unknown" followed by a blank and the machine's own identity.
+QString machineMark(const QString& host);
 
 // The device for a serial port name from the settings: "COM1" -> /dev/ttyS0, "COM2" -> /dev/ttyS1,
 // a path starting with "/" as it is; empty for "None" and for names that are no serial port.

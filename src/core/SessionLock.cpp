@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QLockFile>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QThread>
@@ -86,9 +87,77 @@ QString serverName(const QSqlDatabase& db, SessionLock::Kind kind, qint64 number
     return database + suffix;
 }
 
-QString filePath(const QSqlDatabase& db, SessionLock::Kind kind, qint64 number)
+QString sqliteLockPath(const QSqlDatabase& db, SessionLock::Kind kind, qint64 number)
 {
     return sqliteFile(db) + QStringLiteral(".lock-%1-%2").arg(int(kind)).arg(number);
+}
+
+// Where the programs of this machine keep their lock files for a database on a server: one folder for
+// every program here, whatever its user, home or environment, so that one program sees another's.
+const char kMachineFolder[] = "/tmp/kelvarin-locks";
+
+QString& machineFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+QString machineFolder()
+{
+    return machineFolderOverride().isEmpty() ? QString::fromLatin1(kMachineFolder) : machineFolderOverride();
+}
+
+// A server as the programs of this machine name it: the loopback by any of its names is one server, and
+// a port left to the driver is the driver's.
+QString serverOf(const QSqlDatabase& db)
+{
+    QString host = db.hostName().trimmed().toLower();
+    if (host.isEmpty() || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1"))
+        host = QStringLiteral("localhost");
+    int port = db.port();
+    if (port <= 0)
+        port = DbConnection::family(db) == DbFamily::MySql ? 3306 : 5432;
+    return QStringLiteral("%1:%2").arg(host).arg(port);
+}
+
+// The start of this machine's lock files for the database of `db` on its server: named by the server, its
+// port and the database (hashed, so that any name makes a file name of its own).
+QString machinePrefix(const QSqlDatabase& db)
+{
+    const QByteArray database = (QString::number(int(DbConnection::family(db))) + QLatin1Char('|') + serverOf(db) +
+                                 QLatin1Char('|') + db.databaseName())
+                                    .toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(database, QCryptographicHash::Sha256).toHex().left(32)) +
+           QStringLiteral(".lock-");
+}
+
+QString machineLockPath(const QSqlDatabase& db, SessionLock::Kind kind, qint64 number)
+{
+    return machineFolder() + QLatin1Char('/') + machinePrefix(db) +
+           QStringLiteral("%1-%2").arg(int(kind)).arg(number);
+}
+
+// A receipt whose outcome is open belongs to the program that posted it for as long as that program
+// runs: on the servers, a lock that ends with the database session cannot say so (the session may end
+// while the program runs on), so the lock is held on the program's machine too.
+bool onTheMachineToo(const QSqlDatabase& db, SessionLock::Kind kind)
+{
+    return kind == SessionLock::Kind::Receipt && DbConnection::family(db) != DbFamily::Sqlite;
+}
+
+// Makes this machine's lock folder where it is missing, open to every user as the system's own lock folders
+// are (sticky: a user removes only the files it made); empty when it stands as a folder, else why not.
+QString machineFolderFault()
+{
+    const QByteArray folder = QFile::encodeName(machineFolder());
+    if (::mkdir(folder.constData(), 01777) == 0)
+        ::chmod(folder.constData(), 01777); // the mask took some of it
+    struct stat status = {};
+    if (::lstat(folder.constData(), &status) != 0)
+        return qt_error_string(errno);
+    if (!S_ISDIR(status.st_mode))
+        return qt_error_string(ENOTDIR);
+    return QString();
 }
 
 std::function<void(SessionLock::MakingStep)>& makingPause()
@@ -190,6 +259,13 @@ bool unnamedAndOld(const QString& path)
     return qAbs(age) > qint64(SessionLock::kUnnamedStaleSeconds) * 1000;
 }
 
+// Why the lock file at `path` could not be made, as a sentence to show.
+QString lockFileFault(const QString& path, const QString& reason)
+{
+    return QCoreApplication::translate("SessionLock", "The lock file %1 could not be made: %2.")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
 bool stale(const QString& path)
 {
     return namesStoppedProgram(path) || unnamedAndOld(path);
@@ -240,8 +316,9 @@ public:
     bool take()
     {
         m_failure.clear();
-        if (m_fd >= 0)
+        if (held())
             return true;
+        release(); // a file removed from its path meanwhile is nobody's lock
         for (int round = 0; round < 2; ++round) {
             const int fd = ::open(m_name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0)
@@ -325,11 +402,7 @@ private:
         return fault(probe.errorString());
     }
 
-    QString fault(const QString& reason) const
-    {
-        return QCoreApplication::translate("SessionLock", "The lock file %1 could not be made: %2.")
-            .arg(QDir::toNativeSeparators(m_path), reason);
-    }
+    QString fault(const QString& reason) const { return lockFileFault(m_path, reason); }
 
     QString m_path;
     QByteArray m_name;
@@ -377,6 +450,24 @@ bool SessionLock::tryOnce()
             return false;
     }
     const quint64 session = DbConnection::session(m_db);
+    // This machine's lock file first: while the program that holds it runs, the lock is not taken here,
+    // even where its session (and the server's lock with it) has ended. Kept when it was held already
+    // (the lock taken again on a new session).
+    bool madeNow = false;
+    if (onTheMachineToo(m_db, m_kind)) {
+        if (!m_machine)
+            m_machine = std::make_unique<File>(machineLockPath(m_db, m_kind, m_number));
+        madeNow = !m_machine->held();
+        const QString folderFault = madeNow ? machineFolderFault() : QString();
+        if (!folderFault.isEmpty()) {
+            m_failure = lockFileFault(machineFolder(), folderFault);
+            return false;
+        }
+        if (!m_machine->take()) {
+            m_failure = m_machine->failure();
+            return false;
+        }
+    }
     bool taken = false;
     switch (DbConnection::family(m_db)) {
     case DbFamily::MySql: {
@@ -394,15 +485,18 @@ bool SessionLock::tryOnce()
     }
     default: {
         if (!m_file)
-            m_file = std::make_unique<File>(filePath(m_db, m_kind, m_number));
+            m_file = std::make_unique<File>(sqliteLockPath(m_db, m_kind, m_number));
         taken = m_file->take();
         if (!taken)
             m_failure = m_file->failure();
         break;
     }
     }
-    if (!taken)
+    if (!taken) {
+        if (madeNow)
+            m_machine->release();
         return false;
+    }
     QMutexLocker guard(&registryMutex);
     registry().insert(m_key, {m_db.connectionName(), session});
     m_session = session;
@@ -433,6 +527,12 @@ bool SessionLock::tryLock(int waitMs)
 
 void SessionLock::unlock()
 {
+    // This machine's lock file is this program's whatever became of its session: it goes last, once the
+    // server's lock has gone.
+    const auto machine = qScopeGuard([this] {
+        if (m_machine)
+            m_machine->release();
+    });
     if (!m_locked)
         return;
     m_locked = false;
@@ -471,7 +571,7 @@ bool SessionLock::isLocked() const
 
 bool SessionLock::stillHeld() const
 {
-    if (!isLocked())
+    if (!isLocked() || (m_machine && !m_machine->held()))
         return false;
     switch (DbConnection::family(m_db)) {
     case DbFamily::MySql: {
@@ -521,21 +621,29 @@ bool SessionLock::isHeld(const QSqlDatabase& db, Kind kind, qint64 number)
     default: {
         // Asked by taking it for a moment: a lock file whose program has stopped, or an old one that
         // names no program, is taken over.
-        File file(filePath(db, kind, number));
+        File file(sqliteLockPath(db, kind, number));
         return !file.take();
     }
     }
 }
 
+QString SessionLock::machineFile(const QSqlDatabase& db, Kind kind, qint64 number)
+{
+    return onTheMachineToo(db, kind) ? machineLockPath(db, kind, number) : QString();
+}
+
 void SessionLock::removeStale(const QSqlDatabase& db)
 {
-    if (DbConnection::family(db) != DbFamily::Sqlite)
-        return;
-    const QFileInfo database(sqliteFile(db));
-    const QString prefix = database.fileName() + QStringLiteral(".lock-");
-    const QDir folder = database.absoluteDir();
+    const bool server = DbConnection::family(db) != DbFamily::Sqlite;
+    QString prefix = machinePrefix(db);
+    QDir folder(machineFolder());
+    if (!server) {
+        const QFileInfo database(sqliteFile(db));
+        prefix = database.fileName() + QStringLiteral(".lock-");
+        folder = database.absoluteDir();
+    }
     for (const QString& name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
-        // <database>.lock-<kind>-<number>, nothing else (QLockFile's own ".rmlock" files among them).
+        // <prefix><kind>-<number>, nothing else (QLockFile's own ".rmlock" files among them).
         const QStringList parts = name.mid(prefix.size()).split(QLatin1Char('-'));
         bool kindRead = false;
         bool numberRead = false;
@@ -543,9 +651,17 @@ void SessionLock::removeStale(const QSqlDatabase& db)
         const qint64 number = parts.value(1).toLongLong(&numberRead);
         if (parts.size() != 2 || !kindRead || !numberRead || (kind != int(Kind::DayEnd) && kind != int(Kind::Receipt)))
             continue;
-        // Asking takes over a stale lock and gives it up, which removes its file; a held one stays.
-        isHeld(db, Kind(kind), number);
+        // Taking over a stale lock and giving it up removes its file; a held one stays.
+        if (server && onTheMachineToo(db, Kind(kind)))
+            File(folder.filePath(name)).take();
+        else if (!server)
+            isHeld(db, Kind(kind), number);
     }
+}
+
+void SessionLock::setMachineFolder(const QString& folder)
+{
+    machineFolderOverride() = folder;
 }
 
 void SessionLock::setMakingPause(std::function<void(MakingStep)> pause)

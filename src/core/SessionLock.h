@@ -13,6 +13,12 @@
 // database, on SQLite a lock file beside the database file (a stopped program's lock is stale, one
 // written before this machine last started among them, and so is an old one that names no program).
 //
+// A receipt's lock on the servers is held on the program's machine too, by the same kind of lock file in
+// a folder all programs of the machine share: the database session may end (a dropped network) while
+// the program that holds the receipt runs on, and a second program on that machine must not take the
+// receipt over until the first has stopped. The file is taken before the server's lock and kept until
+// the lock is given up, lost session or not; taking the lock again on a new session keeps it.
+//
 // The servers let one connection take its own lock again, and two windows of one program share a
 // connection: a lock this program holds is refused to a second taker in this program too. A lock ends
 // with the session it was taken on: once the connection has been opened again it is neither held nor
@@ -52,19 +58,29 @@ public:
     // not be made, its path and the system's reason, as a sentence to show. Empty when another holds it.
     QString failure() const { return m_failure; }
 
-    // Removes the lock files beside an SQLite database that programs since stopped have left behind
-    // (a receipt voided after its till was stopped keeps its lock file otherwise). Nothing on a server.
+    // Removes the lock files that programs since stopped have left behind for the database: beside an
+    // SQLite database, on the servers this machine's (a receipt voided after its till was stopped keeps
+    // its lock file otherwise).
     static void removeStale(const QSqlDatabase& db);
 
     // Whether anybody holds the lock, this program included. A lock that cannot be asked about
-    // counts as held.
+    // counts as held. On the servers the server is asked, not this machine's lock files (a program on
+    // another machine cannot see them): a lock whose session has ended is not held here.
     static bool isHeld(const QSqlDatabase& db, Kind kind, qint64 number = 0);
+
+    // The lock file that holds the lock on this machine beside the server's lock: a receipt's on the
+    // servers. Empty where there is none (SQLite keeps its lock files beside the database).
+    static QString machineFile(const QSqlDatabase& db, Kind kind, qint64 number = 0);
 
     // The steps of making an SQLite lock file after which a program may be stopped for long (a
     // suspended machine, heavy swapping): made but not yet locked, locked but not yet named. `pause`
     // runs after each, as such a stop would (tests stand another taker there); empty: none.
     enum class MakingStep { Made, Locked };
     static void setMakingPause(std::function<void(MakingStep)> pause);
+
+    // The folder of this machine's lock files; tests stand in for another machine with a folder of their
+    // own. Empty: the machine's.
+    static void setMachineFolder(const QString& folder);
 
 private:
     class File;
@@ -75,6 +91,10 @@ private:
     qint64 m_number;
     QString m_key; // this program's name for it
     std::unique_ptr<File> m_file;
+    // On the servers, a receipt's lock is held on this machine too, by a lock file in a folder every
+    // program of the machine shares: taken before the server's lock, and kept from then until unlock(),
+    // whatever becomes of the session.
+    std::unique_ptr<File> m_machine;
     bool m_locked = false;
     QString m_failure;
     quint64 m_session = 0; // the connection's session it was taken on

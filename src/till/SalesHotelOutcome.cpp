@@ -5,6 +5,7 @@
 #include "mainwindow/Sales.h"
 
 #include "core/DbConnection.h"
+#include "core/Platform.h"
 #include "core/Prompt.h"
 #include "core/SessionLock.h"
 #include "core/Settings.h"
@@ -18,6 +19,20 @@
 #include <QStatusBar>
 
 #include <utility>
+
+namespace {
+
+// The marks of the receipts this machine left undecided: its own, and the host name alone where an
+// earlier version marked them so.
+const QLatin1String kThisMachine("HotelUndecided IN (:machine, :host)");
+
+Sql::Bindings thisMachine()
+{
+    return {{QStringLiteral("machine"), Platform::machineMark(utils->host).left(255)},
+            {QStringLiteral("host"), utils->host.left(255)}};
+}
+
+} // namespace
 
 void Sales::tellTakeBack(TakeBack verdict, int receipt, HotelCharge charge, int countered, double amount, bool later,
                          bool printed)
@@ -170,16 +185,19 @@ bool Sales::askUndecided(int receipt)
 {
     // The till that posted it holds its lock until its outcome has been carried out, and a program that
     // asks about it holds it from before the question until then: so one asks, never while its own till
-    // still runs, and every till on this machine shares the host name it is marked with.
+    // still runs (every till on this machine carries the mark). On the servers the till holds it on this
+    // machine too, for as long as it runs, whatever became of its database session.
     auto lock = std::make_shared<SessionLock>(utils->db(), SessionLock::Kind::Receipt, receipt);
     if (!lock->tryLock())
         return false;
     Sql::Query q(utils->db());
+    Sql::Bindings values = thisMachine();
+    values.append({QStringLiteral("receipt"), receipt});
     if (!Sql::exec(q,
                    QStringLiteral("SELECT AccountNumber, EFTAmount, HotelCharge, CashAmount, CardAmount, "
-                                  "ChequeAmount, CouponAmount FROM Receipt WHERE MyNumber=:receipt AND "
-                                  "HotelUndecided=:station"),
-                   {{QStringLiteral("receipt"), receipt}, {QStringLiteral("station"), utils->host}}))
+                                  "ChequeAmount, CouponAmount FROM Receipt WHERE MyNumber=:receipt AND ")
+                       + kThisMachine,
+                   values))
         return false; // looked at again at a later tick
     if (!q.next())
         return true; // decided meanwhile
@@ -217,12 +235,12 @@ void Sales::settleHotelCharges()
     }
     QList<int> undecided = std::exchange(hotelUndecidedHeld, {});
     if (!hotelUndecidedAsked) {
-        // The station is known by its host name, as its Login row is: what survives a restart of the
-        // program on that machine, where the hotel's terminal number is the same on every till unless set.
+        // The station is known by its machine's mark: what survives a restart of the program on that
+        // machine, where the hotel's terminal number is the same on every till unless set.
         Sql::Query q(utils->db());
-        if (!Sql::exec(q,
-                       QStringLiteral("SELECT MyNumber FROM Receipt WHERE HotelUndecided=:station ORDER BY MyNumber"),
-                       {{QStringLiteral("station"), utils->host}})) {
+        if (!Sql::exec(q, QStringLiteral("SELECT MyNumber FROM Receipt WHERE ") + kThisMachine
+                              + QStringLiteral(" ORDER BY MyNumber"),
+                       thisMachine())) {
             hotelUndecidedHeld = undecided;
             return; // asked at a later tick
         }

@@ -610,13 +610,13 @@ void Sales::processReceipt()
     // posted keeps it for the next "F8 Process", so that no number is skipped where the database's
     // counter does not roll back (MySQL's AUTO_INCREMENT, PostgreSQL's sequence).
     int drawn = -1;
-    // A receipt charged to the hotel is posted as undecided by this station, so that wherever the till
+    // A receipt charged to the hotel is posted as undecided by this machine, so that wherever the till
     // stops from here on (the power cut while the charge goes out or the question is up), it asks again
     // at its next start; the mark goes once the outcome has been carried out.
     Sql::Bindings hotelColumns;
     if (semper)
         hotelColumns = {{QStringLiteral("HotelCharge"), semperSelection.left(255)},
-                        {QStringLiteral("HotelUndecided"), utils->host.left(255)}};
+                        {QStringLiteral("HotelUndecided"), Platform::machineMark(utils->host).left(255)}};
     // Held from before the receipt is posted until its print and hotel charge have ended: meanwhile its
     // Journal row is under way ("T"), and no day-end holds it, so that a declined print or a refused
     // charge can still take it back. Without the lock the receipt is not posted.

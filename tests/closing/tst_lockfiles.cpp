@@ -5,6 +5,7 @@
 // by the next day-end, once. A younger one is a lock being made: the day-end says another is under way,
 // and the receipt stays its till's.
 #include "ClosingFixture.h"
+#include "FileLocks.h"
 #include "Teardown.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -107,6 +108,8 @@ private Q_SLOTS:
     void lockThatNamesNoProgram();
     void dayEndStoppedWhileMakingItsLock_data();
     void dayEndStoppedWhileMakingItsLock();
+    void lockOfAnotherBoot_data();
+    void lockOfAnotherBoot();
 
 private:
     // A processed day-end from the window's menu, its previews closed: what the tender summary counted
@@ -288,6 +291,50 @@ void TestLockFiles::dayEndStoppedWhileMakingItsLock()
     QCOMPARE(dayEnd(window), takenOver ? QStringLiteral("1 5.00") : QStringLiteral("0 0.00"));
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT Status FROM JournalArchive WHERE Description='R'")), QStringList{"P"});
     QCOMPARE(lockFiles(t.db()), QStringList());
+}
+
+// The lock file names a program of this machine that runs now under its number, of the very name its
+// program had: the day-end's own `<db>.lock-1-0`, or `<db>.lock-2-<receipt>` of a receipt whose print
+// was under way. Written on this boot it is that program's: the day-end says another run is under way
+// and counts nothing, or leaves the receipt out. Written on another boot (the machine restarted, and a
+// program started at boot got the number), it holds nothing: the day-end counts the day, the receipt
+// once, and the file goes.
+void TestLockFiles::lockOfAnotherBoot_data()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<bool>("anotherBoot");
+    for (const char* lock : {"day-end", "receipt"}) {
+        QTest::addRow("%s, this boot, then another", lock) << QString::fromLatin1(lock) << false;
+        QTest::addRow("%s, another boot", lock) << QString::fromLatin1(lock) << true;
+    }
+}
+
+void TestLockFiles::lockOfAnotherBoot()
+{
+    QFETCH(QString, lock);
+    QFETCH(bool, anotherBoot);
+    const bool dayEndLock = lock == QLatin1String("day-end");
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(cashSale(t.db(), dayEndLock ? "" : "T"));
+    QVERIFY(ClosingFixture::loadServices());
+    const QString path =
+        t.db().databaseName() + (dayEndLock ? QStringLiteral(".lock-1-0") : QStringLiteral(".lock-2-%1").arg(kReceipt));
+    QVERIFY(FileLocks::nameThisProgram(path, anotherBoot));
+    Sales window(nullptr, "sales");
+
+    if (!anotherBoot) {
+        QCOMPARE(dayEnd(window, dayEndLock), dayEndLock ? QStringLiteral("refused") : QStringLiteral("0 0.00"));
+        QCOMPARE(rows(t.db(), QStringLiteral("SELECT Status FROM Journal WHERE Description='R'")),
+                 QStringList{dayEndLock ? "" : "T"});
+        QCOMPARE(lockFiles(t.db()), QStringList{QFileInfo(path).fileName()});
+        // The machine restarts; the program that runs under the number is another of the same name.
+        QVERIFY(FileLocks::nameThisProgram(path, true));
+    }
+    QCOMPARE(dayEnd(window), QStringLiteral("1 5.00"));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Status FROM JournalArchive WHERE Description='R'")), QStringList{"P"});
+    QCOMPARE(lockFiles(t.db()), QStringList());
+    // Counted once: the next run finds nothing.
+    QCOMPARE(dayEnd(window), QStringLiteral("0 0.00"));
 }
 
 KELVARIN_TEST_MAIN(TestLockFiles)

@@ -1,9 +1,13 @@
+#include "TestDatabase.h"
 #include "TestMain.h"
+#include "TestSql.h"
 
+#include "core/DbConnection.h"
 #include "core/SessionLock.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLockFile>
 #include <QScopeGuard>
@@ -11,6 +15,7 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <optional>
 
 // On SQLite the lock is a file beside the database. A file that cannot be made is told apart from a
@@ -29,6 +34,8 @@ private Q_SLOTS:
     void lockFileThatNamesAProgram();
     void makerStoppedWhileMakingItsFile_data();
     void makerStoppedWhileMakingItsFile();
+    void receiptHeldOnTheMachine_data();
+    void receiptHeldOnTheMachine();
 };
 
 void TestSessionLock::lockFileThatCannotBeMade_data()
@@ -304,6 +311,65 @@ void TestSessionLock::makerStoppedWhileMakingItsFile()
     // Each gone, the lock is free, and its file with it.
     QVERIFY(!QFileInfo::exists(path));
     QSqlDatabase::removeDatabase(QStringLiteral("locks"));
+}
+
+void TestSessionLock::receiptHeldOnTheMachine_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::newRow("mariadb") << Backend::MariaDb;
+    QTest::newRow("postgresql") << Backend::PostgreSql;
+}
+
+// On the servers a receipt's lock is held on the machine too. Its holder's session ends (a dropped
+// network) and the connection is opened again: the server has let the lock go, and a day-end, which asks
+// the server, takes the receipt for ended; but the holder runs on, so no other taker on this machine gets
+// it, until the holder takes it again on its new session or gives it up. A lock file left by a program
+// that has stopped holds nothing.
+void TestSessionLock::receiptHeldOnTheMachine()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_DB(t, backend);
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("other"), &error), qPrintable(error));
+    QVERIFY2(t.openAnother(QStringLiteral("admin"), &error), qPrintable(error));
+    QSqlDatabase holderDb = t.db();
+    const QSqlDatabase otherDb = QSqlDatabase::database(QStringLiteral("other"));
+    const QString path = SessionLock::machineFile(holderDb, SessionLock::Kind::Receipt, 7);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(SessionLock::machineFile(otherDb, SessionLock::Kind::Receipt, 7), path);
+    QCOMPARE(SessionLock::machineFile(holderDb, SessionLock::Kind::DayEnd), QString());
+
+    auto holder = std::make_unique<SessionLock>(holderDb, SessionLock::Kind::Receipt, 7);
+    QVERIFY(holder->tryLock());
+    QVERIFY(TestSql::endSession(holderDb, QSqlDatabase::database(QStringLiteral("admin"))));
+    QVERIFY(DbConnection::reopen(holderDb, &error));
+    QTRY_VERIFY_WITH_TIMEOUT(!SessionLock::isHeld(otherDb, SessionLock::Kind::Receipt, 7), 60000);
+
+    SessionLock taker(otherDb, SessionLock::Kind::Receipt, 7);
+    QVERIFY(!taker.tryLock());
+    QCOMPARE(taker.failure(), QString());
+    QVERIFY(QFileInfo::exists(path));
+    SessionLock::removeStale(otherDb); // what a running program holds stays
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(holder->tryLock()); // on its new session
+    QVERIFY(holder->stillHeld());
+    QVERIFY(!taker.tryLock());
+    holder.reset();
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(taker.tryLock());
+    QVERIFY(taker.stillHeld());
+    taker.unlock();
+    QVERIFY(!QFileInfo::exists(path));
+
+    // A file that names a program no longer running.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(QStringLiteral("2147483600\nkelvarin\n%1\n").arg(QSysInfo::machineHostName()).toUtf8()) > 0);
+    file.close();
+    SessionLock after(otherDb, SessionLock::Kind::Receipt, 7);
+    QVERIFY(after.tryLock());
+    after.unlock();
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 KELVARIN_TEST_MAIN(TestSessionLock)

@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QSysInfo>
 #include <QTimer>
 
 #include <memory>
@@ -37,6 +39,20 @@ int posixLocksOn(qint64 pid, const QString& path, qint64 at)
             ++held;
     }
     return held;
+}
+
+bool nameThisProgram(const QString& path, bool anotherBoot)
+{
+    const qint64 pid = QCoreApplication::applicationPid();
+    const QByteArray boot = anotherBoot ? QByteArray("5f0c2a3e-8d41-4b7a-9e26-1c3d5a7b9f00") : QSysInfo::bootUniqueId();
+    if (anotherBoot && boot == QSysInfo::bootUniqueId())
+        return false;
+    const QByteArray words = QByteArray::number(pid) + '\n'
+                             + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n'
+                             + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
+                             + boot + '\n';
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(words) == words.size();
 }
 
 void rejectFileDialogOnceListed(const QString& folder)

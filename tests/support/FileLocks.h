@@ -11,6 +11,12 @@ namespace FileLocks {
 // byte. -1 when either cannot be read.
 int posixLocksOn(qint64 pid, const QString& path, qint64 at = -1);
 
+// Writes the lock file at `path` as this program writes one (its process number, program name, host
+// name, machine id and boot id), naming this test process and this machine, but with `anotherBoot` a
+// boot id that is not this boot's: a file left from before the machine restarted whose number a program
+// of the same name has now, as a till started at boot may have the number its stopped self had.
+bool nameThisProgram(const QString& path, bool anotherBoot);
+
 // Byte 128 of an SQLite "-shm": every connection in WAL mode holds a read lock on it while it is open,
 // and one that finds no other lock there takes itself for the last user (and checkpoints and deletes
 // the WAL files when it closes). The locks a reading transaction takes for a moment lie elsewhere.

@@ -1,4 +1,5 @@
 #include "FakeSemper.h"
+#include "FileLocks.h"
 #include "HotelFixture.h"
 #include "ScriptedPrompts.h"
 #include "StationProcess.h"
@@ -16,9 +17,13 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QSqlQuery>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTreeWidget>
@@ -163,8 +168,12 @@ int dayEndStation()
 // it, what <cash> taken in cash leaves of it, or <charged> alone). With <stop> "question" it says the
 // question once the cashier is asked whether the charge was made, and waits there to be killed; with
 // "answer" it waits there for the test's answer; with "sending" it waits for an answer that never comes
-// (the test kills it once the charge is in). With "start" it charges nothing: a program started again on
-// that machine, its window on BLOGGS. Then (answered, or started) it does what the test tells it.
+// (the test kills it once the charge is in). With "charge" or "preview" it first says "session <number>"
+// (its database session, which the test ends) and its window's timer ticks only when told: with "charge"
+// it waits as long as the hotel takes to answer, with "preview" its receipt is previewed, and it says
+// "preview" there and closes it unprinted once the test says so. With "start" it charges nothing: a
+// program started again on that machine, its window on BLOGGS; with "twin" the same on another machine
+// that goes by the same host name. Then (answered, or started) it does what the test tells it.
 int stationMain(int argc, char* argv[])
 {
     QTemporaryDir home;
@@ -184,9 +193,25 @@ int stationMain(int argc, char* argv[])
     Platform::setHostNameLookup([] { return kHere; });
     // Nobody signed in at this station: the timer, which runs while the hotel is asked, leaves it be.
     Platform::setExitHandler([](int) {});
-    const QString stop = args.value(2);
+    QString stop = args.value(2);
+    if (stop == QLatin1String("twin")) {
+        SessionLock::setMachineFolder(home.path()); // what this machine holds is not seen there
+        stop = QStringLiteral("start");
+    }
+    const bool sessionEnds = stop == QLatin1String("charge") || stop == QLatin1String("preview");
+    if (stop == QLatin1String("preview")) {
+        Settings::write(QStringLiteral("/Global/PrintReceipt"), true);
+        Settings::write(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
+    }
     Prompt::setHandler([stop](const Prompt::Request& r) {
         Prompt::Answer a;
+        if (r.kind == Prompt::Kind::Dialog && r.dialog->objectName() == QLatin1String("DocPrintGui")) {
+            say(QStringLiteral("preview"));
+            heard();
+            r.dialog->findChild<QPushButton*>(QStringLiteral("pushButton4"))->click(); // close: not printed
+            a.button = r.dialog->result();
+            return a;
+        }
         if (r.kind == Prompt::Kind::Dialog) {
             a.button = choose(kHouseBar)(r.dialog);
             return a;
@@ -209,7 +234,15 @@ int stationMain(int argc, char* argv[])
     if (!openUtility())
         return 3;
     auto* window = new HotelSales(nullptr, "sales");
-    window->semperTimeout = stop == QLatin1String("sending") ? 120000 : kLimit;
+    window->semperTimeout = stop == QLatin1String("sending") || sessionEnds ? 120000 : kLimit;
+    if (sessionEnds) {
+        window->permissionTimer->stop();
+        window->rightsTicks = 1000; // the rights are not the test's
+        QSqlQuery q(utils->db());
+        q.exec(DbConnection::family(utils->db()) == DbFamily::MySql ? QStringLiteral("SELECT CONNECTION_ID()")
+                                                                   : QStringLiteral("SELECT pg_backend_pid()"));
+        say(QStringLiteral("session ") + (q.next() ? q.value(0).toString() : QString()));
+    }
     utils->setDetails(kClient);
     window->refreshReceipt(kClient);
     if (stop != QLatin1String("start")) {
@@ -365,6 +398,10 @@ private Q_SLOTS:
     void askedElsewhereAfterLostSession();
     void mergedMeanwhile_data();
     void mergedMeanwhile();
+    void tillRunsOnAfterLostSession_data();
+    void tillRunsOnAfterLostSession();
+    void machineWithoutAName_data() { TestDatabase::addBackendRows(); }
+    void machineWithoutAName();
 
 private:
     // What each row reads back at its end: the receipts as "number|receipt it counters", none left
@@ -583,24 +620,37 @@ void TestHotelUndecided::tillStopped_data()
     QTest::addColumn<QString>("owed");
     QTest::addColumn<QString>("onAccount"); // the next day-end's
     QTest::addColumn<QString>("cash");      // taken in cash beside the hotel's part; empty for none
+    // The killed till's lock file then names a program that runs, of the till's own name, and was written
+    // on another boot of this machine: a till started at boot got the number the killed one had (SQLite).
+    QTest::addColumn<bool>("anotherBoot");
     for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
         QTest::newRow((n + "killed at the question, No").constData())
-            << b << "question" << false << false << false << "103.50" << "0.00" << QString();
+            << b << "question" << false << false << false << "103.50" << "0.00" << QString() << false;
         QTest::newRow((n + "killed at the question, a day-end between, No").constData())
-            << b << "question" << false << true << false << "103.50" << "-103.50" << QString();
+            << b << "question" << false << true << false << "103.50" << "-103.50" << QString() << false;
         QTest::newRow((n + "killed at the question, a day-end between, Yes").constData())
-            << b << "question" << false << true << true << "0.00" << "0.00" << QString();
+            << b << "question" << false << true << true << "0.00" << "0.00" << QString() << false;
         QTest::newRow((n + "killed while sending, Yes").constData())
-            << b << "sending" << false << false << true << "0.00" << "103.50" << QString();
+            << b << "sending" << false << false << true << "0.00" << "103.50" << QString() << false;
         QTest::newRow((n + "killed while sending, another station and a day-end first, No").constData())
-            << b << "sending" << true << true << false << "103.50" << "-103.50" << QString();
+            << b << "sending" << true << true << false << "103.50" << "-103.50" << QString() << false;
         QTest::newRow((n + "partly cash, killed at the question, No").constData())
-            << b << "question" << false << false << false << "103.50" << "0.00" << "20.00";
+            << b << "question" << false << false << false << "103.50" << "0.00" << "20.00" << false;
         QTest::newRow((n + "partly cash, killed at the question, a day-end between, No").constData())
-            << b << "question" << false << true << false << "103.50" << "-83.50" << "20.00";
+            << b << "question" << false << true << false << "103.50" << "-83.50" << "20.00" << false;
         QTest::newRow((n + "partly cash, killed at the question, a day-end between, Yes").constData())
-            << b << "question" << false << true << true << "0.00" << "0.00" << "20.00";
+            << b << "question" << false << true << true << "0.00" << "0.00" << "20.00" << false;
+        if (b != Backend::Sqlite)
+            continue;
+        QTest::newRow((n + "killed at the question, its lock file then of another boot, No").constData())
+            << b << "question" << false << false << false << "103.50" << "0.00" << QString() << true;
+        QTest::newRow((n + "killed at the question, its lock file then of another boot, a day-end between, No")
+                          .constData())
+            << b << "question" << false << true << false << "103.50" << "-103.50" << QString() << true;
+        QTest::newRow((n + "killed at the question, its lock file then of another boot, a day-end between, Yes")
+                          .constData())
+            << b << "question" << false << true << true << "0.00" << "0.00" << QString() << true;
     }
 }
 
@@ -614,6 +664,7 @@ void TestHotelUndecided::tillStopped()
     QFETCH(QString, owed);
     QFETCH(QString, onAccount);
     QFETCH(QString, cash);
+    QFETCH(bool, anotherBoot);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     QVERIFY(openServices(t.db()));
     const QString hotelPart = cash.isEmpty() ? QStringLiteral("103.50") : QStringLiteral("83.50");
@@ -647,6 +698,11 @@ void TestHotelUndecided::tillStopped()
         gone.unlock();
     }
     QCOMPARE(marks(t.db()), QStringList{"1|" + kHere});
+    if (anotherBoot) {
+        const QString lockFile = t.db().databaseName() + QStringLiteral(".lock-2-1");
+        QVERIFY(QFileInfo::exists(lockFile));
+        QVERIFY(FileLocks::nameThisProgram(lockFile, true));
+    }
 
     // Another station asks nothing: the receipt stands as it was posted until that station decides.
     utils->host = kHere;
@@ -908,10 +964,11 @@ void TestHotelUndecided::startedTogether()
 }
 
 // The till's database session ends while its cashier is asked whether HOUSE BAR was charged, so its lock
-// on the receipt ends too, and a program started on that machine meanwhile asks the same question. Both
-// answer; the answer carried out first stands, and the other finds it decided, does nothing, and says
-// what was decided there: taken back, standing as charged, or countered (a day-end counted the receipt
-// meanwhile).
+// on the receipt ends on the server too, and a program started meanwhile on another machine that goes by
+// the same host name (a name that resolves is taken for the machine's) asks the same question: it cannot
+// see the till's hold on its own machine. Both answer; the answer carried out first stands, and the other
+// finds it decided, does nothing, and says what was decided there: taken back, standing as charged, or
+// countered (a day-end counted the receipt meanwhile).
 void TestHotelUndecided::askedElsewhereAfterLostSession_data()
 {
     QTest::addColumn<Backend>("backend");
@@ -978,7 +1035,7 @@ void TestHotelUndecided::askedElsewhereAfterLostSession()
             QVERIFY(dayEnd.process()->waitForFinished(120000));
             QVERIFY2(dayEnd.process()->exitCode() == 0, dayEnd.process()->readAllStandardError().constData());
         }
-        there = std::make_unique<Station>(startStation(t, QStringLiteral("start"), 0));
+        there = std::make_unique<Station>(startStation(t, QStringLiteral("twin"), 0));
         QCOMPARE(there->until(QStringLiteral("ready")), QStringList());
         QCOMPARE(there->tick(), QStringList{asked(QStringLiteral("103.50"))});
         if (!hereFirst) {
@@ -1134,6 +1191,225 @@ void TestHotelUndecided::mergedMeanwhile()
     m_window->refreshReceipt(kSmith);
     QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("113.50"));
     QCOMPARE(dayEnd().onAccount, QStringLiteral("-103.50"));
+}
+
+// The till (a program of its own) charges BLOGGS's 103.50 to HOUSE BAR; while the hotel holds the charge,
+// while the receipt's preview is up, or while the cashier is asked whether the hotel (which did not
+// answer) charged it, the till's database session ends and a second program starts on the till's machine
+// (one host name). The hotel answers TRUE or FALSE, the print is declined, or the cashier answers: the
+// second program asks nothing while the till runs, however often its timer ticks; the till carries out
+// its own outcome once its timer has the connection back. Killed before that, the till leaves the receipt
+// undecided, and the second program asks once.
+void TestHotelUndecided::tillRunsOnAfterLostSession_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("step");     // "charge" (the hotel holds it), "preview" or "question"
+    QTest::addColumn<QString>("hotel");    // the hotel's answer to the charge; the cashier's at the question
+    QTest::addColumn<QString>("secondAnswer"); // the till is killed before its reconnect, and the second asks
+    QTest::addColumn<QStringList>("tillSays"); // once its receipt has ended
+    QTest::addColumn<QStringList>("later");    // the boxes once the outcome is carried out, where it is
+    QTest::addColumn<QString>("owed");
+    QTest::addColumn<QString>("onAccount");
+    const QString lost = QStringLiteral(", but the connection to the database was lost before it could be taken back. "
+                                        "It is taken back as soon as the database can be reached again; there is "
+                                        "nothing to void.");
+    const QString refused = QStringLiteral("The hotel refused the charge of receipt # 1");
+    const QString notPrinted = QStringLiteral("Receipt # 1 was not printed, so nothing was charged to the hotel");
+    const QString takenBack = QStringLiteral(": it has been taken back now, and 103.50 is owed again.");
+    for (const Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "charge out, TRUE").constData())
+            << b << "charge" << "TRUE" << QString() << QStringList{"done"} << QStringList() << "0.00" << "103.50";
+        QTest::newRow((n + "charge out, FALSE").constData())
+            << b << "charge" << "FALSE" << QString() << QStringList{box(refused + lost), "done"}
+            << QStringList{box(refused + takenBack)} << "103.50" << "0.00";
+        QTest::newRow((n + "preview up, declined").constData())
+            << b << "preview" << QString() << QString() << QStringList{box(notPrinted + lost), "done"}
+            << QStringList{box(notPrinted + takenBack)} << "103.50" << "0.00";
+        QTest::newRow((n + "charge out, TRUE, the till killed, Yes at the second").constData())
+            << b << "charge" << "TRUE" << "Yes" << QStringList{"done"} << QStringList() << "0.00" << "103.50";
+        QTest::newRow((n + "charge out, FALSE, the till killed, No at the second").constData())
+            << b << "charge" << "FALSE" << "No" << QStringList{box(refused + lost), "done"}
+            << QStringList{box(kTakenBackLater)} << "103.50" << "0.00";
+        QTest::newRow((n + "preview up, declined, the till killed, No at the second").constData())
+            << b << "preview" << QString() << "No" << QStringList{box(notPrinted + lost), "done"}
+            << QStringList{box(kTakenBackLater)} << "103.50" << "0.00";
+        QTest::newRow((n + "question up, No").constData())
+            << b << "question" << "No" << QString() << QStringList{box(kLostTakeBack), "done"}
+            << QStringList{box(kTakenBackLater)} << "103.50" << "0.00";
+        QTest::newRow((n + "question up, Yes").constData())
+            << b << "question" << "Yes" << QString() << QStringList{"done"} << QStringList() << "0.00" << "103.50";
+        QTest::newRow((n + "question up, No, the till killed, Yes at the second").constData())
+            << b << "question" << "No" << "Yes" << QStringList{box(kLostTakeBack), "done"} << QStringList() << "0.00"
+            << "103.50";
+    }
+}
+
+void TestHotelUndecided::tillRunsOnAfterLostSession()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, step);
+    QFETCH(QString, hotel);
+    QFETCH(QString, secondAnswer);
+    QFETCH(QStringList, tillSays);
+    QFETCH(QStringList, later);
+    QFETCH(QString, owed);
+    QFETCH(QString, onAccount);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
+    const QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("till2"));
+    QVERIFY(openServices(t.db()));
+    utils->host = kHere;
+    SignedIn session(t.db()); // Sam's, at the till's machine
+    QVERIFY(session.ok);
+    const bool killed = !secondAnswer.isEmpty();
+
+    const bool question = step == QLatin1String("question");
+    FakeSemper server;
+    server.script = {kLookupReply, kAccountReply, hotel};
+    if (question)
+        server.answer[2] = FakeSemper::Answer::Broken;
+    Station till(startStation(t, question ? QStringLiteral("charge") : step, server.port()));
+    // What the till says up to the line `last` (left out; with `last` ending in a blank, the line that
+    // starts with it, kept), this program's events running meanwhile: the hotel's server is here.
+    const auto hear = [&till](const QString& last) {
+        QStringList said;
+        QProcess* p = till.process();
+        for (;;) {
+            QDeadlineTimer deadline(90000);
+            while (!p->canReadLine() && p->state() != QProcess::NotRunning && !deadline.hasExpired())
+                QTest::qWait(20);
+            if (!p->canReadLine())
+                return said << QStringLiteral("silent or ended: ") + QString::fromLocal8Bit(p->readAllStandardError());
+            const QString line = QString::fromUtf8(p->readLine()).trimmed();
+            if (last.endsWith(QLatin1Char(' ')) && line.startsWith(last))
+                return said << line;
+            if (line == last)
+                return said;
+            said << line;
+        }
+    };
+    const QStringList first = hear(QStringLiteral("session "));
+    QVERIFY2(first.size() == 1, qPrintable(first.join(QLatin1Char('|'))));
+    const qint64 tillSession = first.first().section(QLatin1Char(' '), 1).toLongLong();
+    QVERIFY(tillSession > 0);
+
+    std::unique_ptr<Station> second;
+    bool meanwhileDone = false;
+    const auto meanwhile = [&] {
+        meanwhileDone = true;
+        QVERIFY(backend == Backend::MariaDb
+                    ? TestSql::ddl(admin, QStringLiteral("KILL %1").arg(tillSession))
+                    : exec(admin, QStringLiteral("SELECT pg_terminate_backend(:pid)"), {{QStringLiteral("pid"), tillSession}}));
+        // Once the server has let the till's session go, its lock on the receipt with it: a day-end would
+        // count the receipt now.
+        QTRY_VERIFY_WITH_TIMEOUT(!SessionLock::isHeld(t.db(), SessionLock::Kind::Receipt, 1), 60000);
+        second = std::make_unique<Station>(startStation(t, QStringLiteral("start"), 0));
+        QCOMPARE(second->until(QStringLiteral("ready")), QStringList());
+        QCOMPARE(second->tick(), QStringList());
+    };
+    if (step == QLatin1String("charge")) {
+        server.onMessage = [&] {
+            if (server.received.size() == 3)
+                meanwhile();
+        };
+        QCOMPARE(hear(QStringLiteral("ready")), tillSays);
+    } else if (question) {
+        QCOMPARE(hear(QStringLiteral("question ")), QStringList{asked(QStringLiteral("103.50"))});
+        meanwhile();
+        till.tell(hotel);
+        QCOMPARE(hear(QStringLiteral("ready")), tillSays);
+    } else {
+        QCOMPARE(hear(QStringLiteral("preview")), QStringList());
+        meanwhile();
+        till.tell(QStringLiteral("decline"));
+        QCOMPARE(hear(QStringLiteral("ready")), tillSays);
+    }
+    QVERIFY(meanwhileDone && second);
+    QCOMPARE(second->tick(), QStringList()); // the till still runs, with its outcome kept
+    QCOMPARE(marks(t.db()), QStringList{"1|" + kHere});
+
+    if (killed) {
+        till.process()->kill();
+        QVERIFY(till.process()->waitForFinished(60000));
+        QCOMPARE(second->tick(), QStringList{asked(QStringLiteral("103.50"))});
+        second->tell(secondAnswer);
+        QCOMPARE(second->until(QStringLiteral("ticked")), later);
+    } else {
+        QStringList said;
+        for (int tick = 0; tick < 3; ++tick)
+            said += till.tick();
+        QCOMPARE(said, later);
+        QCOMPARE(till.tick(), QStringList()); // carried out once
+    }
+    QCOMPARE(second->tick(), QStringList()); // asked once, or never
+    QCOMPARE(session.exits, QList<int>());
+    readBack(owed == QLatin1String("0.00") ? QStringList{"1|0"} : QStringList(), owed, onAccount);
+    QCOMPARE(server.received.size(), step == QLatin1String("preview") ? 2 : 3);
+}
+
+// A till whose machine's name does not resolve goes by "unknown", as every such machine does: the receipt
+// it leaves undecided is marked with the machine's own identity beside that name, so that a till on another
+// such machine does not take it for its own. One marked "unknown" alone (by an earlier version) is still
+// asked about.
+void TestHotelUndecided::machineWithoutAName()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(openServices(t.db()));
+    const QString unknown = QStringLiteral("unknown");
+    QString machine = QString::fromLatin1(QSysInfo::machineUniqueId());
+    if (machine.isEmpty())
+        machine = QSysInfo::machineHostName();
+    QVERIFY(!machine.isEmpty());
+    const QString mark = unknown + QLatin1Char(' ') + machine;
+    HotelSales* w = restart(unknown);
+    SignedIn session(t.db());
+    QVERIFY(session.ok);
+    FakeSemper server;
+    Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
+    server.script = {kLookupReply, kAccountReply, std::nullopt};
+    server.answer[2] = FakeSemper::Answer::Broken;
+    w->EFTAmountEdit->setText(QStringLiteral("103.50"));
+    QStringList marked;
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("SemperGui"), choose(kHouseBar));
+        prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin"))
+            .textContains(kQuestion)
+            .then([&] { marked = marks(t.db()); })
+            .press(QStringLiteral("&Yes"));
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(marked, QStringList{"1|" + mark});
+    QCOMPARE(marks(t.db()), QStringList{"1|"});
+
+    // Left undecided by another machine without a name: not this one's.
+    const auto markAs = [&](const QString& by) {
+        QVERIFY(exec(t.db(), QStringLiteral("UPDATE Receipt SET HotelUndecided=:by WHERE MyNumber=1"),
+                     {{QStringLiteral("by"), by}}));
+    };
+    markAs(unknown + QStringLiteral(" 0123456789abcdef0123456789abcdef"));
+    {
+        ScriptedPrompts prompts;
+        restart(unknown)->checkGuiPerms();
+    }
+    // By an earlier version of the program, on this machine or another without a name.
+    markAs(unknown);
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin"))
+            .textContains(kQuestion)
+            .press(QStringLiteral("&Yes"));
+        restart(unknown)->checkGuiPerms();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber, HotelUndecided FROM Receipt WHERE HotelUndecided<>''")),
+             QStringList());
+    QCOMPARE(session.exits, QList<int>());
+    QCOMPARE(Hotel::dayEnd().onAccount, QStringLiteral("103.50"));
 }
 
 KELVARIN_TEST_MAIN_WITH_STATIONS(TestHotelUndecided, stationMain)
