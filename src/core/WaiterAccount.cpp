@@ -266,4 +266,24 @@ bool reopenUncovered(QSqlQuery& q, int account, const QString& waiter)
     return true;
 }
 
+bool receiptWaiter(QSqlQuery& q, qlonglong receipt, QString* waiter)
+{
+    waiter->clear();
+    const Sql::Bindings number = {{QStringLiteral("receipt"), receipt}};
+    for (const QLatin1String& sql :
+         {QLatin1String("SELECT Waiter FROM Journal WHERE MyNumber=:receipt AND Description IN ('R','VR')"),
+          QLatin1String("SELECT Waiter FROM JournalArchive WHERE MyNumber=:receipt AND Description IN ('R','VR')"),
+          QLatin1String("SELECT Waiter FROM Receipt WHERE MyNumber=:receipt")}) {
+        if (!Sql::exec(q, sql, number))
+            return false;
+        const bool found = q.next();
+        if (found)
+            *waiter = q.value(0).toString();
+        q.finish();
+        if (found)
+            return true;
+    }
+    return true;
+}
+
 } // namespace WaiterAccount

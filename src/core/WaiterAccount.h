@@ -67,6 +67,12 @@ bool markSettled(QSqlQuery& q, const QList<Bill>& open, int count, qlonglong rec
 // open sale is: it reopens no sale. Interest rows keep their marks. False when a statement failed.
 bool reopenUncovered(QSqlQuery& q, int account, const QString& waiter);
 
+// The waiter receipt `receipt` was booked for: the one its own Journal row carries (live, or archived
+// by a day-end; empty off the cash account), else, never posted, the one its Receipt row names. What
+// takes the receipt back or counters it is booked for her, whoever is on screen. False when a statement
+// failed (its error is on `q`).
+bool receiptWaiter(QSqlQuery& q, qlonglong receipt, QString* waiter);
+
 // The mark of bills that a sale and a refund settle against each other with no money taken.
 inline constexpr qlonglong kSettledWithoutReceipt = -1;
 

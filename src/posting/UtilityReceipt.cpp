@@ -10,6 +10,7 @@
 #include "core/SqlDialect.h"
 #include "core/SqlQuery.h"
 #include "core/SqlTransaction.h"
+#include "core/WaiterAccount.h"
 #include "documents/DocPrint.h"
 
 #include <QApplication>
@@ -241,7 +242,7 @@ static bool postReceipt(Utility& u, int receipt, bool storeEmail, const QString&
     if (!Sql::exec(q,
                    QStringLiteral("SELECT MyDate,AccountNumber,CashAmount,"
                                   "CardAmount,ChequeAmount,CouponAmount,"
-                                  "EFTAmount,BadDebtAmount,TipAmount FROM Receipt"
+                                  "EFTAmount,BadDebtAmount,TipAmount,CounterOf FROM Receipt"
                                   " WHERE MyNumber=:receipt"),
                    {{QStringLiteral("receipt"), receipt}}))
         return fail(QString());
@@ -260,7 +261,14 @@ static bool postReceipt(Utility& u, int receipt, bool storeEmail, const QString&
     t.eft = q.value(6).toDouble();
     t.badDebt = q.value(7).toDouble();
     const double tip = q.value(8).toDouble();
+    const qlonglong counters = q.value(9).toLongLong();
     q.finish();
+    // On the shared cash account a receipt pays the waiter whose page it was taken on; a counter is
+    // booked for the waiter of the receipt it counters, whoever is on screen when it is written (a
+    // restart on another waiter's page, or a page that moved on while the session was lost).
+    QString waiter = u.getWaiter();
+    if (counters > 0 && !WaiterAccount::receiptWaiter(q, counters, &waiter))
+        return fail(QString());
 
     // A payment lowers the balance, so it is stored below 0; money refunded is stored above 0.
     if (!Sql::exec(q,
@@ -268,8 +276,7 @@ static bool postReceipt(Utility& u, int receipt, bool storeEmail, const QString&
                                   "MyDate, Amount, TipAmount, MyNumber, Waiter, Status) VALUES "
                                   "(:account, 'R', :date, :amount, :tip, :receipt, :waiter, :status)"),
                    {{QStringLiteral("account"), account},
-                    // On the shared cash account the receipt pays the waiter whose page it was taken on.
-                    {QStringLiteral("waiter"), u.journalWaiter(account, u.getWaiter())},
+                    {QStringLiteral("waiter"), u.journalWaiter(account, waiter)},
                     {QStringLiteral("date"), Sql::dateText(date.date())},
                     {QStringLiteral("amount"), Sql::money(-t.total())},
                     {QStringLiteral("tip"), Sql::money(tip)},

@@ -172,6 +172,10 @@ bool Sales::counterReceipt(QSqlQuery& q, int receipt, int account, int* drawn, Q
     }
     const QString waiter = q.value(9).toString();
     q.finish();
+    // Its rows belong to the waiter the receipt was booked for, not to whoever is on screen now.
+    QString owner;
+    if (!WaiterAccount::receiptWaiter(q, receipt, &owner))
+        return failed(q.lastError());
     const double owed = utils->receiptShowsNoBalance(account) ? 0.0 : toCents(utils->getBalBF(account, true) + total);
     values.append({{QStringLiteral("date"), Sql::timeText(Platform::now())},
                    {QStringLiteral("account"), account},
@@ -192,7 +196,7 @@ bool Sales::counterReceipt(QSqlQuery& q, int receipt, int account, int* drawn, Q
                                                            : QSqlError(tr("Receipt # %1 could not be posted.").arg(key),
                                                                        QString(), QSqlError::UnknownError));
     // Rows off the cash account carry no waiter: the account's rows are read as the waiter ''.
-    if (!WaiterAccount::reopenUncovered(q, account, utils->journalWaiter(account, utils->getWaiter())))
+    if (!WaiterAccount::reopenUncovered(q, account, utils->journalWaiter(account, owner)))
         return failed(q.lastError());
     return true;
 }
@@ -237,9 +241,13 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account, bool refused, i
                             QStringLiteral("UPDATE Clients SET AccountNumber=AccountNumber WHERE "
                                            "AccountNumber=:account"),
                             {{QStringLiteral("account"), account}});
-        // On the cash account a counter receipt is the waiter's row: her other till waits for it.
-        if (ran && shared && refused)
-            ran = WaiterAccount::hold(q, account, utils->journalWaiter(account, utils->getWaiter()));
+        // On the cash account a counter receipt is a row of the waiter the receipt was booked for (not of
+        // whoever is on screen): her other till waits for it.
+        if (ran && shared && refused) {
+            QString owner;
+            ran = WaiterAccount::receiptWaiter(q, receipt, &owner)
+                  && WaiterAccount::hold(q, account, utils->journalWaiter(account, owner));
+        }
         // The account is the receipt's as it is now, read once the one the caller read is held: a merge
         // (which holds the account it moves from first) that moved the receipt since is seen here, and
         // the next attempt holds the account it went to. A locking read sees the merge's commit.

@@ -67,32 +67,33 @@ bool addAccount(const QSqlDatabase& db)
         return false;
     if (!exec(db, QStringLiteral("UPDATE SysInfo SET Tax1=0.15, Tax2=0, TaxMode='I'")))
         return false;
-    const struct {
-        int number;
-        double price;
-    } invoices[] = {{10, 57.5}, {11, 46}};
-    for (const auto& i : invoices) {
-        const Sql::Bindings values = {{QStringLiteral("n"), i.number},
-                                      {QStringLiteral("acc"), kClient},
-                                      {QStringLiteral("price"), i.price},
-                                      {QStringLiteral("line"), i.number * 100}};
-        if (!exec(db,
-                  QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Rounding, "
-                                 "MyNumber, CrossRef) VALUES (:acc, 'I', '2026-03-01', :price, 0, :n, 0)"),
-                  values) ||
-            !exec(db,
-                  QStringLiteral("INSERT INTO Invoice (MyNumber, MyDate, AccountNumber, Status, SequenceNo, Tax1, "
-                                 "Tax2, Waiter) VALUES (:n, '2026-03-01 00:00:00', :acc, 'C', 1, 0.15, 0, 'Lee')"),
-                  {values.at(0), values.at(1)}) ||
-            !exec(db,
-                  QStringLiteral("INSERT INTO InvoiceItem (MyNumber, MyDate, InvoiceNumber, Quantity, Category, "
-                                 "Department, Code, UnitOfMeasure, Price, Discount, Description, Tax1, Tax2, "
-                                 "SerialNo, Returnable) VALUES (:line, '2026-03-01', :n, 1, 'Inventory', 'BAR', "
-                                 "'C1', 'EACH', :price, 0, 'Dinner', 'Y', 'N', '', 'N')"),
-                  {values.at(0), values.at(2), values.at(3)}))
-            return false;
-    }
-    return true;
+    return addBill(db, 10, kClient, 57.5, QStringLiteral("Lee")) && addBill(db, 11, kClient, 46, QStringLiteral("Lee"));
+}
+
+bool addBill(const QSqlDatabase& db, int number, int account, double price, const QString& waiter,
+             const QString& journalWaiter)
+{
+    using TestSql::exec;
+    const Sql::Bindings values = {{QStringLiteral("n"), number},
+                                  {QStringLiteral("acc"), account},
+                                  {QStringLiteral("price"), price},
+                                  {QStringLiteral("line"), number * 100},
+                                  {QStringLiteral("waiter"), waiter},
+                                  {QStringLiteral("journalWaiter"), journalWaiter}};
+    return exec(db,
+                QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Rounding, MyNumber, "
+                               "CrossRef, Waiter) VALUES (:acc, 'I', '2026-03-01', :price, 0, :n, 0, :journalWaiter)"),
+                {values.at(0), values.at(1), values.at(2), values.at(5)})
+           && exec(db,
+                   QStringLiteral("INSERT INTO Invoice (MyNumber, MyDate, AccountNumber, Status, SequenceNo, Tax1, "
+                                  "Tax2, Waiter) VALUES (:n, '2026-03-01 00:00:00', :acc, 'C', 1, 0.15, 0, :waiter)"),
+                   {values.at(0), values.at(1), values.at(4)})
+           && exec(db,
+                   QStringLiteral("INSERT INTO InvoiceItem (MyNumber, MyDate, InvoiceNumber, Quantity, Category, "
+                                  "Department, Code, UnitOfMeasure, Price, Discount, Description, Tax1, Tax2, "
+                                  "SerialNo, Returnable) VALUES (:line, '2026-03-01', :n, 1, 'Inventory', 'BAR', "
+                                  "'C1', 'EACH', :price, 0, 'Dinner', 'Y', 'N', '', 'N')"),
+                   {values.at(0), values.at(2), values.at(3)});
 }
 
 std::function<int(QDialog*)> choose(const QString& text)

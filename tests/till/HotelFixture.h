@@ -35,6 +35,11 @@ void tearDownStation(const std::function<QDateTime()>& clock);
 
 // BLOGGS (account 4) owes invoices 10 (57.50 with 7.50 tax 1) and 11 (46.00 with 6.00 tax 1).
 bool addAccount(const QSqlDatabase& db);
+// Invoice `number` of one line of `price` (tax 1 included) on `account`, dated 1 March 2026, served by
+// `waiter`, unpaid; its Journal row carries `journalWaiter` (on the shared cash account the waiter whose
+// bill it is, elsewhere none).
+bool addBill(const QSqlDatabase& db, int number, int account, double price, const QString& waiter,
+             const QString& journalWaiter = QString());
 
 // Picks the entry `text` in the picker and accepts it.
 std::function<int(QDialog*)> choose(const QString& text);

@@ -402,6 +402,8 @@ private Q_SLOTS:
     void tillRunsOnAfterLostSession();
     void machineWithoutAName_data() { TestDatabase::addBackendRows(); }
     void machineWithoutAName();
+    void cashAccountCounter_data();
+    void cashAccountCounter();
 
 private:
     // What each row reads back at its end: the receipts as "number|receipt it counters", none left
@@ -1410,6 +1412,181 @@ void TestHotelUndecided::machineWithoutAName()
              QStringList());
     QCOMPARE(session.exits, QList<int>());
     QCOMPARE(Hotel::dayEnd().onAccount, QStringLiteral("103.50"));
+}
+
+namespace {
+
+// The shared cash account of the sample rows.
+const int kCash = 1;
+
+// On the cash account `payer` owes bills 20 (10.00) and 21 (20.00), and `other` bill 22 (15.00).
+bool addWaiterBills(const QSqlDatabase& db, const QString& payer, const QString& other)
+{
+    return addBill(db, 20, kCash, 10, payer, payer) && addBill(db, 21, kCash, 20, payer, payer)
+           && addBill(db, 22, kCash, 15, other, other);
+}
+
+// The receipt page of `waiter` on the cash account at `w`: what she owes, and the bills it lists, as
+// "owed: number,number" (in the order of their numbers).
+QString waiterPage(Sales* w, const QString& waiter)
+{
+    utils->setWaiter(waiter);
+    utils->setDetails(kCash);
+    w->refreshReceipt(kCash);
+    QStringList bills;
+    for (int i = 0; i < w->PayListView->topLevelItemCount(); ++i)
+        bills << w->PayListView->topLevelItem(i)->text(0);
+    bills.sort();
+    return w->CurBalEdit->text() + QStringLiteral(": ") + bills.join(QLatin1Char(','));
+}
+
+// A till stopped where it stands (its locks given up, as the server does for a killed program).
+struct TillStops {
+};
+
+} // namespace
+
+// On the shared cash account one waiter pays her 30.00 of bills to HOUSE BAR and the hotel does not
+// answer; another waiter owes 15.00 there. A day-end counts the receipt before the No is carried out,
+// on the other waiter's page: at the next start of the till that was stopped at the question, or once
+// the connection is back after the page moved on while the session was lost. The counter, and the
+// bills it opens again, belong to the waiter who paid: she owes 30.00 again and her page lists both
+// bills; the other still owes 15.00. The next day-end moves neither waiter's rows to the archive, and
+// the pages read the same after it.
+void TestHotelUndecided::cashAccountCounter_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("how"); // "stopped" or "lost"
+    QTest::addColumn<QString>("payer");
+    QTest::addColumn<QString>("other");
+    const QString lee = QStringLiteral("Lee");
+    const QString pat = QStringLiteral("Pat");
+    const QString zoe = QStringLiteral("Zoë");
+    const QString lukasz = QStringLiteral("łukasz Ó");
+    QTest::newRow("SQLite: stopped, restarted on Pat's page") << Backend::Sqlite << "stopped" << lee << pat;
+    QTest::newRow("SQLite: stopped, restarted on łukasz's page") << Backend::Sqlite << "stopped" << zoe << lukasz;
+    QTest::newRow("MariaDB: stopped, restarted on łukasz's page") << Backend::MariaDb << "stopped" << zoe << lukasz;
+    QTest::newRow("MariaDB: the page moved to Pat while the session was lost")
+        << Backend::MariaDb << "lost" << lee << pat;
+    QTest::newRow("PostgreSQL: stopped, restarted on Pat's page") << Backend::PostgreSql << "stopped" << lee << pat;
+    QTest::newRow("PostgreSQL: the page moved to łukasz while the session was lost")
+        << Backend::PostgreSql << "lost" << zoe << lukasz;
+}
+
+void TestHotelUndecided::cashAccountCounter()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, how);
+    QFETCH(QString, payer);
+    QFETCH(QString, other);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(openServices(t.db()));
+    QVERIFY(addWaiterBills(t.db(), payer, other));
+    const bool lost = how == QLatin1String("lost");
+    QSqlDatabase admin;
+    if (lost) {
+        QString error;
+        QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
+        admin = QSqlDatabase::database(QStringLiteral("till2"));
+    }
+    utils->host = kHere;
+    SignedIn session(t.db());
+    QVERIFY(session.ok);
+    HotelSales* w = restart(kHere);
+    QCOMPARE(waiterPage(w, payer), QStringLiteral("30.00: 20,21"));
+
+    FakeSemper server;
+    Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
+    server.script = {kLookupReply, kAccountReply, std::nullopt};
+    server.answer[2] = FakeSemper::Answer::Broken;
+    const QString counter = countered(2, QStringLiteral("30.00"));
+    // Another station's day-end counts the receipt while the question is up.
+    const auto dayEndElsewhere = [&] {
+        std::unique_ptr<QProcess> station(startStation(t, QStringLiteral("dayend"), 0));
+        QVERIFY(station->waitForFinished(120000));
+        QVERIFY2(station->exitCode() == 0, station->readAllStandardError().constData());
+        QCOMPARE(QString::fromLatin1(station->readAllStandardOutput()).section(QLatin1Char('\n'), 1, 1),
+                 QStringLiteral("onacc 30.00"));
+    };
+    w->EFTAmountEdit->setText(QStringLiteral("30.00"));
+    if (lost) {
+        {
+            ScriptedPrompts prompts;
+            prompts.expectDialog(QStringLiteral("SemperGui"), choose(kHouseBar));
+            prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin"))
+                .textContains(question(QStringLiteral("30.00")))
+                .then([&] {
+                    QVERIFY(TestSql::endSession(utils->db(), admin));
+                    dayEndElsewhere();
+                })
+                .press(QStringLiteral("&No"));
+            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"))
+                .textContains(QStringLiteral("the connection to the database was lost before it could be taken back"));
+            w->processReceipt();
+            QCOMPARE(prompts.pending(), 0);
+        }
+        // The next customer is the other waiter's, before the connection is back.
+        utils->setWaiter(other);
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"), counter);
+        reconnect();
+        m_window->checkGuiPerms();
+        QCOMPARE(prompts.pending(), 0);
+    } else {
+        {
+            ScriptedPrompts prompts;
+            prompts.expectDialog(QStringLiteral("SemperGui"), choose(kHouseBar));
+            prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin"))
+                .textContains(question(QStringLiteral("30.00")))
+                .then([] { throw TillStops(); });
+            bool stopped = false;
+            try {
+                w->processReceipt();
+            } catch (const TillStops&) {
+                stopped = true;
+            }
+            QVERIFY(stopped);
+        }
+        DayEnd between = Hotel::dayEnd();
+        between.receipts.removeDuplicates();
+        QCOMPARE(between.receipts, QStringList{"1"});
+        QCOMPARE(between.onAccount, QStringLiteral("30.00"));
+        // Started again with the other waiter at the till: its first tick asks.
+        w = restart(kHere);
+        QCOMPARE(waiterPage(w, other), QStringLiteral("15.00: 22"));
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin"))
+            .textContains(question(QStringLiteral("30.00")))
+            .press(QStringLiteral("&No"));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"), counter);
+        w->checkGuiPerms();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(session.exits, QList<int>());
+    QCOMPARE(server.received.size(), 3);
+
+    // The counter's rows name the waiter who paid, as the receipt it counters does; her bills are open
+    // again, the other's untouched.
+    const QStringList named = rows(t.db(), QStringLiteral("SELECT MyNumber, CounterOf, Waiter FROM Receipt ORDER BY "
+                                                          "MyNumber"));
+    QCOMPARE(named.size(), 2);
+    QCOMPARE(named.at(1), QStringLiteral("2|1|") + named.at(0).section(QLatin1Char('|'), 2));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber, Waiter FROM Journal WHERE Description='R' ORDER BY MyNumber")),
+             (QStringList{"1|" + payer, "2|" + payer}));
+    const QStringList open = {"20|" + payer + "|0", "21|" + payer + "|0", "22|" + other + "|0"};
+    const QString bills = QStringLiteral("SELECT MyNumber, Waiter, CrossRef FROM Journal WHERE Description='I' AND "
+                                         "AccountNumber=1 ORDER BY MyNumber");
+    QCOMPARE(rows(t.db(), bills), open);
+    QCOMPARE(waiterPage(m_window, payer), QStringLiteral("30.00: 20,21"));
+    QCOMPARE(waiterPage(m_window, other), QStringLiteral("15.00: 22"));
+
+    // The next day-end counts the counter, and moves nothing of either waiter: both still owe.
+    QCOMPARE(Hotel::dayEnd().onAccount, QStringLiteral("-30.00"));
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM JournalArchive WHERE AccountNumber=1 AND Waiter<>''")),
+             QStringList{"0"});
+    QCOMPARE(rows(t.db(), bills), open);
+    QCOMPARE(waiterPage(m_window, payer), QStringLiteral("30.00: 20,21"));
+    QCOMPARE(waiterPage(m_window, other), QStringLiteral("15.00: 22"));
 }
 
 KELVARIN_TEST_MAIN_WITH_STATIONS(TestHotelUndecided, stationMain)
