@@ -361,15 +361,23 @@ void TestSessionLock::receiptHeldOnTheMachine()
     taker.unlock();
     QVERIFY(!QFileInfo::exists(path));
 
-    // A file that names a program no longer running.
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.write(QStringLiteral("2147483600\nkelvarin\n%1\n").arg(QSysInfo::machineHostName()).toUtf8()) > 0);
-    file.close();
-    SessionLock after(otherDb, SessionLock::Kind::Receipt, 7);
-    QVERIFY(after.tryLock());
-    after.unlock();
-    QVERIFY(!QFileInfo::exists(path));
+    // A file that names a program no longer running, and one written before this machine last started,
+    // whatever runs under the number it names now (this program).
+    const QByteArray stopped = "2147483600\nkelvarin\n" + QSysInfo::machineHostName().toUtf8() + '\n';
+    const QByteArray earlierBoot = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                                   QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
+                                   QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() +
+                                   "\n00000000-0000-0000-0000-000000000000\n";
+    for (const QByteArray& words : {stopped, earlierBoot}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(words) == words.size());
+        file.close();
+        SessionLock after(otherDb, SessionLock::Kind::Receipt, 7);
+        QVERIFY2(after.tryLock(), words.constData());
+        after.unlock();
+        QVERIFY(!QFileInfo::exists(path));
+    }
 }
 
 KELVARIN_TEST_MAIN(TestSessionLock)
