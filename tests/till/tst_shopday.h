@@ -288,13 +288,16 @@ private:
     // A payment charged to a hotel room that the hotel does not answer: the cashier is asked whether the
     // room was charged, and answers Yes or No. While the question is up, either till `till`'s database
     // session ends (the question answered before or after its window's timer opens the connection
-    // again; now and then the other till takes a payment or runs a day-end meanwhile), or the till stops
-    // there and is started again (now and then after a day-end at the other till), and asked again.
+    // again, the other waiter's page on screen by then; now and then the other till takes a payment or
+    // runs a day-end meanwhile), or the till stops there (now and then by a power cut: a new boot, with
+    // the receipt's lock file left from the boot before) and is started again with the other waiter's
+    // page on screen (now and then after a day-end at the other till), and asked again.
     // Now and then the other till's window is started again on the host name both tills share, while
-    // the charge is out or the question is up (with the till stopped: after the stop, the two windows
-    // started in either order, the second while the first's question is up or after): the receipt is
-    // asked about only where it is held, one answer is carried out, and a later one is told what was
-    // decided.
+    // the charge is out (the session ending there first, where it is lost) or the question is up (with
+    // the till stopped: after the stop, the two windows started in either order, the second while the
+    // first's question is up or after): the receipt is asked about only by the program that holds it
+    // (the till while it runs, a lost session or not), and one answer is carried out, on the receipt's
+    // own waiter.
     enum class Undecided { SessionLost, Stopped };
     QString chargeUnanswered(int till, int account, const QString& waiter, Undecided how);
     // What a charge the cashier answered left: the receipt `number` stands (charged), or it is taken
