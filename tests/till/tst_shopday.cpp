@@ -578,19 +578,20 @@ void TestShopDay::walk()
             // Now and then, with the other till started again, this till's session ends first.
             const bool drops = meanwhile == Meanwhile::Restart && DbConnection::family(m_db) != DbFamily::Sqlite &&
                                m_random.bounded(2) == 0;
-            name = QStringLiteral("till %1: %2 charges %3 to a hotel room, %4%5")
-                       .arg(till + 1)
-                       .arg(waiter,
-                            account == kCashAccount ? QStringLiteral("the cash account") : Model::owner(account, waiter),
-                            refused ? QStringLiteral("refused") : QStringLiteral("accepted"),
-                            meanwhile == Meanwhile::DayEnd
-                                ? QStringLiteral(", a day-end at the other till while it is asked")
-                            : meanwhile == Meanwhile::RestPaid
-                                ? QStringLiteral(", the rest paid at the other till while it is asked")
-                            : drops ? QStringLiteral(", its session ended and the other till started again")
-                            : meanwhile == Meanwhile::Restart
-                                ? QStringLiteral(", the other till started again while it is asked")
-                                : QString());
+            name =
+                QStringLiteral("till %1: %2 charges %3 to a hotel room, %4%5")
+                    .arg(till + 1)
+                    .arg(waiter,
+                         account == kCashAccount ? QStringLiteral("the cash account") : Model::owner(account, waiter),
+                         refused ? QStringLiteral("refused") : QStringLiteral("accepted"),
+                         meanwhile == Meanwhile::DayEnd
+                             ? QStringLiteral(", a day-end at the other till while it is asked")
+                         : meanwhile == Meanwhile::RestPaid
+                             ? QStringLiteral(", the rest paid at the other till while it is asked")
+                         : drops ? QStringLiteral(", its session ended and the other till started again")
+                         : meanwhile == Meanwhile::Restart
+                             ? QStringLiteral(", the other till started again while it is asked")
+                             : QString());
             wrong = drops ? chargeSessionDrops(till, account, waiter, refused)
                           : chargeRoom(till, account, waiter, refused, meanwhile);
         } else if (roll < 107 && m_overlaps == 0) {

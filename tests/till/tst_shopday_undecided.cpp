@@ -71,8 +71,8 @@ QString TestShopDay::restartBeside(int till, QStringList* told, int* asked)
     return wrong;
 }
 
-void TestShopDay::restartBesideChargeOut(int till, const QList<int>& before, int* posted, QStringList* told,
-                                         int* asked, QString* wrong, bool endSession)
+void TestShopDay::restartBesideChargeOut(int till, const QList<int>& before, int* posted, QStringList* told, int* asked,
+                                         QString* wrong, bool endSession)
 {
     m_hotel->onMessage = [=, started = false]() mutable {
         if (m_hotel->received.size() != 3 || std::exchange(started, true))
@@ -349,8 +349,8 @@ QString TestShopDay::chargeUnanswered(int till, int account, const QString& wait
                               .arg(meanwhile == 3 ? (lost ? QStringLiteral("had the charge out, after its session "
                                                                            "ended")
                                                           : QStringLiteral("had the charge out"))
-                                   : lost ? QStringLiteral("had the question up, after its session ended")
-                                          : QStringLiteral("had the question up")));
+                                   : lost         ? QStringLiteral("had the question up, after its session ended")
+                                                  : QStringLiteral("had the question up")));
     if (askedWhileHeld != 1)
         return askedWrong(QStringLiteral("asked %1 times while till %2 ran").arg(askedWhileHeld).arg(till + 1));
     const QList<int> afterStop = m_seen.hotelAskedAt.mid(askedWhileHeld, askedBeforeLater - askedWhileHeld);
@@ -538,7 +538,8 @@ QString TestShopDay::chargeSessionDrops(int till, int account, const QString& wa
         return wrong;
     if (number == 0)
         return QStringLiteral("the session was never ended: the receipt was not %1 (shown: %2)")
-            .arg(preview ? QStringLiteral("previewed") : QStringLiteral("charged"), m_seen.told.join(QStringLiteral("; ")));
+            .arg(preview ? QStringLiteral("previewed") : QStringLiteral("charged"),
+                 m_seen.told.join(QStringLiteral("; ")));
     // A declined print sends no charge.
     if (m_hotel->received.size() != (declined ? 2 : 3))
         return QStringLiteral("the hotel got %1 messages: %2")
@@ -578,10 +579,10 @@ bool TestShopDay::leaveLockFromOtherBoot(SessionLock::Kind kind, int number)
         paths << machine;
     // As a lock file says who holds it: the program's number and name, the machine, and the boot.
     const QByteArray otherBoot = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
-    const QByteArray words = QByteArray::number(QCoreApplication::applicationPid()) + '\n'
-                             + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n'
-                             + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
-                             + otherBoot + '\n';
+    const QByteArray words = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                             QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
+                             QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
+                             otherBoot + '\n';
     for (const QString& path : std::as_const(paths)) {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(words) != words.size())
