@@ -154,9 +154,10 @@ Sales::TakeBack Sales::hotelDecided(int receipt)
 
 bool Sales::carryOutHotelOutcome(const HotelOutcome& outcome, bool later)
 {
-    // Owned again on the session opened since, where the lock ended with the old one, so that a program
-    // starting on this machine now leaves the receipt to this one. Should another hold it (it is asking),
-    // the mark still lets only one answer be carried out.
+    // Owned again on the session opened since, where the server's lock ended with the old one (the lock
+    // this machine holds, this program kept meanwhile, so no other program here has asked). Should a
+    // program elsewhere hold it (one on a machine that goes by the same name, asking), the mark still lets
+    // only one answer be carried out.
     if (outcome.lock && !outcome.lock->isLocked())
         outcome.lock->tryLock();
     int countered = -1;
