@@ -133,8 +133,7 @@ QString machinePrefix(const QSqlDatabase& db)
 
 QString machineLockPath(const QSqlDatabase& db, SessionLock::Kind kind, qint64 number)
 {
-    return machineFolder() + QLatin1Char('/') + machinePrefix(db) +
-           QStringLiteral("%1-%2").arg(int(kind)).arg(number);
+    return machineFolder() + QLatin1Char('/') + machinePrefix(db) + QStringLiteral("%1-%2").arg(int(kind)).arg(number);
 }
 
 // A receipt whose outcome is open belongs to the program that posted it for as long as that program

@@ -1303,7 +1303,8 @@ void TestHotelUndecided::tillRunsOnAfterLostSession()
         meanwhileDone = true;
         QVERIFY(backend == Backend::MariaDb
                     ? TestSql::ddl(admin, QStringLiteral("KILL %1").arg(tillSession))
-                    : exec(admin, QStringLiteral("SELECT pg_terminate_backend(:pid)"), {{QStringLiteral("pid"), tillSession}}));
+                    : exec(admin, QStringLiteral("SELECT pg_terminate_backend(:pid)"),
+                           {{QStringLiteral("pid"), tillSession}}));
         // Once the server has let the till's session go, its lock on the receipt with it: a day-end would
         // count the receipt now.
         QTRY_VERIFY_WITH_TIMEOUT(!SessionLock::isHeld(t.db(), SessionLock::Kind::Receipt, 1), 60000);
