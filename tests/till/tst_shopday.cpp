@@ -7,20 +7,25 @@
 // server (a test server on loopback) accepts or refuses, sometimes while a day-end runs at the other
 // till, payments charged to a hotel room that the hotel does not answer, the cashier asked whether the
 // room was charged and answering Yes or No: with the till's database session ended while the question is
-// up (answered before or after the window's timer opens the connection again, now and then after a
-// payment or a day-end at the other till), or with the till stopped there and started again (now and
-// then after a day-end at the other till) and asked again; the other till's window started again (a
-// second program on the machine: both tills have one host name) while a charge is out or its question is
-// up, or after the till stopped there (the two windows started in either order, the second while the
-// first's question is up or after it), its cashier answering Yes or No if asked; a month passing with the
+// up or while the charge is out (answered before or after the window's timer opens the connection again,
+// now and then after a payment or a day-end at the other till, the page moved on to the other waiter by
+// the reconnect), or with the till stopped there and started again (now and then after a day-end at the
+// other till; now and then the stop a power cut, the machine starting again with the stopped step's lock
+// files left from the boot before; the other waiter's page on screen) and asked again; the other till's
+// window started again (a second program on the machine: both tills have one host name) while a charge
+// is out or its question is up, also after the till's session ended there or while its receipt's print
+// preview was up (the print then accepted or declined), or after the till stopped there (the two windows
+// started in either order, the second while the first's question is up or after it), its cashier
+// answering Yes or No if asked; a month passing with the
 // statements charging interest on the table and the client's account,
 // interest charged on a bill left owing after the one before was paid whole, then voids, a
 // restart (a new window on the same database) and the day-end as the menu runs it: sometimes with a
 // receipt voided or taken back at the other till while its documents are on screen (read, not yet
 // processed), sometimes with a second day-end tried from another window, on the same station or the
 // other, while the first one's documents are on screen (either of them failing now and then, a receipt
-// voided in between), and sometimes stopped with its documents on screen (the program ends there),
-// followed by voids and the next day-end. After every step the test compares the database and the
+// voided in between), and sometimes stopped with its documents on screen (the program ends there, now
+// and then by a power cut that leaves the day-end's lock file from the boot before), followed by voids
+// and the next day-end. After every step the test compares the database and the
 // pages with a small model of its own:
 //   - each page asks everything its owner owes: each waiter's, the table's (the next party's bill never
 //     hides the rest) and the client's;
@@ -36,10 +41,14 @@
 //   - a charge the hotel refused leaves no receipt standing, nor one the cashier said was not made: it
 //     is taken back, or countered where a day-end or a payment used it meanwhile; one she said was made
 //     stands;
-//   - an unanswered charge is asked about only at the till that holds its receipt (another window on
-//     the machine asks only once that till's hold has ended: it stopped, or its session did), once
-//     after a stop, by the first window to come to it, and never once decided; one answer is carried
-//     out, and a cashier whose answer came after it is told what was decided;
+//   - an unanswered charge is asked about only at the till that posted its receipt while that till
+//     runs (another window on the machine asks only once it has stopped: a till whose session ended
+//     still runs, and carries out its own outcome, the hotel's answer, its cashier's or "not printed",
+//     at the reconnect), once after a stop (a lock file from the boot before holds nothing), by the
+//     first window to come to it, and never once decided; one answer is carried out, on the receipt's
+//     own waiter whoever's page is on screen;
+//   - a day-end run while no till has a print or hotel charge under way counts every standing receipt,
+//     and one after a stop is never refused as under way;
 //   - the receipts' cash equals the day-ends' counted cash plus what is not yet counted;
 //   - the kept balances (JournalBalance, WaiterBalance) equal Journal's sums, and the accounts' sums the model's;
 //   - nothing owed is archived: a waiter (or the table, or the client) whose balance is not zero keeps
@@ -61,6 +70,7 @@
 #include "TestMain.h"
 #include "TestSql.h"
 
+#include "core/DbConnection.h"
 #include "core/JournalBalance.h"
 #include "core/Platform.h"
 #include "core/Settings.h"
@@ -242,11 +252,23 @@ QList<int> TestShopDay::process(Sales* w, qint64 tender)
     w->amountTenderedChanged();
     const QList<int> before = receiptNumbers();
     w->processReceipt();
+    return receiptsSince(before);
+}
+
+QList<int> TestShopDay::receiptsSince(const QList<int>& before) const
+{
     QList<int> added;
     for (int n : receiptNumbers())
         if (!before.contains(n))
             added << n;
+    std::sort(added.begin(), added.end());
     return added;
+}
+
+int TestShopDay::lastReceiptSince(const QList<int>& before) const
+{
+    const QList<int> added = receiptsSince(before);
+    return added.isEmpty() ? 0 : added.last();
 }
 
 qint64 TestShopDay::cashOf(int receipt) const
@@ -347,6 +369,8 @@ void TestShopDay::walk()
             }
             if (type == QLatin1String("receipt") || type == QLatin1String("refund")) {
                 ++m_seen.receiptPrints;
+                if (m_seen.duringPreview)
+                    std::exchange(m_seen.duringPreview, nullptr)();
                 if (m_seen.declineReceipt) {
                     a.button = QDialog::Rejected;
                     return a;
@@ -551,19 +575,25 @@ void TestShopDay::walk()
             Meanwhile meanwhile = during == 0 ? Meanwhile::DayEnd : during == 1 ? Meanwhile::Nothing : Meanwhile::Restart;
             if (refused && account != kCashAccount && m_random.bounded(2) == 0)
                 meanwhile = Meanwhile::RestPaid;
-            name = QStringLiteral("till %1: %2 charges %3 to a hotel room, %4%5")
-                       .arg(till + 1)
-                       .arg(waiter,
-                            account == kCashAccount ? QStringLiteral("the cash account") : Model::owner(account, waiter),
-                            refused ? QStringLiteral("refused") : QStringLiteral("accepted"),
-                            meanwhile == Meanwhile::DayEnd
-                                ? QStringLiteral(", a day-end at the other till while it is asked")
-                            : meanwhile == Meanwhile::RestPaid
-                                ? QStringLiteral(", the rest paid at the other till while it is asked")
-                            : meanwhile == Meanwhile::Restart
-                                ? QStringLiteral(", the other till started again while it is asked")
-                                : QString());
-            wrong = chargeRoom(till, account, waiter, refused, meanwhile);
+            // Now and then, with the other till started again, this till's session ends first.
+            const bool drops = meanwhile == Meanwhile::Restart && DbConnection::family(m_db) != DbFamily::Sqlite &&
+                               m_random.bounded(2) == 0;
+            name =
+                QStringLiteral("till %1: %2 charges %3 to a hotel room, %4%5")
+                    .arg(till + 1)
+                    .arg(waiter,
+                         account == kCashAccount ? QStringLiteral("the cash account") : Model::owner(account, waiter),
+                         refused ? QStringLiteral("refused") : QStringLiteral("accepted"),
+                         meanwhile == Meanwhile::DayEnd
+                             ? QStringLiteral(", a day-end at the other till while it is asked")
+                         : meanwhile == Meanwhile::RestPaid
+                             ? QStringLiteral(", the rest paid at the other till while it is asked")
+                         : drops ? QStringLiteral(", its session ended and the other till started again")
+                         : meanwhile == Meanwhile::Restart
+                             ? QStringLiteral(", the other till started again while it is asked")
+                             : QString());
+            wrong = drops ? chargeSessionDrops(till, account, waiter, refused)
+                          : chargeRoom(till, account, waiter, refused, meanwhile);
         } else if (roll < 107 && m_overlaps == 0) {
             // Once a walk: the second day-end waits a moment for a first at another station to end
             // before it is refused.

@@ -4,6 +4,7 @@
 #include "FakeSemper.h"
 #include "TestDatabase.h"
 
+#include "core/SessionLock.h"
 #include "mainwindow/Sales.h"
 
 #include <QDateTime>
@@ -172,6 +173,8 @@ struct Seen {
     QStringList hotelAsked;
     QList<int> hotelAskedAt;
     std::function<void()> duringQuestion;
+    // Done while the next receipt's print preview is up, before it is answered.
+    std::function<void()> duringPreview;
     bool hotelCharged = true;
     QHash<int, bool> chargedAt;
 };
@@ -266,16 +269,35 @@ private:
     // both tills share: it asks nothing, the receipt being this till's.
     enum class Meanwhile { Nothing, DayEnd, RestPaid, Restart };
     QString chargeRoom(int till, int account, const QString& waiter, bool refused, Meanwhile meanwhile);
+    // A payment charged to a hotel room that the hotel accepts or refuses, while till `till`'s database
+    // session ends (not on SQLite): while the hotel holds the charge, or while the receipt's print
+    // preview is up (the print then accepted, or declined: nothing is sent). The other till's window is
+    // started again meanwhile on the host name both share, and asks nothing: this till, still running,
+    // carries out its own outcome once its window's timer has the connection back.
+    QString chargeSessionDrops(int till, int account, const QString& waiter, bool refused);
+    // While it lives, the test reads through a connection of its own (`m_reader`): till 1's may be ended.
+    struct OwnReading {
+        QSqlDatabase& db;
+        QSqlDatabase was;
+        ~OwnReading() { db = was; }
+    };
+    // The page of a payment charged to a hotel room, at till `till`: what is owed (`*owed`), and when
+    // something is, what is paid (the whole or a part), the cash beside the room now and then, and the
+    // guest or account chosen. An empty text when the page asks what the model says is owed.
+    QString hotelPayment(int till, int account, const QString& waiter, qint64* owed, qint64* paid, qint64* cash);
     // A payment charged to a hotel room that the hotel does not answer: the cashier is asked whether the
     // room was charged, and answers Yes or No. While the question is up, either till `till`'s database
     // session ends (the question answered before or after its window's timer opens the connection
-    // again; now and then the other till takes a payment or runs a day-end meanwhile), or the till stops
-    // there and is started again (now and then after a day-end at the other till), and asked again.
+    // again, the other waiter's page on screen by then; now and then the other till takes a payment or
+    // runs a day-end meanwhile), or the till stops there (now and then by a power cut: a new boot, with
+    // the receipt's lock file left from the boot before) and is started again with the other waiter's
+    // page on screen (now and then after a day-end at the other till), and asked again.
     // Now and then the other till's window is started again on the host name both tills share, while
-    // the charge is out or the question is up (with the till stopped: after the stop, the two windows
-    // started in either order, the second while the first's question is up or after): the receipt is
-    // asked about only where it is held, one answer is carried out, and a later one is told what was
-    // decided.
+    // the charge is out (the session ending there first, where it is lost) or the question is up (with
+    // the till stopped: after the stop, the two windows started in either order, the second while the
+    // first's question is up or after): the receipt is asked about only by the program that holds it
+    // (the till while it runs, a lost session or not), and one answer is carried out, on the receipt's
+    // own waiter.
     enum class Undecided { SessionLost, Stopped };
     QString chargeUnanswered(int till, int account, const QString& waiter, Undecided how);
     // What a charge the cashier answered left: the receipt `number` stands (charged), or it is taken
@@ -294,11 +316,16 @@ private:
     // number of questions about hotel charges it asked.
     QString restartBeside(int till, QStringList* told, int* asked);
     // The same, as soon as till `till`'s charge to the hotel is out (its receipt, not among `before`, in
-    // `*posted`); `*wrong` gets what went wrong.
+    // `*posted`), with `endSession` after till `till`'s database session has ended; `*wrong` gets what
+    // went wrong.
     void restartBesideChargeOut(int till, const QList<int>& before, int* posted, QStringList* told, int* asked,
-                                QString* wrong);
+                                QString* wrong, bool endSession = false);
     // The other till's step while a question is up at till `till`: a payment, or a day-end (`*dayEnd`).
     QString meanwhileAt(int till, bool payment, std::optional<DayEndRun>* dayEnd);
+    // A power cut and a new boot of the machine, after a stop: the lock files of the stopped step stay
+    // behind, naming a program that runs now (this one) as their holder, but written on another boot
+    // (on SQLite beside the database). False when one could not be written.
+    bool leaveLockFromOtherBoot(SessionLock::Kind kind, int number = 0);
     // A month passes, and the statements charge interest on the table and the client's account.
     QString monthPasses();
     // The table or the client pays a bill whole, the next bill is owing when months pass and interest is
@@ -316,6 +343,9 @@ private:
     // meanwhile; `*tookGone` says whether it was counted).
     QString settleCounted(qint64 summed, bool voidsCounted, int voidedMeanwhile = 0, qint64 gone = 0,
                           bool* tookGone = nullptr);
+    // After a day-end that ran while no till had a receipt's print or hotel charge under way: a standing
+    // receipt it did not count, if any.
+    QString leftUncounted() const;
     // The table `kBrokenTable` goes and comes back: a day-end reading its next document meanwhile fails.
     bool breakDocuments();
     bool mendDocuments();
@@ -333,6 +363,9 @@ private:
     // Work at till `till` (0 or 1): its window, with the services on its connection.
     Sales* at(int till);
     QList<int> receiptNumbers() const;
+    // The receipts written since `before` was read, in number order; the last, 0 when none.
+    QList<int> receiptsSince(const QList<int>& before) const;
+    int lastReceiptSince(const QList<int>& before) const;
     // The cash `tender` typed on the page of `w` and "F8 Process" pressed; the receipts it wrote.
     QList<int> process(Sales* w, qint64 tender);
     qint64 cashOf(int receipt) const;

@@ -142,7 +142,7 @@ QString TestShopDay::dayEndWhile(const QString& waiter, bool takeBack)
         m_note += m_model.find(QStringLiteral("R"), number)->counted ? QStringLiteral(" (counted)")
                                                                       : QStringLiteral(" (not counted)");
     }
-    return {};
+    return number == 0 ? leftUncounted() : QString();
 }
 
 // --- the day-ends, the hotel and the months -----------------------------------------------------------
@@ -197,6 +197,17 @@ QSet<int> TestShopDay::countedReceipts() const
                                    "SELECT MyNumber FROM JournalArchive WHERE Description IN ('R','VR')")))
         out << n.toInt();
     return out;
+}
+
+QString TestShopDay::leftUncounted() const
+{
+    for (const Doc& d : m_model.docs)
+        if (d.kind == QLatin1String("R") && !d.voided && !d.counted)
+            return QStringLiteral("the day-end left receipt %1 (%2) uncounted, though no till had its print or hotel "
+                                  "charge under way")
+                .arg(d.number)
+                .arg(money(-d.effect));
+    return {};
 }
 
 QString TestShopDay::settleCounted(qint64 summed, bool voidsCounted, int voidedMeanwhile, qint64 gone, bool* tookGone)
@@ -343,10 +354,24 @@ QString TestShopDay::stoppedDayEnd()
 {
     const int till = int(m_random.bounded(2));
     const int shown = 1 + int(m_random.bounded(3));
+    // Now and then the stop is a power cut: the machine starts again, with the day-end's lock file left
+    // from the boot before.
+    const bool newBoot = m_random.bounded(2) == 0;
     const DayEndRun stopped = runDayEnd(till, till == 0 ? QString() : QStringLiteral("till2"), shown, {}, true);
-    m_note = QStringLiteral(" at till %1 during document %2").arg(till + 1).arg(shown);
+    m_note = QStringLiteral(" at till %1 during document %2%3")
+                 .arg(till + 1)
+                 .arg(shown)
+                 .arg(newBoot ? QStringLiteral(", a power cut: the machine started again") : QString());
     if (!stopped.stopped || !stopped.told.isEmpty())
         return QStringLiteral("the day-end to stop ran on: %1").arg(stopped.what());
+    if (newBoot) {
+        if (!leaveLockFromOtherBoot(SessionLock::Kind::DayEnd))
+            return QStringLiteral("the test could not leave the day-end's lock file from the boot before");
+        for (int t : {0, 1}) {
+            m_tills[t].reset();
+            openWindow(t);
+        }
+    }
     // The receipts it read, voided at a till: no day-end is under way.
     QList<int> uncounted;
     for (const Doc& d : std::as_const(m_model.docs))
@@ -368,7 +393,9 @@ QString TestShopDay::stoppedDayEnd()
     m_note += QStringLiteral(", then the next at till %1 (%2)").arg(2 - till).arg(next.what());
     if (!next.told.isEmpty() || !next.counted)
         return QStringLiteral("the day-end after the stopped one: %1").arg(next.what());
-    return settleCounted(*next.counted, true);
+    if (const QString wrong = settleCounted(*next.counted, true); !wrong.isEmpty())
+        return wrong;
+    return leftUncounted();
 }
 
 QString TestShopDay::dayEndLosesSession()
@@ -441,9 +468,7 @@ QString TestShopDay::chargeRoom(int till, int account, const QString& waiter, bo
         m_hotel->onMessage = [&] {
             if (m_hotel->received.size() != 3 || charged != 0)
                 return;
-            for (int n : receiptNumbers())
-                if (!before.contains(n))
-                    charged = n;
+            charged = lastReceiptSince(before);
             if (charged == 0) {
                 wrongRest = QStringLiteral("no receipt was posted before the hotel was asked");
                 return;
@@ -477,10 +502,7 @@ QString TestShopDay::chargeRoom(int till, int account, const QString& waiter, bo
     // The tender a refused charge leaves on screen goes; the cashier starts again.
     w->EFTAmountEdit->clear();
     w->CashAmountEdit->clear();
-    QList<int> added;
-    for (int n : receiptNumbers())
-        if (!before.contains(n))
-            added << n;
+    const QList<int> added = receiptsSince(before);
     if (m_hotel->received.size() != 3)
         return QStringLiteral("the hotel got %1 messages: %2")
             .arg(m_hotel->received.size())

@@ -6,10 +6,18 @@
 #include "TestSql.h"
 
 #include "core/DbConnection.h"
+#include "core/Settings.h"
+#include "core/ShopFile.h"
 #include "core/Utility.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSysInfo>
+#include <QUuid>
 
 #include <optional>
 #include <utility>
@@ -63,15 +71,17 @@ QString TestShopDay::restartBeside(int till, QStringList* told, int* asked)
     return wrong;
 }
 
-void TestShopDay::restartBesideChargeOut(int till, const QList<int>& before, int* posted, QStringList* told,
-                                         int* asked, QString* wrong)
+void TestShopDay::restartBesideChargeOut(int till, const QList<int>& before, int* posted, QStringList* told, int* asked,
+                                         QString* wrong, bool endSession)
 {
     m_hotel->onMessage = [=, started = false]() mutable {
         if (m_hotel->received.size() != 3 || std::exchange(started, true))
             return;
-        for (int n : receiptNumbers())
-            if (!before.contains(n))
-                *posted = n;
+        *posted = lastReceiptSince(before);
+        if (endSession && !endSessionOf(till)) {
+            *wrong = QStringLiteral("the test could not end till %1's session").arg(till + 1);
+            return;
+        }
         *wrong = restartBeside(till, told, asked);
     };
 }
@@ -104,25 +114,28 @@ QString TestShopDay::meanwhileAt(int till, bool payment, std::optional<DayEndRun
     return wrong;
 }
 
-QString TestShopDay::chargeUnanswered(int till, int account, const QString& waiter, Undecided how)
+QString TestShopDay::hotelPayment(int till, int account, const QString& waiter, qint64* owed, qint64* paid,
+                                  qint64* cash)
 {
-    // The test reads through a connection of its own: till 1's may be ended.
-    struct Reading {
-        QSqlDatabase& db;
-        QSqlDatabase was;
-        ~Reading() { db = was; }
-    } reading{m_db, std::exchange(m_db, m_reader)};
-    const auto forgetAnswers = qScopeGuard([this] { m_seen.chargedAt.clear(); });
-    qint64 owed = 0;
-    if (const QString wrong = openPage(till, account, waiter, &owed); !wrong.isEmpty())
+    if (const QString wrong = openPage(till, account, waiter, owed); !wrong.isEmpty())
         return wrong;
-    if (owed <= 0) {
+    if (*owed <= 0) {
         m_note = QStringLiteral(": nothing owed");
         return {};
     }
-    const qint64 paid = m_random.bounded(3) == 0 ? partOf(owed) : owed;
-    const qint64 cash = paid > 100 && m_random.bounded(3) == 0 ? partOf(paid) : 0;
+    *paid = m_random.bounded(3) == 0 ? partOf(*owed) : *owed;
+    *cash = *paid > 100 && m_random.bounded(3) == 0 ? partOf(*paid) : 0;
     m_seen.hotelChoice = kHotelChoices.at(int(m_random.bounded(kHotelChoices.size())));
+    return {};
+}
+
+QString TestShopDay::chargeUnanswered(int till, int account, const QString& waiter, Undecided how)
+{
+    const OwnReading reading{m_db, std::exchange(m_db, m_reader)};
+    const auto forgetAnswers = qScopeGuard([this] { m_seen.chargedAt.clear(); });
+    qint64 owed = 0, paid = 0, cash = 0;
+    if (const QString wrong = hotelPayment(till, account, waiter, &owed, &paid, &cash); !wrong.isEmpty() || owed <= 0)
+        return wrong;
     const QStringList chosen = m_seen.hotelChoice.split(QLatin1Char(','));
     const QString whom = chosen.size() == 2 ? QStringLiteral("account %1 (%2)").arg(chosen.at(0), chosen.at(1))
                                             : QStringLiteral("room %1 (%2)").arg(chosen.at(0), chosen.at(1));
@@ -141,6 +154,15 @@ QString TestShopDay::chargeUnanswered(int till, int account, const QString& wait
     const bool bothAfterStop = how == Undecided::Stopped && meanwhile == 4;
     const bool otherFirst = bothAfterStop && m_random.bounded(2) == 0;
     const bool secondDuring = bothAfterStop && m_random.bounded(2) == 0;
+    // With the session lost and the other till started again while the charge is out, the session ends
+    // there, before the other till's window starts; else while the question is up.
+    const bool lostAtCharge = lost && meanwhile == 3;
+    // The stop is a power cut now and then: the machine starts again, with the stopped step's lock files
+    // left from the boot before.
+    const bool newBoot = how == Undecided::Stopped && m_random.bounded(2) == 0;
+    // The waiter whose page is on screen when the outcome is carried out later (after a stop, or after
+    // the answer while the session was lost): the other one, whose rows the outcome must leave alone.
+    const QString otherWaiter = waiter == kWaiters.first() ? kWaiters.last() : kWaiters.first();
     const auto yesNo = [](bool yes) { return yes ? QStringLiteral("Yes") : QStringLiteral("No"); };
     m_note = QStringLiteral(": %1 to %2%3, %4")
                  .arg(money(paid - cash), m_seen.hotelChoice,
@@ -164,15 +186,14 @@ QString TestShopDay::chargeUnanswered(int till, int account, const QString& wait
     QStringList toldThere;
     int askedThere = 0;
     if (meanwhile == 3) {
-        m_note += QStringLiteral(", till %1 started again while the charge is out (there: %2)")
+        m_note += QStringLiteral(", %1till %2 started again while the charge is out (there: %3)")
+                      .arg(lostAtCharge ? QStringLiteral("the session ended and ") : QString())
                       .arg(other + 1)
                       .arg(yesNo(chargedThere));
-        restartBesideChargeOut(till, before, &number, &toldThere, &askedThere, &wrong);
+        restartBesideChargeOut(till, before, &number, &toldThere, &askedThere, &wrong, lostAtCharge);
     }
     m_seen.duringQuestion = [&] {
-        for (int n : receiptNumbers())
-            if (!before.contains(n))
-                number = n;
+        number = lastReceiptSince(before);
         if (number == 0) {
             wrong = QStringLiteral("no receipt was posted before the cashier was asked");
             return;
@@ -182,7 +203,7 @@ QString TestShopDay::chargeUnanswered(int till, int account, const QString& wait
             recordReceipt(number, account, waiter, cash, owed, paid);
         if (how == Undecided::Stopped)
             throw Stopped();
-        if (lost && !endSessionOf(till)) {
+        if (lost && !lostAtCharge && !endSessionOf(till)) {
             wrong = QStringLiteral("the test could not end till %1's session").arg(till + 1);
             return;
         }
@@ -225,9 +246,27 @@ QString TestShopDay::chargeUnanswered(int till, int account, const QString& wait
                 .arg(whom, m_seen.told.join(QStringLiteral("; ")));
         // Nothing of the stopped window's memory survives; the other till works on meanwhile.
         m_tills[till].reset();
+        if (newBoot) {
+            // The other till's program went with the machine; both come back on the new boot.
+            if (!leaveLockFromOtherBoot(SessionLock::Kind::Receipt, number))
+                return QStringLiteral("the test could not leave receipt %1's lock file from the boot before")
+                    .arg(number);
+            m_tills[other].reset();
+            openWindow(other);
+            m_note += QStringLiteral(", a power cut: the machine started again");
+        }
         if (meanwhile == 1 || meanwhile == 2)
             if (const QString wrongThere = meanwhileAt(till, meanwhile == 1, &dayEnd); !wrongThere.isEmpty())
                 return wrongThere;
+        // Nothing holds the receipt once its till has stopped: a day-end counts it.
+        if (dayEnd && dayEnd->counted && !countedReceipts().contains(number))
+            return QStringLiteral("the day-end at till %1 after till %2 stopped left receipt %3 uncounted (%4)")
+                .arg(other + 1)
+                .arg(till + 1)
+                .arg(number)
+                .arg(dayEnd->what());
+        utils->setWaiter(otherWaiter);
+        m_note += QStringLiteral(", %1's page on screen").arg(otherWaiter);
         if (bothAfterStop) {
             // Two programs on the machine come to the receipt: this till started again, and the other.
             const int first = otherFirst ? other : till;
@@ -263,9 +302,13 @@ QString TestShopDay::chargeUnanswered(int till, int account, const QString& wait
         // The tender a charge taken back leaves on screen goes; the cashier starts again.
         w->EFTAmountEdit->clear();
         w->CashAmountEdit->clear();
-        if (lost && answeredFirst)
+        if (lost && answeredFirst) {
+            // The page has moved on to the other waiter meanwhile.
+            utils->setWaiter(otherWaiter);
+            m_note += QStringLiteral(", %1's page on screen at the reconnect").arg(otherWaiter);
             if (const QString wrongHere = reconnect(till); !wrongHere.isEmpty())
                 return wrongHere;
+        }
     }
     const qsizetype askedBeforeLater = m_seen.hotelAsked.size();
     // Once the outcome is carried out, neither till asks about the receipt again.
@@ -275,9 +318,9 @@ QString TestShopDay::chargeUnanswered(int till, int account, const QString& wait
                 return wrongLater;
 
     // Who was asked: this till, while it held the receipt; the other till's window started again
-    // meanwhile nothing, unless this till's session had ended (its hold on the receipt with it): then
-    // that window may ask, and its answer, given first, is the one carried out. After a stop, the first
-    // window that comes to the receipt asks, and no other. Nobody asks once it has been decided.
+    // meanwhile nothing, even once this till's session had ended: this till still runs, and carries out
+    // its own answer at the reconnect. After a stop (a new boot among them), the first window that comes
+    // to the receipt asks, and no other. Nobody asks once it has been decided.
     const QStringList& asked = m_seen.hotelAsked;
     QStringList who;
     for (qsizetype i = 0; i < asked.size(); ++i) {
@@ -287,11 +330,9 @@ QString TestShopDay::chargeUnanswered(int till, int account, const QString& wait
                    .arg(yesNo(m_seen.chargedAt.value(by, charged)));
     }
     const auto askedWrong = [&](const QString& what) {
-        const QList<int> now = receiptNumbers();
         QStringList added;
-        for (int n : now)
-            if (!before.contains(n))
-                added << QString::number(n);
+        for (int n : receiptsSince(before))
+            added << QString::number(n);
         return QStringLiteral("receipt %1: %2; asked: %3; receipts posted since: %4 (shown: %5%6)")
             .arg(number)
             .arg(what, who.join(QStringLiteral(", ")), added.isEmpty() ? QStringLiteral("none") : added.join(QLatin1Char(',')),
@@ -301,15 +342,16 @@ QString TestShopDay::chargeUnanswered(int till, int account, const QString& wait
     const qsizetype here = m_seen.hotelAskedAt.mid(0, askedWhileHeld).count(till);
     if (here != 1)
         return askedWrong(QStringLiteral("till %1 asked %2 times while it ran").arg(till + 1).arg(here));
-    const bool mayAskThere = lost && meanwhile == 4;
-    if (askedThere > (mayAskThere ? 1 : 0))
+    if (askedThere > 0)
         return askedWrong(QStringLiteral("till %1, started again while till %2 %3, was asked too")
                               .arg(other + 1)
                               .arg(till + 1)
-                              .arg(meanwhile == 3 ? QStringLiteral("had the charge out")
+                              .arg(meanwhile == 3 ? (lost ? QStringLiteral("had the charge out, after its session "
+                                                                           "ended")
+                                                          : QStringLiteral("had the charge out"))
                                    : lost         ? QStringLiteral("had the question up, after its session ended")
                                                   : QStringLiteral("had the question up")));
-    if (askedWhileHeld != 1 + askedThere)
+    if (askedWhileHeld != 1)
         return askedWrong(QStringLiteral("asked %1 times while till %2 ran").arg(askedWhileHeld).arg(till + 1));
     const QList<int> afterStop = m_seen.hotelAskedAt.mid(askedWhileHeld, askedBeforeLater - askedWhileHeld);
     if (how == Undecided::Stopped && (afterStop.size() != 1 || (!bothAfterStop && afterStop.first() != till)))
@@ -325,34 +367,12 @@ QString TestShopDay::chargeUnanswered(int till, int account, const QString& wait
             return askedWrong(QStringLiteral("the cashier was to be asked \"%1\", and was asked: %2")
                                   .arg(question, asked.join(QStringLiteral(" / "))));
 
-    // The answer carried out: after a stop, that of the window that asked; with the other till's window
-    // asked, its own (given first); else this till's.
-    const bool decidedThere = askedThere == 1;
-    m_seen.hotelCharged = how == Undecided::Stopped ? m_seen.chargedAt.value(afterStop.first(), charged)
-                          : decidedThere           ? chargedThere
-                                                   : charged;
-    const QStringList toldHere = m_seen.told;
+    // The answer carried out: after a stop, that of the window that asked; else this till's.
+    m_seen.hotelCharged = how == Undecided::Stopped ? m_seen.chargedAt.value(afterStop.first(), charged) : charged;
     m_seen.told += toldThere;
-    const bool later = how == Undecided::Stopped || answeredFirst || decidedThere;
+    const bool later = how == Undecided::Stopped || answeredFirst;
     if (const QString judged = judgeUnanswered(number, before, paid, cash, lost, later); !judged.isEmpty())
         return judged;
-    // This till's answer came after the other's was carried out: nothing more was done, and its cashier
-    // is told what was.
-    if (decidedThere) {
-        const Doc* decided = m_model.find(QStringLiteral("R"), number);
-        const QString what =
-            QStringLiteral("Whether receipt # %1 was charged to the hotel was decided at another till meanwhile: %2")
-                .arg(number)
-                .arg(!decided         ? QStringLiteral("it has been taken back")
-                     : decided->pair ? QStringLiteral("receipt # %1 counters it").arg(decided->pair)
-                                     : QStringLiteral("it stands as charged to the hotel"));
-        if (!toldHere.join(QLatin1Char('\n')).contains(what))
-            return askedWrong(QStringLiteral("till %1's answer came after till %2's was carried out, and its cashier "
-                                             "was not told \"%3\"")
-                                  .arg(till + 1)
-                                  .arg(other + 1)
-                                  .arg(what));
-    }
     if (!dayEnd)
         return {};
     if (!dayEnd->told.isEmpty() || !dayEnd->counted)
@@ -390,7 +410,10 @@ QString TestShopDay::judgeUnanswered(int number, const QList<int>& before, qint6
         m_model.docs.removeIf([&](const Doc& d) { return d.kind == QLatin1String("R") && d.number == number; });
         m_note += QStringLiteral(" (taken back)");
         // At the answer the tender left on the page says it; later the page may be another customer's.
-        if (later && !(shown.contains(QStringLiteral("Receipt # %1 ").arg(number)) && shown.contains(owedAgain)))
+        // The box names the receipt ("Receipt # 12 was not charged", "the charge of receipt # 12").
+        const QRegularExpression named(QStringLiteral("receipt # %1\\b").arg(number),
+                                       QRegularExpression::CaseInsensitiveOption);
+        if (later && !(shown.contains(named) && shown.contains(owedAgain)))
             return QStringLiteral("receipt %1 was taken back later, and the cashier was not told that %2 (shown: %3)")
                 .arg(number)
                 .arg(owedAgain, shown);
@@ -426,4 +449,144 @@ QString TestShopDay::judgeUnanswered(int number, const QList<int>& before, qint6
     m_model.docs << d;
     m_note += QStringLiteral(" (countered by receipt %1)").arg(counter);
     return {};
+}
+
+QString TestShopDay::chargeSessionDrops(int till, int account, const QString& waiter, bool refused)
+{
+    const OwnReading reading{m_db, std::exchange(m_db, m_reader)};
+    const auto forgetAnswers = qScopeGuard([this] { m_seen.chargedAt.clear(); });
+    qint64 owed = 0, paid = 0, cash = 0;
+    if (const QString wrong = hotelPayment(till, account, waiter, &owed, &paid, &cash); !wrong.isEmpty() || owed <= 0)
+        return wrong;
+    // Where the session ends: 0 while the hotel holds the charge, 1 while the preview is up and the print
+    // is then accepted, 2 declined.
+    const int when = int(m_random.bounded(3));
+    const bool preview = when != 0;
+    const bool declined = when == 2;
+    const int other = 1 - till;
+    // The other till's cashier's answer, should she be asked.
+    const bool chargedThere = m_random.bounded(2) == 0;
+    // When this till's window's timer opens the connection again: 0 after the step, 1 meanwhile, after
+    // the other till's window has ticked, 2 (every other time) meanwhile, before it.
+    const int roll = int(m_random.bounded(4));
+    const int reconnected = roll < 2 ? 2 : roll - 2;
+    m_note = QStringLiteral(": %1 to %2%3, the session ended %4, till %5 started again (there: %6)%7")
+                 .arg(money(paid - cash), m_seen.hotelChoice,
+                      cash ? QStringLiteral(" and %1 cash").arg(money(cash)) : QString(),
+                      !preview   ? QStringLiteral("while the charge is out")
+                      : declined ? QStringLiteral("while the preview is up, the print then declined")
+                                 : QStringLiteral("while the preview is up, the print then accepted"))
+                 .arg(other + 1)
+                 .arg(chargedThere ? QStringLiteral("Yes") : QStringLiteral("No"),
+                      reconnected == 0   ? QStringLiteral(", the reconnect after")
+                      : reconnected == 1 ? QStringLiteral(", the reconnect meanwhile, after that")
+                                         : QStringLiteral(", the reconnect meanwhile, before that"));
+
+    m_hotel->received.clear();
+    m_hotel->script = {kHotelGuests, kHotelAccounts, refused ? QStringLiteral("FALSE") : QStringLiteral("TRUE")};
+    m_seen.hotelAsked.clear();
+    m_seen.hotelAskedAt.clear();
+    m_seen.chargedAt = {{other, chargedThere}};
+    const QList<int> before = receiptNumbers();
+    int number = 0;
+    QString wrong;
+    QStringList toldThere;
+    int askedThere = 0;
+    const auto drop = [&] {
+        number = lastReceiptSince(before);
+        if (number == 0) {
+            wrong = QStringLiteral("no receipt was posted before the session ended");
+            return;
+        }
+        // Until its outcome is carried out, the receipt stands as paid.
+        recordReceipt(number, account, waiter, cash, owed, paid);
+        if (!endSessionOf(till)) {
+            wrong = QStringLiteral("the test could not end till %1's session").arg(till + 1);
+            return;
+        }
+        if (reconnected == 2)
+            wrong = reconnect(till);
+        if (wrong.isEmpty())
+            wrong = restartBeside(till, &toldThere, &askedThere);
+        if (wrong.isEmpty() && reconnected == 1)
+            wrong = reconnect(till);
+        at(till);
+    };
+    if (preview) {
+        Settings::write(QStringLiteral("/Global/PrintReceipt"), true);
+        m_seen.declineReceipt = declined;
+        m_seen.duringPreview = drop;
+    } else {
+        m_hotel->onMessage = [&, started = false]() mutable {
+            if (m_hotel->received.size() == 3 && !std::exchange(started, true))
+                drop();
+        };
+    }
+    Sales* w = at(till);
+    w->CashAmountEdit->setText(cash ? utils->numStr(double(cash) / 100, 2) : QString());
+    w->EFTAmountEdit->setText(utils->numStr(double(paid - cash) / 100, 2));
+    w->amountTenderedChanged();
+    w->processReceipt();
+    m_hotel->onMessage = nullptr;
+    m_seen.duringPreview = nullptr;
+    m_seen.declineReceipt = false;
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+    // The tender a charge taken back leaves on screen goes; the cashier starts again.
+    w->EFTAmountEdit->clear();
+    w->CashAmountEdit->clear();
+    if (!wrong.isEmpty())
+        return wrong;
+    if (number == 0)
+        return QStringLiteral("the session was never ended: the receipt was not %1 (shown: %2)")
+            .arg(preview ? QStringLiteral("previewed") : QStringLiteral("charged"),
+                 m_seen.told.join(QStringLiteral("; ")));
+    // A declined print sends no charge.
+    if (m_hotel->received.size() != (declined ? 2 : 3))
+        return QStringLiteral("the hotel got %1 messages: %2")
+            .arg(m_hotel->received.size())
+            .arg(m_hotel->received.join(QStringLiteral(" ")));
+    // This till carries out its own outcome once it has the connection back (its window's timer opens it
+    // again, or the driver did at the step's next statement); the other till's window asks nothing, then
+    // or since. Taken back after the step, it tells the cashier what is owed again.
+    const bool later = receiptNumbers().contains(number);
+    if (const QString wrongHere = reconnect(till); !wrongHere.isEmpty())
+        return wrongHere;
+    if (const QString wrongThere = reconnect(other); !wrongThere.isEmpty())
+        return wrongThere;
+    if (askedThere != 0 || !m_seen.hotelAsked.isEmpty())
+        return QStringLiteral("receipt %1: till %2, started again after till %3's session ended %4, was asked "
+                              "(asked: %5; till %3 showed: %6; till %2 showed: %7)")
+            .arg(number)
+            .arg(other + 1)
+            .arg(till + 1)
+            .arg(preview ? QStringLiteral("with its preview up") : QStringLiteral("with its charge out"),
+                 m_seen.hotelAsked.join(QStringLiteral(" / ")),
+                 m_seen.told.isEmpty() ? QStringLiteral("nothing") : m_seen.told.join(QStringLiteral("; ")),
+                 toldThere.isEmpty() ? QStringLiteral("nothing") : toldThere.join(QStringLiteral("; ")));
+    // The hotel's own answer, or nothing sent at all.
+    m_seen.hotelCharged = !declined && !refused;
+    m_seen.told += toldThere;
+    return judgeUnanswered(number, before, paid, cash, true, later);
+}
+
+bool TestShopDay::leaveLockFromOtherBoot(SessionLock::Kind kind, int number)
+{
+    // Beside an SQLite database; on the servers, the machine's own lock file of a receipt.
+    QStringList paths;
+    if (DbConnection::family(m_db) == DbFamily::Sqlite)
+        paths << ShopFile::realPath(m_db.databaseName()) + QStringLiteral(".lock-%1-%2").arg(int(kind)).arg(number);
+    else if (const QString machine = SessionLock::machineFile(m_db, kind, number); !machine.isEmpty())
+        paths << machine;
+    // As a lock file says who holds it: the program's number and name, the machine, and the boot.
+    const QByteArray otherBoot = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    const QByteArray words = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                             QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
+                             QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
+                             otherBoot + '\n';
+    for (const QString& path : std::as_const(paths)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(words) != words.size())
+            return false;
+    }
+    return true;
 }
