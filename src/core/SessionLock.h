@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LockFile.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -10,14 +12,15 @@
 // has ended (or its program has stopped, or lost its connection) it is free again, so that another
 // station can tell a step under way from one that is no longer. The lock belongs to the database: on
 // MariaDB a user lock of the server (named after the database), on PostgreSQL an advisory lock of the
-// database, on SQLite a lock file beside the database file (a stopped program's lock is stale, one
-// written before this machine last started among them, and so is an old one that names no program).
+// database, on SQLite a lock file beside the database file (LockFile: held while its program runs).
 //
 // A receipt's lock on the servers is held on the program's machine too, by the same kind of lock file in
-// a folder all programs of the machine share: the database session may end (a dropped network) while
-// the program that holds the receipt runs on, and a second program on that machine must not take the
-// receipt over until the first has stopped. The file is taken before the server's lock and kept until
-// the lock is given up, lost session or not; taking the lock again on a new session keeps it.
+// this account's own lock folder, which every program of the account on this machine shares: the
+// database session may end (a dropped network) while the program that holds the receipt runs on, and a
+// second program must not take the receipt over until the first has stopped. The file is taken before
+// the server's lock and kept until the lock is given up, lost session or not; taking the lock again on a
+// new session keeps it. A program of another account does not see it: to that program the receipt is
+// held by the server's lock alone, as to a station on another machine.
 //
 // The servers let one connection take its own lock again, and two windows of one program share a
 // connection: a lock this program holds is refused to a second taker in this program too. A lock ends
@@ -30,10 +33,6 @@ public:
         DayEnd = 1,  // a processed day-end cash-up under way
         Receipt = 2, // a receipt whose print or hotel charge is under way, by its number
     };
-
-    // On SQLite, a lock file that names no program (empty or garbled: its program stopped before it
-    // wrote into it) is stale once it is older than this; a younger one is a lock being made.
-    static constexpr int kUnnamedStaleSeconds = 10;
 
     SessionLock(const QSqlDatabase& db, Kind kind, qint64 number = 0);
     ~SessionLock(); // gives the lock up when it holds it
@@ -54,9 +53,14 @@ public:
     // when the question failed.
     bool stillHeld() const;
 
-    // Why the last try failed when the lock is not held elsewhere: on SQLite, the lock file that could
-    // not be made, its path and the system's reason, as a sentence to show. Empty when another holds it.
+    // Why the last try failed when the lock is not held elsewhere: the lock file that could not be made
+    // (or the lock folder that cannot be used), its path and the reason, as a sentence to show. Empty
+    // when another holds it.
     QString failure() const { return m_failure; }
+    // Who holds the lock when the last try found it held, as far as this program can tell: another of
+    // its windows, a program on this machine (by what its lock file says), or another station. A
+    // sentence to show; empty when that could not be told.
+    QString holder() const { return m_holder; }
 
     // Removes the lock files that programs since stopped have left behind for the database: beside an
     // SQLite database, on the servers this machine's (a receipt voided after its till was stopped keeps
@@ -71,31 +75,31 @@ public:
     // The lock file that holds the lock on this machine beside the server's lock: a receipt's on the
     // servers. Empty where there is none (SQLite keeps its lock files beside the database).
     static QString machineFile(const QSqlDatabase& db, Kind kind, qint64 number = 0);
+    // The folder of those lock files: this account's own (LockFile::ownFolder()).
+    static QString machineFolder();
 
-    // The steps of making an SQLite lock file after which a program may be stopped for long (a
-    // suspended machine, heavy swapping): made but not yet locked, locked but not yet named. `pause`
-    // runs after each, as such a stop would (tests stand another taker there); empty: none.
-    enum class MakingStep { Made, Locked };
+    // See LockFile::setMakingPause().
+    using MakingStep = LockFile::MakingStep;
     static void setMakingPause(std::function<void(MakingStep)> pause);
 
-    // The folder of this machine's lock files; tests stand in for another machine with a folder of their
-    // own. Empty: the machine's.
+    // The folder of this machine's lock files; tests stand in for another machine, or share one folder
+    // among their processes. Empty: this account's own.
     static void setMachineFolder(const QString& folder);
 
 private:
-    class File;
     bool tryOnce();
 
     QSqlDatabase m_db;
     Kind m_kind;
     qint64 m_number;
     QString m_key; // this program's name for it
-    std::unique_ptr<File> m_file;
-    // On the servers, a receipt's lock is held on this machine too, by a lock file in a folder every
-    // program of the machine shares: taken before the server's lock, and kept from then until unlock(),
-    // whatever becomes of the session.
-    std::unique_ptr<File> m_machine;
+    std::unique_ptr<LockFile> m_file;
+    // On the servers, a receipt's lock is held on this machine too, by a lock file in this account's own
+    // lock folder: taken before the server's lock, and kept from then until unlock(), whatever becomes of
+    // the session.
+    std::unique_ptr<LockFile> m_machine;
     bool m_locked = false;
     QString m_failure;
+    QString m_holder;
     quint64 m_session = 0; // the connection's session it was taken on
 };

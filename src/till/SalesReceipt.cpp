@@ -774,17 +774,20 @@ void Sales::processReceipt()
             // Never posted unprotected: a day-end could count it while its print may still be declined.
             // Held elsewhere, it is tried again (the holder gives it up once its own try has ended).
             const QString failure = stepLock->failure();
+            const QString holder = stepLock->holder();
             stepLock.reset();
             transaction.rollback();
             if (failure.isEmpty() && !lastTry)
                 continue;
             cursor.reset();
+            // Why: the file that could not be made, or who holds the lock, as far as can be told.
+            const QString why = failure.isEmpty() ? holder : failure;
             Prompt::warning(this, tr("Kelvarin - Receipt"),
                             tr("Receipt # %1 was not posted: a receipt is posted only under its own lock, and the "
                                "lock could not be taken. %2Nothing was written; the sale stays on screen. "
                                "Process it again once the lock can be taken.")
                                 .arg(receipt)
-                                .arg(failure.isEmpty() ? QString() : failure + QLatin1Char(' ')));
+                                .arg(why.isEmpty() ? QString() : why + QLatin1Char(' ')));
             return;
         }
         QSqlError postError;

@@ -1,9 +1,8 @@
-// The SQLite lock files of the day-end and of a receipt under way, as a power cut or a crash can leave
-// them: made, but empty or garbled because their program stopped before it wrote into them. Once such a
-// file is older than a lock being made takes, it is stale like a stopped program's: the day-end through
-// the real window takes it over and counts the day, and a stopped till's receipt under way is counted
-// by the next day-end, once. A younger one is a lock being made: the day-end says another is under way,
-// and the receipt stays its till's.
+// The SQLite lock files of the day-end and of a receipt under way, as a power cut, a crash or a restart
+// leaves them, and what else may stand at their names. A lock file is held while a running program keeps
+// the kernel's lock on it, whatever it says: the day-end through the real window takes a file nobody
+// holds over and counts the day, a stopped till's receipt under way once; one that a program holds keeps
+// the day-end out, or its receipt out of the count, until that program lets go.
 #include "ClosingFixture.h"
 #include "FileLocks.h"
 #include "Teardown.h"
@@ -25,9 +24,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using TestSql::exec;
 using TestSql::rows;
@@ -49,29 +54,30 @@ bool cashSale(const QSqlDatabase& db, const char* status)
                 {{QStringLiteral("status"), QString::fromLatin1(status)}});
 }
 
-// Dates a lock file `seconds` before now.
-bool madeAgo(const QString& path, int seconds)
+// Leaves `words` in the lock file at `path`.
+bool leaveLockFile(const QString& path, const QByteArray& words)
 {
     QFile file(path);
-    const QDateTime made = QDateTime::currentDateTime().addSecs(-seconds);
-    return file.open(QIODevice::ReadWrite) && file.setFileTime(made, QFileDevice::FileModificationTime);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(words) == words.size();
 }
 
-// Sets a lock file's times back past the limit, as time passing would.
-bool setBack(const QString& path)
-{
-    return madeAgo(path, SessionLock::kUnnamedStaleSeconds + 3600);
-}
-
-// A lock file that names no program: `content` written at `path`, made now or ("old") long ago.
-bool leaveLockFile(const QString& path, const QByteArray& content, const QString& age)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-        return false;
-    file.close();
-    return age == QLatin1String("young") || setBack(path);
-}
+// Keeps the kernel's lock on the file at `path`, as the program that made it does while it runs; the
+// lock ends when the object goes, as it ends when a program stops.
+struct Holder {
+    int fd = -1;
+    bool hold(const QString& path)
+    {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    void letGo()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    ~Holder() { letGo(); }
+};
 
 // The lock files beside the SQLite database's own file, by name.
 QStringList lockFiles(const QSqlDatabase& db)
@@ -104,12 +110,11 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void lockThatNamesNoProgram_data();
-    void lockThatNamesNoProgram();
+    void lockLeftBehind_data();
+    void lockLeftBehind();
     void dayEndStoppedWhileMakingItsLock_data();
     void dayEndStoppedWhileMakingItsLock();
-    void lockOfAnotherBoot_data();
-    void lockOfAnotherBoot();
+    void noLockFileAtItsName();
 
 private:
     // A processed day-end from the window's menu, its previews closed: what the tender summary counted
@@ -162,45 +167,45 @@ QString TestLockFiles::dayEnd(Sales& window, bool refused)
     return countedCash(shown.at(3));
 }
 
-// The lock file names no program: the day-end's own `<db>.lock-1-0`, or `<db>.lock-2-<receipt>` of a
-// till stopped with its receipt's print on screen (the receipt under way, "T"). Old, the day-end takes
-// it over and counts the day, the receipt once, and the file goes. Young, it is a lock being made: the
-// day-end's own says another run is under way and counts nothing, a receipt's keeps its receipt out of
-// the count; once it has aged, the next day-end counts. The files stand beside the database's own file,
-// where every station makes them, also when this program names the database through a link in another
-// folder ("link").
-void TestLockFiles::lockThatNamesNoProgram_data()
+// A lock file left at the day-end's own `<db>.lock-1-0`, or at `<db>.lock-2-<receipt>` of a till stopped
+// with its receipt's print on screen (the receipt under way, "T"), saying what a crash or a restart
+// leaves: nothing, garbage, this very program (a till started at boot may get the number its stopped
+// self had), or a program of an earlier boot. Nobody holding it, the day-end takes it over and counts
+// the day, the receipt once, and the file goes. Held by a running program, the day-end's own says
+// another run is under way and counts nothing, a receipt's keeps its receipt out of the count; once the
+// program lets go, the next day-end counts. The files stand beside the database's own file, where every
+// station makes them, also when this program names the database through a link in another folder.
+void TestLockFiles::lockLeftBehind_data()
 {
     QTest::addColumn<QString>("lock");
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("age");
+    QTest::addColumn<QByteArray>("words");
+    QTest::addColumn<bool>("held");
     QTest::addColumn<bool>("link");
-    struct File {
-        const char* name;
-        QByteArray content;
-        const char* age;
-    };
-    const QList<File> files = {
-        {"empty, old", QByteArray(), "old"},
-        {"garbled, old", QByteArray("garbage"), "old"},
-        {"a number that is no program, old", QByteArray("0\n"), "old"},
-        {"empty, young", QByteArray(), "young"},
-        {"garbled, young", QByteArray("garbage"), "young"},
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                            QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
+                            QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n';
+    const QList<std::pair<const char*, QByteArray>> files = {
+        {"empty", QByteArray()},
+        {"garbled", QByteArray("garbage")},
+        {"this program", self + QSysInfo::bootUniqueId() + '\n'},
+        {"another boot", self + "5f0c2a3e-8d41-4b7a-9e26-1c3d5a7b9f00\n"},
     };
     for (const char* lock : {"day-end", "receipt"}) {
-        for (const File& f : files)
-            QTest::addRow("%s, %s", lock, f.name)
-                << QString::fromLatin1(lock) << f.content << QString::fromLatin1(f.age) << false;
-        QTest::addRow("%s, empty, young, the database named through a link", lock)
-            << QString::fromLatin1(lock) << QByteArray() << QStringLiteral("young") << true;
+        for (const auto& [name, words] : files) {
+            QTest::addRow("%s, %s, nobody holds it", lock, name)
+                << QString::fromLatin1(lock) << words << false << false;
+            QTest::addRow("%s, %s, held", lock, name) << QString::fromLatin1(lock) << words << true << false;
+        }
+        QTest::addRow("%s, held, the database named through a link", lock)
+            << QString::fromLatin1(lock) << QByteArray() << true << true;
     }
 }
 
-void TestLockFiles::lockThatNamesNoProgram()
+void TestLockFiles::lockLeftBehind()
 {
     QFETCH(QString, lock);
-    QFETCH(QByteArray, content);
-    QFETCH(QString, age);
+    QFETCH(QByteArray, words);
+    QFETCH(bool, held);
     QFETCH(bool, link);
     const bool dayEndLock = lock == QLatin1String("day-end");
     KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
@@ -220,24 +225,27 @@ void TestLockFiles::lockThatNamesNoProgram()
     const QString path =
         database + (dayEndLock ? QStringLiteral(".lock-1-0") : QStringLiteral(".lock-2-%1").arg(kReceipt));
     // Beside it the same left by a till stopped with a receipt that no longer waits for it (voided
-    // since): the removal of stale lock files at the start of a run takes it away once it is old.
+    // since): the removal of stale lock files at the start of a run takes it away once nobody holds it.
     const QString stray = database + QStringLiteral(".lock-2-999");
-    QVERIFY(leaveLockFile(path, content, age));
-    QVERIFY(leaveLockFile(stray, content, age));
+    QVERIFY(leaveLockFile(path, words));
+    QVERIFY(leaveLockFile(stray, words));
+    Holder holder;
+    Holder strayHolder;
+    if (held) {
+        QVERIFY(holder.hold(path));
+        QVERIFY(strayHolder.hold(stray));
+    }
     Sales window(nullptr, "sales");
 
-    if (age == QLatin1String("young")) {
-        // Made just now, as the run starts: a loaded machine may take seconds to open the window.
-        QVERIFY(madeAgo(path, 0));
-        QVERIFY(madeAgo(stray, 0));
+    if (held) {
         QCOMPARE(dayEnd(window, dayEndLock), dayEndLock ? QStringLiteral("refused") : QStringLiteral("0 0.00"));
         QCOMPARE(rows(t.db(), QStringLiteral("SELECT Status FROM Journal WHERE Description='R'")),
                  QStringList{dayEndLock ? "" : "T"});
-        QStringList young = {QFileInfo(path).fileName(), QFileInfo(stray).fileName()};
-        young.sort();
-        QCOMPARE(lockFiles(t.db()), young);
-        QVERIFY(setBack(path));
-        QVERIFY(setBack(stray));
+        QStringList standing = {QFileInfo(path).fileName(), QFileInfo(stray).fileName()};
+        standing.sort();
+        QCOMPARE(lockFiles(t.db()), standing);
+        holder.letGo();
+        strayHolder.letGo();
     }
     QCOMPARE(dayEnd(window), QStringLiteral("1 5.00"));
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT Status FROM JournalArchive WHERE Description='R'")), QStringList{"P"});
@@ -249,23 +257,20 @@ void TestLockFiles::lockThatNamesNoProgram()
              link ? QStringList{"Kasse Ørsted.db"} : QStringList());
 }
 
-// A day-end stopped while it makes its lock file, for longer than a lock being made takes (a suspended
-// machine), while another station's run tries to take the lock and finds the file old and naming no
-// program. Stopped before locking it, the run finds its file taken over: it says another run is under
-// way and counts nothing, and the next run after the other has ended counts the day. Stopped after
-// locking it, the run keeps its lock and counts the day, and the other station is refused. Either way
-// one run holds the lock, and the day is counted once.
+// A day-end stopped while it makes its lock file (a suspended machine), while another station's run takes
+// the lock: nothing stood at the lock's name yet, so the other takes it, and the stopped run, once it
+// goes on, says another run is under way and counts nothing; the next run after the other has ended
+// counts the day. One run holds the lock, and the day is counted once.
 void TestLockFiles::dayEndStoppedWhileMakingItsLock_data()
 {
     QTest::addColumn<SessionLock::MakingStep>("step");
     QTest::newRow("made, not locked") << SessionLock::MakingStep::Made;
-    QTest::newRow("locked, not named") << SessionLock::MakingStep::Locked;
+    QTest::newRow("locked and named, not at its name") << SessionLock::MakingStep::Locked;
 }
 
 void TestLockFiles::dayEndStoppedWhileMakingItsLock()
 {
     QFETCH(SessionLock::MakingStep, step);
-    const bool takenOver = step == SessionLock::MakingStep::Made;
     KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
     QVERIFY(cashSale(t.db(), ""));
     QVERIFY(ClosingFixture::loadServices());
@@ -280,61 +285,45 @@ void TestLockFiles::dayEndStoppedWhileMakingItsLock()
         if (at != step)
             return;
         SessionLock::setMakingPause({});
-        if (setBack(path))
-            otherTook = other.tryLock(0);
+        otherTook = other.tryLock(0);
     });
-    QCOMPARE(dayEnd(window, takenOver), takenOver ? QStringLiteral("refused") : QStringLiteral("1 5.00"));
-    QCOMPARE(otherTook, std::optional<bool>(takenOver));
-    QCOMPARE(lockFiles(t.db()), takenOver ? QStringList{QFileInfo(path).fileName()} : QStringList());
+    QCOMPARE(dayEnd(window, true), QStringLiteral("refused"));
+    QCOMPARE(otherTook, std::optional<bool>(true));
+    QCOMPARE(lockFiles(t.db()), QStringList{QFileInfo(path).fileName()});
 
     other.unlock();
-    QCOMPARE(dayEnd(window), takenOver ? QStringLiteral("1 5.00") : QStringLiteral("0 0.00"));
-    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Status FROM JournalArchive WHERE Description='R'")), QStringList{"P"});
-    QCOMPARE(lockFiles(t.db()), QStringList());
-}
-
-// The lock file names a program of this machine that runs now under its number, of the very name its
-// program had: the day-end's own `<db>.lock-1-0`, or `<db>.lock-2-<receipt>` of a receipt whose print
-// was under way. Written on this boot it is that program's: the day-end says another run is under way
-// and counts nothing, or leaves the receipt out. Written on another boot (the machine restarted, and a
-// program started at boot got the number), it holds nothing: the day-end counts the day, the receipt
-// once, and the file goes.
-void TestLockFiles::lockOfAnotherBoot_data()
-{
-    QTest::addColumn<QString>("lock");
-    QTest::addColumn<bool>("anotherBoot");
-    for (const char* lock : {"day-end", "receipt"}) {
-        QTest::addRow("%s, this boot, then another", lock) << QString::fromLatin1(lock) << false;
-        QTest::addRow("%s, another boot", lock) << QString::fromLatin1(lock) << true;
-    }
-}
-
-void TestLockFiles::lockOfAnotherBoot()
-{
-    QFETCH(QString, lock);
-    QFETCH(bool, anotherBoot);
-    const bool dayEndLock = lock == QLatin1String("day-end");
-    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
-    QVERIFY(cashSale(t.db(), dayEndLock ? "" : "T"));
-    QVERIFY(ClosingFixture::loadServices());
-    const QString path =
-        t.db().databaseName() + (dayEndLock ? QStringLiteral(".lock-1-0") : QStringLiteral(".lock-2-%1").arg(kReceipt));
-    QVERIFY(FileLocks::nameThisProgram(path, anotherBoot));
-    Sales window(nullptr, "sales");
-
-    if (!anotherBoot) {
-        QCOMPARE(dayEnd(window, dayEndLock), dayEndLock ? QStringLiteral("refused") : QStringLiteral("0 0.00"));
-        QCOMPARE(rows(t.db(), QStringLiteral("SELECT Status FROM Journal WHERE Description='R'")),
-                 QStringList{dayEndLock ? "" : "T"});
-        QCOMPARE(lockFiles(t.db()), QStringList{QFileInfo(path).fileName()});
-        // The machine restarts; the program that runs under the number is another of the same name.
-        QVERIFY(FileLocks::nameThisProgram(path, true));
-    }
     QCOMPARE(dayEnd(window), QStringLiteral("1 5.00"));
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT Status FROM JournalArchive WHERE Description='R'")), QStringList{"P"});
     QCOMPARE(lockFiles(t.db()), QStringList());
-    // Counted once: the next run finds nothing.
-    QCOMPARE(dayEnd(window), QStringLiteral("0 0.00"));
+}
+
+// A fifo at the day-end's lock name (another program's doing): the day-end neither waits on it nor opens
+// it; it says in one box that names the file why it does not run, and counts nothing. Once the fifo has
+// gone, the next run counts the day.
+void TestLockFiles::noLockFileAtItsName()
+{
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    QVERIFY(cashSale(t.db(), ""));
+    QVERIFY(ClosingFixture::loadServices());
+    const QString path = t.db().databaseName() + QStringLiteral(".lock-1-0");
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0666) == 0);
+    Sales window(nullptr, "sales");
+    auto* cashUp = window.findChild<QAction*>(QStringLiteral("fileCashUpAction"));
+    QVERIFY(cashUp);
+    cashUp->setEnabled(true);
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Cash Up"))
+            .press(QStringLiteral("&Print/Process"));
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Cash Up"))
+            .textContains(QStringLiteral("The lock file %1 could not be made: a fifo stands at its name.").arg(path))
+            .textContains(QStringLiteral("Nothing was held or counted"));
+        cashUp->trigger();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM JournalArchive")), QStringList{"0"});
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(dayEnd(window), QStringLiteral("1 5.00"));
 }
 
 KELVARIN_TEST_MAIN(TestLockFiles)

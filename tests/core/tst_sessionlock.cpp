@@ -3,71 +3,157 @@
 #include "TestSql.h"
 
 #include "core/DbConnection.h"
+#include "core/LockFile.h"
 #include "core/SessionLock.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QScopeGuard>
-#include <QSysInfo>
 #include <QSqlDatabase>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
 
-// On SQLite the lock is a file beside the database. A file that cannot be made is told apart from a
-// lock another program holds: the first says which file and the system's reason, the second nothing
-// (its taker waits, or says that a step is under way elsewhere).
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+// What a lock file's holder writes: process number, program, host, then machine and boot ids.
+QByteArray wordsOf(qint64 pid, const QString& program, const QString& host, const QByteArray& boot = QByteArray())
+{
+    QByteArray words = QStringLiteral("%1\n%2\n%3\n").arg(pid).arg(program, host).toUtf8();
+    if (!boot.isEmpty())
+        words += QSysInfo::machineUniqueId() + '\n' + boot + '\n';
+    return words;
+}
+
+// Makes at `path` what a row names: "fifo", "folder", "device", "link to a file" (the file `target`),
+// "link to a fifo", "dangling link". False when the system would not.
+bool plant(const QString& what, const QString& path, const QString& target)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray aim = QFile::encodeName(target);
+    if (what == QLatin1String("fifo"))
+        return ::mkfifo(name.constData(), 0666) == 0;
+    if (what == QLatin1String("folder"))
+        return QDir().mkdir(path);
+    if (what == QLatin1String("device"))
+        return ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0; // as /dev/null
+    if (what == QLatin1String("link to a file")) {
+        QFile file(target);
+        return file.open(QIODevice::WriteOnly) && file.write("kept\n") == 5 && QFile::link(target, path);
+    }
+    if (what == QLatin1String("link to a fifo"))
+        return ::mkfifo(aim.constData(), 0666) == 0 && QFile::link(target, path);
+    if (what == QLatin1String("dangling link"))
+        return QFile::link(target, path);
+    return false;
+}
+
+// Counts what happens to a file while it is watched: any open of it, read or write.
+class Watch
+{
+public:
+    explicit Watch(const QString& path)
+    {
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd >= 0 && QFileInfo::exists(path))
+            ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(),
+                                IN_OPEN | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF);
+    }
+    ~Watch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    // The events since the watch began.
+    int events() const
+    {
+        char buffer[4096];
+        int count = 0;
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;
+                 at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+                ++count;
+        }
+        return count;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace
+
+// A lock file is held while its holder keeps the kernel's lock on it. What stands at a lock's name that
+// is no lock file is never opened, followed or waited on: beside an SQLite database (a folder the shop's
+// tills share) the lock is refused in words that name it; in this account's own lock folder it is set
+// aside and the lock taken.
 class TestSessionLock : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void lockFileThatCannotBeMade_data();
-    void lockFileThatCannotBeMade();
-    void lockFileThatNamesNoProgram_data();
-    void lockFileThatNamesNoProgram();
-    void lockFileThatNamesAProgram_data();
-    void lockFileThatNamesAProgram();
+    void whatStandsAtTheName_data();
+    void whatStandsAtTheName();
+    void heldByItsKernelLockAlone_data();
+    void heldByItsKernelLockAlone();
     void makerStoppedWhileMakingItsFile_data();
     void makerStoppedWhileMakingItsFile();
+    void ownFolder_data();
+    void ownFolder();
     void receiptHeldOnTheMachine_data();
     void receiptHeldOnTheMachine();
 };
 
-void TestSessionLock::lockFileThatCannotBeMade_data()
+void TestSessionLock::whatStandsAtTheName_data()
 {
-    // What stands where the lock file goes ("lock": another program's), the database's folder ("gone":
-    // one that was never made), whether the lock is taken, and the system's reason when it cannot be made.
+    // What stands at the lock's name, whether the lock is taken beside an SQLite database, and the reason
+    // the box gives there ("" when it is taken, or held by another: then who holds it).
     QTest::addColumn<QString>("standing");
-    QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("taken");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("nothing") << QString() << QString() << true << QString();
-    QTest::newRow("another program's lock") << QStringLiteral("lock") << QString() << false << QString();
-    QTest::newRow("a folder") << QStringLiteral("folder") << QString() << false << QStringLiteral("Is a directory");
+    QTest::newRow("nothing") << QString() << true << QString();
+    QTest::newRow("another program's lock") << QStringLiteral("lock") << false << QString();
+    QTest::newRow("a folder") << QStringLiteral("folder") << false << QStringLiteral("Is a directory");
     QTest::newRow("no folder for the file")
-        << QString() << QStringLiteral("gone") << false << QStringLiteral("No such file or directory");
+        << QStringLiteral("gone") << false << QStringLiteral("No such file or directory");
+    QTest::newRow("a fifo") << QStringLiteral("fifo") << false << QStringLiteral("a fifo stands at its name");
+    QTest::newRow("a device") << QStringLiteral("device") << false << QStringLiteral("a device stands at its name");
+    const QString link = QStringLiteral("a symbolic link stands at its name");
+    QTest::newRow("a link to a file") << QStringLiteral("link to a file") << false << link;
+    QTest::newRow("a link to a fifo") << QStringLiteral("link to a fifo") << false << link;
+    QTest::newRow("a dangling link") << QStringLiteral("dangling link") << false << link;
 }
 
-void TestSessionLock::lockFileThatCannotBeMade()
+void TestSessionLock::whatStandsAtTheName()
 {
     QFETCH(QString, standing);
-    QFETCH(QString, folder);
     QFETCH(bool, taken);
     QFETCH(QString, reason);
     QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const bool gone = standing == QLatin1String("gone");
     const QString database =
-        dir.filePath(folder.isEmpty() ? QStringLiteral("Ländle Café.db") : folder + QStringLiteral("/Ländle Café.db"));
+        dir.filePath(gone ? QStringLiteral("gone/Ländle Café.db") : QStringLiteral("Ländle Café.db"));
     const QString path = database + QStringLiteral(".lock-1-0");
+    const QString target = elsewhere.filePath(QStringLiteral("Zoë's"));
     QLockFile other(path);
     if (standing == QLatin1String("lock"))
         QVERIFY(other.tryLock(0));
-    if (standing == QLatin1String("folder"))
-        QVERIFY(QDir().mkdir(path));
+    else if (!standing.isEmpty() && !gone && !plant(standing, path, target))
+        QSKIP("this system does not let the test make it");
+    const Watch watch(target);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locks"));
         db.setDatabaseName(database);
@@ -78,180 +164,137 @@ void TestSessionLock::lockFileThatCannotBeMade()
         } else {
             QVERIFY2(lock.failure().contains(path) && lock.failure().contains(reason), qPrintable(lock.failure()));
         }
-        // What another program holds, and what is no lock file, is left where it stands.
+        if (standing == QLatin1String("lock"))
+            QCOMPARE(lock.holder(), QStringLiteral("It is held by %1 (process %2) on this machine.")
+                                        .arg(QCoreApplication::applicationName())
+                                        .arg(QCoreApplication::applicationPid()));
+        // Asked about, it counts as held (by this lock, or by what stands there); what a program holds,
+        // and what is no lock file, is left where it stands.
+        QCOMPARE(SessionLock::isHeld(db, SessionLock::Kind::DayEnd), true);
         SessionLock::removeStale(db);
-        QCOMPARE(QFileInfo::exists(path), taken || !standing.isEmpty());
+        QCOMPARE(QFileInfo(path).exists() || QFileInfo(path).isSymLink(), taken || !(standing.isEmpty() || gone));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("locks"));
+    // Whatever a link pointed at was neither opened nor changed.
+    QCOMPARE(watch.events(), 0);
+
+    // In this account's own lock folder the same is set aside, and the lock is taken.
+    if (standing.isEmpty() || gone || standing == QLatin1String("lock"))
+        return;
+    QTemporaryDir own;
+    const QString name = QStringLiteral("0123.lock-2-7");
+    QVERIFY(::rename(QFile::encodeName(path).constData(), QFile::encodeName(own.filePath(name)).constData()) == 0);
+    LockFile file(own.path(), name, LockFile::Folder::Own);
+    QVERIFY2(file.take(), qPrintable(file.failure()));
+    QVERIFY(file.held());
+    QCOMPARE(QDir(own.path()).entryList({name + QStringLiteral(".aside-*")}, QDir::AllEntries | QDir::System).size(),
+             1);
+    file.release();
+    QVERIFY(!QFileInfo::exists(own.filePath(name)));
+    QCOMPARE(watch.events(), 0);
 }
 
-void TestSessionLock::lockFileThatNamesNoProgram_data()
+void TestSessionLock::heldByItsKernelLockAlone_data()
 {
-    // What the file says, whether its times are set back past the limit, whether a program of its own
-    // still holds it open (this one, by another lock on the file), and whether it is stale.
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("old");
-    QTest::addColumn<bool>("open");
-    QTest::addColumn<bool>("stale");
-    QTest::newRow("empty, old") << QByteArray() << true << false << true;
-    QTest::newRow("garbled, old") << QByteArray("garbage") << true << false << true;
-    QTest::newRow("empty, young: a lock being made") << QByteArray() << false << false << false;
-    QTest::newRow("garbled, young") << QByteArray("garbage") << false << false << false;
-    QTest::newRow("garbled, old, its program running") << QByteArray("garbage") << true << true << false;
-}
-
-// A lock file that names no program (its program stopped before it wrote into it) is stale once it is
-// old, and then taken over and removed like a stopped program's; a young one is a lock being made, and
-// one that a running program still holds is that program's, whatever it says.
-void TestSessionLock::lockFileThatNamesNoProgram()
-{
-    QFETCH(QByteArray, content);
-    QFETCH(bool, old);
-    QFETCH(bool, open);
-    QFETCH(bool, stale);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("shop.db.lock-2-7"));
-    QLockFile holder(path);
-    const auto leave = [&] {
-        if (open && !holder.isLocked() && !holder.tryLock(0))
-            return false;
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size() ||
-            !file.flush())
-            return false;
-        const QDateTime made = QDateTime::currentDateTime().addSecs(-(SessionLock::kUnnamedStaleSeconds + 3600));
-        return !old || file.setFileTime(made, QFileDevice::FileModificationTime);
-    };
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locks"));
-        db.setDatabaseName(dir.filePath(QStringLiteral("shop.db")));
-        QVERIFY(leave());
-        SessionLock::removeStale(db);
-        QCOMPARE(QFileInfo::exists(path), !stale);
-
-        QVERIFY(leave());
-        SessionLock lock(db, SessionLock::Kind::Receipt, 7);
-        QCOMPARE(lock.tryLock(0), stale);
-        QCOMPARE(lock.failure(), QString());
-        QCOMPARE(SessionLock::isHeld(db, SessionLock::Kind::Receipt, 7), true);
-        lock.unlock();
-        QCOMPARE(QFileInfo::exists(path), !stale);
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("locks"));
-}
-
-void TestSessionLock::lockFileThatNamesAProgram_data()
-{
-    // The process number, program and machine the file names ("this": this program's own), the machine
-    // and boot ids it names (neither line without a boot id: an earlier version's file), and whether the
-    // file is stale. None of these files is locked by a program, so only what it says decides.
-    QTest::addColumn<qint64>("pid");
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("host");
-    QTest::addColumn<QByteArray>("machine");
-    QTest::addColumn<QByteArray>("boot");
-    QTest::addColumn<bool>("stale");
+    // What the file says, and whether a program (here another open file of this one) keeps the kernel's
+    // lock on it: held exactly then, whatever it says.
+    QTest::addColumn<QByteArray>("words");
+    QTest::addColumn<bool>("locked");
     const qint64 self = QCoreApplication::applicationPid();
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     const QString here = QSysInfo::machineHostName();
-    const QString elsewhere = QStringLiteral("elsewhere.invalid");
-    const qint64 none = 2147483600; // above the system's largest process number
-    const QByteArray thisMachine = QSysInfo::machineUniqueId();
-    const QByteArray thisBoot = QSysInfo::bootUniqueId();
-    const QByteArray otherMachine("0123456789abcdef0123456789abcdef");
-    const QByteArray otherBoot("5f0c2a3e-8d41-4b7a-9e26-1c3d5a7b9f00");
-    const QByteArray earlier;
-    QTest::newRow("a program that has stopped") << none << name << here << earlier << QByteArray() << true;
-    QTest::newRow("its number now another program's")
-        << self << QStringLiteral("kelvarin-old") << here << earlier << QByteArray() << true;
-    QTest::newRow("a program that runs") << self << name << here << earlier << QByteArray() << false;
-    QTest::newRow("a program of another machine") << none << name << elsewhere << earlier << QByteArray() << false;
-    QTest::newRow("this boot, a program that runs") << self << name << here << thisMachine << thisBoot << false;
-    QTest::newRow("this boot, its number now another program's")
-        << self << QStringLiteral("kelvarin-old") << here << thisMachine << thisBoot << true;
-    // A till started at boot may get the number its stopped self had before the power went.
-    QTest::newRow("another boot, its number now a program of the same name")
-        << self << name << here << thisMachine << otherBoot << true;
-    QTest::newRow("another boot, no machine id written, told by the host name")
-        << self << name << here << QByteArray() << otherBoot << true;
-    if (!thisMachine.isEmpty())
-        QTest::newRow("another boot of this machine under another host name")
-            << self << name << elsewhere << thisMachine << otherBoot << true;
-    QTest::newRow("another boot of another machine") << none << name << elsewhere << otherMachine << otherBoot << false;
-    QTest::newRow("another boot, no machine id written, another host name")
-        << none << name << elsewhere << QByteArray() << otherBoot << false;
+    const QMap<QString, QByteArray> files = {
+        {QStringLiteral("empty"), QByteArray()},
+        {QStringLiteral("garbled"), QByteArray("garbage\n\xff\xfe")},
+        {QStringLiteral("this program, running"), wordsOf(self, name, here, QSysInfo::bootUniqueId())},
+        {QStringLiteral("a stopped program"), wordsOf(2147483600, name, here)},
+        {QStringLiteral("another boot"), wordsOf(self, name, here, "5f0c2a3e-8d41-4b7a-9e26-1c3d5a7b9f00")},
+        {QStringLiteral("another machine"), wordsOf(2147483600, name, QStringLiteral("elsewhere.invalid"))},
+    };
+    for (auto f = files.cbegin(); f != files.cend(); ++f) {
+        QTest::addRow("%s, nobody holds it", qPrintable(f.key())) << f.value() << false;
+        QTest::addRow("%s, held", qPrintable(f.key())) << f.value() << true;
+    }
 }
 
-// A lock file whose program has stopped is taken over at once, whatever its age; one whose program may
-// still run (here, or on a machine this one cannot ask) is that program's. One written on an earlier
-// boot of this machine names a stopped program, whatever runs under its number now.
-void TestSessionLock::lockFileThatNamesAProgram()
+void TestSessionLock::heldByItsKernelLockAlone()
 {
-    QFETCH(qint64, pid);
-    QFETCH(QString, program);
-    QFETCH(QString, host);
-    QFETCH(QByteArray, machine);
-    QFETCH(QByteArray, boot);
-    QFETCH(bool, stale);
+    QFETCH(QByteArray, words);
+    QFETCH(bool, locked);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("shop.db.lock-2-7"));
+    int holder = -1;
+    const auto closing = qScopeGuard([&holder] {
+        if (holder >= 0)
+            ::close(holder);
+    });
     const auto leave = [&] {
-        QByteArray words = QStringLiteral("%1\n%2\n%3\n").arg(pid).arg(program, host).toUtf8();
-        if (!boot.isEmpty())
-            words += machine + '\n' + boot + '\n';
         QFile file(path);
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(words) == words.size();
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(words) != words.size())
+            return false;
+        file.close();
+        if (!locked)
+            return true;
+        holder = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        return holder >= 0 && ::flock(holder, LOCK_EX | LOCK_NB) == 0;
     };
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locks"));
         db.setDatabaseName(dir.filePath(QStringLiteral("shop.db")));
         // Asked about (as a day-end asks about a receipt under way), and cleared away with the rest.
         QVERIFY(leave());
-        QCOMPARE(SessionLock::isHeld(db, SessionLock::Kind::Receipt, 7), !stale);
-        QCOMPARE(QFileInfo::exists(path), !stale);
-        QVERIFY(leave());
+        QCOMPARE(SessionLock::isHeld(db, SessionLock::Kind::Receipt, 7), locked);
+        QCOMPARE(QFileInfo::exists(path), locked);
+        if (!locked)
+            QVERIFY(leave());
         SessionLock::removeStale(db);
-        QCOMPARE(QFileInfo::exists(path), !stale);
+        QCOMPARE(QFileInfo::exists(path), locked);
 
-        QVERIFY(leave());
+        if (!locked)
+            QVERIFY(leave());
         SessionLock lock(db, SessionLock::Kind::Receipt, 7);
-        QCOMPARE(lock.tryLock(0), stale);
+        QCOMPARE(lock.tryLock(0), !locked);
         QCOMPARE(lock.failure(), QString());
+        // Who holds it, by what it says where it says something.
+        if (locked)
+            QVERIFY2(lock.holder().startsWith(QStringLiteral("It is held by ")), qPrintable(lock.holder()));
+        if (locked && words.startsWith(QByteArray::number(QCoreApplication::applicationPid())))
+            QVERIFY2(lock.holder().contains(QStringLiteral("(process %1)").arg(QCoreApplication::applicationPid())),
+                     qPrintable(lock.holder()));
+        // The file at the path is the holder's, in the words QLockFile reads.
         qint64 named = 0;
         QString namedProgram, namedHost;
-        QVERIFY(QLockFile(path).getLockInfo(&named, &namedHost, &namedProgram));
-        QCOMPARE(named, stale ? QCoreApplication::applicationPid() : pid);
+        if (!locked) {
+            QVERIFY(QLockFile(path).getLockInfo(&named, &namedHost, &namedProgram));
+            QCOMPARE(named, QCoreApplication::applicationPid());
+        }
         lock.unlock();
-        QCOMPARE(QFileInfo::exists(path), !stale);
+        QCOMPARE(QFileInfo::exists(path), locked);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("locks"));
 }
 
 void TestSessionLock::makerStoppedWhileMakingItsFile_data()
 {
-    // Where the maker is stopped, for longer than a lock being made takes; who tries to take the lock
-    // meanwhile: another lock of this program, or an earlier version of it (QLockFile's own takeover:
-    // remove the file unless it is locked, then make one); and who holds the lock in the end.
+    // Where the maker is stopped (a suspended machine); who tries to take the lock meanwhile: another lock
+    // of this program, or an earlier version of it (QLockFile's own takeover: remove the file unless it is
+    // locked, then make one).
     QTest::addColumn<SessionLock::MakingStep>("step");
     QTest::addColumn<QString>("taker");
-    QTest::addColumn<bool>("makerHolds");
     for (const char* taker : {"another lock", "an earlier version"}) {
-        QTest::addRow("made, not locked; %s", taker)
-            << SessionLock::MakingStep::Made << QString::fromLatin1(taker) << false;
-        QTest::addRow("locked, not named; %s", taker)
-            << SessionLock::MakingStep::Locked << QString::fromLatin1(taker) << true;
+        QTest::addRow("made, not locked; %s", taker) << SessionLock::MakingStep::Made << QString::fromLatin1(taker);
+        QTest::addRow("locked and named, not at its name; %s", taker)
+            << SessionLock::MakingStep::Locked << QString::fromLatin1(taker);
     }
 }
 
-// A program stopped while it makes its lock file (a suspended machine) leaves a file that names no
-// program and grows old: a taker may take it over while the maker is stopped before locking it, and
-// then the maker finds its file gone and does not hold the lock; once locked, the file is the maker's
-// and the taker is refused. Either way one holder, whose file stays while it holds the lock.
+// A program stopped while it makes its lock file has put nothing at the lock's name yet: a taker
+// meanwhile takes the lock, and the maker, once it goes on, finds the name taken and does not hold the
+// lock. One holder, whose file stays while it holds the lock; nothing of the maker's is left.
 void TestSessionLock::makerStoppedWhileMakingItsFile()
 {
     QFETCH(SessionLock::MakingStep, step);
     QFETCH(QString, taker);
-    QFETCH(bool, makerHolds);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("shop.db.lock-1-0"));
     {
@@ -259,58 +302,109 @@ void TestSessionLock::makerStoppedWhileMakingItsFile()
         db.setDatabaseName(dir.filePath(QStringLiteral("shop.db")));
         SessionLock other(db, SessionLock::Kind::DayEnd);
         QLockFile earlier(path);
-        earlier.setStaleLockTime(0);
         std::optional<bool> takerTook;
         const auto noPause = qScopeGuard([] { SessionLock::setMakingPause({}); });
         SessionLock::setMakingPause([&](SessionLock::MakingStep at) {
             if (at != step)
                 return;
             SessionLock::setMakingPause({});
-            QFile file(path);
-            const QDateTime made = QDateTime::currentDateTime().addSecs(-(SessionLock::kUnnamedStaleSeconds + 3600));
-            if (!file.open(QIODevice::ReadOnly) || !file.setFileTime(made, QFileDevice::FileModificationTime))
-                return;
-            if (taker == QLatin1String("another lock")) {
-                takerTook = other.tryLock(0);
-            } else {
-                earlier.removeStaleLockFile();
-                takerTook = earlier.tryLock(0);
-            }
+            takerTook = taker == QLatin1String("another lock") ? other.tryLock(0) : earlier.tryLock(0);
         });
         SessionLock maker(db, SessionLock::Kind::DayEnd);
-        const bool makerTook = maker.tryLock(0);
-        QVERIFY(takerTook.has_value());
-        QCOMPARE(makerTook, makerHolds);
-        QCOMPARE(maker.stillHeld(), makerHolds);
+        QVERIFY(!maker.tryLock(0));
+        QCOMPARE(takerTook, std::optional<bool>(true));
+        QVERIFY(!maker.stillHeld());
         QCOMPARE(maker.failure(), QString());
-        QCOMPARE(*takerTook, !makerHolds);
+        QVERIFY2(maker.holder().contains(QStringLiteral("(process %1)").arg(QCoreApplication::applicationPid())),
+                 qPrintable(maker.holder()));
         QCOMPARE(SessionLock::isHeld(db, SessionLock::Kind::DayEnd), true);
-
-        // The file at the path is the holder's, and names this program (QLockFile reads it).
-        qint64 pid = 0;
-        QString host, program;
-        QVERIFY(QLockFile(path).getLockInfo(&pid, &host, &program));
-        QCOMPARE(pid, QCoreApplication::applicationPid());
+        // The file at the path is the holder's; nothing else of the lock's is left.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
+        maker.unlock(); // gives nothing up
+        QVERIFY(QFileInfo::exists(path));
+        other.unlock();
+        earlier.unlock();
+        // Each gone, the lock is free, and its file with it.
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(maker.tryLock(0));
+        QVERIFY(maker.stillHeld());
         // In the very words QLockFile writes, which earlier versions of this program read.
         QLockFile reference(dir.filePath(QStringLiteral("reference.lock")));
         QVERIFY(reference.tryLock(0));
         QFile made(path);
         QFile written(reference.fileName());
         QVERIFY(made.open(QIODevice::ReadOnly) && written.open(QIODevice::ReadOnly));
-        QCOMPARE(made.readAll(), written.readAll());
-        // The one that does not hold the lock gives nothing up, and leaves the holder's file.
-        if (makerHolds) {
-            other.unlock();
-            earlier.unlock();
-        } else {
-            maker.unlock();
-        }
-        QVERIFY(QFileInfo::exists(path));
-        QCOMPARE(SessionLock::isHeld(db, SessionLock::Kind::DayEnd), true);
+        const QList<QByteArray> mine = made.readAll().split('\n');
+        const QList<QByteArray> qts = written.readAll().split('\n');
+        QCOMPARE(mine.mid(0, 3), qts.mid(0, 3));
     }
-    // Each gone, the lock is free, and its file with it.
-    QVERIFY(!QFileInfo::exists(path));
     QSqlDatabase::removeDatabase(QStringLiteral("locks"));
+}
+
+void TestSessionLock::ownFolder_data()
+{
+    // What stands where this account's lock folder goes under its home, and where the folder is then.
+    QTest::addColumn<QString>("standing");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("nothing") << QString() << QStringLiteral("home");
+    QTest::newRow("a folder open to all") << QStringLiteral("open folder") << QStringLiteral("home");
+    QTest::newRow("a link to a folder") << QStringLiteral("link") << QStringLiteral("temp");
+    QTest::newRow("a file") << QStringLiteral("file") << QStringLiteral("temp");
+    QTest::newRow("a home that cannot be used") << QStringLiteral("no home") << QStringLiteral("temp");
+    QTest::newRow("the temporary name taken too") << QStringLiteral("both taken") << QStringLiteral("own");
+}
+
+// This account's lock folder is a folder of its own that only it enters: under its home where it can be,
+// else one of its own beside the system's temporary files; never one that is a link or open to others.
+void TestSessionLock::ownFolder()
+{
+    QFETCH(QString, standing);
+    QFETCH(QString, where);
+    QTemporaryDir home;
+    QTemporaryDir temp;
+    QTemporaryDir elsewhere;
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", savedHome);
+        qputenv("TMPDIR", savedTemp);
+    });
+    qputenv("HOME", QFile::encodeName(standing == QLatin1String("no home") ? home.filePath(QStringLiteral("file"))
+                                                                           : home.path()));
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const QString inHome = home.filePath(QStringLiteral(".Ondrema/Kelvarin/locks"));
+    const QString inTemp = temp.filePath(QStringLiteral("kelvarin-locks-%1").arg(::geteuid()));
+    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral(".Ondrema/Kelvarin"))));
+    if (standing == QLatin1String("open folder")) {
+        QVERIFY(QDir().mkdir(inHome));
+        QVERIFY(::chmod(QFile::encodeName(inHome).constData(), 0777) == 0);
+    } else if (standing == QLatin1String("link")) {
+        QVERIFY(QFile::link(elsewhere.path(), inHome));
+    } else if (standing == QLatin1String("file") || standing == QLatin1String("no home")) {
+        QFile file(standing == QLatin1String("file") ? inHome : home.filePath(QStringLiteral("file")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (standing == QLatin1String("both taken")) {
+        QVERIFY(QFile::link(elsewhere.path(), inHome));
+        QVERIFY(QFile::link(elsewhere.path(), inTemp));
+    }
+    QString fault;
+    const QString folder = LockFile::ownFolder(&fault);
+    QVERIFY2(!folder.isEmpty(), qPrintable(fault));
+    if (where == QLatin1String("home"))
+        QCOMPARE(folder, inHome);
+    else if (where == QLatin1String("temp"))
+        QCOMPARE(folder, inTemp);
+    else
+        QVERIFY2(folder.startsWith(inTemp + QLatin1Char('-')), qPrintable(folder));
+    struct stat status = {};
+    QVERIFY(::lstat(QFile::encodeName(folder).constData(), &status) == 0);
+    QVERIFY(S_ISDIR(status.st_mode));
+    QCOMPARE(status.st_uid, ::geteuid());
+    QCOMPARE(status.st_mode & 0777, mode_t(0700));
+    // Nothing was made through a link.
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    if (where == QLatin1String("own"))
+        QDir(folder).removeRecursively();
 }
 
 void TestSessionLock::receiptHeldOnTheMachine_data()
@@ -335,7 +429,8 @@ void TestSessionLock::receiptHeldOnTheMachine()
     QSqlDatabase holderDb = t.db();
     const QSqlDatabase otherDb = QSqlDatabase::database(QStringLiteral("other"));
     const QString path = SessionLock::machineFile(holderDb, SessionLock::Kind::Receipt, 7);
-    QVERIFY(!path.isEmpty());
+    // In this account's own lock folder: the test's home.
+    QVERIFY2(path.startsWith(QDir::homePath() + QLatin1Char('/')), qPrintable(path));
     QCOMPARE(SessionLock::machineFile(otherDb, SessionLock::Kind::Receipt, 7), path);
     QCOMPARE(SessionLock::machineFile(holderDb, SessionLock::Kind::DayEnd), QString());
 
@@ -348,6 +443,9 @@ void TestSessionLock::receiptHeldOnTheMachine()
     SessionLock taker(otherDb, SessionLock::Kind::Receipt, 7);
     QVERIFY(!taker.tryLock());
     QCOMPARE(taker.failure(), QString());
+    QVERIFY2(
+        taker.holder().contains(QStringLiteral("(process %1) on this machine").arg(QCoreApplication::applicationPid())),
+        qPrintable(taker.holder()));
     QVERIFY(QFileInfo::exists(path));
     SessionLock::removeStale(otherDb); // what a running program holds stays
     QVERIFY(QFileInfo::exists(path));
@@ -361,14 +459,12 @@ void TestSessionLock::receiptHeldOnTheMachine()
     taker.unlock();
     QVERIFY(!QFileInfo::exists(path));
 
-    // A file that names a program no longer running, and one written before this machine last started,
-    // whatever runs under the number it names now (this program).
-    const QByteArray stopped = "2147483600\nkelvarin\n" + QSysInfo::machineHostName().toUtf8() + '\n';
-    const QByteArray earlierBoot = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
-                                   QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
-                                   QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() +
-                                   "\n00000000-0000-0000-0000-000000000000\n";
-    for (const QByteArray& words : {stopped, earlierBoot}) {
+    // A file nobody holds the kernel's lock on holds nothing, whatever it names: a program no longer
+    // running, one of an earlier boot, or this very program.
+    const QByteArray thisHost = QSysInfo::machineHostName().toUtf8();
+    for (const QByteArray& words : {QByteArray("2147483600\nkelvarin\n" + thisHost + '\n'),
+                                    QByteArray::number(QCoreApplication::applicationPid()) + "\nkelvarin\n" + thisHost +
+                                        '\n' + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n'}) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.write(words) == words.size());

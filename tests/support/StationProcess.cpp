@@ -1,6 +1,7 @@
 #include "StationProcess.h"
 
 #include "core/DbConnection.h"
+#include "core/SessionLock.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -13,6 +14,10 @@ void useHome(const QTemporaryDir& home)
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
     qputenv("KELVARIN_TEST_NO_SERIAL", "1");
+    // The stations of a test are programs of one account on one machine: they share its lock folder.
+    const QString locks = qEnvironmentVariable("KELVARIN_STATION_LOCKS");
+    if (!locks.isEmpty())
+        SessionLock::setMachineFolder(locks);
 }
 
 bool openDatabase(QString* error)
@@ -38,6 +43,7 @@ QProcess* start(const TestDatabase& t, const QStringList& arguments, const Namin
     env.insert(QStringLiteral("KELVARIN_STATION_PASSWORD"), p.password);
     env.insert(QStringLiteral("KELVARIN_STATION_PORT"), QString::number(p.port));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("KELVARIN_STATION_LOCKS"), SessionLock::machineFolder());
     auto* process = new QProcess;
     process->setProcessEnvironment(env);
     process->setProgram(QCoreApplication::applicationFilePath());

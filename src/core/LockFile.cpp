@@ -1,0 +1,465 @@
+#include "core/LockFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QScopeGuard>
+#include <QSysInfo>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("LockFile", text);
+}
+
+std::function<void(LockFile::MakingStep)>& makingPause()
+{
+    static std::function<void(LockFile::MakingStep)> pause;
+    return pause;
+}
+
+// A copy runs, so that the pause may end itself.
+void pause(LockFile::MakingStep step)
+{
+    const auto stop = makingPause();
+    if (stop)
+        stop(step);
+}
+
+QMutex folderMutex;
+
+QString& ownFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+// The name of the program that runs as process `pid` (as the system tells it to its owner), empty when
+// it cannot be told.
+QString programName(qint64 pid)
+{
+    char target[PATH_MAX];
+    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+    if (length <= 0)
+        return QString();
+    QByteArray path(target, int(length));
+    // A program whose file was replaced while it ran (an update) is still that program.
+    static const QByteArray replaced(" (deleted)");
+    if (path.endsWith(replaced))
+        path.chop(replaced.size());
+    return QFileInfo(QFile::decodeName(path)).fileName();
+}
+
+// What a lock file says of its holder, in the words QLockFile writes and reads (process number, program,
+// host), then the machine and boot ids.
+QByteArray ownWords()
+{
+    const qint64 pid = QCoreApplication::applicationPid();
+    return QByteArray::number(pid) + '\n' + programName(pid).toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() +
+           '\n' + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n';
+}
+
+bool writeAll(int fd, const QByteArray& words)
+{
+    qint64 written = 0;
+    while (written < words.size()) {
+        const ssize_t n = ::write(fd, words.constData() + written, size_t(words.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        written += n;
+    }
+    return true;
+}
+
+// Who holds the lock file open as `fd`, from what it says: a sentence for a box.
+QString holderOf(int fd)
+{
+    char buffer[4096];
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, 0);
+    const QList<QByteArray> lines = QByteArray(buffer, int(qMax<ssize_t>(n, 0))).split('\n');
+    bool numbered = false;
+    const qint64 pid = lines.value(0).trimmed().toLongLong(&numbered);
+    if (!numbered || pid <= 0)
+        return tr("It is held by another program on this machine.");
+    QString program = QString::fromUtf8(lines.value(1).trimmed());
+    if (program.isEmpty())
+        program = tr("a program");
+    const QString host = QString::fromUtf8(lines.value(2).trimmed());
+    if (host.isEmpty() || host == QSysInfo::machineHostName())
+        return tr("It is held by %1 (process %2) on this machine.").arg(program).arg(pid);
+    return tr("It is held by %1 (process %2) on %3.").arg(program).arg(pid).arg(host);
+}
+
+// What stands at a lock's name when it is no lock file, as the reason in a box.
+QString whatStands(const struct stat& status)
+{
+    if (S_ISLNK(status.st_mode))
+        return tr("a symbolic link stands at its name");
+    if (S_ISDIR(status.st_mode))
+        return qt_error_string(EISDIR);
+    if (S_ISFIFO(status.st_mode))
+        return tr("a fifo stands at its name");
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+        return tr("a device stands at its name");
+    if (S_ISSOCK(status.st_mode))
+        return tr("a socket stands at its name");
+    if (S_ISREG(status.st_mode))
+        return tr("a file of another account stands at its name");
+    return tr("something that is no file stands at its name");
+}
+
+// Why the folder at `path` cannot be this account's own lock folder, made where missing; empty when it
+// can (it is then private).
+QString privateFolderFault(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return qt_error_string(errno);
+    struct stat status = {};
+    if (::lstat(name.constData(), &status) != 0)
+        return qt_error_string(errno);
+    if (S_ISLNK(status.st_mode))
+        return tr("it is a symbolic link");
+    if (!S_ISDIR(status.st_mode))
+        return qt_error_string(ENOTDIR);
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return qt_error_string(errno);
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    struct stat opened = {};
+    if (::fstat(fd, &opened) != 0)
+        return qt_error_string(errno);
+    if (opened.st_dev != status.st_dev || opened.st_ino != status.st_ino)
+        return tr("it was replaced while it was looked at");
+    if (opened.st_uid != ::geteuid())
+        return tr("it belongs to another account");
+    if ((opened.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)
+        return qt_error_string(errno);
+    return QString();
+}
+
+QString folderFault(const QString& path, const QString& reason)
+{
+    return tr("The lock folder %1 cannot be used: %2.").arg(QDir::toNativeSeparators(path), reason);
+}
+
+// Removes the file at `name` in the folder `dir` when it is a file nobody holds the kernel's lock on.
+void removeUnlocked(int dir, const QByteArray& name, LockFile::Folder where)
+{
+    struct stat status = {};
+    if (::fstatat(dir, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+        (where == LockFile::Folder::Own && status.st_uid != ::geteuid()))
+        return;
+    const int fd = ::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat opened = {};
+    struct stat named = {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+        ::fstatat(dir, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino)
+        ::unlinkat(dir, name.constData(), 0);
+    ::close(fd);
+}
+
+const char kMaking[] = ".new-";
+
+// A name of this program's own beside `name`: `kind`, the process number and a count.
+QByteArray besideName(const QByteArray& name, const char* kind)
+{
+    static std::atomic<int> serial{0};
+    return name + kind + QByteArray::number(QCoreApplication::applicationPid()) + '-' + QByteArray::number(serial++);
+}
+
+} // namespace
+
+LockFile::LockFile(QString folder, QString name, Folder where)
+    : m_folder(std::move(folder))
+    , m_name(std::move(name))
+    , m_where(where)
+{
+}
+
+LockFile::~LockFile()
+{
+    release();
+}
+
+QString LockFile::path() const
+{
+    return m_folder + QLatin1Char('/') + m_name;
+}
+
+void LockFile::fail(const QString& reason)
+{
+    m_failure = tr("The lock file %1 could not be made: %2.").arg(QDir::toNativeSeparators(path()), reason);
+}
+
+bool LockFile::atName(int dir, int fd) const
+{
+    struct stat open = {};
+    struct stat named = {};
+    return ::fstat(fd, &open) == 0 &&
+           ::fstatat(dir, QFile::encodeName(m_name).constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+bool LockFile::held() const
+{
+    return m_fd >= 0 && atName(m_dir, m_fd);
+}
+
+bool LockFile::take()
+{
+    m_failure.clear();
+    m_holder.clear();
+    if (held())
+        return true;
+    release(); // a file removed from its name meanwhile is nobody's lock
+    const QByteArray folder = QFile::encodeName(m_folder);
+    const QByteArray name = QFile::encodeName(m_name);
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        fail(qt_error_string(errno));
+        return false;
+    }
+    // Each round looks at what stands at the name once; another program may change it in between.
+    for (int round = 0; round < 8; ++round) {
+        struct stat status = {};
+        Look look = Look::Failed;
+        if (::fstatat(dir, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                look = make(dir);
+            else
+                fail(qt_error_string(errno));
+        } else if (S_ISREG(status.st_mode) && (m_where == Folder::Shared || status.st_uid == ::geteuid())) {
+            look = lookAtFile(dir);
+        } else {
+            look = setAside(dir, whatStands(status));
+        }
+        if (look == Look::Free) {
+            m_dir = dir;
+            return true;
+        }
+        if (look != Look::Again)
+            break;
+        if (round == 7)
+            m_holder = tr("Another program is taking it at this moment.");
+    }
+    ::close(dir);
+    return false;
+}
+
+LockFile::Look LockFile::lookAtFile(int dir)
+{
+    const QByteArray name = QFile::encodeName(m_name);
+    // Read only: the kernel's lock needs no more, and a file of another account is never opened to write.
+    const int fd = ::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ELOOP)
+            return Look::Again; // changed since it was looked at
+        fail(tr("it cannot be read: %1").arg(qt_error_string(errno)));
+        return Look::Failed;
+    }
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    struct stat opened = {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))
+        return Look::Again;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+            m_holder = holderOf(fd);
+            return Look::Held;
+        }
+        fail(qt_error_string(errno));
+        return Look::Failed;
+    }
+    // Nobody holds it: its program has stopped, whatever it names. Removed while this one holds it, so
+    // that a second taker finds it gone from the name once it gets the lock in turn.
+    if (atName(dir, fd) && ::unlinkat(dir, name.constData(), 0) != 0 && errno != ENOENT) {
+        fail(tr("it was left by a program that has stopped, and it cannot be removed: %1").arg(qt_error_string(errno)));
+        return Look::Failed;
+    }
+    return Look::Again;
+}
+
+LockFile::Look LockFile::make(int dir)
+{
+    const QByteArray name = QFile::encodeName(m_name);
+    const QByteArray making = besideName(name, kMaking);
+    const mode_t mode = m_where == Folder::Own ? 0600 : 0644;
+    // Made, locked and named under a name of its own, then linked to the lock's name: whoever finds a
+    // file at the name finds it locked and named.
+    const int fd = ::openat(dir, making.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+        fail(qt_error_string(errno));
+        return Look::Failed;
+    }
+    const auto gone = qScopeGuard([dir, making] { ::unlinkat(dir, making.constData(), 0); });
+    pause(MakingStep::Made);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd); // taken away as a stopped program's file meanwhile
+        return Look::Again;
+    }
+    if (!writeAll(fd, ownWords())) {
+        fail(qt_error_string(errno));
+        ::close(fd);
+        return Look::Failed;
+    }
+    pause(MakingStep::Locked);
+    if (::linkat(dir, making.constData(), dir, name.constData(), 0) == 0) {
+        if (atName(dir, fd)) {
+            m_fd = fd;
+            return Look::Free;
+        }
+        ::close(fd);
+        return Look::Again;
+    }
+    const int error = errno;
+    ::close(fd);
+    if (error == EEXIST || error == ENOENT)
+        return Look::Again; // another program's lock stands there now, or this file was taken away
+    if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK)
+        return makeInPlace(dir); // a file system without hard links
+    fail(qt_error_string(error));
+    return Look::Failed;
+}
+
+LockFile::Look LockFile::makeInPlace(int dir)
+{
+    const QByteArray name = QFile::encodeName(m_name);
+    const mode_t mode = m_where == Folder::Own ? 0600 : 0644;
+    const int fd = ::openat(dir, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return Look::Again;
+        fail(qt_error_string(errno));
+        return Look::Failed;
+    }
+    // A taker that finds it before it is locked takes it for a stopped program's and removes it.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !atName(dir, fd)) {
+        ::close(fd);
+        return Look::Again;
+    }
+    if (!writeAll(fd, ownWords())) {
+        fail(qt_error_string(errno));
+        ::unlinkat(dir, name.constData(), 0);
+        ::close(fd);
+        return Look::Failed;
+    }
+    m_fd = fd;
+    return Look::Free;
+}
+
+LockFile::Look LockFile::setAside(int dir, const QString& what)
+{
+    // Only this account (or the system's administrator) writes in its own folder: what stands there is
+    // its own, and goes out of the way under another name.
+    if (m_where == Folder::Own) {
+        const QByteArray name = QFile::encodeName(m_name);
+        const QByteArray aside = besideName(name, ".aside-");
+        if (::renameat(dir, name.constData(), dir, aside.constData()) == 0 || errno == ENOENT)
+            return Look::Again;
+    }
+    fail(what);
+    return Look::Failed;
+}
+
+void LockFile::release()
+{
+    if (m_fd >= 0) {
+        // Removed while still locked: nobody removes a locked file, so it is this one's.
+        if (atName(m_dir, m_fd))
+            ::unlinkat(m_dir, QFile::encodeName(m_name).constData(), 0);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (m_dir >= 0) {
+        ::close(m_dir);
+        m_dir = -1;
+    }
+}
+
+bool LockFile::isMaking(const QString& name, const QString& lockName)
+{
+    return name.startsWith(lockName + QLatin1String(kMaking));
+}
+
+void LockFile::removeStale(const QString& folder, const QString& name, Folder where)
+{
+    const qsizetype making = name.indexOf(QLatin1String(kMaking));
+    if (making < 0) {
+        // Taking over a stale lock and giving it up removes its file; a held one stays.
+        LockFile file(folder, name, where);
+        if (file.take())
+            file.release();
+        return;
+    }
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    removeUnlocked(dir, QFile::encodeName(name), where);
+    ::close(dir);
+}
+
+QString LockFile::ownFolder(QString* fault)
+{
+    QMutexLocker guard(&folderMutex);
+    const auto refuse = [fault](const QString& path, const QString& reason) {
+        if (fault)
+            *fault = folderFault(path, reason);
+        return QString();
+    };
+    if (!ownFolderOverride().isEmpty()) {
+        const QString reason = privateFolderFault(ownFolderOverride());
+        return reason.isEmpty() ? ownFolderOverride() : refuse(ownFolderOverride(), reason);
+    }
+    const QString home = QDir::homePath() + QStringLiteral("/.Ondrema/Kelvarin/locks");
+    QDir().mkpath(QFileInfo(home).absolutePath());
+    const QString homeReason = privateFolderFault(home);
+    if (homeReason.isEmpty())
+        return home;
+    // A home that cannot be written (a service account's): a folder of this account's beside the
+    // system's temporary files, the same for each of its programs.
+    const QString uid = QString::number(::geteuid());
+    const QString shared = QDir::tempPath() + QStringLiteral("/kelvarin-locks-") + uid;
+    if (privateFolderFault(shared).isEmpty())
+        return shared;
+    // That name taken by another account: one of this program's own, which no other program sees.
+    static QString own;
+    if (own.isEmpty()) {
+        QByteArray pattern = QFile::encodeName(shared + QStringLiteral("-XXXXXX"));
+        if (::mkdtemp(pattern.data()))
+            own = QFile::decodeName(pattern);
+    }
+    if (!own.isEmpty() && privateFolderFault(own).isEmpty())
+        return own;
+    return refuse(home, homeReason);
+}
+
+void LockFile::setOwnFolder(const QString& folder)
+{
+    QMutexLocker guard(&folderMutex);
+    ownFolderOverride() = folder;
+}
+
+void LockFile::setMakingPause(std::function<void(MakingStep)> pause)
+{
+    makingPause() = std::move(pause);
+}
