@@ -308,6 +308,8 @@ LockFile::Look LockFile::make(int dir)
     // file at the name finds it locked and named.
     const int fd = ::openat(dir, making.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
+        if (errno == EEXIST)
+            return Look::Again; // the name is taken: the next try has another
         fail(qt_error_string(errno));
         return Look::Failed;
     }
