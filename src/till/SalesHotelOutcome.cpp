@@ -13,6 +13,7 @@
 #include "core/SqlQuery.h"
 #include "core/Utility.h"
 #include "posting/ReceiptPosting.h"
+#include "till/HotelUndecided.h"
 
 #include <QScopedValueRollback>
 #include <QSqlError>
@@ -24,12 +25,14 @@ namespace {
 
 // The marks of the receipts this machine left undecided: its own, and the host name alone where an
 // earlier version marked them so.
-const QLatin1String kThisMachine("HotelUndecided IN (:machine, :host)");
-
-Sql::Bindings thisMachine()
+QString machineMark()
 {
-    return {{QStringLiteral("machine"), Platform::machineMark(utils->host).left(255)},
-            {QStringLiteral("host"), utils->host.left(255)}};
+    return Platform::machineMark(utils->host).left(255);
+}
+
+QString hostMark()
+{
+    return utils->host.left(255);
 }
 
 } // namespace
@@ -192,13 +195,10 @@ bool Sales::askUndecided(int receipt)
     if (!lock->tryLock())
         return false;
     Sql::Query q(utils->db());
-    Sql::Bindings values = thisMachine();
-    values.append({QStringLiteral("receipt"), receipt});
-    if (!Sql::exec(q,
-                   QStringLiteral("SELECT AccountNumber, EFTAmount, HotelCharge, CashAmount, CardAmount, "
-                                  "ChequeAmount, CouponAmount FROM Receipt WHERE MyNumber=:receipt AND ")
-                       + kThisMachine,
-                   values))
+    if (!Sql::exec(q, HotelUndecided::receiptSql(),
+                   {{QStringLiteral("receipt"), receipt},
+                    {QStringLiteral("machine"), machineMark()},
+                    {QStringLiteral("host"), hostMark()}}))
         return false; // looked at again at a later tick
     if (!q.next())
         return true; // decided meanwhile
@@ -238,16 +238,12 @@ void Sales::settleHotelCharges()
     if (!hotelUndecidedAsked) {
         // The station is known by its machine's mark: what survives a restart of the program on that
         // machine, where the hotel's terminal number is the same on every till unless set.
-        Sql::Query q(utils->db());
-        if (!Sql::exec(q, QStringLiteral("SELECT MyNumber FROM Receipt WHERE ") + kThisMachine
-                              + QStringLiteral(" ORDER BY MyNumber"),
-                       thisMachine())) {
+        const std::optional<QList<int>> marked = HotelUndecided::receipts(utils->db(), machineMark(), hostMark());
+        if (!marked) {
             hotelUndecidedHeld = undecided;
             return; // asked at a later tick
         }
-        while (q.next())
-            undecided << q.value(0).toInt();
-        q.finish();
+        undecided << *marked;
         hotelUndecidedAsked = true;
     }
     for (const int receipt : std::as_const(undecided)) {
