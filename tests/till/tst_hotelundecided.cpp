@@ -110,22 +110,11 @@ QStringList marks(const QSqlDatabase& db)
 
 // What a station tells the test, a line each: "question <text>" when the cashier is asked whether the hotel
 // charged a receipt, "box <title>|<text>" for every other box, "ready" once its window is up, "done" once
-// its "F8 Process" has ended, "ticked" after each tick of its window's timer.
-void say(const QString& line)
-{
-    std::printf("%s\n", qPrintable(QString(line).replace(QLatin1Char('\n'), QLatin1Char(' '))));
-    std::fflush(stdout);
-}
-
-// What the test tells a station, a line each: "Yes" or "No" at the question, "tick" to tick its window's
-// timer; an empty line (or none: the test has ended) stops it.
-QString heard()
-{
-    static QFile in;
-    if (!in.isOpen() && !in.open(stdin, QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(in.readLine()).trimmed();
-}
+// its "F8 Process" has ended, "ticked" after each tick of its window's timer. What the test tells a
+// station, a line each: "Yes" or "No" at the question, "tick" to tick its window's timer; an empty line
+// (or none: the test has ended) stops it.
+using StationProcess::heard;
+using StationProcess::say;
 
 // What a station says of a prompt it did not expect, and its answer: the escape button.
 Prompt::Answer unexpected(const Prompt::Request& r)
@@ -254,11 +243,7 @@ int stationMain(int argc, char* argv[])
         window->processReceipt();
         say(QStringLiteral("done"));
     }
-    say(QStringLiteral("ready"));
-    while (heard() == QLatin1String("tick")) {
-        window->checkGuiPerms();
-        say(QStringLiteral("ticked"));
-    }
+    StationProcess::tickWhenTold([window] { window->checkGuiPerms(); });
     return 0;
 }
 
@@ -271,58 +256,8 @@ QProcess* startStation(const TestDatabase& t, const QString& stop, quint16 port,
     return StationProcess::start(t, arguments);
 }
 
-// A station process the test talks to, killed when the test is done with it.
-class Station
-{
-public:
-    explicit Station(QProcess* process)
-        : m_process(process)
-    {
-    }
-    ~Station()
-    {
-        if (m_process->state() != QProcess::NotRunning) {
-            m_process->kill();
-            m_process->waitForFinished(60000);
-        }
-    }
-    Station(const Station&) = delete;
-    Station& operator=(const Station&) = delete;
-
-    QProcess* process() const { return m_process.get(); }
-    void tell(const QString& line) { m_process->write((line + QLatin1Char('\n')).toUtf8()); }
-    // What it says up to the line `last` (left out), or up to a question (kept: it waits there for an
-    // answer); "silent" or "ended" when it said nothing more for long, or ended. This program's events do
-    // not run meanwhile: a window's timer here would tick, and open a connection that was ended again.
-    QStringList until(const QString& last)
-    {
-        QStringList said;
-        for (;;) {
-            QDeadlineTimer deadline(90000);
-            while (!m_process->canReadLine() && m_process->state() != QProcess::NotRunning && !deadline.hasExpired())
-                m_process->waitForReadyRead(1000);
-            if (!m_process->canReadLine() && m_process->state() == QProcess::Running)
-                return said << QStringLiteral("silent");
-            if (!m_process->canReadLine())
-                return said << QStringLiteral("ended: ") + QString::fromLocal8Bit(m_process->readAllStandardError());
-            const QString line = QString::fromUtf8(m_process->readLine()).trimmed();
-            if (line == last)
-                return said;
-            said << line;
-            if (line.startsWith(QLatin1String("question ")))
-                return said;
-        }
-    }
-    // Its window's timer ticks once: what it says meanwhile.
-    QStringList tick()
-    {
-        tell(QStringLiteral("tick"));
-        return until(QStringLiteral("ticked"));
-    }
-
-private:
-    std::unique_ptr<QProcess> m_process;
-};
+// A station process the test talks to; this program's events do not run while it waits for its lines.
+using Station = StationProcess::Talk;
 
 // SMITH (account 5) owes invoice 12 (10.00).
 const int kSmith = 5;
