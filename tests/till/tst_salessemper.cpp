@@ -1018,17 +1018,10 @@ void TestSalesSemper::printedNumberAfterRestore()
     }
     QString error;
     QVERIFY2(restored.createSchema(&error), qPrintable(error));
-    {
-        // No box when the backup is whole and every line restores; one that names a counter line not taken.
-        ScriptedPrompts prompts;
-        if (counterAtTop)
-            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Restore Database"))
-                .textContains(QStringLiteral("1 counter line of the backup was not taken"));
-        Installer installer(restoreRequest(restored, fileName), nullptr, QStringLiteral("restored"));
-        QVERIFY(installer.run());
-        QCOMPARE(prompts.pending(), 0);
-        QCOMPARE(installer.failures(), counterAtTop ? 1 : 0);
-    }
+    // No box when the backup is whole and every line restores; one that names a counter line not taken.
+    int failures = -1;
+    QVERIFY(restoreDone(restoreRequest(restored, fileName), QStringLiteral("restored"), counterAtTop, &failures));
+    QCOMPARE(failures, counterAtTop ? 1 : 0);
     const QSqlDatabase copy = QSqlDatabase::database(QStringLiteral("restored"));
     QCOMPARE(rows(copy, QStringLiteral("SELECT MyNumber FROM Receipt")), QStringList{"1"});
 
