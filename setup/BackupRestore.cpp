@@ -1,5 +1,7 @@
 #include "BackupRestore.h"
 
+#include "core/BackupMark.h"
+
 #include <QIODevice>
 
 #include <algorithm>
@@ -327,22 +329,25 @@ QString sequenceResetSql(const Schema::Table& table, qint64 given)
     }
     if (sequence.isEmpty() || key.isEmpty())
         return QString();
-    // The next number is one past the highest key, and past what the counter had given; an empty table
-    // that had given nothing starts again at 1. Journal's keys also live on in its archive: new rows are
-    // numbered past those too.
+    // The sequence has given the highest key, and what the counter had given; an empty table that had
+    // given nothing starts again at 1. Journal's keys also live on in its archive: new rows are numbered
+    // past those too. Nothing is added to the key: a key at the top of its type leaves the sequence at its
+    // end, not the statement out of range.
     const QString archived = name == QLatin1String("Journal")
                                  ? QStringLiteral("(SELECT COALESCE(MAX(Id), 0) FROM JournalArchive)")
                                  : QStringLiteral("0");
-    return QStringLiteral("SELECT setval('%1', GREATEST(COALESCE(MAX(%2), 0), %4, %5) + 1, false) FROM %3")
+    return QStringLiteral("SELECT setval('%1', GREATEST(n, 1), n > 0) FROM (SELECT GREATEST(COALESCE(MAX(%2), 0), "
+                          "%4, %5) AS n FROM %3) AS given")
         .arg(sequence, key, name, archived, QString::number(qMax<qint64>(given, 0)));
 }
 
 QStringList counterResetSql(DbFamily family, const QString& table, qint64 highest)
 {
     const Schema::Table* known = Schema::table(table);
-    if (!known || highest <= 0
-        || std::none_of(known->columns.cbegin(), known->columns.cend(),
-                        [](const Schema::Column& c) { return c.key == Schema::Key::Auto; }))
+    // A key at the top of its type has no number past it to set.
+    if (!known || highest <= 0 || highest >= BackupMark::kHighestKey ||
+        std::none_of(known->columns.cbegin(), known->columns.cend(),
+                     [](const Schema::Column& c) { return c.key == Schema::Key::Auto; }))
         return {};
     const QString seq = QString::number(highest);
     switch (family) {

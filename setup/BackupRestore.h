@@ -100,7 +100,8 @@ QString sequenceResetSql(const Schema::Table& table, qint64 given = 0);
 // MySQL and SQLite: the statements that number new rows of `table` (a table of the schema with an
 // automatic key) past `highest`, where its counter is not past that already: the highest key Journal
 // kept in JournalArchive, so that a key stays unique across both after a restore, or what a counter had
-// given where the backup was taken (PostgreSQL's sequence reset does both). Empty for other databases.
+// given where the backup was taken (PostgreSQL's sequence reset does both). Empty for other databases,
+// and where `highest` is the highest number a key holds: no number is past it.
 QStringList counterResetSql(DbFamily family, const QString& table, qint64 highest);
 
 } // namespace Backup

@@ -87,6 +87,35 @@ QString shortened(const QString& line, qsizetype most)
     return line.size() > most ? line.left(most) + QStringLiteral("...") : line;
 }
 
+// Lines of a backup the restore passed over: how many, and the first of them named with why, for its box.
+class PassedOver
+{
+public:
+    void add(int lineNumber, const QString& why, const QString& line)
+    {
+        if (++m_count <= kLinesNamed)
+            m_named << QStringLiteral("Line %1: %2").arg(QString::number(lineNumber), why) +
+                           (line.isEmpty() ? QString() : QLatin1Char('\n') + shortened(line, 200));
+    }
+    qint64 count() const { return m_count; }
+    // The lines named, one after the other, and "..." after them when there were more.
+    QString named() const
+    {
+        return m_named.join(QLatin1Char('\n')) + (m_count > m_named.size() ? QStringLiteral("\n...") : QString());
+    }
+
+private:
+    qint64 m_count = 0;
+    QStringList m_named;
+};
+
+// What a counter numbers, for a box: "receipts", "rows of Journal".
+QString numberedRows(const QString& table)
+{
+    return BackupMark::counterTables().contains(table) ? BackupMark::counterNoun(table) + QLatin1Char('s')
+                                                       : QStringLiteral("rows of ") + table;
+}
+
 // The shop's database holds login-code hashes, accounts and payment references: a new SQLite file
 // and the folders made for it are for their owner only. SQLite gives its WAL and shared-memory files
 // the mode of the database file, so they follow. A file there already is left as it is. Returns why
@@ -315,23 +344,6 @@ bool Installer::fatal(const QString& title, const QString& text)
         m_fatalTitle = title;
         m_fatalText = text;
     }
-    return false;
-}
-
-void Installer::warn(const QSqlError& error, const QString& statement)
-{
-    ++m_failures;
-    Prompt::warning(nullptr, error.driverText(),
-                    DbConnection::withoutRowValues(error.databaseText()) + QLatin1Char('\n') + statement);
-}
-
-bool Installer::exec(QSqlDatabase& db, const QString& sql, const QString& shown)
-{
-    QSqlQuery q(db);
-    if (q.exec(sql))
-        return true;
-    if (q.lastError().type() != QSqlError::NoError)
-        warn(q.lastError(), shown.isNull() ? sql : shown);
     return false;
 }
 
@@ -1203,17 +1215,18 @@ bool Installer::restore(QSqlDatabase& db)
     qint64 notRows = 0;
     qint64 markedRows = -1;    // the count of the end mark when it is the last line
     QHash<QString, qint64> given; // what the counters of printed numbers had given, by table
-    QStringList named;         // the first skipped lines, for the box
-    qint64 skipped = 0;
+    PassedOver skipped;           // lines that store no row
+    PassedOver countersSkipped;   // counter lines that carry no counter
     // The columns an earlier version did not keep (a journal's waiter, a counter's link), and which of
     // them rows came without: filled once all rows are in, as the upgrade fills them.
     const std::vector<Schema::FilledColumn> fillable = Schema::filledColumns(family);
     std::vector<bool> lacking(fillable.size(), false);
-    auto skip = [&](int lineNumber, const QString& why, const QString& line) {
-        if (++skipped <= kLinesNamed) {
-            named << QStringLiteral("Line %1: %2").arg(QString::number(lineNumber), why) +
-                         (line.isEmpty() ? QString() : QLatin1Char('\n') + shortened(line, 200));
-        }
+    // Nothing of the file is kept: the box says why.
+    const auto giveUp = [&](const QString& text) {
+        m_failures += int(skipped.count() + countersSkipped.count());
+        m_largestBackupChunk = reader.largestHeld();
+        transaction.rollback();
+        return fatal(QStringLiteral("Restore Database"), text);
     };
 
     for (;;) {
@@ -1243,13 +1256,22 @@ bool Installer::restore(QSqlDatabase& db)
                 markedRows = rows;
                 continue;
             }
-            // Not a row, and not counted as one by the mark, which still has to follow.
+            // Not a row, and not counted as one by the mark, which still has to follow. A counter line
+            // the restore cannot take leaves its counter to go on past the highest key stored.
             QString counter;
+            QString why;
             qint64 number = 0;
-            if (BackupMark::readCounter(line, &counter, &number)) {
+            switch (BackupMark::readCounter(line, &counter, &number, &why)) {
+            case BackupMark::CounterRead::Taken:
                 given[counter] = qMax(given.value(counter), number);
                 markedRows = -1;
                 continue;
+            case BackupMark::CounterRead::Refused:
+                countersSkipped.add(lineNumber, why, line);
+                markedRows = -1;
+                continue;
+            case BackupMark::CounterRead::NotCounter:
+                break;
             }
         }
         markedRows = -1;
@@ -1257,22 +1279,16 @@ bool Installer::restore(QSqlDatabase& db)
 
         Backup::Row row;
         if (tooLong || !Backup::parseLine(line, &row)) {
-            skip(lineNumber,
-                 tooLong ? QStringLiteral("it is longer than any row of a backup.")
-                         : QStringLiteral("it does not store a row of a Kelvarin table."),
-                 line);
+            skipped.add(lineNumber,
+                        tooLong ? QStringLiteral("it is longer than any row of a backup.")
+                                : QStringLiteral("it does not store a row of a Kelvarin table."),
+                        line);
             // Mostly lines that are no rows: this file is not a backup, and nothing of it is kept.
-            if (++notRows >= kStopAfter && notRows > rowLines) {
-                m_failures += int(skipped);
-                m_largestBackupChunk = reader.largestHeld();
-                transaction.rollback();
-                return fatal(QStringLiteral("Restore Database"),
-                             QStringLiteral("The Kelvarin database could not be restored.\nYour backup %1 is not a "
-                                            "Kelvarin backup: %2 of its first %3 lines do not store a row of a "
-                                            "Kelvarin table.\nThe restore stopped and nothing was restored.\n%4")
-                                 .arg(fileName, QString::number(notRows), QString::number(statementLines),
-                                      kTryAgain));
-            }
+            if (++notRows >= kStopAfter && notRows > rowLines)
+                return giveUp(QStringLiteral("The Kelvarin database could not be restored.\nYour backup %1 is not a "
+                                             "Kelvarin backup: %2 of its first %3 lines do not store a row of a "
+                                             "Kelvarin table.\nThe restore stopped and nothing was restored.\n%4")
+                                  .arg(fileName, QString::number(notRows), QString::number(statementLines), kTryAgain));
             continue;
         }
         ++rowLines;
@@ -1293,7 +1309,8 @@ bool Installer::restore(QSqlDatabase& db)
         const QSqlError error = q.lastError();
         if (savepoints)
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT restore_line"));
-        skip(lineNumber, QStringLiteral("the database refused it: %1").arg(DbConnection::serverText(error)), line);
+        skipped.add(lineNumber, QStringLiteral("the database refused it: %1").arg(DbConnection::serverText(error)),
+                    line);
     }
     file.close();
     m_largestBackupChunk = reader.largestHeld();
@@ -1304,8 +1321,10 @@ bool Installer::restore(QSqlDatabase& db)
         for (const QString& sql : fillable[i].fillSql) {
             QSqlQuery q(db);
             if (!q.exec(sql))
-                skip(0, QStringLiteral("%1 could not be filled: %2")
-                            .arg(fillable[i].what, DbConnection::serverText(q.lastError())), QString());
+                skipped.add(0,
+                            QStringLiteral("%1 could not be filled: %2")
+                                .arg(fillable[i].what, DbConnection::serverText(q.lastError())),
+                            QString());
         }
     }
 
@@ -1313,15 +1332,31 @@ bool Installer::restore(QSqlDatabase& db)
     // shop nobody can log in to: nothing of it is kept, and the step fails as any other.
     const QString notAShop = notAShopBackup(db, stored, statementLines);
     if (!notAShop.isEmpty()) {
-        m_failures += int(skipped);
-        transaction.rollback();
         QString text = QStringLiteral("The Kelvarin database could not be restored.\nYour backup %1 is not a Kelvarin "
                                       "backup: %2\n")
                            .arg(fileName, notAShop);
-        if (stored == 0 && !named.isEmpty())
-            text += named.join(QLatin1Char('\n')) +
-                    (skipped > named.size() ? QStringLiteral("\n...\n") : QStringLiteral("\n"));
-        return fatal(QStringLiteral("Restore Database"), text + QStringLiteral("Nothing was restored.\n") + kTryAgain);
+        if (stored == 0 && skipped.count() > 0)
+            text += skipped.named() + QLatin1Char('\n');
+        return giveUp(text + QStringLiteral("Nothing was restored.\n") + kTryAgain);
+    }
+
+    // A shop that could number no new receipt or bill is no shop to switch to.
+    const QString full = counterAtTop(db);
+    if (!full.isEmpty())
+        return giveUp(QStringLiteral("The Kelvarin database could not be restored.\nYour backup %1 %2\nNothing was "
+                                     "restored.\n%3")
+                          .arg(fileName, full, kTryAgain));
+
+    // The counters go on past the restored rows in the restore's own transaction where they can: MySQL
+    // ends a transaction at an ALTER TABLE, and sets them after it.
+    const bool countersInTransaction = family != DbFamily::MySql;
+    if (countersInTransaction) {
+        const QList<CounterNotSet> notSet = resetCounters(db, given);
+        if (!notSet.isEmpty())
+            return giveUp(QStringLiteral("The Kelvarin database could not be restored.\nThe numbering of new %1 "
+                                         "could not be set past the restored ones; the database refused it: %2\n"
+                                         "Nothing was restored.\n%3")
+                              .arg(numberedRows(notSet.first().table), notSet.first().reason, kTryAgain));
     }
 
     if (transaction.isActive() && !transaction.commit()) {
@@ -1329,7 +1364,15 @@ bool Installer::restore(QSqlDatabase& db)
                      QStringLiteral("The Kelvarin database could not be restored.\n%1\n%2")
                          .arg(transaction.errorText(), kTryAgain));
     }
-    resetCounters(db, given);
+    // Where a counter could not be set, the server numbers on past the highest key stored itself.
+    QStringList countersNotSet;
+    if (!countersInTransaction) {
+        for (const CounterNotSet& notSet : resetCounters(db, given))
+            countersNotSet << QStringLiteral("The numbering of new %1 could not be set past what the backup had "
+                                             "given, so they are numbered on past the highest stored; the database "
+                                             "refused it: %2")
+                                  .arg(numberedRows(notSet.table), notSet.reason);
+    }
     setProgress(done);
 
     // One box for all that went wrong: whether the backup is whole, and the lines it lost.
@@ -1344,17 +1387,45 @@ bool Installer::restore(QSqlDatabase& db)
                                    "Check the restored data before you use it.")
                         .arg(fileName, QString::number(markedRows), QString::number(statementLines));
     }
-    if (skipped > 0) {
-        problems << QStringLiteral("%1 of %2 lines of the backup were skipped:\n%3%4")
-                        .arg(QString::number(skipped), QString::number(statementLines),
-                             named.join(QLatin1Char('\n')),
-                             skipped > named.size() ? QStringLiteral("\n...") : QString());
+    if (skipped.count() > 0) {
+        problems << QStringLiteral("%1 of %2 lines of the backup were skipped:\n%3")
+                        .arg(QString::number(skipped.count()), QString::number(statementLines), skipped.named());
     }
-    m_failures += int(skipped);
+    if (countersSkipped.count() > 0) {
+        problems << (countersSkipped.count() == 1
+                         ? QStringLiteral("1 counter line of the backup was not taken: the numbers it would carry go "
+                                          "on past the highest stored.\n")
+                         : QStringLiteral("%1 counter lines of the backup were not taken: the numbers they would "
+                                          "carry go on past the highest stored.\n")
+                               .arg(countersSkipped.count())) +
+                        countersSkipped.named();
+    }
+    problems << countersNotSet;
+    m_failures += int(skipped.count() + countersSkipped.count() + countersNotSet.size());
     m_restoreIncomplete = markedRows != statementLines;
     if (!problems.isEmpty())
         Prompt::warning(nullptr, QStringLiteral("Restore Database"), problems.join(QStringLiteral("\n\n")));
     return true;
+}
+
+QString Installer::counterAtTop(QSqlDatabase& db)
+{
+    for (const QString& table : BackupMark::counterTables()) {
+        const Schema::Table* known = Schema::table(table);
+        const QString key = known ? Backup::keyColumns(*known).value(0) : QString();
+        QSqlQuery q(db);
+        if (key.isEmpty() || !q.exec(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(key, table)) ||
+            !q.next())
+            return QStringLiteral("could not be checked: the highest %1 number could not be read: %2")
+                .arg(BackupMark::counterNoun(table), DbConnection::serverText(q.lastError()));
+        const qint64 highest = q.value(0).toLongLong();
+        if (highest >= BackupMark::kHighestKey)
+            return QStringLiteral("holds a %1 numbered %2; a %1 is numbered up to %3, so the restored shop could "
+                                  "number no new one.")
+                .arg(BackupMark::counterNoun(table), QString::number(highest),
+                     QString::number(BackupMark::kHighestKey));
+    }
+    return QString();
 }
 
 QString Installer::notAShopBackup(QSqlDatabase& db, qint64 stored, qint64 lines)
@@ -1378,16 +1449,26 @@ QString Installer::notAShopBackup(QSqlDatabase& db, qint64 stored, qint64 lines)
 // Restored rows bring their own keys; the counters must number new rows after them, and after the
 // numbers a counter had given where the backup was taken (`given`, by table): a printed receipt taken
 // back since left no row, and its number is not given again.
-void Installer::resetCounters(QSqlDatabase& db, const QHash<QString, qint64>& given)
+QList<Installer::CounterNotSet> Installer::resetCounters(QSqlDatabase& db, const QHash<QString, qint64>& given)
 {
     const DbFamily family = DbConnection::family(db);
+    // In a transaction (all but MySQL) the first that fails ends it; on MySQL each stands alone.
+    const bool firstEnds = family != DbFamily::MySql;
+    QList<CounterNotSet> notSet;
+    const auto run = [&](const QString& table, const QString& sql) {
+        QSqlQuery q(db);
+        if (q.exec(sql))
+            return true;
+        notSet.append({table, DbConnection::serverText(q.lastError())});
+        return false;
+    };
     if (family == DbFamily::PostgreSql) {
         for (const Schema::Table& t : Schema::tables()) {
             const QString sql = Backup::sequenceResetSql(t, given.value(QLatin1String(t.name)));
-            if (!sql.isEmpty())
-                exec(db, sql);
+            if (!sql.isEmpty() && !run(QLatin1String(t.name), sql))
+                break;
         }
-        return;
+        return notSet;
     }
     // MySQL and SQLite count on from the highest key stored themselves; Journal's keys also live on in
     // its archive.
@@ -1401,9 +1482,14 @@ void Installer::resetCounters(QSqlDatabase& db, const QHash<QString, qint64>& gi
         qint64 now = 0;
         if (highest.value(table) <= 0 || (Sql::counterGiven(db, q, table, &now) && now >= highest.value(table)))
             continue;
-        for (const QString& sql : Backup::counterResetSql(family, table, highest.value(table)))
-            exec(db, sql);
+        for (const QString& sql : Backup::counterResetSql(family, table, highest.value(table))) {
+            if (!run(table, sql))
+                break;
+        }
+        if (firstEnds && !notSet.isEmpty())
+            break;
     }
+    return notSet;
 }
 
 void Installer::writeSettings()

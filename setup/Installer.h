@@ -82,8 +82,8 @@ public:
     // Why the request's names cannot be used (the same checks as the wizard's pages), empty when they can.
     QString requestProblem() const;
 
-    // The number of backup lines that were skipped (counted in one box at the end of the restore) and
-    // of statements after a restore that failed (each shown in a warning box).
+    // The number of backup lines that were skipped, counter lines among them, and of counters that could
+    // not be set after a restore (all named in one box at the end of the restore).
     int failures() const { return m_failures; }
     // Whether the restored backup lacked its end mark, or held another number of lines than the mark
     // counts: it may have been cut short.
@@ -99,9 +99,6 @@ private:
     // Keeps the fatal error for the one box that run() shows once it has taken back what was done;
     // returns false for the caller to return.
     bool fatal(const QString& title, const QString& text);
-    // Runs one statement; a failure the database reports shows the warning box (`shown` in place of
-    // the statement where that holds a password) and counts.
-    bool exec(QSqlDatabase& db, const QString& sql, const QString& shown = QString());
     // Runs a statement the installation cannot go on without: a failure is fatal, with `step` (what the
     // statement was for) and the server's reason.
     bool execOrStop(QSqlDatabase& db, const QString& sql, const QString& step);
@@ -118,7 +115,6 @@ private:
     bool withConnection(const QString& suffix, const QString& database, const QString& user,
                         const QString& password, QString* error, Work&& work) const;
     bool existingAccountLogsIn(const QString& database);
-    void warn(const QSqlError& error, const QString& statement);
     // Runs a list of the schema; the first statement that fails stops it (fatal, naming what the
     // statement makes). `beforeCommit`, when given, runs before the list's closing COMMIT.
     bool runList(QSqlDatabase& db, const QStringList& list, const std::function<bool()>& beforeCommit = {});
@@ -146,7 +142,17 @@ private:
     // lines aside) leaves no shop in `db`: no row of it, or none of its details or staff; empty when
     // it does.
     static QString notAShopBackup(QSqlDatabase& db, qint64 stored, qint64 lines);
-    void resetCounters(QSqlDatabase& db, const QHash<QString, qint64>& given);
+    // Why the restored rows in `db` leave a counter of printed numbers (BackupMark::counterTables) without
+    // a next number, as the rest of a sentence that begins with "Your backup <file>": a stored key at the
+    // highest a key holds. Empty when each has its next number.
+    static QString counterAtTop(QSqlDatabase& db);
+    struct CounterNotSet {
+        QString table;
+        QString reason; // the server's
+    };
+    // Sets the counters past the restored keys and what `given` says; what could not be set, in a
+    // transaction only the first.
+    QList<CounterNotSet> resetCounters(QSqlDatabase& db, const QHash<QString, qint64>& given);
     void writeSettings();
 
     void setStage(const QString& text);

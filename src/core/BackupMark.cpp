@@ -1,5 +1,6 @@
 #include "core/BackupMark.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace BackupMark {
@@ -11,15 +12,18 @@ const QLatin1String kTail(" rows");
 const QLatin1String kCounterHead("-- Kelvarin counter: ");
 const QLatin1String kCounterGiven(" has given ");
 
+// Plain digits, at least one.
+bool allDigits(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(),
+                                          [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
 // A number of plain digits up to `most`.
 bool digitsOf(QStringView digits, qint64 most, qint64* number)
 {
-    if (digits.isEmpty() || digits.size() > 18)
+    if (!allDigits(digits) || digits.size() > 18)
         return false;
-    for (QChar c : digits) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
     const qint64 value = digits.toLongLong();
     if (value > most)
         return false;
@@ -54,33 +58,52 @@ const QStringList& counterTables()
     return kTables;
 }
 
+QString counterNoun(const QString& table)
+{
+    if (table == QLatin1String("Receipt"))
+        return QStringLiteral("receipt");
+    if (table == QLatin1String("Invoice"))
+        return QStringLiteral("bill");
+    return table;
+}
+
 QString counterLine(const QString& table, qint64 given)
 {
     return kCounterHead + table + kCounterGiven + QString::number(given);
 }
 
-bool readCounter(QStringView text, QString* table, qint64* given)
+CounterRead readCounter(QStringView text, QString* table, qint64* given, QString* why)
 {
     text = text.trimmed();
     if (!text.startsWith(kCounterHead))
-        return false;
+        return CounterRead::NotCounter;
+    const auto refused = [why](const QString& reason) {
+        *why = reason;
+        return CounterRead::Refused;
+    };
     text = text.mid(kCounterHead.size());
     const qsizetype at = text.indexOf(kCounterGiven);
     if (at < 0)
-        return false;
+        return refused(QStringLiteral("it does not say what a counter has given."));
+    // Only the counters the backup writes, by the name the schema gives them.
     const QStringView name = text.left(at);
-    // Only the counters the backup writes, by the name the schema gives them; the keys are INTEGER.
-    for (const QString& known : counterTables()) {
-        if (name == known) {
-            qint64 number = 0;
-            if (!digitsOf(text.mid(at + kCounterGiven.size()), std::numeric_limits<qint32>::max(), &number))
-                return false;
-            *table = known;
-            *given = number;
-            return true;
-        }
-    }
-    return false;
+    const auto known = std::find(counterTables().cbegin(), counterTables().cend(), name);
+    if (known == counterTables().cend())
+        return refused(QStringLiteral("it names no counter a backup carries (%1).")
+                           .arg(counterTables().join(QStringLiteral(", "))));
+    const QStringView number = text.mid(at + kCounterGiven.size());
+    if (!allDigits(number))
+        return refused(number.startsWith(QLatin1Char('-')) && allDigits(number.mid(1))
+                           ? QStringLiteral("its number is below zero.")
+                           : QStringLiteral("its number is not a whole number."));
+    // The restored counter goes on at the next number, which a key must hold.
+    qint64 value = 0;
+    if (!digitsOf(number, kHighestKey - 1, &value))
+        return refused(QStringLiteral("it leaves no next number: a %1 is numbered up to %2.")
+                           .arg(counterNoun(*known), QString::number(kHighestKey)));
+    *table = *known;
+    *given = value;
+    return CounterRead::Taken;
 }
 
 } // namespace BackupMark

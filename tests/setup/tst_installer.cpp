@@ -52,6 +52,8 @@ private Q_SLOTS:
     void restoreKeepsJournalKeys();
     void restoreCarriesCounters_data();
     void restoreCarriesCounters();
+    void counterThatCannotBeSet_data();
+    void counterThatCannotBeSet();
     void restoreOfAnEarlierBackupFillsTheWaiter_data() { TestDatabase::addBackendRows(); }
     void restoreOfAnEarlierBackupFillsTheWaiter();
     void backupLineReader();
@@ -601,24 +603,72 @@ void TestInstaller::restoreKeepsJournalKeys()
 // What the counters of receipts and bills had given travels in the backup in comment lines before the
 // end mark: the restored database numbers new receipts and bills past them, also past numbers whose
 // rows were taken back. A backup of an earlier version, without those lines, restores as before: new
-// numbers past the highest stored. Neither shows a box or skips a line.
+// numbers past the highest stored. A counter line that leaves no next number a key holds, or that
+// says something else, is not taken: the box names it, not as a lost row, and its counter goes on past
+// the highest stored. A stored receipt or bill at the highest key leaves no next number at all: the
+// restore is refused whole and nothing is switched.
 void TestInstaller::restoreCarriesCounters_data()
 {
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<QStringList>("counters"); // the counter lines
+    QTest::addColumn<QString>("stored");       // a receipt or bill stored at the highest key, or none
+    QTest::addColumn<QString>("refusal");      // why the first counter line was not taken, or why the restore
+                                               // was refused; empty: neither
     QTest::addColumn<QString>("receipt");      // the number of the next receipt, then the next bill
     QTest::addColumn<QString>("bill");
+    const QString top = QStringLiteral("2147483647"); // the highest an INTEGER key holds
+    const auto line = [](const char* table, const QString& given) {
+        return QStringLiteral("-- Kelvarin counter: %1 has given %2").arg(QLatin1String(table), given);
+    };
+    const QString noNext = QStringLiteral("it leaves no next number: a %1 is numbered up to ") + top + QLatin1Char('.');
     for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
-        const QString n = TestDatabase::backendName(b);
-        QTest::addRow("%s: past what the counters gave", qPrintable(n))
-            << b << QStringList{BackupMark::counterLine(QStringLiteral("Receipt"), 5),
-                                BackupMark::counterLine(QStringLiteral("Invoice"), 9)}
-            << "6" << "10";
-        QTest::addRow("%s: an earlier version's backup", qPrintable(n)) << b << QStringList() << "3" << "8";
-        QTest::addRow("%s: counters behind the rows", qPrintable(n))
-            << b << QStringList{BackupMark::counterLine(QStringLiteral("Receipt"), 1),
-                                BackupMark::counterLine(QStringLiteral("Invoice"), 3)}
-            << "3" << "8";
+        const QByteArray name = TestDatabase::backendName(b).toUtf8();
+        const char* n = name.constData();
+        const QString billNine = line("Invoice", QStringLiteral("9"));
+        QTest::addRow("%s: past what the counters gave", n)
+            << b << QStringList{line("Receipt", "5"), billNine} << QString() << QString() << "6"
+            << "10";
+        QTest::addRow("%s: an earlier version's backup", n) << b << QStringList() << QString() << QString() << "3"
+                                                            << "8";
+        QTest::addRow("%s: counters behind the rows", n)
+            << b << QStringList{line("Receipt", "1"), line("Invoice", "3")} << QString() << QString() << "3"
+            << "8";
+        QTest::addRow("%s: receipt counter at the top", n)
+            << b << QStringList{line("Receipt", top), billNine} << QString() << noNext.arg("receipt") << "3"
+            << "10";
+        QTest::addRow("%s: receipt counter past the top", n)
+            << b << QStringList{line("Receipt", "2147483648"), billNine} << QString() << noNext.arg("receipt") << "3"
+            << "10";
+        QTest::addRow("%s: receipt counter one below the top", n)
+            << b << QStringList{line("Receipt", "2147483646"), billNine} << QString() << QString() << top << "10";
+        QTest::addRow("%s: bill counter at the top", n)
+            << b << QStringList{line("Invoice", top), line("Receipt", "5")} << QString() << noNext.arg("bill") << "6"
+            << "8";
+        QTest::addRow("%s: bill counter one below the top", n)
+            << b << QStringList{line("Invoice", "2147483646")} << QString() << QString() << "3" << top;
+        QTest::addRow("%s: negative counter", n)
+            << b << QStringList{line("Receipt", "-5"), billNine} << QString() << "its number is below zero."
+            << "3"
+            << "10";
+        QTest::addRow("%s: counter not a number", n) << b << QStringList{line("Invoice", "12.5"), line("Receipt", "5")}
+                                                     << QString() << "its number is not a whole number."
+                                                     << "6"
+                                                     << "8";
+        QTest::addRow("%s: counter of another table", n) << b << QStringList{line("Clients", "9")} << QString()
+                                                         << "it names no counter a backup carries (Receipt, Invoice)."
+                                                         << "3"
+                                                         << "8";
+        // A stored key at the top: no receipt or bill could be numbered after the restore.
+        QTest::addRow("%s: receipt stored at the top", n)
+            << b << QStringList{line("Receipt", "5")} << "Receipt"
+            << "holds a receipt numbered 2147483647; a receipt is numbered up to 2147483647, so the restored shop "
+               "could number no new one."
+            << QString() << QString();
+        QTest::addRow("%s: bill stored at the top", n)
+            << b << QStringList() << "Invoice"
+            << "holds a bill numbered 2147483647; a bill is numbered up to 2147483647, so the restored shop could "
+               "number no new one."
+            << QString() << QString();
     }
 }
 
@@ -626,30 +676,61 @@ void TestInstaller::restoreCarriesCounters()
 {
     QFETCH(Backend, backend);
     QFETCH(QStringList, counters);
+    QFETCH(QString, stored);
+    QFETCH(QString, refusal);
     QFETCH(QString, receipt);
     QFETCH(QString, bill);
     KELVARIN_TARGET(t, backend);
     const QStringList receiptColumns = {"MyNumber", "MyDate", "AccountNumber", "CashAmount", "Tendered"};
+    const QStringList invoiceColumns = {"MyNumber", "MyDate", "AccountNumber", "Status"};
     QStringList lines = {
         backupLine(QStringLiteral("Receipt"), receiptColumns, {"1", "2026-03-05", "1", "20.00", "20.00"}),
         backupLine(QStringLiteral("Receipt"), receiptColumns, {"2", "2026-03-05", "1", "5.00", "5.00"}),
-        backupLine(QStringLiteral("Invoice"), {"MyNumber", "MyDate", "AccountNumber", "Status"},
-                   {"7", "2026-03-05", "1", "C"}),
+        backupLine(QStringLiteral("Invoice"), invoiceColumns, {"7", "2026-03-05", "1", "C"}),
     };
-    lines << shopLines() << counters << BackupMark::line(5);
+    const QString top = QStringLiteral("2147483647"); // the highest an INTEGER key holds
+    if (stored == QLatin1String("Receipt"))
+        lines << backupLine(stored, receiptColumns, {top, "2026-03-05", "1", "1.00", "1.00"});
+    if (stored == QLatin1String("Invoice"))
+        lines << backupLine(stored, invoiceColumns, {top, "2026-03-05", "1", "C"});
+    lines << shopLines();
+    const qsizetype rows = lines.size();
+    lines << counters << BackupMark::line(rows);
     QTemporaryDir dir;
     const InstallRequest request = restoring(t, dir.filePath(QStringLiteral("counters.qbk")), lines);
     QVERIFY(!request.backupFile.isEmpty());
     Installer installer(request, nullptr, t.installConnection());
+    const bool restored = stored.isEmpty();
     {
         ScriptedPrompts prompts;
-        QVERIFY(installer.run());
-        QCOMPARE(prompts.seen().size(), 0);
+        if (!restored) {
+            prompts.expect(Prompt::Kind::Critical, QStringLiteral("Restore Database"))
+                .textContains(QStringLiteral("The Kelvarin database could not be restored.\nYour backup %1 %2\nNothing "
+                                             "was restored.\n")
+                                  .arg(request.backupFile, refusal));
+        } else if (!refusal.isEmpty()) {
+            // The counter line not taken (the first), named by its place in the file.
+            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Restore Database"),
+                           QStringLiteral("1 counter line of the backup was not taken: the numbers it would carry go "
+                                          "on past the highest stored.\nLine %1: %2\n%3")
+                               .arg(QString::number(rows + 1), refusal, counters.first()));
+        }
+        QCOMPARE(installer.run(), restored);
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(prompts.seen().size(), restored && refusal.isEmpty() ? 0 : 1);
     }
-    QCOMPARE(installer.failures(), 0);
+    QCOMPARE(installer.failures(), refusal.isEmpty() || !restored ? 0 : 1);
     QVERIFY(!installer.restoreIncomplete());
     QString error;
+    if (!restored) {
+        // Nothing switched: no settings, and the database the installation made is gone.
+        QVERIFY(settings->allKeys().isEmpty());
+        QVERIFY(!t.openAsUser(&error));
+        return;
+    }
+    QVERIFY(settingsWritten(request));
     QVERIFY2(t.openAsUser(&error), qPrintable(error));
+    // A new receipt and a new bill, as the till writes them.
     QSqlQuery q(t.userDb());
     qint64 key = 0;
     QVERIFY2(Sql::insertReturningKey(q, QStringLiteral("INSERT INTO Receipt (AccountNumber) VALUES (1)"),
@@ -660,6 +741,98 @@ void TestInstaller::restoreCarriesCounters()
                                      QStringLiteral("MyNumber"), {}, &key),
              qPrintable(q.lastError().text()));
     QCOMPARE(QString::number(key), bill);
+}
+
+void TestInstaller::counterThatCannotBeSet_data()
+{
+    QTest::addColumn<Backend>("backend");
+    // SQLite sets its counters in the restore's transaction as PostgreSQL does, and refuses nothing there.
+    for (const Backend b : {Backend::MariaDb, Backend::PostgreSql})
+        QTest::newRow(qPrintable(TestDatabase::backendName(b))) << b;
+}
+
+// A restore into a shop's database whose receipt counter the database will not set past what the
+// backup's counter had given. MariaDB, which sets its counters once the restore's transaction is over,
+// keeps the restore, numbers on past the highest receipt stored and says so in words; PostgreSQL, which
+// sets them in the transaction, refuses the restore whole in words and switches nothing.
+void TestInstaller::counterThatCannotBeSet()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_TARGET(t, backend);
+    InstallRequest made = t.request();
+    made.updateSettings = false;
+    {
+        ScriptedPrompts prompts;
+        Installer installer(made, nullptr, t.installConnection());
+        QVERIFY(installer.run());
+    }
+    QString error;
+    if (backend == Backend::MariaDb) {
+        // Its account may no longer change the tables.
+        QString database = t.request().database;
+        database.replace(QLatin1Char('_'), QLatin1String("\\_")).replace(QLatin1Char('`'), QLatin1String("``"));
+        int revoked = 0;
+        t.asAdmin([&](QSqlDatabase& admin) {
+            for (const char* host : {"localhost", "%"}) {
+                QSqlQuery q(admin);
+                revoked += q.exec(QStringLiteral("REVOKE ALTER ON `%1`.* FROM %2@'%3'")
+                                      .arg(database, mySqlText(t.request().user), QLatin1String(host)));
+            }
+        });
+        QCOMPARE(revoked, 2);
+    } else {
+        // Its receipts are numbered up to 4.
+        QVERIFY2(t.openAsUser(&error), qPrintable(error));
+        QVERIFY(TestSql::ddl(
+            t.userDb(),
+            QStringLiteral("ALTER SEQUENCE %1 MAXVALUE 4").arg(Schema::sequenceName(QStringLiteral("Receipt")))));
+        t.userDb().close();
+    }
+    const QStringList receiptColumns = {"MyNumber", "MyDate", "AccountNumber", "CashAmount", "Tendered"};
+    QStringList lines = {
+        backupLine(QStringLiteral("Receipt"), receiptColumns, {"1", "2026-03-05", "1", "20.00", "20.00"}),
+        backupLine(QStringLiteral("Receipt"), receiptColumns, {"2", "2026-03-05", "1", "5.00", "5.00"}),
+    };
+    lines << shopLines() << BackupMark::counterLine(QStringLiteral("Receipt"), 5) << BackupMark::line(4);
+    QTemporaryDir dir;
+    InstallRequest request = restoring(t, dir.filePath(QStringLiteral("counter.qbk")), lines);
+    QVERIFY(!request.backupFile.isEmpty());
+    request.create = false;
+    Installer installer(request, nullptr, t.installConnection());
+    const bool my = backend == Backend::MariaDb;
+    {
+        ScriptedPrompts prompts;
+        if (my)
+            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Restore Database"))
+                .textContains(QStringLiteral("The numbering of new receipts could not be set past what the backup had "
+                                             "given, so they are numbered on past the highest stored; the database "
+                                             "refused it: "));
+        else
+            prompts.expect(Prompt::Kind::Critical, QStringLiteral("Restore Database"))
+                .textContains(QStringLiteral("The Kelvarin database could not be restored.\nThe numbering of new "
+                                             "receipts could not be set past the restored ones; the database refused "
+                                             "it: "));
+        QCOMPARE(installer.run(), my);
+        QCOMPARE(prompts.pending(), 0);
+        const QString text = prompts.seen().value(0).text;
+        QVERIFY2(!text.contains(QLatin1String("QPSQL")) && !text.contains(QLatin1String("QMYSQL")) &&
+                     !text.contains(QLatin1String("SELECT setval")) && !text.contains(QLatin1String("ALTER TABLE")),
+                 qPrintable(text));
+    }
+    QVERIFY2(t.openAsUser(&error), qPrintable(error));
+    if (!my) {
+        QVERIFY(settings->allKeys().isEmpty());
+        QCOMPARE(count(t.userDb(), QStringLiteral("Receipt")), 0);
+        return;
+    }
+    QVERIFY(settingsWritten(request));
+    QCOMPARE(installer.failures(), 1);
+    QSqlQuery q(t.userDb());
+    qint64 key = 0;
+    QVERIFY2(Sql::insertReturningKey(q, QStringLiteral("INSERT INTO Receipt (AccountNumber) VALUES (1)"),
+                                     QStringLiteral("MyNumber"), {}, &key),
+             qPrintable(q.lastError().text()));
+    QCOMPARE(key, qint64(3));
 }
 
 void TestInstaller::restoreBackup()
@@ -1064,15 +1237,22 @@ void TestInstaller::hostileBackups()
         box = notABackup + QStringLiteral("it holds no row of a Kelvarin table.\nNothing was restored.") + takenBack;
         break;
     case Hostile::ForeignCounters: {
-        // Only the counters of printed numbers, by their names, with a number a key holds.
+        // Only the counters of printed numbers, by their names, with a number a key holds. The lines
+        // not taken are no rows: the end mark does not count them.
         const QStringList foreign = {QStringLiteral("-- Kelvarin counter: Clients has given 99"),
-                                     QStringLiteral("-- Kelvarin counter: Receipt; DROP TABLE Clients has given 9"),
-                                     QStringLiteral("-- Kelvarin counter: Receipt has given 99999999999")};
-        content = shop + row(1) + (foreign.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8() + mark(6);
+                                     QStringLiteral("-- Kelvarin counter: Receipt gave 9"),
+                                     QStringLiteral("-- Kelvarin counter: Receipt has given 99999999999999999999"),
+                                     QStringLiteral("-- Kelvarin counter: Receipt; DROP TABLE Clients has given 9")};
+        content = shop + row(1) + (foreign.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8() + mark(3);
         clients = 1;
-        box = QStringLiteral("3 of 6 lines of the backup were skipped:");
-        for (int i = 0; i < foreign.size(); ++i)
-            box += QStringLiteral("\nLine %1: it does not store a row of a Kelvarin table.\n").arg(i + 4) + foreign.at(i);
+        const QStringList why = {QStringLiteral("it names no counter a backup carries (Receipt, Invoice)."),
+                                 QStringLiteral("it does not say what a counter has given."),
+                                 QStringLiteral("it leaves no next number: a receipt is numbered up to 2147483647.")};
+        box = QStringLiteral("4 counter lines of the backup were not taken: the numbers they would carry go on past "
+                             "the highest stored.");
+        for (int i = 0; i < why.size(); ++i)
+            box += QStringLiteral("\nLine %1: %2\n").arg(QString::number(i + 4), why.at(i)) + foreign.at(i);
+        box += QStringLiteral("\n...");
         break;
     }
     case Hostile::NoShop:

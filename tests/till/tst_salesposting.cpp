@@ -1,9 +1,11 @@
+#include "PrinterSink.h"
+#include "RestoreRequest.h"
 #include "Teardown.h"
 #include "TestDatabase.h"
-#include "PrinterSink.h"
 #include "TestMain.h"
 #include "TestSql.h"
 
+#include "core/BackupMark.h"
 #include "core/DbConnection.h"
 #include "core/LoginCode.h"
 #include "core/Platform.h"
@@ -54,6 +56,8 @@ private Q_SLOTS:
 
     void saleOnAccount_data();
     void saleOnAccount();
+    void billNumberAfterRestore_data();
+    void billNumberAfterRestore();
     void cashSaleComesBackUnderItsNumber_data() { TestDatabase::addBackendRows(); }
     void cashSaleComesBackUnderItsNumber();
     void cashSaleOnTheUsersCashAccount_data();
@@ -162,6 +166,18 @@ void ringUpSale(QTreeWidget* list)
     addLine(list, {"2", "Beer crate", "20.00", "Inventory", "BEER", "Bar", "12.00", "Y"});
     addLine(list, {"1", "Steak", "90.00", "Inventory", "STEAK", "Grill", "40.00", "N"});
     addLine(list, {"", "No onions", "0.00", "Remarks", "", "", "0.00", ""});
+}
+
+// The sale of ringUpSale on the client's account, through "F8 Print Bill" with its preview answered: true
+// when the preview came and nothing else.
+bool billPrinted(Sales* window)
+{
+    utils->setDetails(kClient);
+    ringUpSale(window->VendListView);
+    ScriptedPrompts prompts;
+    prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
+    window->processInvoice();
+    return prompts.pending() == 0;
 }
 
 QString value(const QSqlDatabase& db, const QString& sql, const Sql::Bindings& values = {})
@@ -419,6 +435,47 @@ void TestSalesPosting::saleOnAccount()
     QCOMPARE(m_window->TabWidget2->currentIndex(), 1);
     QCOMPARE(utils->mode, 0);
     QCOMPARE(m_window->reservedInvoiceNumber, -1);
+}
+
+void TestSalesPosting::billNumberAfterRestore_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("given"); // what the backup's bill counter line says it has given
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "bill counter at the top").constData()) << b << QStringLiteral("2147483647");
+        QTest::newRow((n + "bill counter one below the top").constData()) << b << QStringLiteral("2147483646");
+    }
+}
+
+// The next bill of a shop restored from a backup whose bill counter line leaves no next number (a
+// damaged or edited file): the restore names the line, and the till numbers the bill past the highest
+// stored. A counter one below the highest key is carried: the bill gets the highest key.
+void TestSalesPosting::billNumberAfterRestore()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, given);
+    BUILD(t, backend);
+    const bool atTop = given == QLatin1String("2147483647");
+    const QString fileName = m_dir->filePath(QStringLiteral("shop.qbk"));
+    {
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QString backup =
+            QStringLiteral("REPLACE INTO Invoice (MyNumber,MyDate,AccountNumber,Status) VALUES "
+                           "('7','2024-01-14 10:00:00','1','C')\n-- Kelvarin counter: Invoice has given %1\n%2\n")
+                .arg(given, BackupMark::line(1));
+        QVERIFY(file.write(backup.toUtf8()) > 0);
+    }
+    QVERIFY(restoreDone(restoreRequest(t, fileName), QStringLiteral("restore"), atTop));
+    QSqlDatabase::removeDatabase(QStringLiteral("restore"));
+    const QString highest = value(t.db(), QStringLiteral("SELECT MAX(MyNumber) FROM Invoice"));
+
+    QVERIFY(billPrinted(m_window));
+    QCOMPARE(invoices(t.db()).last(),
+             QStringLiteral("%1|%2|C|Mia")
+                 .arg(atTop ? QString::number(highest.toLongLong() + 1) : QStringLiteral("2147483647"))
+                 .arg(kClient));
 }
 
 // A cash sale: the order pass brings the bill back into the sale list, the sale pass posts the list in its
@@ -940,14 +997,7 @@ void TestSalesPosting::processWithTheSessionLost()
     QSqlDatabase admin;
     QVERIFY(signInWithAdmin(t, &admin));
     Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
-    utils->setDetails(kClient);
-    ringUpSale(m_window->VendListView);
-    {
-        ScriptedPrompts prompts;
-        prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
-        m_window->processInvoice();
-        QCOMPARE(prompts.pending(), 0);
-    }
+    QVERIFY(billPrinted(m_window));
     const auto pay = [&] {
         utils->setDetails(kClient);
         m_window->refreshReceipt(kClient);

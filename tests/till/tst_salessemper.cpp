@@ -927,6 +927,7 @@ void TestSalesSemper::printedNumberAfterRestore_data()
 {
     QTest::addColumn<Backend>("from");
     QTest::addColumn<Backend>("to");
+    QTest::addColumn<bool>("counterAtTop"); // the backup's receipt counter line edited to the highest key
     const QList<QPair<Backend, Backend>> moves = {
         {Backend::Sqlite, Backend::Sqlite},     {Backend::Sqlite, Backend::MariaDb},
         {Backend::Sqlite, Backend::PostgreSql}, {Backend::MariaDb, Backend::Sqlite},
@@ -934,14 +935,18 @@ void TestSalesSemper::printedNumberAfterRestore_data()
         {Backend::PostgreSql, Backend::PostgreSql},
     };
     for (const auto& [from, to] : moves)
-        QTest::addRow("%s to %s", qPrintable(TestDatabase::backendName(from)), qPrintable(TestDatabase::backendName(to)))
-            << from << to;
+        QTest::addRow("%s to %s", qPrintable(TestDatabase::backendName(from)),
+                      qPrintable(TestDatabase::backendName(to)))
+            << from << to << false;
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql})
+        QTest::addRow("%s, receipt counter at the top", qPrintable(TestDatabase::backendName(b))) << b << b << true;
 }
 
 void TestSalesSemper::printedNumberAfterRestore()
 {
     QFETCH(Backend, from);
     QFETCH(Backend, to);
+    QFETCH(bool, counterAtTop);
     KELVARIN_OPEN_SCHEMA(t, from, true);
     // Declared before the till on it: the restored database outlives it.
     TestDatabase restored(to, QStringLiteral("restored"));
@@ -1001,14 +1006,22 @@ void TestSalesSemper::printedNumberAfterRestore()
         w->backup();
         QCOMPARE(prompts.pending(), 0);
     }
+    if (counterAtTop) {
+        // As a damaged or edited file has it: a counter with no next number a receipt can have.
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray content = file.readAll();
+        const QByteArray given = "-- Kelvarin counter: Receipt has given 2\n";
+        QVERIFY(content.contains(given));
+        content.replace(given, "-- Kelvarin counter: Receipt has given 2147483647\n");
+        QVERIFY(file.resize(0) && file.write(content) == content.size());
+    }
     QString error;
     QVERIFY2(restored.createSchema(&error), qPrintable(error));
-    {
-        ScriptedPrompts prompts; // no box: the backup is whole and every line restores
-        Installer installer(restoreRequest(restored, fileName), nullptr, QStringLiteral("restored"));
-        QVERIFY(installer.run());
-        QCOMPARE(installer.failures(), 0);
-    }
+    // No box when the backup is whole and every line restores; one that names a counter line not taken.
+    int failures = -1;
+    QVERIFY(restoreDone(restoreRequest(restored, fileName), QStringLiteral("restored"), counterAtTop, &failures));
+    QCOMPARE(failures, counterAtTop ? 1 : 0);
     const QSqlDatabase copy = QSqlDatabase::database(QStringLiteral("restored"));
     QCOMPARE(rows(copy, QStringLiteral("SELECT MyNumber FROM Receipt")), QStringList{"1"});
 
@@ -1027,8 +1040,10 @@ void TestSalesSemper::printedNumberAfterRestore()
         till.processReceipt();
         QCOMPARE(prompts.pending(), 0);
     }
-    QCOMPARE(printed, (QStringList{"1", "2", "3"}));
-    QCOMPARE(rows(copy, QStringLiteral("SELECT MyNumber FROM Receipt ORDER BY MyNumber")), (QStringList{"1", "3"}));
+    // Past the number given and taken back; without the counter, past the highest receipt stored.
+    QCOMPARE(printed, (QStringList{"1", "2", counterAtTop ? "2" : "3"}));
+    QCOMPARE(rows(copy, QStringLiteral("SELECT MyNumber FROM Receipt ORDER BY MyNumber")),
+             (QStringList{"1", counterAtTop ? "2" : "3"}));
 }
 
 // Edit > Preferences confirmed untouched at a till with the hotel link on and neither a server nor a
