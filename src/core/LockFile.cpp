@@ -433,8 +433,9 @@ QString LockFile::ownFolder(QString* fault)
         return reason.isEmpty() ? ownFolderOverride() : refuse(ownFolderOverride(), reason);
     }
     const QString home = QDir::homePath() + QStringLiteral("/.Ondrema/Kelvarin/locks");
-    QDir().mkpath(QFileInfo(home).absolutePath());
-    const QString homeReason = privateFolderFault(home);
+    QString homeReason = privateFolderFault(home);
+    if (!homeReason.isEmpty() && QDir().mkpath(QFileInfo(home).absolutePath()))
+        homeReason = privateFolderFault(home); // the folders above it made first
     if (homeReason.isEmpty())
         return home;
     // A home that cannot be written (a service account's): a folder of this account's beside the
