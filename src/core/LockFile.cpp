@@ -160,25 +160,6 @@ QString folderFault(const QString& path, const QString& reason)
     return tr("The lock folder %1 cannot be used: %2.").arg(QDir::toNativeSeparators(path), reason);
 }
 
-// Removes the file at `name` in the folder `dir` when it is a file nobody holds the kernel's lock on.
-void removeUnlocked(int dir, const QByteArray& name, LockFile::Folder where)
-{
-    struct stat status = {};
-    if (::fstatat(dir, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
-        (where == LockFile::Folder::Own && status.st_uid != ::geteuid()))
-        return;
-    const int fd = ::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    struct stat opened = {};
-    struct stat named = {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
-        ::fstatat(dir, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && opened.st_dev == named.st_dev &&
-        opened.st_ino == named.st_ino)
-        ::unlinkat(dir, name.constData(), 0);
-    ::close(fd);
-}
-
 const char kMaking[] = ".new-";
 
 // A name of this program's own beside `name`: `kind`, the process number and a count.
@@ -398,25 +379,29 @@ void LockFile::release()
     }
 }
 
-bool LockFile::isMaking(const QString& name, const QString& lockName)
+QString LockFile::lockNameOf(const QString& name)
 {
-    return name.startsWith(lockName + QLatin1String(kMaking));
+    const qsizetype making = name.indexOf(QLatin1String(kMaking));
+    return making < 0 ? name : name.left(making);
 }
 
 void LockFile::removeStale(const QString& folder, const QString& name, Folder where)
 {
-    const qsizetype making = name.indexOf(QLatin1String(kMaking));
-    if (making < 0) {
+    LockFile file(folder, name, where);
+    if (lockNameOf(name) == name) {
         // Taking over a stale lock and giving it up removes its file; a held one stays.
-        LockFile file(folder, name, where);
         if (file.take())
             file.release();
         return;
     }
+    // A file a program was making: removed once nobody holds it, as a stale lock file is.
     const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return;
-    removeUnlocked(dir, QFile::encodeName(name), where);
+    struct stat status = {};
+    if (::fstatat(dir, QFile::encodeName(name).constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(status.st_mode) && (where == Folder::Shared || status.st_uid == ::geteuid()))
+        file.lookAtFile(dir);
     ::close(dir);
 }
 

@@ -44,8 +44,9 @@ public:
     // Removes what a stopped program left at `name` in `folder`: its lock file once no program holds it,
     // or a file it was making when it stopped.
     static void removeStale(const QString& folder, const QString& name, Folder where);
-    // Whether `name` is a file a program makes on its way to the lock file `lockName`.
-    static bool isMaking(const QString& name, const QString& lockName);
+    // The lock file whose name is `name`, or that a file named `name` was made for (a program makes a
+    // lock file under a name of its own first).
+    static QString lockNameOf(const QString& name);
 
     // This account's own folder of lock files, made where missing and checked: a folder of this account,
     // not a link, that only it may enter (made so where it was not). Under the home folder; where that

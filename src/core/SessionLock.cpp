@@ -377,18 +377,12 @@ void SessionLock::removeStale(const QSqlDatabase& db)
     for (const QString& name : names) {
         // <prefix><kind>-<number>, or a file a program was making on its way there; nothing else
         // (QLockFile's own ".rmlock" files among them).
-        QString lock = name;
-        const bool making = name.contains(QLatin1String(".new-"));
-        if (making)
-            lock = name.left(name.indexOf(QLatin1String(".new-")));
-        const QStringList parts = lock.mid(prefix.size()).split(QLatin1Char('-'));
+        const QStringList parts = LockFile::lockNameOf(name).mid(prefix.size()).split(QLatin1Char('-'));
         bool kindRead = false;
         bool numberRead = false;
         const int kind = parts.value(0).toInt(&kindRead);
         parts.value(1).toLongLong(&numberRead);
         if (parts.size() != 2 || !kindRead || !numberRead || (kind != int(Kind::DayEnd) && kind != int(Kind::Receipt)))
-            continue;
-        if (making && !LockFile::isMaking(name, lock))
             continue;
         if (server && !onTheMachineToo(db, Kind(kind)))
             continue;

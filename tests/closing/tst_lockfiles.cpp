@@ -24,15 +24,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <optional>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using TestSql::exec;
 using TestSql::rows;
@@ -54,30 +50,16 @@ bool cashSale(const QSqlDatabase& db, const char* status)
                 {{QStringLiteral("status"), QString::fromLatin1(status)}});
 }
 
-// Leaves `words` in the lock file at `path`.
-bool leaveLockFile(const QString& path, const QByteArray& words)
+// Leaves at `path` a lock file saying what `says` names: "empty", "garbled", "this program" (of this
+// boot), "another boot" (this program's number, written before the machine last started).
+bool leaveLockFile(const QString& path, const QString& says)
 {
+    if (says == QLatin1String("this program") || says == QLatin1String("another boot"))
+        return FileLocks::nameThisProgram(path, says == QLatin1String("another boot"));
+    const QByteArray words = says == QLatin1String("garbled") ? QByteArray("garbage") : QByteArray();
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(words) == words.size();
 }
-
-// Keeps the kernel's lock on the file at `path`, as the program that made it does while it runs; the
-// lock ends when the object goes, as it ends when a program stops.
-struct Holder {
-    int fd = -1;
-    bool hold(const QString& path)
-    {
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    }
-    void letGo()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-    ~Holder() { letGo(); }
-};
 
 // The lock files beside the SQLite database's own file, by name.
 QStringList lockFiles(const QSqlDatabase& db)
@@ -178,33 +160,25 @@ QString TestLockFiles::dayEnd(Sales& window, bool refused)
 void TestLockFiles::lockLeftBehind_data()
 {
     QTest::addColumn<QString>("lock");
-    QTest::addColumn<QByteArray>("words");
+    QTest::addColumn<QString>("says");
     QTest::addColumn<bool>("held");
     QTest::addColumn<bool>("link");
-    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
-                            QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
-                            QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n';
-    const QList<std::pair<const char*, QByteArray>> files = {
-        {"empty", QByteArray()},
-        {"garbled", QByteArray("garbage")},
-        {"this program", self + QSysInfo::bootUniqueId() + '\n'},
-        {"another boot", self + "5f0c2a3e-8d41-4b7a-9e26-1c3d5a7b9f00\n"},
-    };
     for (const char* lock : {"day-end", "receipt"}) {
-        for (const auto& [name, words] : files) {
-            QTest::addRow("%s, %s, nobody holds it", lock, name)
-                << QString::fromLatin1(lock) << words << false << false;
-            QTest::addRow("%s, %s, held", lock, name) << QString::fromLatin1(lock) << words << true << false;
+        for (const char* says : {"empty", "garbled", "this program", "another boot"}) {
+            QTest::addRow("%s, %s, nobody holds it", lock, says)
+                << QString::fromLatin1(lock) << QString::fromLatin1(says) << false << false;
+            QTest::addRow("%s, %s, held", lock, says)
+                << QString::fromLatin1(lock) << QString::fromLatin1(says) << true << false;
         }
         QTest::addRow("%s, held, the database named through a link", lock)
-            << QString::fromLatin1(lock) << QByteArray() << true << true;
+            << QString::fromLatin1(lock) << QStringLiteral("empty") << true << true;
     }
 }
 
 void TestLockFiles::lockLeftBehind()
 {
     QFETCH(QString, lock);
-    QFETCH(QByteArray, words);
+    QFETCH(QString, says);
     QFETCH(bool, held);
     QFETCH(bool, link);
     const bool dayEndLock = lock == QLatin1String("day-end");
@@ -227,10 +201,10 @@ void TestLockFiles::lockLeftBehind()
     // Beside it the same left by a till stopped with a receipt that no longer waits for it (voided
     // since): the removal of stale lock files at the start of a run takes it away once nobody holds it.
     const QString stray = database + QStringLiteral(".lock-2-999");
-    QVERIFY(leaveLockFile(path, words));
-    QVERIFY(leaveLockFile(stray, words));
-    Holder holder;
-    Holder strayHolder;
+    QVERIFY(leaveLockFile(path, says));
+    QVERIFY(leaveLockFile(stray, says));
+    FileLocks::Holder holder;
+    FileLocks::Holder strayHolder;
     if (held) {
         QVERIFY(holder.hold(path));
         QVERIFY(strayHolder.hold(stray));

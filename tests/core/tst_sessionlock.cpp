@@ -1,3 +1,4 @@
+#include "FileLocks.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "TestSql.h"
@@ -21,9 +22,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -37,61 +36,20 @@ QByteArray wordsOf(qint64 pid, const QString& program, const QString& host, cons
     return words;
 }
 
-// Makes at `path` what a row names: "fifo", "folder", "device", "link to a file" (the file `target`),
-// "link to a fifo", "dangling link". False when the system would not.
+// Makes at `path` what a row names: a fifo, a folder, a device, a link to a file (the file `target`), a
+// link to a fifo there, or a link to nothing. False when the system would not.
 bool plant(const QString& what, const QString& path, const QString& target)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const QByteArray aim = QFile::encodeName(target);
-    if (what == QLatin1String("fifo"))
-        return ::mkfifo(name.constData(), 0666) == 0;
-    if (what == QLatin1String("folder"))
-        return QDir().mkdir(path);
-    if (what == QLatin1String("device"))
-        return ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0; // as /dev/null
     if (what == QLatin1String("link to a file")) {
         QFile file(target);
-        return file.open(QIODevice::WriteOnly) && file.write("kept\n") == 5 && QFile::link(target, path);
+        return file.open(QIODevice::WriteOnly) && file.write("kept\n") == 5 && FileLocks::plant("link", path, target);
     }
     if (what == QLatin1String("link to a fifo"))
-        return ::mkfifo(aim.constData(), 0666) == 0 && QFile::link(target, path);
+        return FileLocks::plant("fifo", target) && FileLocks::plant("link", path, target);
     if (what == QLatin1String("dangling link"))
-        return QFile::link(target, path);
-    return false;
+        return FileLocks::plant("link", path, target);
+    return FileLocks::plant(what, path);
 }
-
-// Counts what happens to a file while it is watched: any open of it, read or write.
-class Watch
-{
-public:
-    explicit Watch(const QString& path)
-    {
-        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (m_fd >= 0 && QFileInfo::exists(path))
-            ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(),
-                                IN_OPEN | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF);
-    }
-    ~Watch()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    // The events since the watch began.
-    int events() const
-    {
-        char buffer[4096];
-        int count = 0;
-        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
-            for (char* at = buffer; at < buffer + n;
-                 at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
-                ++count;
-        }
-        return count;
-    }
-
-private:
-    int m_fd = -1;
-};
 
 } // namespace
 
@@ -153,7 +111,9 @@ void TestSessionLock::whatStandsAtTheName()
         QVERIFY(other.tryLock(0));
     else if (!standing.isEmpty() && !gone && !plant(standing, path, target))
         QSKIP("this system does not let the test make it");
-    const Watch watch(target);
+    // What a link points at lies in a folder of its own, watched.
+    FileLocks::Watch watch;
+    QVERIFY(watch.add(elsewhere.path()));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locks"));
         db.setDatabaseName(database);
@@ -176,7 +136,7 @@ void TestSessionLock::whatStandsAtTheName()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("locks"));
     // Whatever a link pointed at was neither opened nor changed.
-    QCOMPARE(watch.events(), 0);
+    QCOMPARE(watch.events(), QStringList());
 
     // In this account's own lock folder the same is set aside, and the lock is taken.
     if (standing.isEmpty() || gone || standing == QLatin1String("lock"))
@@ -191,7 +151,7 @@ void TestSessionLock::whatStandsAtTheName()
              1);
     file.release();
     QVERIFY(!QFileInfo::exists(own.filePath(name)));
-    QCOMPARE(watch.events(), 0);
+    QCOMPARE(watch.events(), QStringList());
 }
 
 void TestSessionLock::heldByItsKernelLockAlone_data()
@@ -223,20 +183,18 @@ void TestSessionLock::heldByItsKernelLockAlone()
     QFETCH(bool, locked);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("shop.db.lock-2-7"));
-    int holder = -1;
-    const auto closing = qScopeGuard([&holder] {
-        if (holder >= 0)
-            ::close(holder);
-    });
+    // Beside it, the file a program was making on its way to that lock file when it stopped (or still
+    // makes, holding it).
+    const QString making = path + QStringLiteral(".new-2147483600-0");
+    FileLocks::Holder holder;
+    FileLocks::Holder makingHolder;
     const auto leave = [&] {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(words) != words.size())
-            return false;
-        file.close();
-        if (!locked)
-            return true;
-        holder = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        return holder >= 0 && ::flock(holder, LOCK_EX | LOCK_NB) == 0;
+        for (const QString& file : {path, making}) {
+            QFile f(file);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(words) != words.size())
+                return false;
+        }
+        return !locked || (holder.hold(path) && makingHolder.hold(making));
     };
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locks"));
@@ -249,6 +207,7 @@ void TestSessionLock::heldByItsKernelLockAlone()
             QVERIFY(leave());
         SessionLock::removeStale(db);
         QCOMPARE(QFileInfo::exists(path), locked);
+        QCOMPARE(QFileInfo::exists(making), locked);
 
         if (!locked)
             QVERIFY(leave());

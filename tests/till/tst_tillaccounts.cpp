@@ -1,4 +1,5 @@
 #include "FakeSemper.h"
+#include "FileLocks.h"
 #include "HotelFixture.h"
 #include "StationProcess.h"
 #include "TestDatabase.h"
@@ -137,28 +138,11 @@ bool makeFolder(const QString& path, uid_t owner, mode_t mode)
            ::chmod(name.constData(), mode) == 0;
 }
 
-// What `kind` ("fifo", "link" or "file") another account, `owner`, leaves at `path`: a fifo, a link to
-// `target`, or a lock file as an earlier version of this program wrote one, naming a program that runs
-// (this one).
+// What `kind` ("fifo", "link" or "lock file") another account, `owner`, leaves at `path`: a fifo, a link
+// to `target`, or a lock file naming a program that runs (this one).
 bool plant(const QString& kind, const QString& path, uid_t owner, const QString& target)
 {
-    const QByteArray name = QFile::encodeName(path);
-    if (kind == QLatin1String("fifo")) {
-        if (::mkfifo(name.constData(), 0666) != 0)
-            return false;
-    } else if (kind == QLatin1String("link")) {
-        if (::symlink(QFile::encodeName(target).constData(), name.constData()) != 0)
-            return false;
-    } else {
-        QFile file(path);
-        const QByteArray words = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
-                                 QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
-                                 QSysInfo::machineHostName().toUtf8() + '\n';
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(words) != words.size())
-            return false;
-        file.close();
-    }
-    return ::lchown(name.constData(), owner, owner) == 0;
+    return FileLocks::plant(kind, path, target) && ::lchown(QFile::encodeName(path).constData(), owner, owner) == 0;
 }
 
 // The file at `path` as lstat sees it: what stays the same while nobody opens it to write, moves,
@@ -176,63 +160,6 @@ QString looks(const QString& path)
         .arg(status.st_mtim.tv_sec)
         .arg(status.st_mtim.tv_nsec);
 }
-
-// What happens in some folders, as the kernel tells it: every name in them opened, written, made,
-// removed, moved or changed, and every write or change of the folders themselves. Looking at a folder
-// itself (opening it to read) is no event here.
-class Watch
-{
-public:
-    Watch()
-        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-    }
-    ~Watch()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Watch(const Watch&) = delete;
-    Watch& operator=(const Watch&) = delete;
-
-    bool add(const QString& folder)
-    {
-        const int wd = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
-                                           IN_OPEN | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE |
-                                               IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
-                                               IN_DONT_FOLLOW | IN_ONLYDIR);
-        if (wd < 0)
-            return false;
-        m_folders.insert(wd, folder);
-        return true;
-    }
-    // What happened since the watch began, as "<folder>/<name> <events in hex>".
-    QStringList events()
-    {
-        QStringList seen;
-        alignas(struct inotify_event) char buffer[16384];
-        for (;;) {
-            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
-            if (n <= 0)
-                return seen;
-            for (ssize_t at = 0; at < n;) {
-                const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
-                at += ssize_t(sizeof(struct inotify_event) + event->len);
-                const bool named = event->len > 0 && event->name[0] != '\0';
-                const uint32_t itself = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
-                if (!named && (event->mask & itself) == 0)
-                    continue;
-                seen << QStringLiteral("%1/%2 %3")
-                            .arg(m_folders.value(event->wd), named ? QFile::decodeName(event->name) : QString())
-                            .arg(event->mask, 0, 16);
-            }
-        }
-    }
-
-private:
-    int m_fd;
-    QHash<int, QString> m_folders;
-};
 
 // Why `path` is not the receipt's lock file held by a program of the account `uid` in a folder of that
 // account's own: empty when it is.
@@ -316,16 +243,16 @@ void TestTillAccounts::plantedFiles_data()
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<int>("till");        // the account the till runs as
     QTest::addColumn<QString>("home");    // "own", "link", "another's" or "none" (/nonexistent)
-    QTest::addColumn<QString>("planted"); // "fifo", "link" or "file"
+    QTest::addColumn<QString>("planted"); // "fifo", "link" or "lock file"
     for (const Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
         QTest::newRow((n + "root, its home, fifos").constData()) << b << 0 << "own" << "fifo";
         QTest::newRow((n + "root, its home's lock folder a link, fifos").constData()) << b << 0 << "link" << "fifo";
         QTest::newRow((n + "root, its home's lock folder a link, links").constData()) << b << 0 << "link" << "link";
         QTest::newRow((n + "root, its home's lock folder nobody's, files").constData())
-            << b << 0 << "another's" << "file";
+            << b << 0 << "another's" << "lock file";
         QTest::newRow((n + "nobody, its home, fifos").constData()) << b << kNobody << "own" << "fifo";
-        QTest::newRow((n + "nobody, no home, files").constData()) << b << kNobody << "none" << "file";
+        QTest::newRow((n + "nobody, no home, files").constData()) << b << kNobody << "none" << "lock file";
         QTest::newRow((n + "nobody, no home, links").constData()) << b << kNobody << "none" << "link";
     }
 }
@@ -390,7 +317,7 @@ void TestTillAccounts::plantedFiles()
         for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
             before << folder + QLatin1Char('/') + name + QLatin1Char(' ') + looks(folder + QLatin1Char('/') + name);
     QCOMPARE(before.size(), folders.size());
-    Watch watch;
+    FileLocks::Watch watch;
     for (const QString& folder : std::as_const(folders))
         QVERIFY2(watch.add(folder), qPrintable(folder));
 
