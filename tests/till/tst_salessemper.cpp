@@ -1,4 +1,5 @@
 #include "FakeSemper.h"
+#include "FileLocks.h"
 #include "HotelFixture.h"
 #include "Installer.h"
 #include "RestoreRequest.h"
@@ -94,6 +95,8 @@ private Q_SLOTS:
     void receiptCharge();
     void receiptWithoutCharge_data() { TestDatabase::addBackendRows(); }
     void receiptWithoutCharge();
+    void receiptLockHeld_data();
+    void receiptLockHeld();
     void sessionEndsAfterTheCharge_data() { TestDatabase::addBackendRows(); }
     void sessionEndsAfterTheCharge();
     void chargeRefusedDuringADayEnd_data() { TestDatabase::addBackendRows(); }
@@ -488,6 +491,88 @@ void TestSalesSemper::receiptWithoutCharge()
     }
     QCOMPARE(server.received.size(), 2);
     QCOMPARE(w->clears, 1);
+}
+
+void TestSalesSemper::receiptLockHeld_data()
+{
+    // What keeps the lock of receipt 1 from the till: "program" another program of this machine holding
+    // its lock file (on the servers, the machine's), "station" another station holding the server's lock,
+    // "fifo" a fifo at the lock file's name beside an SQLite database.
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("holder");
+    for (const Backend backend : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray name = TestDatabase::backendName(backend).toUtf8();
+        QTest::newRow((name + ", another program here").constData()) << backend << QStringLiteral("program");
+        if (backend == Backend::Sqlite)
+            QTest::newRow((name + ", a fifo").constData()) << backend << QStringLiteral("fifo");
+        else
+            QTest::newRow((name + ", another station").constData()) << backend << QStringLiteral("station");
+    }
+}
+
+// A receipt whose lock another holds is not posted: the till's box says who holds it, or which file
+// stands in the way and why, and the sale stays on screen. Once the lock is free, F8 Process posts it
+// under the same number.
+void TestSalesSemper::receiptLockHeld()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, holder);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(build(t.db()));
+    SemperSales* w = m_window;
+    w->refreshReceipt(kClient);
+    const bool sqlite = backend == Backend::Sqlite;
+    const QString file = sqlite ? t.db().databaseName() + QStringLiteral(".lock-2-1")
+                                : SessionLock::machineFile(t.db(), SessionLock::Kind::Receipt, 1);
+    QString expected;
+    FileLocks::Holder program;
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("station"), &error), qPrintable(error));
+    QSqlDatabase station = QSqlDatabase::database(QStringLiteral("station"));
+    if (holder == QLatin1String("program")) {
+        QVERIFY(FileLocks::plant(QStringLiteral("lock file"), file));
+        QVERIFY(program.hold(file));
+        expected = QStringLiteral("It is held by %1 (process %2) on this machine.")
+                       .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+                       .arg(QCoreApplication::applicationPid());
+    } else if (holder == QLatin1String("fifo")) {
+        QVERIFY(FileLocks::plant(QStringLiteral("fifo"), file));
+        expected = QStringLiteral("The lock file %1 could not be made: a fifo stands at its name.").arg(file);
+    } else {
+        QSqlQuery q(station);
+        QVERIFY(q.exec(backend == Backend::MariaDb
+                           ? QStringLiteral("SELECT GET_LOCK(CONCAT(DATABASE(), '.kelvarin.2.1'), 0)")
+                           : QStringLiteral("SELECT pg_try_advisory_lock(2, 1)")));
+        QVERIFY(q.next() && q.value(0).toBool());
+        expected = QStringLiteral("It is held by another station.");
+    }
+
+    w->CashAmountEdit->setText(QStringLiteral("103.50"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"))
+            .textContains(QStringLiteral("Receipt # 1 was not posted: a receipt is posted only under its own lock, "
+                                         "and the lock could not be taken. ") +
+                          expected + QStringLiteral(" Nothing was written; the sale stays on screen."));
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt")), QStringList{"0"});
+    QCOMPARE(w->clears, 0);
+
+    program.letGo();
+    if (holder == QLatin1String("fifo"))
+        QVERIFY(QFile::remove(file));
+    if (holder == QLatin1String("station"))
+        QVERIFY(QSqlQuery(station).exec(backend == Backend::MariaDb ? QStringLiteral("SELECT RELEASE_ALL_LOCKS()")
+                                                                    : QStringLiteral("SELECT pg_advisory_unlock_all()")));
+    {
+        ScriptedPrompts prompts;
+        w->processReceipt();
+    }
+    QCOMPARE(w->clears, 1);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt")), QStringList{"1"});
+    QVERIFY(!QFileInfo::exists(file));
 }
 
 // The same user logs in at another station while the till waits for the hotel's answer to a charge:
