@@ -564,8 +564,9 @@ void TestSalesSemper::receiptLockHeld()
     if (holder == QLatin1String("fifo"))
         QVERIFY(QFile::remove(file));
     if (holder == QLatin1String("station"))
-        QVERIFY(QSqlQuery(station).exec(backend == Backend::MariaDb ? QStringLiteral("SELECT RELEASE_ALL_LOCKS()")
-                                                                    : QStringLiteral("SELECT pg_advisory_unlock_all()")));
+        QVERIFY(QSqlQuery(station).exec(backend == Backend::MariaDb
+                                            ? QStringLiteral("SELECT RELEASE_ALL_LOCKS()")
+                                            : QStringLiteral("SELECT pg_advisory_unlock_all()")));
     {
         ScriptedPrompts prompts;
         w->processReceipt();
