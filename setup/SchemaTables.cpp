@@ -268,6 +268,10 @@ const std::vector<Table>& tables()
             // receipt (its host name): it asks again when it next starts. Written with the receipt, so
             // that a till stopped at any moment after leaves it; '' once the answer has been carried out.
             {"HotelUndecided", "VARCHAR(255)", "''", NotNull, Key::None, 0},
+            // While the receipt is undecided, the till program that holds it (TillProcess: its machine,
+            // boot, process and that process's start): no other program asks about the receipt while that
+            // one runs. '' on receipts an earlier version marked.
+            {"HotelTill", "VARCHAR(255)", "''", NotNull, Key::None, 0},
         }},
         {"Supply", {
             {"Company", "VARCHAR(255)", "''", NotNull, Key::None, 0},

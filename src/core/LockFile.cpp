@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QScopeGuard>
 #include <QSysInfo>
 
@@ -35,14 +34,6 @@ void pause(LockFile::MakingStep step)
     const auto stop = makingPause();
     if (stop)
         stop(step);
-}
-
-QMutex folderMutex;
-
-QString& ownFolderOverride()
-{
-    static QString folder;
-    return folder;
 }
 
 // The name of the program that runs as process `pid` (as the system tells it to its owner), empty when
@@ -125,42 +116,10 @@ QString whatStands(const struct stat& status)
     return tr("something that is no file stands at its name");
 }
 
-// Why the folder at `path` cannot be this account's own lock folder, made where missing; empty when it
-// can (it is then private).
-QString privateFolderFault(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-        return qt_error_string(errno);
-    struct stat status = {};
-    if (::lstat(name.constData(), &status) != 0)
-        return qt_error_string(errno);
-    if (S_ISLNK(status.st_mode))
-        return tr("it is a symbolic link");
-    if (!S_ISDIR(status.st_mode))
-        return qt_error_string(ENOTDIR);
-    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return qt_error_string(errno);
-    const auto closing = qScopeGuard([fd] { ::close(fd); });
-    struct stat opened = {};
-    if (::fstat(fd, &opened) != 0)
-        return qt_error_string(errno);
-    if (opened.st_dev != status.st_dev || opened.st_ino != status.st_ino)
-        return tr("it was replaced while it was looked at");
-    if (opened.st_uid != ::geteuid())
-        return tr("it belongs to another account");
-    if ((opened.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)
-        return qt_error_string(errno);
-    return QString();
-}
-
-QString folderFault(const QString& path, const QString& reason)
-{
-    return tr("The lock folder %1 cannot be used: %2.").arg(QDir::toNativeSeparators(path), reason);
-}
-
 const char kMaking[] = ".new-";
+
+// Every till of the shop reads it, whatever account it runs as; only its maker writes it.
+constexpr mode_t kMode = 0644;
 
 // A name of this program's own beside `name`: `kind`, the process number and a count.
 QByteArray besideName(const QByteArray& name, const char* kind)
@@ -171,10 +130,9 @@ QByteArray besideName(const QByteArray& name, const char* kind)
 
 } // namespace
 
-LockFile::LockFile(QString folder, QString name, Folder where)
+LockFile::LockFile(QString folder, QString name)
     : m_folder(std::move(folder))
     , m_name(std::move(name))
-    , m_where(where)
 {
 }
 
@@ -230,10 +188,10 @@ bool LockFile::take()
                 look = make(dir);
             else
                 fail(qt_error_string(errno));
-        } else if (S_ISREG(status.st_mode) && (m_where == Folder::Shared || status.st_uid == ::geteuid())) {
+        } else if (S_ISREG(status.st_mode)) {
             look = lookAtFile(dir);
         } else {
-            look = setAside(dir, whatStands(status));
+            fail(whatStands(status));
         }
         if (look == Look::Free) {
             m_dir = dir;
@@ -284,10 +242,9 @@ LockFile::Look LockFile::make(int dir)
 {
     const QByteArray name = QFile::encodeName(m_name);
     const QByteArray making = besideName(name, kMaking);
-    const mode_t mode = m_where == Folder::Own ? 0600 : 0644;
     // Made, locked and named under a name of its own, then linked to the lock's name: whoever finds a
     // file at the name finds it locked and named.
-    const int fd = ::openat(dir, making.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd = ::openat(dir, making.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kMode);
     if (fd < 0) {
         if (errno == EEXIST)
             return Look::Again; // the name is taken: the next try has another
@@ -327,8 +284,7 @@ LockFile::Look LockFile::make(int dir)
 LockFile::Look LockFile::makeInPlace(int dir)
 {
     const QByteArray name = QFile::encodeName(m_name);
-    const mode_t mode = m_where == Folder::Own ? 0600 : 0644;
-    const int fd = ::openat(dir, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd = ::openat(dir, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kMode);
     if (fd < 0) {
         if (errno == EEXIST)
             return Look::Again;
@@ -348,20 +304,6 @@ LockFile::Look LockFile::makeInPlace(int dir)
     }
     m_fd = fd;
     return Look::Free;
-}
-
-LockFile::Look LockFile::setAside(int dir, const QString& what)
-{
-    // Only this account (or the system's administrator) writes in its own folder: what stands there is
-    // its own, and goes out of the way under another name.
-    if (m_where == Folder::Own) {
-        const QByteArray name = QFile::encodeName(m_name);
-        const QByteArray aside = besideName(name, ".aside-");
-        if (::renameat(dir, name.constData(), dir, aside.constData()) == 0 || errno == ENOENT)
-            return Look::Again;
-    }
-    fail(what);
-    return Look::Failed;
 }
 
 void LockFile::release()
@@ -385,9 +327,9 @@ QString LockFile::lockNameOf(const QString& name)
     return making < 0 ? name : name.left(making);
 }
 
-void LockFile::removeStale(const QString& folder, const QString& name, Folder where)
+void LockFile::removeStale(const QString& folder, const QString& name)
 {
-    LockFile file(folder, name, where);
+    LockFile file(folder, name);
     if (lockNameOf(name) == name) {
         // Taking over a stale lock and giving it up removes its file; a held one stays.
         if (file.take())
@@ -400,51 +342,9 @@ void LockFile::removeStale(const QString& folder, const QString& name, Folder wh
         return;
     struct stat status = {};
     if (::fstatat(dir, QFile::encodeName(name).constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(status.st_mode) && (where == Folder::Shared || status.st_uid == ::geteuid()))
+        S_ISREG(status.st_mode))
         file.lookAtFile(dir);
     ::close(dir);
-}
-
-QString LockFile::ownFolder(QString* fault)
-{
-    QMutexLocker guard(&folderMutex);
-    const auto refuse = [fault](const QString& path, const QString& reason) {
-        if (fault)
-            *fault = folderFault(path, reason);
-        return QString();
-    };
-    if (!ownFolderOverride().isEmpty()) {
-        const QString reason = privateFolderFault(ownFolderOverride());
-        return reason.isEmpty() ? ownFolderOverride() : refuse(ownFolderOverride(), reason);
-    }
-    const QString home = QDir::homePath() + QStringLiteral("/.Ondrema/Kelvarin/locks");
-    QString homeReason = privateFolderFault(home);
-    if (!homeReason.isEmpty() && QDir().mkpath(QFileInfo(home).absolutePath()))
-        homeReason = privateFolderFault(home); // the folders above it made first
-    if (homeReason.isEmpty())
-        return home;
-    // A home that cannot be written (a service account's): a folder of this account's beside the
-    // system's temporary files, the same for each of its programs.
-    const QString uid = QString::number(::geteuid());
-    const QString shared = QDir::tempPath() + QStringLiteral("/kelvarin-locks-") + uid;
-    if (privateFolderFault(shared).isEmpty())
-        return shared;
-    // That name taken by another account: one of this program's own, which no other program sees.
-    static QString own;
-    if (own.isEmpty()) {
-        QByteArray pattern = QFile::encodeName(shared + QStringLiteral("-XXXXXX"));
-        if (::mkdtemp(pattern.data()))
-            own = QFile::decodeName(pattern);
-    }
-    if (!own.isEmpty() && privateFolderFault(own).isEmpty())
-        return own;
-    return refuse(home, homeReason);
-}
-
-void LockFile::setOwnFolder(const QString& folder)
-{
-    QMutexLocker guard(&folderMutex);
-    ownFolderOverride() = folder;
 }
 
 void LockFile::setMakingPause(std::function<void(MakingStep)> pause)

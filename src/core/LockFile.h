@@ -11,18 +11,13 @@
 // whatever it names, and is taken over.
 //
 // Nothing at a lock's name is opened through a link or in a way that can block: a link, a fifo, a
-// device, a folder or a socket there is no lock file. In this account's own lock folder (only this
-// account writes there) such a thing is set aside; in a folder others share (beside an SQLite database)
-// the lock is refused in words that name it. A file of another account is never opened to write.
+// device, a folder or a socket there is no lock file, and the lock is refused in words that name it. A
+// file of another account is never opened to write.
 class LockFile
 {
 public:
-    enum class Folder {
-        Shared, // the folder of an SQLite database, which every till of the shop writes
-        Own,    // this account's own lock folder (ownFolder())
-    };
-
-    LockFile(QString folder, QString name, Folder where);
+    // `folder` is one every till of the shop writes (an SQLite database's).
+    LockFile(QString folder, QString name);
     ~LockFile(); // gives the lock up when it holds it
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;
@@ -43,19 +38,10 @@ public:
 
     // Removes what a stopped program left at `name` in `folder`: its lock file once no program holds it,
     // or a file it was making when it stopped.
-    static void removeStale(const QString& folder, const QString& name, Folder where);
+    static void removeStale(const QString& folder, const QString& name);
     // The lock file whose name is `name`, or that a file named `name` was made for (a program makes a
     // lock file under a name of its own first).
     static QString lockNameOf(const QString& name);
-
-    // This account's own folder of lock files, made where missing and checked: a folder of this account,
-    // not a link, that only it may enter (made so where it was not). Under the home folder; where that
-    // cannot be used (a service account's home that does not exist), a folder of this account's in the
-    // system's temporary folder; where another account holds that name, one of this program's own.
-    // Empty, with the reason in `fault`, when none can be made.
-    static QString ownFolder(QString* fault = nullptr);
-    // Tests stand in for another machine, or share one folder among their processes. Empty: as above.
-    static void setOwnFolder(const QString& folder);
 
     // The steps of making a lock file after which a program may be stopped for long (a suspended
     // machine): made but not yet locked, locked and named but not yet at its name. `pause` runs after
@@ -68,13 +54,11 @@ private:
     Look lookAtFile(int dir);
     Look make(int dir);
     Look makeInPlace(int dir);
-    Look setAside(int dir, const QString& what);
     bool atName(int dir, int fd) const;
     void fail(const QString& reason);
 
     QString m_folder;
     QString m_name;
-    Folder m_where;
     int m_dir = -1; // the folder, while the lock is held
     int m_fd = -1;
     QString m_failure;

@@ -33,6 +33,14 @@ QHash<QString, Taken>& registry()
     return held;
 }
 
+// The receipts' locks on the servers that lock objects of this program have taken and not given up, by
+// key, whatever became of the sessions they were taken on. Call with registryMutex held.
+QHash<QString, const SessionLock*>& claims()
+{
+    static QHash<QString, const SessionLock*> taken;
+    return taken;
+}
+
 // Whether this program holds the lock `key` on a session that has not ended. Call with registryMutex
 // held.
 bool heldHere(const QString& key)
@@ -80,44 +88,13 @@ std::unique_ptr<LockFile> sqliteLockFile(const QSqlDatabase& db, SessionLock::Ki
 {
     const QFileInfo database(sqliteFile(db));
     return std::make_unique<LockFile>(database.absolutePath(),
-                                      database.fileName() + QStringLiteral(".lock-%1-%2").arg(int(kind)).arg(number),
-                                      LockFile::Folder::Shared);
-}
-
-// A server as the programs of this machine name it: the loopback by any of its names is one server, and
-// a port left to the driver is the driver's.
-QString serverOf(const QSqlDatabase& db)
-{
-    QString host = db.hostName().trimmed().toLower();
-    if (host.isEmpty() || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1"))
-        host = QStringLiteral("localhost");
-    int port = db.port();
-    if (port <= 0)
-        port = DbConnection::family(db) == DbFamily::MySql ? 3306 : 5432;
-    return QStringLiteral("%1:%2").arg(host).arg(port);
-}
-
-// The start of this machine's lock files for the database of `db` on its server: named by the server, its
-// port and the database (hashed, so that any name makes a file name of its own).
-QString machinePrefix(const QSqlDatabase& db)
-{
-    const QByteArray database = (QString::number(int(DbConnection::family(db))) + QLatin1Char('|') + serverOf(db) +
-                                 QLatin1Char('|') + db.databaseName())
-                                    .toUtf8();
-    return QString::fromLatin1(QCryptographicHash::hash(database, QCryptographicHash::Sha256).toHex().left(32)) +
-           QStringLiteral(".lock-");
-}
-
-// The name of this machine's lock file for `kind` and `number` of the database of `db` on its server.
-QString machineLockName(const QSqlDatabase& db, SessionLock::Kind kind, qint64 number)
-{
-    return machinePrefix(db) + QStringLiteral("%1-%2").arg(int(kind)).arg(number);
+                                      database.fileName() + QStringLiteral(".lock-%1-%2").arg(int(kind)).arg(number));
 }
 
 // A receipt whose outcome is open belongs to the program that posted it for as long as that program
 // runs: on the servers, a lock that ends with the database session cannot say so (the session may end
-// while the program runs on), so the lock is held on the program's machine too.
-bool onTheMachineToo(const QSqlDatabase& db, SessionLock::Kind kind)
+// while the program runs on), so this program keeps it from its other windows until it is given up.
+bool claimedUntilUnlocked(const QSqlDatabase& db, SessionLock::Kind kind)
 {
     return kind == SessionLock::Kind::Receipt && DbConnection::family(db) != DbFamily::Sqlite;
 }
@@ -155,36 +132,12 @@ bool SessionLock::tryOnce()
 {
     m_failure.clear();
     m_holder.clear();
-    {
-        QMutexLocker guard(&registryMutex);
-        if (heldHere(m_key)) {
-            m_holder = QCoreApplication::translate("SessionLock", "It is held by another window of this program.");
-            return false;
-        }
+    const bool claimed = claimedUntilUnlocked(m_db, m_kind);
+    if (heldHereByAnother()) {
+        m_holder = QCoreApplication::translate("SessionLock", "It is held by another window of this program.");
+        return false;
     }
     const quint64 session = DbConnection::session(m_db);
-    // This machine's lock file first: while the program that holds it runs, the lock is not taken here,
-    // even where its session (and the server's lock with it) has ended. Kept when it was held already
-    // (the lock taken again on a new session).
-    bool madeNow = false;
-    if (onTheMachineToo(m_db, m_kind)) {
-        madeNow = !m_machine || !m_machine->held();
-        if (madeNow) {
-            QString fault;
-            const QString folder = LockFile::ownFolder(&fault);
-            if (folder.isEmpty()) {
-                m_failure = fault;
-                return false;
-            }
-            m_machine =
-                std::make_unique<LockFile>(folder, machineLockName(m_db, m_kind, m_number), LockFile::Folder::Own);
-            if (!m_machine->take()) {
-                m_failure = m_machine->failure();
-                m_holder = m_machine->holder();
-                return false;
-            }
-        }
-    }
     bool taken = false;
     switch (DbConnection::family(m_db)) {
     case DbFamily::MySql: {
@@ -215,17 +168,27 @@ bool SessionLock::tryOnce()
         break;
     }
     }
-    if (!taken) {
-        if (madeNow)
-            m_machine->release();
+    if (!taken)
         return false;
-    }
     QMutexLocker guard(&registryMutex);
     registry().insert(m_key, {m_db.connectionName(), session});
+    if (claimed) {
+        claims().insert(m_key, this);
+        m_claimed = true;
+    }
     m_session = session;
     m_locked = true;
     return true;
 }
+bool SessionLock::heldHereByAnother() const
+{
+    QMutexLocker guard(&registryMutex);
+    if (heldHere(m_key))
+        return true;
+    const auto claim = claims().constFind(m_key);
+    return claim != claims().constEnd() && *claim != this;
+}
+
 bool SessionLock::tryLock(int waitMs)
 {
     if (isLocked())
@@ -237,11 +200,7 @@ bool SessionLock::tryLock(int waitMs)
         if (tryOnce())
             return true;
         // Held by this program: nothing it does can end while this one waits.
-        const bool here = [this] {
-            QMutexLocker guard(&registryMutex);
-            return heldHere(m_key);
-        }();
-        if (here || !m_failure.isEmpty() || clock.elapsed() >= waitMs)
+        if (heldHereByAnother() || !m_failure.isEmpty() || clock.elapsed() >= waitMs)
             return false;
         QThread::msleep(ulong(qBound(qint64(1), qint64(waitMs) - clock.elapsed(), qint64(20))));
     }
@@ -249,11 +208,16 @@ bool SessionLock::tryLock(int waitMs)
 
 void SessionLock::unlock()
 {
-    // This machine's lock file is this program's whatever became of its session: it goes last, once the
-    // server's lock has gone.
-    const auto machine = qScopeGuard([this] {
-        if (m_machine)
-            m_machine->release();
+    // The claim is this program's whatever became of its session: it goes last, once the server's lock
+    // has gone.
+    const auto claim = qScopeGuard([this] {
+        if (!m_claimed)
+            return;
+        m_claimed = false;
+        QMutexLocker guard(&registryMutex);
+        const auto found = claims().constFind(m_key);
+        if (found != claims().constEnd() && *found == this)
+            claims().erase(found);
     });
     if (!m_locked)
         return;
@@ -293,7 +257,7 @@ bool SessionLock::isLocked() const
 
 bool SessionLock::stillHeld() const
 {
-    if (!isLocked() || (m_machine && !m_machine->held()))
+    if (!isLocked())
         return false;
     switch (DbConnection::family(m_db)) {
     case DbFamily::MySql: {
@@ -346,32 +310,13 @@ bool SessionLock::isHeld(const QSqlDatabase& db, Kind kind, qint64 number)
     }
 }
 
-QString SessionLock::machineFile(const QSqlDatabase& db, Kind kind, qint64 number)
-{
-    if (!onTheMachineToo(db, kind))
-        return QString();
-    const QString folder = LockFile::ownFolder();
-    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + machineLockName(db, kind, number);
-}
-
-QString SessionLock::machineFolder()
-{
-    return LockFile::ownFolder();
-}
-
 void SessionLock::removeStale(const QSqlDatabase& db)
 {
-    const bool server = DbConnection::family(db) != DbFamily::Sqlite;
-    QString prefix = machinePrefix(db);
-    QString folder = server ? LockFile::ownFolder() : QString();
-    if (!server) {
-        const QFileInfo database(sqliteFile(db));
-        prefix = database.fileName() + QStringLiteral(".lock-");
-        folder = database.absolutePath();
-    }
-    if (folder.isEmpty())
+    if (DbConnection::family(db) != DbFamily::Sqlite)
         return;
-    const LockFile::Folder where = server ? LockFile::Folder::Own : LockFile::Folder::Shared;
+    const QFileInfo database(sqliteFile(db));
+    const QString prefix = database.fileName() + QStringLiteral(".lock-");
+    const QString folder = database.absolutePath();
     const QStringList names =
         QDir(folder).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
@@ -384,15 +329,8 @@ void SessionLock::removeStale(const QSqlDatabase& db)
         parts.value(1).toLongLong(&numberRead);
         if (parts.size() != 2 || !kindRead || !numberRead || (kind != int(Kind::DayEnd) && kind != int(Kind::Receipt)))
             continue;
-        if (server && !onTheMachineToo(db, Kind(kind)))
-            continue;
-        LockFile::removeStale(folder, name, where);
+        LockFile::removeStale(folder, name);
     }
-}
-
-void SessionLock::setMachineFolder(const QString& folder)
-{
-    LockFile::setOwnFolder(folder);
 }
 
 void SessionLock::setMakingPause(std::function<void(MakingStep)> pause)

@@ -14,13 +14,11 @@
 // MariaDB a user lock of the server (named after the database), on PostgreSQL an advisory lock of the
 // database, on SQLite a lock file beside the database file (LockFile: held while its program runs).
 //
-// A receipt's lock on the servers is held on the program's machine too, by the same kind of lock file in
-// this account's own lock folder, which every program of the account on this machine shares: the
-// database session may end (a dropped network) while the program that holds the receipt runs on, and a
-// second program must not take the receipt over until the first has stopped. The file is taken before
-// the server's lock and kept until the lock is given up, lost session or not; taking the lock again on a
-// new session keeps it. A program of another account does not see it: to that program the receipt is
-// held by the server's lock alone, as to a station on another machine.
+// A receipt's lock on the servers ends with its session, which may end (a dropped network) while the
+// program that holds the receipt runs on: a lock object that took it keeps it in this program until it
+// is given up, so that another window of this program does not take the receipt over meanwhile. Other
+// programs tell a receipt's till still running from what the till wrote with the receipt in the
+// database (TillProcess), not from this lock.
 //
 // The servers let one connection take its own lock again, and two windows of one program share a
 // connection: a lock this program holds is refused to a second taker in this program too. A lock ends
@@ -53,51 +51,40 @@ public:
     // when the question failed.
     bool stillHeld() const;
 
-    // Why the last try failed when the lock is not held elsewhere: the lock file that could not be made
-    // (or the lock folder that cannot be used), its path and the reason, as a sentence to show. Empty
-    // when another holds it.
+    // Why the last try failed when the lock is not held elsewhere: the lock file that could not be made,
+    // its path and the reason, as a sentence to show. Empty when another holds it.
     QString failure() const { return m_failure; }
     // Who holds the lock when the last try found it held, as far as this program can tell: another of
-    // its windows, a program on this machine (by what its lock file says), or another station. A
-    // sentence to show; empty when that could not be told.
+    // its windows, a program on this machine (by what its lock file beside an SQLite database says), or
+    // another station. A sentence to show; empty when that could not be told.
     QString holder() const { return m_holder; }
 
-    // Removes the lock files that programs since stopped have left behind for the database: beside an
-    // SQLite database, on the servers this machine's (a receipt voided after its till was stopped keeps
-    // its lock file otherwise).
+    // Removes the lock files that programs since stopped have left beside an SQLite database (a receipt
+    // voided after its till was stopped keeps its lock file otherwise). The servers keep no lock files.
     static void removeStale(const QSqlDatabase& db);
 
     // Whether anybody holds the lock, this program included. A lock that cannot be asked about
-    // counts as held. On the servers the server is asked, not this machine's lock files (a program on
-    // another machine cannot see them): a lock whose session has ended is not held here.
+    // counts as held. On the servers the server is asked: a lock whose session has ended is not held
+    // there.
     static bool isHeld(const QSqlDatabase& db, Kind kind, qint64 number = 0);
-
-    // The lock file that holds the lock on this machine beside the server's lock: a receipt's on the
-    // servers. Empty where there is none (SQLite keeps its lock files beside the database).
-    static QString machineFile(const QSqlDatabase& db, Kind kind, qint64 number = 0);
-    // The folder of those lock files: this account's own (LockFile::ownFolder()).
-    static QString machineFolder();
 
     // See LockFile::setMakingPause().
     using MakingStep = LockFile::MakingStep;
     static void setMakingPause(std::function<void(MakingStep)> pause);
 
-    // The folder of this machine's lock files; tests stand in for another machine, or share one folder
-    // among their processes. Empty: this account's own.
-    static void setMachineFolder(const QString& folder);
-
 private:
     bool tryOnce();
+    // Whether this program holds the lock by another lock object (or another session).
+    bool heldHereByAnother() const;
 
     QSqlDatabase m_db;
     Kind m_kind;
     qint64 m_number;
     QString m_key; // this program's name for it
     std::unique_ptr<LockFile> m_file;
-    // On the servers, a receipt's lock is held on this machine too, by a lock file in this account's own
-    // lock folder: taken before the server's lock, and kept from then until unlock(), whatever becomes of
-    // the session.
-    std::unique_ptr<LockFile> m_machine;
+    // On the servers, a receipt's lock is this program's from the moment it was taken until unlock(),
+    // whatever becomes of the session: no other lock object of this program takes it meanwhile.
+    bool m_claimed = false;
     bool m_locked = false;
     QString m_failure;
     QString m_holder;

@@ -18,8 +18,15 @@ QString receiptsSql()
 QString receiptSql()
 {
     // Found by its key; the marks only say whether it is still this machine's.
-    return QStringLiteral("SELECT AccountNumber, EFTAmount, HotelCharge, CashAmount, CardAmount, ChequeAmount, "
-                          "CouponAmount FROM Receipt WHERE MyNumber=:receipt AND HotelUndecided IN (:machine, :host)");
+    return QStringLiteral(
+        "SELECT AccountNumber, EFTAmount, HotelCharge, CashAmount, CardAmount, ChequeAmount, "
+        "CouponAmount, HotelTill FROM Receipt WHERE MyNumber=:receipt AND HotelUndecided IN (:machine, :host)");
+}
+
+QString takeOverSql()
+{
+    return QStringLiteral("UPDATE Receipt SET HotelTill=:till WHERE MyNumber=:receipt AND HotelUndecided<>'' AND "
+                          "HotelTill=:was");
 }
 
 std::optional<QList<int>> receipts(const QSqlDatabase& db, const QString& machine, const QString& host)

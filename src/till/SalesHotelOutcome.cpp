@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/SqlQuery.h"
+#include "core/TillProcess.h"
 #include "core/Utility.h"
 #include "posting/ReceiptPosting.h"
 #include "till/HotelUndecided.h"
@@ -42,25 +43,26 @@ void Sales::tellTakeBack(TakeBack verdict, int receipt, HotelCharge charge, int 
 {
     // Refused only when the hotel said so.
     const QString why = charge == HotelCharge::Refused ? tr("The hotel refused the charge of receipt # %1").arg(receipt)
-                        : charge == HotelCharge::NotCharged ? tr("Receipt # %1 was not charged to the hotel").arg(receipt)
+                        : charge == HotelCharge::NotCharged
+                            ? tr("Receipt # %1 was not charged to the hotel").arg(receipt)
                         : charge == HotelCharge::NotPrinted
                             ? tr("Receipt # %1 was not printed, so nothing was charged to the hotel").arg(receipt)
                             : tr("Receipt # %1 was not printed").arg(receipt);
     // The customer may hold the printed receipt: its number stays with it.
     const QString onPaper =
-        printed ? QLatin1Char(' ')
-                      + tr("The printed receipt # %1 does not stand; its number is not given to another receipt.")
-                            .arg(receipt)
+        printed ? QLatin1Char(' ') +
+                      tr("The printed receipt # %1 does not stand; its number is not given to another receipt.")
+                          .arg(receipt)
                 : QString();
     switch (verdict) {
     case TakeBack::TakenBack:
         // At the time, the tender on the page says it, unless a receipt was printed; later, the page may
         // show another customer.
         if (later)
-            Prompt::information(this, tr("Kelvarin - Receipt"),
-                                tr("%1: it has been taken back now, and %2 is owed again.")
-                                        .arg(why, utils->numStr(amount, 2))
-                                    + onPaper);
+            Prompt::information(
+                this, tr("Kelvarin - Receipt"),
+                tr("%1: it has been taken back now, and %2 is owed again.").arg(why, utils->numStr(amount, 2)) +
+                    onPaper);
         else if (printed)
             Prompt::warning(this, tr("Kelvarin - Receipt"),
                             tr("%1: it has been taken back, and nothing was paid.").arg(why) + onPaper);
@@ -122,10 +124,10 @@ QString Sales::hotelDecidedElsewhere(int receipt)
         what = tr("it has been voided");
     else if (rows > 0 && voids == 0)
         what = tr("it stands as charged to the hotel");
-    const QString decided = tr("Whether receipt # %1 was charged to the hotel was decided at another till meanwhile")
-                                .arg(receipt);
-    return (what.isEmpty() ? decided : decided + QStringLiteral(": ") + what) + QStringLiteral(". ")
-           + tr("Nothing was done here.");
+    const QString decided =
+        tr("Whether receipt # %1 was charged to the hotel was decided at another till meanwhile").arg(receipt);
+    return (what.isEmpty() ? decided : decided + QStringLiteral(": ") + what) + QStringLiteral(". ") +
+           tr("Nothing was done here.");
 }
 
 Sales::TakeBack Sales::hotelDecided(int receipt)
@@ -149,25 +151,25 @@ Sales::TakeBack Sales::hotelDecided(int receipt)
         Prompt::warning(this, tr("Database error"),
                         tr("Receipt # %1 stands as charged to the hotel, but that could not be kept: the till will "
                            "ask about it again at its next start.")
-                                .arg(receipt)
-                            + QLatin1Char('\n') + (reason.isEmpty() ? tr("The database gave no reason.") : reason));
+                                .arg(receipt) +
+                            QLatin1Char('\n') + (reason.isEmpty() ? tr("The database gave no reason.") : reason));
         return TakeBack::Stands;
     }
 }
 
 bool Sales::carryOutHotelOutcome(const HotelOutcome& outcome, bool later)
 {
-    // Owned again on the session opened since, where the server's lock ended with the old one (the lock
-    // this machine holds, this program kept meanwhile, so no other program here has asked). Should a
+    // Owned again on the session opened since, where the server's lock ended with the old one (no other
+    // program of this machine has asked meanwhile: the receipt names this one, which runs). Should a
     // program elsewhere hold it (one on a machine that goes by the same name, asking), the mark still lets
     // only one answer be carried out.
     if (outcome.lock && !outcome.lock->isLocked())
         outcome.lock->tryLock();
     int countered = -1;
-    const TakeBack verdict = outcome.stands ? hotelDecided(outcome.receipt)
-                                            : takeBackReceipt(outcome.receipt, outcome.account,
-                                                              outcome.charge != HotelCharge::Charged, &countered,
-                                                              outcome.printed);
+    const TakeBack verdict = outcome.stands
+                                 ? hotelDecided(outcome.receipt)
+                                 : takeBackReceipt(outcome.receipt, outcome.account,
+                                                   outcome.charge != HotelCharge::Charged, &countered, outcome.printed);
     if (verdict == TakeBack::Lost)
         return false;
     // Gone when taken back: its number may be another station's receipt under way by now. Decided at
@@ -187,13 +189,11 @@ bool Sales::carryOutHotelOutcome(const HotelOutcome& outcome, bool later)
 
 bool Sales::askUndecided(int receipt)
 {
-    // The till that posted it holds its lock until its outcome has been carried out, and a program that
-    // asks about it holds it from before the question until then: so one asks, never while its own till
-    // still runs (every till on this machine carries the mark). On the servers the till holds it on this
-    // machine too, for as long as it runs, whatever became of its database session.
-    auto lock = std::make_shared<SessionLock>(utils->db(), SessionLock::Kind::Receipt, receipt);
-    if (!lock->tryLock())
-        return false;
+    // The till that posted it named its program with it, and while that program runs (whatever became of
+    // its database session, whatever account this program runs as) the receipt is that till's to decide.
+    // Once it has stopped, one program takes the receipt over by naming itself instead, and asks; it holds
+    // the receipt's lock from before the question until the answer has been carried out, so that no
+    // station elsewhere (one whose machine goes by the same name) asks meanwhile.
     Sql::Query q(utils->db());
     if (!Sql::exec(q, HotelUndecided::receiptSql(),
                    {{QStringLiteral("receipt"), receipt},
@@ -213,7 +213,23 @@ bool Sales::askUndecided(int receipt)
         whole += q.value(column).toDouble();
     outcome.amount = qRound64(whole * 100) / 100.0;
     const QString selection = q.value(2).toString();
+    const QString till = q.value(7).toString();
     q.finish();
+    if (TillProcess::state(till) == TillProcess::State::Runs)
+        return false;
+    auto lock = std::make_shared<SessionLock>(utils->db(), SessionLock::Kind::Receipt, receipt);
+    if (!lock->tryLock())
+        return false;
+    const QString self = TillProcess::self();
+    if (till != self) {
+        if (!Sql::exec(
+                q, HotelUndecided::takeOverSql(),
+                {{QStringLiteral("till"), self}, {QStringLiteral("receipt"), receipt}, {QStringLiteral("was"), till}}))
+            return false;
+        // Decided, or taken over by another program meanwhile: what the row says then is looked at again.
+        if (q.numRowsAffected() != 1)
+            return false;
+    }
     outcome.lock = lock;
     // Asked only after the print: on paper wherever the till prints receipts.
     outcome.printed = Settings::flag(QStringLiteral("/Global/PrintReceipt"), true);

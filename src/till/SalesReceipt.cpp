@@ -14,6 +14,7 @@
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
 #include "core/SqlQuery.h"
+#include "core/TillProcess.h"
 #include "core/SqlTransaction.h"
 #include "core/TypedNumber.h"
 #include "core/Utility.h"
@@ -620,11 +621,13 @@ void Sales::processReceipt()
     int drawn = -1;
     // A receipt charged to the hotel is posted as undecided by this machine, so that wherever the till
     // stops from here on (the power cut while the charge goes out or the question is up), it asks again
-    // at its next start; the mark goes once the outcome has been carried out.
+    // at its next start; the mark goes once the outcome has been carried out. It names this program too:
+    // while it runs, no other program of the machine asks about the receipt.
     Sql::Bindings hotelColumns;
     if (semper)
         hotelColumns = {{QStringLiteral("HotelCharge"), semperSelection.left(255)},
-                        {QStringLiteral("HotelUndecided"), Platform::machineMark(utils->host).left(255)}};
+                        {QStringLiteral("HotelUndecided"), Platform::machineMark(utils->host).left(255)},
+                        {QStringLiteral("HotelTill"), TillProcess::self()}};
     // Held from before the receipt is posted until its print and hotel charge have ended: meanwhile its
     // Journal row is under way ("T"), and no day-end holds it, so that a declined print or a refused
     // charge can still take it back. Without the lock the receipt is not posted.

@@ -4,7 +4,6 @@
 #include "TestSql.h"
 
 #include "core/DbConnection.h"
-#include "core/LockFile.h"
 #include "core/SessionLock.h"
 
 #include <QDateTime>
@@ -55,8 +54,8 @@ bool plant(const QString& what, const QString& path, const QString& target)
 
 // A lock file is held while its holder keeps the kernel's lock on it. What stands at a lock's name that
 // is no lock file is never opened, followed or waited on: beside an SQLite database (a folder the shop's
-// tills share) the lock is refused in words that name it; in this account's own lock folder it is set
-// aside and the lock taken.
+// tills share) the lock is refused in words that name it. On the servers a receipt's lock is kept from
+// this program's other windows until it is given up, whatever became of its session.
 class TestSessionLock : public QObject
 {
     Q_OBJECT
@@ -68,10 +67,8 @@ private Q_SLOTS:
     void heldByItsKernelLockAlone();
     void makerStoppedWhileMakingItsFile_data();
     void makerStoppedWhileMakingItsFile();
-    void ownFolder_data();
-    void ownFolder();
-    void receiptHeldOnTheMachine_data();
-    void receiptHeldOnTheMachine();
+    void receiptKeptFromOtherWindows_data();
+    void receiptKeptFromOtherWindows();
 };
 
 void TestSessionLock::whatStandsAtTheName_data()
@@ -136,21 +133,6 @@ void TestSessionLock::whatStandsAtTheName()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("locks"));
     // Whatever a link pointed at was neither opened nor changed.
-    QCOMPARE(watch.events(), QStringList());
-
-    // In this account's own lock folder the same is set aside, and the lock is taken.
-    if (standing.isEmpty() || gone || standing == QLatin1String("lock"))
-        return;
-    QTemporaryDir own;
-    const QString name = QStringLiteral("0123.lock-2-7");
-    QVERIFY(::rename(QFile::encodeName(path).constData(), QFile::encodeName(own.filePath(name)).constData()) == 0);
-    LockFile file(own.path(), name, LockFile::Folder::Own);
-    QVERIFY2(file.take(), qPrintable(file.failure()));
-    QVERIFY(file.held());
-    QCOMPARE(QDir(own.path()).entryList({name + QStringLiteral(".aside-*")}, QDir::AllEntries | QDir::System).size(),
-             1);
-    file.release();
-    QVERIFY(!QFileInfo::exists(own.filePath(name)));
     QCOMPARE(watch.events(), QStringList());
 }
 
@@ -300,85 +282,18 @@ void TestSessionLock::makerStoppedWhileMakingItsFile()
     QSqlDatabase::removeDatabase(QStringLiteral("locks"));
 }
 
-void TestSessionLock::ownFolder_data()
-{
-    // What stands where this account's lock folder goes under its home, and where the folder is then.
-    QTest::addColumn<QString>("standing");
-    QTest::addColumn<QString>("where");
-    QTest::newRow("nothing") << QString() << QStringLiteral("home");
-    QTest::newRow("a folder open to all") << QStringLiteral("open folder") << QStringLiteral("home");
-    QTest::newRow("a link to a folder") << QStringLiteral("link") << QStringLiteral("temp");
-    QTest::newRow("a file") << QStringLiteral("file") << QStringLiteral("temp");
-    QTest::newRow("a home that cannot be used") << QStringLiteral("no home") << QStringLiteral("temp");
-    QTest::newRow("the temporary name taken too") << QStringLiteral("both taken") << QStringLiteral("own");
-}
-
-// This account's lock folder is a folder of its own that only it enters: under its home where it can be,
-// else one of its own beside the system's temporary files; never one that is a link or open to others.
-void TestSessionLock::ownFolder()
-{
-    QFETCH(QString, standing);
-    QFETCH(QString, where);
-    QTemporaryDir home;
-    QTemporaryDir temp;
-    QTemporaryDir elsewhere;
-    const QByteArray savedHome = qgetenv("HOME");
-    const QByteArray savedTemp = qgetenv("TMPDIR");
-    const auto restore = qScopeGuard([&] {
-        qputenv("HOME", savedHome);
-        qputenv("TMPDIR", savedTemp);
-    });
-    qputenv("HOME", QFile::encodeName(standing == QLatin1String("no home") ? home.filePath(QStringLiteral("file"))
-                                                                           : home.path()));
-    qputenv("TMPDIR", QFile::encodeName(temp.path()));
-    const QString inHome = home.filePath(QStringLiteral(".Ondrema/Kelvarin/locks"));
-    const QString inTemp = temp.filePath(QStringLiteral("kelvarin-locks-%1").arg(::geteuid()));
-    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral(".Ondrema/Kelvarin"))));
-    if (standing == QLatin1String("open folder")) {
-        QVERIFY(QDir().mkdir(inHome));
-        QVERIFY(::chmod(QFile::encodeName(inHome).constData(), 0777) == 0);
-    } else if (standing == QLatin1String("link")) {
-        QVERIFY(QFile::link(elsewhere.path(), inHome));
-    } else if (standing == QLatin1String("file") || standing == QLatin1String("no home")) {
-        QFile file(standing == QLatin1String("file") ? inHome : home.filePath(QStringLiteral("file")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    } else if (standing == QLatin1String("both taken")) {
-        QVERIFY(QFile::link(elsewhere.path(), inHome));
-        QVERIFY(QFile::link(elsewhere.path(), inTemp));
-    }
-    QString fault;
-    const QString folder = LockFile::ownFolder(&fault);
-    QVERIFY2(!folder.isEmpty(), qPrintable(fault));
-    if (where == QLatin1String("home"))
-        QCOMPARE(folder, inHome);
-    else if (where == QLatin1String("temp"))
-        QCOMPARE(folder, inTemp);
-    else
-        QVERIFY2(folder.startsWith(inTemp + QLatin1Char('-')), qPrintable(folder));
-    struct stat status = {};
-    QVERIFY(::lstat(QFile::encodeName(folder).constData(), &status) == 0);
-    QVERIFY(S_ISDIR(status.st_mode));
-    QCOMPARE(status.st_uid, ::geteuid());
-    QCOMPARE(status.st_mode & 0777, mode_t(0700));
-    // Nothing was made through a link.
-    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
-    if (where == QLatin1String("own"))
-        QDir(folder).removeRecursively();
-}
-
-void TestSessionLock::receiptHeldOnTheMachine_data()
+void TestSessionLock::receiptKeptFromOtherWindows_data()
 {
     QTest::addColumn<Backend>("backend");
     QTest::newRow("mariadb") << Backend::MariaDb;
     QTest::newRow("postgresql") << Backend::PostgreSql;
 }
 
-// On the servers a receipt's lock is held on the machine too. Its holder's session ends (a dropped
-// network) and the connection is opened again: the server has let the lock go, and a day-end, which asks
-// the server, takes the receipt for ended; but the holder runs on, so no other taker on this machine gets
-// it, until the holder takes it again on its new session or gives it up. A lock file left by a program
-// that has stopped holds nothing.
-void TestSessionLock::receiptHeldOnTheMachine()
+// A receipt's lock on a server: its holder's session ends (a dropped network) and the connection is
+// opened again. The server has let the lock go, and a day-end, which asks the server, takes the receipt
+// for ended; but the holder runs on, so no other window of this program takes it until the holder takes
+// it again on its new session or gives it up. Nothing is written on the machine for it.
+void TestSessionLock::receiptKeptFromOtherWindows()
 {
     QFETCH(Backend, backend);
     KELVARIN_OPEN_DB(t, backend);
@@ -387,11 +302,8 @@ void TestSessionLock::receiptHeldOnTheMachine()
     QVERIFY2(t.openAnother(QStringLiteral("admin"), &error), qPrintable(error));
     QSqlDatabase holderDb = t.db();
     const QSqlDatabase otherDb = QSqlDatabase::database(QStringLiteral("other"));
-    const QString path = SessionLock::machineFile(holderDb, SessionLock::Kind::Receipt, 7);
-    // In this account's own lock folder: the test's home.
-    QVERIFY2(path.startsWith(QDir::homePath() + QLatin1Char('/')), qPrintable(path));
-    QCOMPARE(SessionLock::machineFile(otherDb, SessionLock::Kind::Receipt, 7), path);
-    QCOMPARE(SessionLock::machineFile(holderDb, SessionLock::Kind::DayEnd), QString());
+    const QStringList homeBefore =
+        QDir(QDir::homePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 
     auto holder = std::make_unique<SessionLock>(holderDb, SessionLock::Kind::Receipt, 7);
     QVERIFY(holder->tryLock());
@@ -400,39 +312,18 @@ void TestSessionLock::receiptHeldOnTheMachine()
     QTRY_VERIFY_WITH_TIMEOUT(!SessionLock::isHeld(otherDb, SessionLock::Kind::Receipt, 7), 60000);
 
     SessionLock taker(otherDb, SessionLock::Kind::Receipt, 7);
-    QVERIFY(!taker.tryLock());
+    QVERIFY(!taker.tryLock(200));
     QCOMPARE(taker.failure(), QString());
-    QVERIFY2(
-        taker.holder().contains(QStringLiteral("(process %1) on this machine").arg(QCoreApplication::applicationPid())),
-        qPrintable(taker.holder()));
-    QVERIFY(QFileInfo::exists(path));
-    SessionLock::removeStale(otherDb); // what a running program holds stays
-    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(taker.holder(), QStringLiteral("It is held by another window of this program."));
     QVERIFY(holder->tryLock()); // on its new session
     QVERIFY(holder->stillHeld());
     QVERIFY(!taker.tryLock());
     holder.reset();
-    QVERIFY(!QFileInfo::exists(path));
     QVERIFY(taker.tryLock());
     QVERIFY(taker.stillHeld());
     taker.unlock();
-    QVERIFY(!QFileInfo::exists(path));
-
-    // A file nobody holds the kernel's lock on holds nothing, whatever it names: a program no longer
-    // running, one of an earlier boot, or this very program.
-    const QByteArray thisHost = QSysInfo::machineHostName().toUtf8();
-    for (const QByteArray& words : {QByteArray("2147483600\nkelvarin\n" + thisHost + '\n'),
-                                    QByteArray::number(QCoreApplication::applicationPid()) + "\nkelvarin\n" + thisHost +
-                                        '\n' + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n'}) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.write(words) == words.size());
-        file.close();
-        SessionLock after(otherDb, SessionLock::Kind::Receipt, 7);
-        QVERIFY2(after.tryLock(), words.constData());
-        after.unlock();
-        QVERIFY(!QFileInfo::exists(path));
-    }
+    QCOMPARE(QDir(QDir::homePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             homeBefore);
 }
 
 KELVARIN_TEST_MAIN(TestSessionLock)

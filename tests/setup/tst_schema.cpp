@@ -100,11 +100,12 @@ QStringList oldShapeList(DbFamily family)
             sql.remove(QStringLiteral(",  PRIMARY KEY (Id)"));
         }
         // Receipts without the link of a counter to the receipt it counters, and without the hotel
-        // charge's undecided mark.
+        // charge's undecided mark and its till.
         if (sql.startsWith(QLatin1String("CREATE TABLE Receipt (")))
             for (const Schema::Column& c : Schema::table(QStringLiteral("Receipt"))->columns)
                 if (QLatin1String(c.name) == QLatin1String("CounterOf") || QLatin1String(c.name) == QLatin1String("HotelCharge")
-                    || QLatin1String(c.name) == QLatin1String("HotelUndecided"))
+                    || QLatin1String(c.name) == QLatin1String("HotelUndecided")
+                    || QLatin1String(c.name) == QLatin1String("HotelTill"))
                     sql.remove(QStringLiteral(",  ") + Schema::columnDefinition(c, family, QStringLiteral("Receipt")));
         sql.remove(kCollation);
         for (const auto& [table, column] : kQuantityColumns) {
@@ -477,10 +478,10 @@ void TestSchema::upgradeOfAnOldDatabase()
                                 [](const Schema::Column& c) { return !Schema::mySqlCollation(c).isEmpty(); });
     // And the journal's keys and waiters: one ALTER for each of the two tables on the servers; SQLite
     // adds one column a statement to the archive and makes Journal again (renaming the copy) to give
-    // it its key. And the receipts' link of a counter and their hotel charge's two columns: one ALTER
+    // it its key. And the receipts' link of a counter and their hotel charge's three columns: one ALTER
     // on the servers, one a column on SQLite.
     QCOMPARE(statements.filter(QStringLiteral("ALTER TABLE")).size(),
-             backend == Backend::Sqlite ? 6 : 3 + (backend == Backend::MariaDb ? withText : 5));
+             backend == Backend::Sqlite ? 7 : 3 + (backend == Backend::MariaDb ? withText : 5));
     {
         SqlTransaction transaction(t.db());
         for (const QString& sql : statements)

@@ -1,7 +1,6 @@
 #include "StationProcess.h"
 
 #include "core/DbConnection.h"
-#include "core/SessionLock.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -42,10 +41,6 @@ void useHome(const QTemporaryDir& home)
     qputenv("HOME", (kept.isEmpty() ? home.path() : kept).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
     qputenv("KELVARIN_TEST_NO_SERIAL", "1");
-    // The stations of a test are programs of one account on one machine: they share its lock folder.
-    const QString locks = qEnvironmentVariable("KELVARIN_STATION_LOCKS");
-    if (!locks.isEmpty())
-        SessionLock::setMachineFolder(locks);
 }
 
 bool openDatabase(QString* error)
@@ -63,7 +58,6 @@ bool openDatabase(QString* error)
 QProcess* start(const TestDatabase& t, const QStringList& arguments, const Naming& naming)
 {
     QProcessEnvironment env = stationEnvironment(t, naming);
-    env.insert(QStringLiteral("KELVARIN_STATION_LOCKS"), SessionLock::machineFolder());
     auto* process = new QProcess;
     process->setProcessEnvironment(env);
     process->setProgram(QCoreApplication::applicationFilePath());
@@ -77,7 +71,6 @@ QProcess* start(const TestDatabase& t, const QStringList& arguments, const Namin
 QProcess* start(const TestDatabase& t, const QStringList& arguments, const Apart& apart)
 {
     QProcessEnvironment env = stationEnvironment(t, {});
-    env.remove(QStringLiteral("KELVARIN_STATION_LOCKS"));
     env.insert(QString::fromLatin1(kKeptHome), apart.home);
     env.insert(QStringLiteral("HOME"), apart.home);
     env.insert(QStringLiteral("TMPDIR"), apart.temp);
@@ -151,26 +144,32 @@ void Talk::tell(const QString& line)
     m_process->write((line + QLatin1Char('\n')).toUtf8());
 }
 
+QString Talk::next()
+{
+    QDeadlineTimer deadline(90000);
+    while (!m_process->canReadLine() && m_process->state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        if (m_events == Events::Run)
+            QTest::qWait(20);
+        else
+            m_process->waitForReadyRead(1000);
+    }
+    if (!m_process->canReadLine() && m_process->state() == QProcess::Running)
+        return QStringLiteral("silent");
+    if (!m_process->canReadLine())
+        return QStringLiteral("ended: ") + QString::fromLocal8Bit(m_process->readAllStandardError());
+    return QString::fromUtf8(m_process->readLine()).trimmed();
+}
+
 QStringList Talk::until(const QString& last)
 {
     QStringList said;
     for (;;) {
-        QDeadlineTimer deadline(90000);
-        while (!m_process->canReadLine() && m_process->state() != QProcess::NotRunning && !deadline.hasExpired()) {
-            if (m_events == Events::Run)
-                QTest::qWait(20);
-            else
-                m_process->waitForReadyRead(1000);
-        }
-        if (!m_process->canReadLine() && m_process->state() == QProcess::Running)
-            return said << QStringLiteral("silent");
-        if (!m_process->canReadLine())
-            return said << QStringLiteral("ended: ") + QString::fromLocal8Bit(m_process->readAllStandardError());
-        const QString line = QString::fromUtf8(m_process->readLine()).trimmed();
+        const QString line = next();
         if (line == last)
             return said;
         said << line;
-        if (line.startsWith(QLatin1String("question ")))
+        if (line.startsWith(QLatin1String("question ")) || line == QLatin1String("silent") ||
+            line.startsWith(QLatin1String("ended: ")))
             return said;
     }
 }

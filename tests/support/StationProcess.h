@@ -32,8 +32,7 @@ struct Naming {
 QProcess* start(const TestDatabase& t, const QStringList& arguments, const Naming& naming = {});
 
 // A station that is a program of its own on this machine, as a till of another account (or of the test's
-// account, started apart) is: it shares no lock folder with the test and its other stations, and finds
-// its own from the home and temporary folder given here, which it keeps.
+// account, started apart) is: it keeps the home and temporary folder given here.
 struct Apart {
     int uid = -1; // the account it runs as, its own group with it; -1: the test's
     int gid = -1;
@@ -70,6 +69,8 @@ public:
     // Started (a station that could not be started is none).
     bool started();
     void tell(const QString& line);
+    // The next line it says; "silent" or "ended: <its errors>" as below.
+    QString next();
     // What it says up to the line `last` (left out), or up to a question (kept: it waits there for an
     // answer); "silent" when it said nothing more for long (a station that hangs), "ended: <its errors>"
     // when it ended.

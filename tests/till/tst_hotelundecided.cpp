@@ -1,6 +1,7 @@
 #include "FakeSemper.h"
 #include "FileLocks.h"
 #include "HotelFixture.h"
+#include "HotelStation.h"
 #include "ScriptedPrompts.h"
 #include "StationProcess.h"
 #include "TestDatabase.h"
@@ -11,6 +12,7 @@
 #include "core/Platform.h"
 #include "core/SessionLock.h"
 #include "core/Settings.h"
+#include "core/TillProcess.h"
 #include "core/Utility.h"
 #include "mainwindow/Sales.h"
 
@@ -21,8 +23,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -38,224 +40,6 @@ using namespace Hotel;
 using TestSql::exec;
 using TestSql::rows;
 
-class HotelSales : public Sales
-{
-public:
-    using Sales::Sales;
-    using Sales::hotelOutcomes;
-    void clear() override {}
-};
-
-// The till's limit in these tests: long enough for the lookups on a busy machine.
-const int kLimit = 2000;
-const QString kHouseBar = QStringLiteral("7,HOUSE BAR");
-// The question about receipt 1 when `charged` of it went to the hotel.
-QString question(const QString& charged)
-{
-    return QStringLiteral("The hotel did not answer the charge of receipt # 1, so whether account 7 (HOUSE BAR) was "
-                          "charged %1 is unknown.")
-        .arg(charged);
-}
-const QString kQuestion = question(QStringLiteral("103.50"));
-// The question as a station process says it.
-QString asked(const QString& charged)
-{
-    return QStringLiteral("question ") + question(charged)
-           + QStringLiteral("  Check with the hotel. Was account 7 (HOUSE BAR) charged?");
-}
-// The boxes of a take-back.
-const QString kTakenBackLater =
-    QStringLiteral("Receipt # 1 was not charged to the hotel: it has been taken back now, and 103.50 is owed again.");
-const QString kLostTakeBack = QStringLiteral(
-    "Receipt # 1 was not charged to the hotel, but the connection to the database was lost before it could be taken "
-    "back. It is taken back as soon as the database can be reached again; there is nothing to void.");
-QString countered(int counter, const QString& amount)
-{
-    return QStringLiteral("Receipt # 1 was not charged to the hotel, but a day-end or a payment at another station "
-                          "had used the receipt meanwhile, so it could no longer be taken back. Receipt # %1 of minus "
-                          "its amount was posted instead: nothing was charged, and %2 is owed again.")
-        .arg(counter)
-        .arg(amount);
-}
-// The box of an answer that found receipt 1 decided at another till meanwhile.
-QString decidedElsewhere(const QString& what)
-{
-    return QStringLiteral("Whether receipt # 1 was charged to the hotel was decided at another till meanwhile: %1. "
-                          "Nothing was done here.")
-        .arg(what);
-}
-const QString kWasTakenBack = QStringLiteral("it has been taken back, and what it paid is owed again");
-// A box as a station process says it.
-QString box(const QString& text)
-{
-    return QStringLiteral("box Kelvarin - Receipt|") + text;
-}
-// Expects the till's box `text`: the one that says a receipt was taken back later informs, the rest warn.
-void expectBox(ScriptedPrompts& prompts, const QString& text)
-{
-    prompts.expect(text == kTakenBackLater ? Prompt::Kind::Information : Prompt::Kind::Warning,
-                   QStringLiteral("Kelvarin - Receipt"), text);
-}
-// The station that posts the charge, and another one.
-const QString kHere = QStringLiteral("till-a");
-const QString kElsewhere = QStringLiteral("till-b");
-
-// The receipts' hotel marks as "number|undecided station".
-QStringList marks(const QSqlDatabase& db)
-{
-    return rows(db, QStringLiteral("SELECT MyNumber, HotelUndecided FROM Receipt ORDER BY MyNumber"));
-}
-
-// --- the station process ------------------------------------------------------------------------------
-
-// What a station tells the test, a line each: "question <text>" when the cashier is asked whether the hotel
-// charged a receipt, "box <title>|<text>" for every other box, "ready" once its window is up, "done" once
-// its "F8 Process" has ended, "ticked" after each tick of its window's timer. What the test tells a
-// station, a line each: "Yes" or "No" at the question, "tick" to tick its window's timer; an empty line
-// (or none: the test has ended) stops it.
-using StationProcess::heard;
-using StationProcess::say;
-
-// What a station says of a prompt it did not expect, and its answer: the escape button.
-Prompt::Answer unexpected(const Prompt::Request& r)
-{
-    std::fprintf(stderr, "station: unexpected %s\n", qPrintable(r.text));
-    Prompt::Answer a;
-    a.button = r.escapeButton;
-    return a;
-}
-
-// A processed day-end at another station, its documents closed: prints "receipts <numbers>" and
-// "onacc <On Acc. total>".
-int dayEndStation()
-{
-    DayEnd seen;
-    int document = 0;
-    Prompt::setHandler([&](const Prompt::Request& r) {
-        Prompt::Answer a;
-        if (r.kind == Prompt::Kind::Information && r.title == QLatin1String("Kelvarin - Cash Up")) {
-            a.button = int(r.buttons.indexOf(QStringLiteral("&Print/Process")));
-            return a;
-        }
-        if (r.kind == Prompt::Kind::Dialog && r.dialog->objectName() == QLatin1String("DocPrintGui")) {
-            readDayEndDocument(++document, &seen);
-            a.button = int(QDialog::Rejected);
-            return a;
-        }
-        return unexpected(r);
-    });
-    if (!openUtility())
-        return 3;
-    utils->cashUp();
-    std::printf("receipts %s\nonacc %s\n", qPrintable(seen.receipts.join(QLatin1Char(','))),
-                qPrintable(seen.onAccount));
-    return document == 5 ? 0 : 5;
-}
-
-// "--station <stop> <port> [<cash> [<charged>]]": a till on the database of the KELVARIN_STATION_*
-// variables, its station named kHere, charges BLOGGS's 103.50 to HOUSE BAR at the hotel on <port> (all of
-// it, what <cash> taken in cash leaves of it, or <charged> alone). With <stop> "question" it says the
-// question once the cashier is asked whether the charge was made, and waits there to be killed; with
-// "answer" it waits there for the test's answer; with "sending" it waits for an answer that never comes
-// (the test kills it once the charge is in). With "charge" or "preview" it first says "session <number>"
-// (its database session, which the test ends) and its window's timer ticks only when told: with "charge"
-// it waits as long as the hotel takes to answer, with "preview" its receipt is previewed, and it says
-// "preview" there and closes it unprinted once the test says so. With "start" it charges nothing: a
-// program started again on that machine, its window on BLOGGS; with "twin" the same on another machine
-// that goes by the same host name. Then (answered, or started) it does what the test tells it.
-int stationMain(int argc, char* argv[])
-{
-    QTemporaryDir home;
-    StationProcess::useHome(home);
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    QString error;
-    if (!StationProcess::openDatabase(&error)) {
-        std::fprintf(stderr, "station: %s\n", qPrintable(error));
-        return 2;
-    }
-    setUpStation();
-    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
-    if (args.value(2) == QLatin1String("dayend"))
-        return dayEndStation();
-    Settings::write(QStringLiteral("/Global/Semper/Port"), args.value(3).toInt());
-    Platform::setHostNameLookup([] { return kHere; });
-    // Nobody signed in at this station: the timer, which runs while the hotel is asked, leaves it be.
-    Platform::setExitHandler([](int) {});
-    QString stop = args.value(2);
-    if (stop == QLatin1String("twin")) {
-        SessionLock::setMachineFolder(home.path()); // what this machine holds is not seen there
-        stop = QStringLiteral("start");
-    }
-    const bool sessionEnds = stop == QLatin1String("charge") || stop == QLatin1String("preview");
-    if (stop == QLatin1String("preview")) {
-        Settings::write(QStringLiteral("/Global/PrintReceipt"), true);
-        Settings::write(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
-    }
-    Prompt::setHandler([stop](const Prompt::Request& r) {
-        Prompt::Answer a;
-        if (r.kind == Prompt::Kind::Dialog && r.dialog->objectName() == QLatin1String("DocPrintGui")) {
-            say(QStringLiteral("preview"));
-            heard();
-            r.dialog->findChild<QPushButton*>(QStringLiteral("pushButton4"))->click(); // close: not printed
-            a.button = r.dialog->result();
-            return a;
-        }
-        if (r.kind == Prompt::Kind::Dialog) {
-            a.button = choose(kHouseBar)(r.dialog);
-            return a;
-        }
-        if (r.kind == Prompt::Kind::Question
-            && r.text.startsWith(QStringLiteral("The hotel did not answer the charge of receipt # "))) {
-            say(QStringLiteral("question ") + r.text);
-            if (stop == QLatin1String("question"))
-                QThread::sleep(120);
-            a.button = heard() == QLatin1String("Yes") ? 0 : 1;
-            return a;
-        }
-        if (r.kind == Prompt::Kind::Information || r.kind == Prompt::Kind::Warning) {
-            say(QStringLiteral("box ") + r.title + QLatin1Char('|') + r.text);
-            a.button = r.escapeButton;
-            return a;
-        }
-        return unexpected(r);
-    });
-    if (!openUtility())
-        return 3;
-    auto* window = new HotelSales(nullptr, "sales");
-    window->semperTimeout = stop == QLatin1String("sending") || sessionEnds ? 120000 : kLimit;
-    if (sessionEnds) {
-        window->permissionTimer->stop();
-        window->rightsTicks = 1000; // the rights are not the test's
-        QSqlQuery q(utils->db());
-        q.exec(DbConnection::family(utils->db()) == DbFamily::MySql ? QStringLiteral("SELECT CONNECTION_ID()")
-                                                                   : QStringLiteral("SELECT pg_backend_pid()"));
-        say(QStringLiteral("session ") + (q.next() ? q.value(0).toString() : QString()));
-    }
-    utils->setDetails(kClient);
-    window->refreshReceipt(kClient);
-    if (stop != QLatin1String("start")) {
-        const double cash = args.value(4).toDouble();
-        const double charged = args.size() > 5 ? args.value(5).toDouble() : 103.50 - cash;
-        if (cash > 0)
-            window->CashAmountEdit->setText(QString::number(cash, 'f', 2));
-        window->EFTAmountEdit->setText(QString::number(charged, 'f', 2));
-        window->processReceipt();
-        say(QStringLiteral("done"));
-    }
-    StationProcess::tickWhenTold([window] { window->checkGuiPerms(); });
-    return 0;
-}
-
-QProcess* startStation(const TestDatabase& t, const QString& stop, quint16 port, const QString& cash = QString(),
-                       const QString& charged = QString())
-{
-    QStringList arguments = {stop, QString::number(port), cash};
-    if (!charged.isEmpty())
-        arguments << charged;
-    return StationProcess::start(t, arguments);
-}
-
 // A station process the test talks to; this program's events do not run while it waits for its lines.
 using Station = StationProcess::Talk;
 
@@ -264,15 +48,15 @@ const int kSmith = 5;
 bool addSmith(const QSqlDatabase& db)
 {
     const Sql::Bindings account = {{QStringLiteral("acc"), kSmith}};
-    return exec(db, QStringLiteral("INSERT INTO Clients (Name, AccountNumber) VALUES ('SMITH', :acc)"), account)
-           && exec(db,
-                   QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Rounding, MyNumber, "
-                                  "CrossRef) VALUES (:acc, 'I', '2026-03-02', 10, 0, 12, 0)"),
-                   account)
-           && exec(db,
-                   QStringLiteral("INSERT INTO Invoice (MyNumber, MyDate, AccountNumber, Status, SequenceNo, Tax1, Tax2, "
-                                  "Waiter) VALUES (12, '2026-03-02 00:00:00', :acc, 'C', 1, 0.15, 0, 'Lee')"),
-                   account);
+    return exec(db, QStringLiteral("INSERT INTO Clients (Name, AccountNumber) VALUES ('SMITH', :acc)"), account) &&
+           exec(db,
+                QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Rounding, MyNumber, "
+                               "CrossRef) VALUES (:acc, 'I', '2026-03-02', 10, 0, 12, 0)"),
+                account) &&
+           exec(db,
+                QStringLiteral("INSERT INTO Invoice (MyNumber, MyDate, AccountNumber, Status, SequenceNo, Tax1, Tax2, "
+                               "Waiter) VALUES (12, '2026-03-02 00:00:00', :acc, 'C', 1, 0.15, 0, 'Lee')"),
+                account);
 }
 
 // BLOGGS merged into SMITH from the back office's window, on the connection utils uses.
@@ -289,8 +73,9 @@ void mergeBloggsIntoSmith()
     prompts.expect(Prompt::Kind::Information, QStringLiteral("Merge Clients")).press(QStringLiteral("Ok"));
     office.mergeClient();
     select(kSmith);
-    prompts.expect(Prompt::Kind::Information, QStringLiteral("Merge Clients"),
-                   QStringLiteral("Confirm that you will merge Account number 4\nto this new client ?"))
+    prompts
+        .expect(Prompt::Kind::Information, QStringLiteral("Merge Clients"),
+                QStringLiteral("Confirm that you will merge Account number 4\nto this new client ?"))
         .press(QStringLiteral("&Yes"));
     office.mergeClient();
     QCOMPARE(prompts.pending(), 0);
@@ -333,10 +118,10 @@ private Q_SLOTS:
     void askedElsewhereAfterLostSession();
     void mergedMeanwhile_data();
     void mergedMeanwhile();
-    void tillRunsOnAfterLostSession_data();
-    void tillRunsOnAfterLostSession();
     void machineWithoutAName_data() { TestDatabase::addBackendRows(); }
     void machineWithoutAName();
+    void tillNamedWithTheReceipt_data();
+    void tillNamedWithTheReceipt();
     void cashAccountCounter_data();
     void cashAccountCounter();
 
@@ -375,7 +160,8 @@ HotelSales* TestHotelUndecided::restart(const QString& station)
     delete m_window;
     utils->host = station;
     // The user's session moves with her (SignedIn made it at the first station).
-    exec(utils->db(), QStringLiteral("UPDATE Login SET Host=:host WHERE Name='Sam'"), {{QStringLiteral("host"), station}});
+    exec(utils->db(), QStringLiteral("UPDATE Login SET Host=:host WHERE Name='Sam'"),
+         {{QStringLiteral("host"), station}});
     m_window = new HotelSales(nullptr, "sales");
     m_window->semperTimeout = kLimit;
     utils->setDetails(kClient);
@@ -400,11 +186,11 @@ void TestHotelUndecided::reconnect()
 void TestHotelUndecided::sessionEnded_data()
 {
     QTest::addColumn<Backend>("backend");
-    QTest::addColumn<QString>("hotel");     // "silent", "refuses" or "unreached" (the charge never sent)
-    QTest::addColumn<QString>("answer");    // the cashier's, "Yes" or "No"; none when the hotel said
+    QTest::addColumn<QString>("hotel");  // "silent", "refuses" or "unreached" (the charge never sent)
+    QTest::addColumn<QString>("answer"); // the cashier's, "Yes" or "No"; none when the hotel said
     QTest::addColumn<bool>("beforeReconnect");
     QTest::addColumn<bool>("dayEndMeanwhile"); // at another station, before the reconnect
-    QTest::addColumn<QString>("after");     // the box once it has been carried out; empty for none
+    QTest::addColumn<QString>("after");        // the box once it has been carried out; empty for none
     QTest::addColumn<QString>("owed");
     QTest::addColumn<QString>("onAccount"); // the next day-end's
     const QString takenBack = QStringLiteral("it has been taken back now, and 103.50 is owed again");
@@ -412,21 +198,34 @@ void TestHotelUndecided::sessionEnded_data()
     for (const Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
         QTest::newRow((n + "no answer, No before the reconnect").constData())
-            << b << "silent" << "No" << true << false << takenBack << "103.50" << "0.00";
+            << b << "silent"
+            << "No" << true << false << takenBack << "103.50"
+            << "0.00";
         QTest::newRow((n + "no answer, No after the reconnect").constData())
-            << b << "silent" << "No" << false << false << QString() << "103.50" << "0.00";
+            << b << "silent"
+            << "No" << false << false << QString() << "103.50"
+            << "0.00";
         QTest::newRow((n + "no answer, Yes before the reconnect").constData())
-            << b << "silent" << "Yes" << true << false << QString() << "0.00" << "103.50";
+            << b << "silent"
+            << "Yes" << true << false << QString() << "0.00"
+            << "103.50";
         QTest::newRow((n + "no answer, Yes after the reconnect").constData())
-            << b << "silent" << "Yes" << false << false << QString() << "0.00" << "103.50";
+            << b << "silent"
+            << "Yes" << false << false << QString() << "0.00"
+            << "103.50";
         QTest::newRow((n + "no answer, No before the reconnect, a day-end meanwhile").constData())
-            << b << "silent" << "No" << true << true << countered << "103.50" << "-103.50";
+            << b << "silent"
+            << "No" << true << true << countered << "103.50"
+            << "-103.50";
         QTest::newRow((n + "refused").constData())
-            << b << "refuses" << QString() << true << false << takenBack << "103.50" << "0.00";
+            << b << "refuses" << QString() << true << false << takenBack << "103.50"
+            << "0.00";
         QTest::newRow((n + "refused, a day-end meanwhile").constData())
-            << b << "refuses" << QString() << true << true << countered << "103.50" << "-103.50";
+            << b << "refuses" << QString() << true << true << countered << "103.50"
+            << "-103.50";
         QTest::newRow((n + "never sent").constData())
-            << b << "unreached" << QString() << true << false << takenBack << "103.50" << "0.00";
+            << b << "unreached" << QString() << true << false << takenBack << "103.50"
+            << "0.00";
     }
 }
 
@@ -452,7 +251,8 @@ void TestHotelUndecided::sessionEnded()
 
     FakeSemper server;
     Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
-    server.script = {kLookupReply, kAccountReply, QString::fromLatin1(hotel == QLatin1String("refuses") ? "FALSE" : "TRUE")};
+    server.script = {kLookupReply, kAccountReply,
+                     QString::fromLatin1(hotel == QLatin1String("refuses") ? "FALSE" : "TRUE")};
     if (hotel == QLatin1String("silent"))
         server.answer[2] = FakeSemper::Answer::Broken;
     if (hotel == QLatin1String("unreached"))
@@ -513,8 +313,9 @@ void TestHotelUndecided::sessionEnded()
     {
         ScriptedPrompts prompts;
         if (!after.isEmpty())
-            prompts.expect(after.contains(QLatin1String("minus")) ? Prompt::Kind::Warning : Prompt::Kind::Information,
-                           QStringLiteral("Kelvarin - Receipt"))
+            prompts
+                .expect(after.contains(QLatin1String("minus")) ? Prompt::Kind::Warning : Prompt::Kind::Information,
+                        QStringLiteral("Kelvarin - Receipt"))
                 .textContains(after);
         reconnect();
         m_window->checkGuiPerms();
@@ -523,8 +324,7 @@ void TestHotelUndecided::sessionEnded()
     QCOMPARE(session.exits, QList<int>());
     QCOMPARE(w->hotelOutcomes.size(), 0);
     // Decided: no receipt is left marked undecided.
-    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE HotelUndecided<>''")),
-             QStringList{"0"});
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE HotelUndecided<>''")), QStringList{"0"});
     w->refreshReceipt(kClient);
     QCOMPARE(w->CurBalEdit->text(), owed);
     {
@@ -550,10 +350,10 @@ void TestHotelUndecided::sessionEnded()
 void TestHotelUndecided::tillStopped_data()
 {
     QTest::addColumn<Backend>("backend");
-    QTest::addColumn<QString>("stop");    // where the till was killed: "question" or "sending"
-    QTest::addColumn<bool>("elsewhere");  // another station started first
-    QTest::addColumn<bool>("dayEnd");     // a day-end ran before the station started again
-    QTest::addColumn<bool>("charged");    // the cashier's answer then
+    QTest::addColumn<QString>("stop");   // where the till was killed: "question" or "sending"
+    QTest::addColumn<bool>("elsewhere"); // another station started first
+    QTest::addColumn<bool>("dayEnd");    // a day-end ran before the station started again
+    QTest::addColumn<bool>("charged");   // the cashier's answer then
     QTest::addColumn<QString>("owed");
     QTest::addColumn<QString>("onAccount"); // the next day-end's
     QTest::addColumn<QString>("cash");      // taken in cash beside the hotel's part; empty for none
@@ -563,31 +363,45 @@ void TestHotelUndecided::tillStopped_data()
     for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
         QTest::newRow((n + "killed at the question, No").constData())
-            << b << "question" << false << false << false << "103.50" << "0.00" << QString() << false;
+            << b << "question" << false << false << false << "103.50"
+            << "0.00" << QString() << false;
         QTest::newRow((n + "killed at the question, a day-end between, No").constData())
-            << b << "question" << false << true << false << "103.50" << "-103.50" << QString() << false;
+            << b << "question" << false << true << false << "103.50"
+            << "-103.50" << QString() << false;
         QTest::newRow((n + "killed at the question, a day-end between, Yes").constData())
-            << b << "question" << false << true << true << "0.00" << "0.00" << QString() << false;
+            << b << "question" << false << true << true << "0.00"
+            << "0.00" << QString() << false;
         QTest::newRow((n + "killed while sending, Yes").constData())
-            << b << "sending" << false << false << true << "0.00" << "103.50" << QString() << false;
+            << b << "sending" << false << false << true << "0.00"
+            << "103.50" << QString() << false;
         QTest::newRow((n + "killed while sending, another station and a day-end first, No").constData())
-            << b << "sending" << true << true << false << "103.50" << "-103.50" << QString() << false;
+            << b << "sending" << true << true << false << "103.50"
+            << "-103.50" << QString() << false;
         QTest::newRow((n + "partly cash, killed at the question, No").constData())
-            << b << "question" << false << false << false << "103.50" << "0.00" << "20.00" << false;
+            << b << "question" << false << false << false << "103.50"
+            << "0.00"
+            << "20.00" << false;
         QTest::newRow((n + "partly cash, killed at the question, a day-end between, No").constData())
-            << b << "question" << false << true << false << "103.50" << "-83.50" << "20.00" << false;
+            << b << "question" << false << true << false << "103.50"
+            << "-83.50"
+            << "20.00" << false;
         QTest::newRow((n + "partly cash, killed at the question, a day-end between, Yes").constData())
-            << b << "question" << false << true << true << "0.00" << "0.00" << "20.00" << false;
+            << b << "question" << false << true << true << "0.00"
+            << "0.00"
+            << "20.00" << false;
         if (b != Backend::Sqlite)
             continue;
         QTest::newRow((n + "killed at the question, its lock file then of another boot, No").constData())
-            << b << "question" << false << false << false << "103.50" << "0.00" << QString() << true;
-        QTest::newRow((n + "killed at the question, its lock file then of another boot, a day-end between, No")
-                          .constData())
-            << b << "question" << false << true << false << "103.50" << "-103.50" << QString() << true;
-        QTest::newRow((n + "killed at the question, its lock file then of another boot, a day-end between, Yes")
-                          .constData())
-            << b << "question" << false << true << true << "0.00" << "0.00" << QString() << true;
+            << b << "question" << false << false << false << "103.50"
+            << "0.00" << QString() << true;
+        QTest::newRow(
+            (n + "killed at the question, its lock file then of another boot, a day-end between, No").constData())
+            << b << "question" << false << true << false << "103.50"
+            << "-103.50" << QString() << true;
+        QTest::newRow(
+            (n + "killed at the question, its lock file then of another boot, a day-end between, Yes").constData())
+            << b << "question" << false << true << true << "0.00"
+            << "0.00" << QString() << true;
     }
 }
 
@@ -680,8 +494,7 @@ void TestHotelUndecided::tillStopped()
         QCOMPARE(prompts.pending(), 0);
     }
     QCOMPARE(session.exits, QList<int>());
-    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE HotelUndecided<>''")),
-             QStringList{"0"});
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE HotelUndecided<>''")), QStringList{"0"});
     w->refreshReceipt(kClient);
     QCOMPARE(w->CurBalEdit->text(), owed);
     {
@@ -728,8 +541,8 @@ void TestHotelUndecided::sessionGone(const TestDatabase& t)
 void TestHotelUndecided::secondProgram_data()
 {
     QTest::addColumn<Backend>("backend");
-    QTest::addColumn<QString>("answer");      // the first till's cashier's; "killed": it is killed instead
-    QTest::addColumn<bool>("restPaid");       // at another station while the question is up; 50.00 charged
+    QTest::addColumn<QString>("answer");        // the first till's cashier's; "killed": it is killed instead
+    QTest::addColumn<bool>("restPaid");         // at another station while the question is up; 50.00 charged
     QTest::addColumn<QStringList>("firstSays"); // the first till's boxes after its answer
     QTest::addColumn<QStringList>("receipts");
     QTest::addColumn<QString>("owed");
@@ -737,16 +550,21 @@ void TestHotelUndecided::secondProgram_data()
     for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
         QTest::newRow((n + "Yes at the first").constData())
-            << b << "Yes" << false << QStringList() << QStringList{"1|0"} << "0.00" << "103.50";
+            << b << "Yes" << false << QStringList() << QStringList{"1|0"} << "0.00"
+            << "103.50";
         QTest::newRow((n + "No at the first").constData())
-            << b << "No" << false << QStringList() << QStringList() << "103.50" << "0.00";
+            << b << "No" << false << QStringList() << QStringList() << "103.50"
+            << "0.00";
         QTest::newRow((n + "the rest paid elsewhere, No at the first").constData())
             << b << "No" << true << QStringList{box(countered(3, QStringLiteral("50.00")))}
-            << QStringList{"1|0", "2|0", "3|1"} << "50.00" << "0.00";
+            << QStringList{"1|0", "2|0", "3|1"} << "50.00"
+            << "0.00";
         QTest::newRow((n + "the rest paid elsewhere, Yes at the first").constData())
-            << b << "Yes" << true << QStringList() << QStringList{"1|0", "2|0"} << "0.00" << "50.00";
+            << b << "Yes" << true << QStringList() << QStringList{"1|0", "2|0"} << "0.00"
+            << "50.00";
         QTest::newRow((n + "the first killed at the question, No at the second").constData())
-            << b << "killed" << false << QStringList() << QStringList() << "103.50" << "0.00";
+            << b << "killed" << false << QStringList() << QStringList() << "103.50"
+            << "0.00";
     }
 }
 
@@ -769,8 +587,7 @@ void TestHotelUndecided::secondProgram()
     server.answer[2] = FakeSemper::Answer::Broken;
     Station first(startStation(t, killed ? QStringLiteral("question") : QStringLiteral("answer"), server.port(),
                                QString(), charged));
-    QTRY_VERIFY_WITH_TIMEOUT(first.process()->canReadLine() || first.process()->state() == QProcess::NotRunning,
-                             90000);
+    QTRY_VERIFY_WITH_TIMEOUT(first.process()->canReadLine() || first.process()->state() == QProcess::NotRunning, 90000);
     QCOMPARE(first.until(QString()), QStringList{asked(charged)});
 
     utils->host = kHere;
@@ -816,10 +633,10 @@ void TestHotelUndecided::secondProgram()
 void TestHotelUndecided::startedTogether_data()
 {
     QTest::addColumn<Backend>("backend");
-    QTest::addColumn<bool>("dayEnd");     // at another station, before the two start
+    QTest::addColumn<bool>("dayEnd");      // at another station, before the two start
     QTest::addColumn<bool>("stationAsks"); // the program in another process comes first; else this window
     QTest::addColumn<QString>("answer");
-    QTest::addColumn<QString>("says");    // the box at the program that asked; empty for none
+    QTest::addColumn<QString>("says"); // the box at the program that asked; empty for none
     QTest::addColumn<QStringList>("receipts");
     QTest::addColumn<QString>("owed");
     QTest::addColumn<QString>("onAccount");
@@ -827,17 +644,23 @@ void TestHotelUndecided::startedTogether_data()
     for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
         QTest::newRow((n + "the station asks, No").constData())
-            << b << false << true << "No" << kTakenBackLater << QStringList() << "103.50" << "0.00";
+            << b << false << true << "No" << kTakenBackLater << QStringList() << "103.50"
+            << "0.00";
         QTest::newRow((n + "the window asks, No").constData())
-            << b << false << false << "No" << kTakenBackLater << QStringList() << "103.50" << "0.00";
+            << b << false << false << "No" << kTakenBackLater << QStringList() << "103.50"
+            << "0.00";
         QTest::newRow((n + "the station asks, Yes").constData())
-            << b << false << true << "Yes" << QString() << QStringList{"1|0"} << "0.00" << "103.50";
+            << b << false << true << "Yes" << QString() << QStringList{"1|0"} << "0.00"
+            << "103.50";
         QTest::newRow((n + "a day-end first, the window asks, No").constData())
-            << b << true << false << "No" << twice << QStringList{"1|0", "2|1"} << "103.50" << "-103.50";
+            << b << true << false << "No" << twice << QStringList{"1|0", "2|1"} << "103.50"
+            << "-103.50";
         QTest::newRow((n + "a day-end first, the station asks, No").constData())
-            << b << true << true << "No" << twice << QStringList{"1|0", "2|1"} << "103.50" << "-103.50";
+            << b << true << true << "No" << twice << QStringList{"1|0", "2|1"} << "103.50"
+            << "-103.50";
         QTest::newRow((n + "a day-end first, the window asks, Yes").constData())
-            << b << true << false << "Yes" << QString() << QStringList{"1|0"} << "0.00" << "0.00";
+            << b << true << false << "Yes" << QString() << QStringList{"1|0"} << "0.00"
+            << "0.00";
     }
 }
 
@@ -910,7 +733,7 @@ void TestHotelUndecided::askedElsewhereAfterLostSession_data()
 {
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<bool>("dayEndMeanwhile");
-    QTest::addColumn<bool>("hereFirst");       // this till's answer is carried out first (at the reconnect)
+    QTest::addColumn<bool>("hereFirst"); // this till's answer is carried out first (at the reconnect)
     QTest::addColumn<QString>("hereAnswer");
     QTest::addColumn<QString>("thereAnswer");  // the station's
     QTest::addColumn<QStringList>("hereSays"); // this till's boxes once its answer is carried out
@@ -921,20 +744,27 @@ void TestHotelUndecided::askedElsewhereAfterLostSession_data()
     for (const Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
         QTest::newRow((n + "No there first, then Yes here").constData())
-            << b << false << false << "Yes" << "No" << QStringList{decidedElsewhere(kWasTakenBack)}
-            << QStringList{box(kTakenBackLater)} << QStringList() << "103.50" << "0.00";
+            << b << false << false << "Yes"
+            << "No" << QStringList{decidedElsewhere(kWasTakenBack)} << QStringList{box(kTakenBackLater)}
+            << QStringList() << "103.50"
+            << "0.00";
         QTest::newRow((n + "Yes there first, then No here").constData())
-            << b << false << false << "No" << "Yes"
-            << QStringList{decidedElsewhere(QStringLiteral("it stands as charged to the hotel"))} << QStringList()
-            << QStringList{"1|0"} << "0.00" << "103.50";
+            << b << false << false << "No"
+            << "Yes" << QStringList{decidedElsewhere(QStringLiteral("it stands as charged to the hotel"))}
+            << QStringList() << QStringList{"1|0"} << "0.00"
+            << "103.50";
         QTest::newRow((n + "No here first, then Yes there").constData())
-            << b << false << true << "No" << "Yes" << QStringList{kTakenBackLater}
-            << QStringList{box(decidedElsewhere(kWasTakenBack))} << QStringList() << "103.50" << "0.00";
+            << b << false << true << "No"
+            << "Yes" << QStringList{kTakenBackLater} << QStringList{box(decidedElsewhere(kWasTakenBack))}
+            << QStringList() << "103.50"
+            << "0.00";
         QTest::newRow((n + "a day-end meanwhile, No here first, then No there").constData())
-            << b << true << true << "No" << "No" << QStringList{countered(2, QStringLiteral("103.50"))}
-            << QStringList{box(decidedElsewhere(
-                   QStringLiteral("receipt # 2 counters it, and what it paid is owed again")))}
-            << QStringList{"1|0", "2|1"} << "103.50" << "-103.50";
+            << b << true << true << "No"
+            << "No" << QStringList{countered(2, QStringLiteral("103.50"))}
+            << QStringList{box(
+                   decidedElsewhere(QStringLiteral("receipt # 2 counters it, and what it paid is owed again")))}
+            << QStringList{"1|0", "2|1"} << "103.50"
+            << "-103.50";
     }
 }
 
@@ -1130,161 +960,111 @@ void TestHotelUndecided::mergedMeanwhile()
     QCOMPARE(dayEnd().onAccount, QStringLiteral("-103.50"));
 }
 
-// The till (a program of its own) charges BLOGGS's 103.50 to HOUSE BAR; while the hotel holds the charge,
-// while the receipt's preview is up, or while the cashier is asked whether the hotel (which did not
-// answer) charged it, the till's database session ends and a second program starts on the till's machine
-// (one host name). The hotel answers TRUE or FALSE, the print is declined, or the cashier answers: the
-// second program asks nothing while the till runs, however often its timer ticks; the till carries out
-// its own outcome once its timer has the connection back. Killed before that, the till leaves the receipt
-// undecided, and the second program asks once.
-void TestHotelUndecided::tillRunsOnAfterLostSession_data()
+// A till is killed at the question, and the receipt is then found to name another till program than
+// the killed one (as after a reboot, a process number given again, or a receipt of an earlier version):
+// a restart on that machine asks about it exactly when that program is not running on this boot; where
+// the system hides whether it is, it does not ask. A till that runs is asked about once it has stopped.
+void TestHotelUndecided::tillNamedWithTheReceipt_data()
 {
     QTest::addColumn<Backend>("backend");
-    QTest::addColumn<QString>("step");     // "charge" (the hotel holds it), "preview" or "question"
-    QTest::addColumn<QString>("hotel");    // the hotel's answer to the charge; the cashier's at the question
-    QTest::addColumn<QString>("secondAnswer"); // the till is killed before its reconnect, and the second asks
-    QTest::addColumn<QStringList>("tillSays"); // once its receipt has ended
-    QTest::addColumn<QStringList>("later");    // the boxes once the outcome is carried out, where it is
-    QTest::addColumn<QString>("owed");
-    QTest::addColumn<QString>("onAccount");
-    const QString lost = QStringLiteral(", but the connection to the database was lost before it could be taken back. "
-                                        "It is taken back as soon as the database can be reached again; there is "
-                                        "nothing to void.");
-    const QString refused = QStringLiteral("The hotel refused the charge of receipt # 1");
-    const QString notPrinted = QStringLiteral("Receipt # 1 was not printed, so nothing was charged to the hotel");
-    const QString takenBack = QStringLiteral(": it has been taken back now, and 103.50 is owed again.");
-    for (const Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
+    QTest::addColumn<QString>("named"); // the program the receipt names
+    QTest::addColumn<bool>("askedThen");
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
-        QTest::newRow((n + "charge out, TRUE").constData())
-            << b << "charge" << "TRUE" << QString() << QStringList{"done"} << QStringList() << "0.00" << "103.50";
-        QTest::newRow((n + "charge out, FALSE").constData())
-            << b << "charge" << "FALSE" << QString() << QStringList{box(refused + lost), "done"}
-            << QStringList{box(refused + takenBack)} << "103.50" << "0.00";
-        QTest::newRow((n + "preview up, declined").constData())
-            << b << "preview" << QString() << QString() << QStringList{box(notPrinted + lost), "done"}
-            << QStringList{box(notPrinted + takenBack)} << "103.50" << "0.00";
-        QTest::newRow((n + "charge out, TRUE, the till killed, Yes at the second").constData())
-            << b << "charge" << "TRUE" << "Yes" << QStringList{"done"} << QStringList() << "0.00" << "103.50";
-        QTest::newRow((n + "charge out, FALSE, the till killed, No at the second").constData())
-            << b << "charge" << "FALSE" << "No" << QStringList{box(refused + lost), "done"}
-            << QStringList{box(kTakenBackLater)} << "103.50" << "0.00";
-        QTest::newRow((n + "preview up, declined, the till killed, No at the second").constData())
-            << b << "preview" << QString() << "No" << QStringList{box(notPrinted + lost), "done"}
-            << QStringList{box(kTakenBackLater)} << "103.50" << "0.00";
-        QTest::newRow((n + "question up, No").constData())
-            << b << "question" << "No" << QString() << QStringList{box(kLostTakeBack), "done"}
-            << QStringList{box(kTakenBackLater)} << "103.50" << "0.00";
-        QTest::newRow((n + "question up, Yes").constData())
-            << b << "question" << "Yes" << QString() << QStringList{"done"} << QStringList() << "0.00" << "103.50";
-        QTest::newRow((n + "question up, No, the till killed, Yes at the second").constData())
-            << b << "question" << "No" << "Yes" << QStringList{box(kLostTakeBack), "done"} << QStringList() << "0.00"
-            << "103.50";
+        QTest::newRow((n + "the killed till").constData()) << b << "killed" << true;
+        QTest::newRow((n + "a till that runs").constData()) << b << "running" << false;
+        QTest::newRow((n + "a till that runs, hidden from this account").constData()) << b << "hidden" << false;
+        QTest::newRow((n + "its number given again to a program that runs").constData()) << b << "reused" << true;
+        QTest::newRow((n + "another boot, its number this program's").constData()) << b << "reboot" << true;
+        QTest::newRow((n + "another machine that goes by the same name").constData()) << b << "machine" << true;
+        QTest::newRow((n + "none (an earlier version)").constData()) << b << "none" << true;
     }
 }
 
-void TestHotelUndecided::tillRunsOnAfterLostSession()
+void TestHotelUndecided::tillNamedWithTheReceipt()
 {
     QFETCH(Backend, backend);
-    QFETCH(QString, step);
-    QFETCH(QString, hotel);
-    QFETCH(QString, secondAnswer);
-    QFETCH(QStringList, tillSays);
-    QFETCH(QStringList, later);
-    QFETCH(QString, owed);
-    QFETCH(QString, onAccount);
+    QFETCH(QString, named);
+    QFETCH(bool, askedThen);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
-    QString error;
-    QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
-    const QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("till2"));
     QVERIFY(openServices(t.db()));
-    utils->host = kHere;
-    SignedIn session(t.db()); // Sam's, at the till's machine
-    QVERIFY(session.ok);
-    const bool killed = !secondAnswer.isEmpty();
-
-    const bool question = step == QLatin1String("question");
     FakeSemper server;
-    server.script = {kLookupReply, kAccountReply, hotel};
-    if (question)
-        server.answer[2] = FakeSemper::Answer::Broken;
-    Station till(startStation(t, question ? QStringLiteral("charge") : step, server.port()));
-    // What the till says up to the line `last` (left out; with `last` ending in a blank, the line that
-    // starts with it, kept), this program's events running meanwhile: the hotel's server is here.
-    const auto hear = [&till](const QString& last) {
-        QStringList said;
-        QProcess* p = till.process();
-        for (;;) {
-            QDeadlineTimer deadline(90000);
-            while (!p->canReadLine() && p->state() != QProcess::NotRunning && !deadline.hasExpired())
-                QTest::qWait(20);
-            if (!p->canReadLine())
-                return said << QStringLiteral("silent or ended: ") + QString::fromLocal8Bit(p->readAllStandardError());
-            const QString line = QString::fromUtf8(p->readLine()).trimmed();
-            if (last.endsWith(QLatin1Char(' ')) && line.startsWith(last))
-                return said << line;
-            if (line == last)
-                return said;
-            said << line;
-        }
-    };
-    const QStringList first = hear(QStringLiteral("session "));
-    QVERIFY2(first.size() == 1, qPrintable(first.join(QLatin1Char('|'))));
-    const qint64 tillSession = first.first().section(QLatin1Char(' '), 1).toLongLong();
-    QVERIFY(tillSession > 0);
-
-    std::unique_ptr<Station> second;
-    bool meanwhileDone = false;
-    const auto meanwhile = [&] {
-        meanwhileDone = true;
-        QVERIFY(backend == Backend::MariaDb
-                    ? TestSql::ddl(admin, QStringLiteral("KILL %1").arg(tillSession))
-                    : exec(admin, QStringLiteral("SELECT pg_terminate_backend(:pid)"),
-                           {{QStringLiteral("pid"), tillSession}}));
-        // Once the server has let the till's session go, its lock on the receipt with it: a day-end would
-        // count the receipt now.
-        QTRY_VERIFY_WITH_TIMEOUT(!SessionLock::isHeld(t.db(), SessionLock::Kind::Receipt, 1), 60000);
-        second = std::make_unique<Station>(startStation(t, QStringLiteral("start"), 0));
-        QCOMPARE(second->until(QStringLiteral("ready")), QStringList());
-        QCOMPARE(second->tick(), QStringList());
-    };
-    if (step == QLatin1String("charge")) {
-        server.onMessage = [&] {
-            if (server.received.size() == 3)
-                meanwhile();
-        };
-        QCOMPARE(hear(QStringLiteral("ready")), tillSays);
-    } else if (question) {
-        QCOMPARE(hear(QStringLiteral("question ")), QStringList{asked(QStringLiteral("103.50"))});
-        meanwhile();
-        till.tell(hotel);
-        QCOMPARE(hear(QStringLiteral("ready")), tillSays);
-    } else {
-        QCOMPARE(hear(QStringLiteral("preview")), QStringList());
-        meanwhile();
-        till.tell(QStringLiteral("decline"));
-        QCOMPARE(hear(QStringLiteral("ready")), tillSays);
-    }
-    QVERIFY(meanwhileDone && second);
-    QCOMPARE(second->tick(), QStringList()); // the till still runs, with its outcome kept
-    QCOMPARE(marks(t.db()), QStringList{"1|" + kHere});
-
-    if (killed) {
+    server.script = {kLookupReply, kAccountReply, std::nullopt};
+    server.answer[2] = FakeSemper::Answer::Broken;
+    {
+        // This program's events run meanwhile: the hotel's server is here.
+        Station till(startStation(t, QStringLiteral("answer"), server.port()), Station::Events::Run);
+        QVERIFY(till.started());
+        QCOMPARE(till.until(QStringLiteral("done")), QStringList{asked(QStringLiteral("103.50"))});
         till.process()->kill();
         QVERIFY(till.process()->waitForFinished(60000));
-        QCOMPARE(second->tick(), QStringList{asked(QStringLiteral("103.50"))});
-        second->tell(secondAnswer);
-        QCOMPARE(second->until(QStringLiteral("ticked")), later);
-    } else {
-        QStringList said;
-        for (int tick = 0; tick < 3; ++tick)
-            said += till.tick();
-        QCOMPARE(said, later);
-        QCOMPARE(till.tick(), QStringList()); // carried out once
     }
-    QCOMPARE(second->tick(), QStringList()); // asked once, or never
+    sessionGone(t);
+    const QString killed = rows(t.db(), QStringLiteral("SELECT HotelTill FROM Receipt")).value(0);
+    const QStringList parts = killed.split(QLatin1Char(' '));
+    QCOMPARE(parts.size(), 4);
+    QProcess sleeper;
+    const auto stopSleeper = qScopeGuard([&] {
+        sleeper.kill();
+        sleeper.waitForFinished();
+        TillProcess::setProcessTable(QString());
+    });
+    QTemporaryDir hiddenTable;
+    QString start;
+    if (named == QLatin1String("running") || named == QLatin1String("hidden") || named == QLatin1String("reused")) {
+        sleeper.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+        QVERIFY(sleeper.waitForStarted());
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(sleeper.processId()));
+        QVERIFY(stat.open(QIODevice::ReadOnly));
+        const QByteArray line = stat.readAll();
+        start = QString::fromLatin1(line.mid(line.lastIndexOf(')') + 1).simplified().split(' ').value(19));
+        if (named == QLatin1String("reused"))
+            start = QString::number(start.toULongLong() + 1);
+        if (named == QLatin1String("hidden"))
+            TillProcess::setProcessTable(hiddenTable.path());
+    }
+    const QString self = TillProcess::self();
+    QString names = killed;
+    if (!start.isEmpty())
+        names = QStringLiteral("%1 %2 %3 %4").arg(parts.at(0), parts.at(1)).arg(sleeper.processId()).arg(start);
+    else if (named == QLatin1String("reboot"))
+        names = QStringLiteral("%1 %2 %3")
+                    .arg(parts.at(0), QStringLiteral("5f0c2a3e-8d41-4b7a-9e26-1c3d5a7b9f00"),
+                         self.section(QLatin1Char(' '), 2));
+    else if (named == QLatin1String("machine"))
+        names = QStringLiteral("0123456789abcdef0123456789abcdef ") + killed.section(QLatin1Char(' '), 1);
+    else if (named == QLatin1String("none"))
+        names.clear();
+    QVERIFY(exec(t.db(), QStringLiteral("UPDATE Receipt SET HotelTill=:till"), {{QStringLiteral("till"), names}}));
+
+    utils->host = kHere;
+    SignedIn session(t.db());
+    QVERIFY(session.ok);
+    HotelSales* w = restart(kHere);
+    {
+        ScriptedPrompts prompts;
+        if (askedThen)
+            prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin"))
+                .textContains(kQuestion)
+                .press(QStringLiteral("&Yes"));
+        w->checkGuiPerms();
+        w->checkGuiPerms();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(marks(t.db()), askedThen ? QStringList{"1|"} : QStringList{"1|" + kHere});
+    if (named == QLatin1String("running") || named == QLatin1String("hidden")) {
+        // Asked once the program it names has stopped.
+        sleeper.kill();
+        QVERIFY(sleeper.waitForFinished());
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin"))
+            .textContains(kQuestion)
+            .press(QStringLiteral("&Yes"));
+        w->checkGuiPerms();
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(marks(t.db()), QStringList{"1|"});
+    }
     QCOMPARE(session.exits, QList<int>());
-    readBack(owed == QLatin1String("0.00") ? QStringList{"1|0"} : QStringList(), owed, onAccount);
-    QCOMPARE(server.received.size(), step == QLatin1String("preview") ? 2 : 3);
 }
 
 // A till whose machine's name does not resolve goes by "unknown", as every such machine does: the receipt
@@ -1358,8 +1138,8 @@ const int kCash = 1;
 // On the cash account `payer` owes bills 20 (10.00) and 21 (20.00), and `other` bill 22 (15.00).
 bool addWaiterBills(const QSqlDatabase& db, const QString& payer, const QString& other)
 {
-    return addBill(db, 20, kCash, 10, payer, payer) && addBill(db, 21, kCash, 20, payer, payer)
-           && addBill(db, 22, kCash, 15, other, other);
+    return addBill(db, 20, kCash, 10, payer, payer) && addBill(db, 21, kCash, 20, payer, payer) &&
+           addBill(db, 22, kCash, 15, other, other);
 }
 
 // The receipt page of `waiter` on the cash account at `w`: what she owes, and the bills it lists, as
@@ -1507,8 +1287,9 @@ void TestHotelUndecided::cashAccountCounter()
                                                           "MyNumber"));
     QCOMPARE(named.size(), 2);
     QCOMPARE(named.at(1), QStringLiteral("2|1|") + named.at(0).section(QLatin1Char('|'), 2));
-    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber, Waiter FROM Journal WHERE Description='R' ORDER BY MyNumber")),
-             (QStringList{"1|" + payer, "2|" + payer}));
+    QCOMPARE(
+        rows(t.db(), QStringLiteral("SELECT MyNumber, Waiter FROM Journal WHERE Description='R' ORDER BY MyNumber")),
+        (QStringList{"1|" + payer, "2|" + payer}));
     const QStringList open = {"20|" + payer + "|0", "21|" + payer + "|0", "22|" + other + "|0"};
     const QString bills = QStringLiteral("SELECT MyNumber, Waiter, CrossRef FROM Journal WHERE Description='I' AND "
                                          "AccountNumber=1 ORDER BY MyNumber");

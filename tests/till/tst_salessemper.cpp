@@ -33,6 +33,8 @@
 
 #include <optional>
 
+#include <optional>
+
 namespace {
 
 using namespace Hotel;
@@ -496,8 +498,9 @@ void TestSalesSemper::receiptWithoutCharge()
 void TestSalesSemper::receiptLockHeld_data()
 {
     // What keeps the lock of receipt 1 from the till: "program" another program of this machine holding
-    // its lock file (on the servers, the machine's), "station" another station holding the server's lock,
-    // "fifo" a fifo at the lock file's name beside an SQLite database.
+    // its lock file beside an SQLite database (on the servers, another window of this program holding the
+    // receipt), "station" another station holding the server's lock, "fifo" a fifo at the lock file's name
+    // beside an SQLite database.
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("holder");
     for (const Backend backend : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
@@ -522,14 +525,18 @@ void TestSalesSemper::receiptLockHeld()
     SemperSales* w = m_window;
     w->refreshReceipt(kClient);
     const bool sqlite = backend == Backend::Sqlite;
-    const QString file = sqlite ? t.db().databaseName() + QStringLiteral(".lock-2-1")
-                                : SessionLock::machineFile(t.db(), SessionLock::Kind::Receipt, 1);
+    const QString file = sqlite ? t.db().databaseName() + QStringLiteral(".lock-2-1") : QString();
     QString expected;
     FileLocks::Holder program;
     QString error;
     QVERIFY2(t.openAnother(QStringLiteral("station"), &error), qPrintable(error));
     QSqlDatabase station = QSqlDatabase::database(QStringLiteral("station"));
-    if (holder == QLatin1String("program")) {
+    std::optional<SessionLock> window;
+    if (holder == QLatin1String("program") && !sqlite) {
+        window.emplace(station, SessionLock::Kind::Receipt, 1);
+        QVERIFY(window->tryLock());
+        expected = QStringLiteral("It is held by another window of this program.");
+    } else if (holder == QLatin1String("program")) {
         QVERIFY(FileLocks::plant(QStringLiteral("lock file"), file));
         QVERIFY(program.hold(file));
         expected = QStringLiteral("It is held by %1 (process %2) on this machine.")
@@ -561,6 +568,7 @@ void TestSalesSemper::receiptLockHeld()
     QCOMPARE(w->clears, 0);
 
     program.letGo();
+    window.reset();
     if (holder == QLatin1String("fifo"))
         QVERIFY(QFile::remove(file));
     if (holder == QLatin1String("station"))
@@ -573,7 +581,7 @@ void TestSalesSemper::receiptLockHeld()
     }
     QCOMPARE(w->clears, 1);
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt")), QStringList{"1"});
-    QVERIFY(!QFileInfo::exists(file));
+    QVERIFY(file.isEmpty() || !QFileInfo::exists(file));
 }
 
 // The same user logs in at another station while the till waits for the hotel's answer to a charge:

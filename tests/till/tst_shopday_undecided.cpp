@@ -571,12 +571,10 @@ QString TestShopDay::chargeSessionDrops(int till, int account, const QString& wa
 
 bool TestShopDay::leaveLockFromOtherBoot(SessionLock::Kind kind, int number)
 {
-    // Beside an SQLite database; on the servers, the machine's own lock file of a receipt.
+    // Beside an SQLite database; the servers keep no lock files.
     QStringList paths;
     if (DbConnection::family(m_db) == DbFamily::Sqlite)
         paths << ShopFile::realPath(m_db.databaseName()) + QStringLiteral(".lock-%1-%2").arg(int(kind)).arg(number);
-    else if (const QString machine = SessionLock::machineFile(m_db, kind, number); !machine.isEmpty())
-        paths << machine;
     // As a lock file says who holds it: the program's number and name, the machine, and the boot.
     const QByteArray otherBoot = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     const QByteArray words = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +

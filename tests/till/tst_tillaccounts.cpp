@@ -1,32 +1,25 @@
 #include "FakeSemper.h"
 #include "FileLocks.h"
 #include "HotelFixture.h"
+#include "HotelStation.h"
 #include "StationProcess.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "TestSql.h"
 
-#include "core/Platform.h"
-#include "core/Prompt.h"
 #include "core/SessionLock.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
-#include "mainwindow/Sales.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QLineEdit>
 #include <QProcess>
-#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/inotify.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,88 +28,8 @@ namespace {
 using namespace Hotel;
 using TestSql::rows;
 
-class HotelSales : public Sales
-{
-public:
-    using Sales::Sales;
-    void clear() override {}
-};
-
-const QString kHouseBar = QStringLiteral("7,HOUSE BAR");
-// The till's machine, whichever account its program runs as.
-const QString kHere = QStringLiteral("till-a");
-const QString kQuestion =
-    QStringLiteral("question The hotel did not answer the charge of receipt # 1, so whether account 7 (HOUSE BAR) "
-                   "was charged 103.50 is unknown.  Check with the hotel. Was account 7 (HOUSE BAR) charged?");
-const QString kTakenBackLater = QStringLiteral(
-    "box Kelvarin - Receipt|Receipt # 1 was not charged to the hotel: it has been taken back now, and 103.50 is "
-    "owed again.");
-
 // The other account of these tests, as a service runs.
 const int kNobody = 65534;
-
-// --- the station process ------------------------------------------------------------------------------
-
-// What a station tells the test, a line each: "lock <file>" (the receipt's lock file on this machine,
-// held while the cashier is asked) and "question <text>" when the cashier is asked whether the hotel
-// charged receipt 1, "box <title>|<text>" for every other box, "done" once its "F8 Process" has ended,
-// "ready" once its window is up, "ticked" after each tick of its window's timer. What the test tells a
-// station, a line each: "Yes" or "No" at the question, "tick" to tick its window's timer; an empty line
-// (or none) stops it.
-using StationProcess::heard;
-using StationProcess::say;
-
-// "--station <what> <port>": a till at kHere on the database of the KELVARIN_STATION_* variables. With
-// "charge" it charges BLOGGS's 103.50 to HOUSE BAR at the hotel on <port>; with "start" it charges
-// nothing, a program started again on that machine with its window on BLOGGS. Then it does what the test
-// tells it.
-int stationMain(int argc, char* argv[])
-{
-    QTemporaryDir home;
-    StationProcess::useHome(home);
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    QString error;
-    if (!home.isValid() || !StationProcess::openDatabase(&error)) {
-        std::fprintf(stderr, "station: %s %s\n", qPrintable(home.errorString()), qPrintable(error));
-        return 2;
-    }
-    setUpStation();
-    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
-    Settings::write(QStringLiteral("/Global/Semper/Port"), args.value(3).toInt());
-    Platform::setHostNameLookup([] { return kHere; });
-    Platform::setExitHandler([](int) {});
-    Prompt::setHandler([](const Prompt::Request& r) {
-        Prompt::Answer a;
-        if (r.kind == Prompt::Kind::Dialog) {
-            a.button = choose(kHouseBar)(r.dialog);
-            return a;
-        }
-        if (r.kind == Prompt::Kind::Question
-            && r.text.startsWith(QStringLiteral("The hotel did not answer the charge of receipt # "))) {
-            say(QStringLiteral("lock ") + SessionLock::machineFile(utils->db(), SessionLock::Kind::Receipt, 1));
-            say(QStringLiteral("question ") + r.text);
-            a.button = heard() == QLatin1String("Yes") ? 0 : 1;
-            return a;
-        }
-        say(QStringLiteral("box ") + r.title + QLatin1Char('|') + r.text);
-        a.button = r.escapeButton;
-        return a;
-    });
-    if (!openUtility())
-        return 3;
-    auto* window = new HotelSales(nullptr, "sales");
-    window->semperTimeout = 2000;
-    utils->setDetails(kClient);
-    window->refreshReceipt(kClient);
-    if (args.value(2) == QLatin1String("charge")) {
-        window->EFTAmountEdit->setText(QStringLiteral("103.50"));
-        window->processReceipt();
-        say(QStringLiteral("done"));
-    }
-    StationProcess::tickWhenTold([window] { window->checkGuiPerms(); });
-    return 0;
-}
 
 // A till process the test talks to. This program's events run while it waits: the hotel's server is
 // here.
@@ -128,22 +41,6 @@ public:
     {
     }
 };
-
-// --- the machine's folders ----------------------------------------------------------------------------
-
-bool makeFolder(const QString& path, uid_t owner, mode_t mode)
-{
-    const QByteArray name = QFile::encodeName(path);
-    return ::mkdir(name.constData(), 0700) == 0 && ::chown(name.constData(), owner, owner) == 0 &&
-           ::chmod(name.constData(), mode) == 0;
-}
-
-// What `kind` ("fifo", "link" or "lock file") another account, `owner`, leaves at `path`: a fifo, a link
-// to `target`, or a lock file naming a program that runs (this one).
-bool plant(const QString& kind, const QString& path, uid_t owner, const QString& target)
-{
-    return FileLocks::plant(kind, path, target) && ::lchown(QFile::encodeName(path).constData(), owner, owner) == 0;
-}
 
 // The file at `path` as lstat sees it: what stays the same while nobody opens it to write, moves,
 // replaces or changes it.
@@ -161,47 +58,54 @@ QString looks(const QString& path)
         .arg(status.st_mtim.tv_nsec);
 }
 
-// Why `path` is not the receipt's lock file held by a program of the account `uid` in a folder of that
-// account's own: empty when it is.
-QString notOwnLock(const QString& path, uid_t uid)
+// Everything in `folder` (not below), each with how it looks.
+QStringList contents(const QString& folder)
 {
-    struct stat file = {};
-    struct stat folder = {};
-    const QString parent = QFileInfo(path).absolutePath();
-    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &file) != 0 ||
-        ::lstat(QFile::encodeName(parent).constData(), &folder) != 0)
-        return QStringLiteral("no lock file at \"%1\"").arg(path);
-    if (!S_ISREG(file.st_mode) || file.st_uid != uid)
-        return QStringLiteral("%1 is no file of account %2").arg(path).arg(uid);
-    if (!S_ISDIR(folder.st_mode) || folder.st_uid != uid || (folder.st_mode & 07777) != 0700)
-        return QStringLiteral("%1 is no private folder of account %2").arg(parent).arg(uid);
-    // Held: the kernel's lock on it cannot be taken.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return QStringLiteral("%1 cannot be read").arg(path);
-    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return free ? QStringLiteral("%1 is held by nobody").arg(path) : QString();
+    QStringList seen;
+    for (const QString& name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+        seen << name + QLatin1Char(' ') + looks(folder + QLatin1Char('/') + name);
+    return seen;
 }
 
-// A folder of the test's that every account may enter, with a temporary folder in it that every account
-// writes (sticky, as the system's).
-struct Machine {
-    QTemporaryDir base;
-    QString temp = base.filePath(QStringLiteral("tmp"));
-    bool make()
+// The machine of these tests: the administrator's home, and a temporary folder every account writes.
+// Root's programs run with that home, nobody's without one (as a service account's: /nonexistent).
+struct Accounts {
+    Machine machine;
+    QString rootHome = machine.base.filePath(QStringLiteral("root"));
+    bool make() { return machine.make() && makeFolder(rootHome, 0, 0700); }
+    StationProcess::Apart as(int uid) const
     {
-        return base.isValid() && ::chmod(QFile::encodeName(base.path()).constData(), 0755) == 0 &&
-               makeFolder(temp, 0, 01777);
+        StationProcess::Apart apart;
+        apart.uid = uid == 0 ? -1 : uid;
+        apart.gid = apart.uid;
+        apart.home = uid == 0 ? rootHome : QStringLiteral("/nonexistent");
+        apart.temp = machine.temp;
+        return apart;
     }
 };
 
+// What another account leaves at `path`, where earlier versions kept a till's lock folder: "folder" a
+// folder of its own, "link" a link to one, "file" a file. Made by the administrator for `owner`.
+bool plant(const QString& what, const QString& path, uid_t owner, const QString& elsewhere)
+{
+    bool made = false;
+    if (what == QLatin1String("folder"))
+        made = makeFolder(path, owner, 0755);
+    else if (what == QLatin1String("link"))
+        made = FileLocks::plant(QStringLiteral("link"), path, elsewhere);
+    else
+        made = FileLocks::plant(QStringLiteral("lock file"), path);
+    return made && ::lchown(QFile::encodeName(path).constData(), owner, owner) == 0;
+}
+
 } // namespace
 
-// Two accounts' tills on one machine (the system's administrator's and nobody's), on one database on a
-// server: each keeps its receipts' lock files in a folder of its own account, so that what the other
-// account leaves in the folders both can write neither stops, refuses nor misdirects a till, and a
-// receipt left undecided by a till killed under one account is asked about by a program of the other.
+// Tills of two system accounts on one machine (the system's administrator's and nobody's), on one
+// database on a server. A receipt whose hotel charge is undecided names the till program that holds it,
+// and every program of the machine checks that program against the system: whatever account a program
+// runs as, it asks about the receipt only once that till has stopped, and then one program asks once.
+// Nothing either account leaves in the folders both can write changes that.
 class TestTillAccounts : public QObject
 {
     Q_OBJECT
@@ -210,8 +114,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void plantedFiles_data();
-    void plantedFiles();
+    void tillRunsAfterItsSessionEnded_data();
+    void tillRunsAfterItsSessionEnded();
     void killedUnderOneAccount_data();
     void killedUnderOneAccount();
 
@@ -230,158 +134,239 @@ void TestTillAccounts::cleanup()
     tearDownStation(m_clock);
 }
 
-// The other account leaves, at the receipt's lock name, a fifo, a link (to a file the till's account
-// may write) or a lock file naming a program that runs, in the folders both can reach: where earlier
-// versions kept the machine's lock files ("kelvarin-locks" beside the temporary files), in a folder of
-// its own at the till's fallback name ("kelvarin-locks-<uid>"), and in the till's home where that home
-// cannot be used (its lock folder a link, or a folder of the other account's). The till charges
-// BLOGGS's 103.50 to the hotel, which does not answer, and the cashier is asked: meanwhile its lock file
-// stands in a private folder of its own account (its home's, or beside the temporary files), and Yes
-// posts the receipt. Nothing the other account left is opened, changed or replaced.
-void TestTillAccounts::plantedFiles_data()
+// The till charges BLOGGS's 103.50 to HOUSE BAR; while the hotel holds the charge, while the receipt's
+// preview is up, or while the cashier is asked whether the hotel (which did not answer) charged it, the
+// till's database session ends, and a second program starts on that machine: of the till's own account,
+// of the machine's other account, or of the till's own with no home, where the other account has taken
+// the name an earlier version kept its locks under beside the temporary files. The hotel answers, the print is declined
+// or the cashier answers: the second program asks nothing while the till runs, however often its timer ticks, and the
+// till carries out its own outcome once its timer has the connection back. Killed before that, the till leaves the
+// receipt undecided, and the second program asks once.
+void TestTillAccounts::tillRunsAfterItsSessionEnded_data()
 {
     QTest::addColumn<Backend>("backend");
-    QTest::addColumn<int>("till");        // the account the till runs as
-    QTest::addColumn<QString>("home");    // "own", "link", "another's" or "none" (/nonexistent)
-    QTest::addColumn<QString>("planted"); // "fifo", "link" or "lock file"
+    QTest::addColumn<int>("till");             // the account the till runs as (-1: the test's, started with it)
+    QTest::addColumn<int>("second");           // the account the second program runs as
+    QTest::addColumn<QString>("planted");      // at the second's earlier lock name: "folder", "link", "file"
+    QTest::addColumn<QString>("step");         // "charge" (the hotel holds it), "preview" or "question"
+    QTest::addColumn<QString>("hotel");        // the hotel's answer to the charge; the cashier's at the question
+    QTest::addColumn<QString>("secondAnswer"); // the till is killed before its reconnect, and the second asks
+    QTest::addColumn<QStringList>("tillSays"); // once its receipt has ended
+    QTest::addColumn<QStringList>("later");    // the boxes once the outcome is carried out, where it is
+    QTest::addColumn<QString>("owed");
+    const QStringList none;
+    const QStringList done = {QStringLiteral("done")};
+    const int own = -1; // the test's own account, its programs started with it
     for (const Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
-        QTest::newRow((n + "root, its home, fifos").constData()) << b << 0 << "own" << "fifo";
-        QTest::newRow((n + "root, its home's lock folder a link, fifos").constData()) << b << 0 << "link" << "fifo";
-        QTest::newRow((n + "root, its home's lock folder a link, links").constData()) << b << 0 << "link" << "link";
-        QTest::newRow((n + "root, its home's lock folder nobody's, files").constData())
-            << b << 0 << "another's" << "lock file";
-        QTest::newRow((n + "nobody, its home, fifos").constData()) << b << kNobody << "own" << "fifo";
-        QTest::newRow((n + "nobody, no home, files").constData()) << b << kNobody << "none" << "lock file";
-        QTest::newRow((n + "nobody, no home, links").constData()) << b << kNobody << "none" << "link";
+        QTest::newRow((n + "one account, charge out, TRUE").constData())
+            << b << own << own << QString() << "charge"
+            << "TRUE" << QString() << done << none << "0.00";
+        QTest::newRow((n + "one account, charge out, FALSE").constData())
+            << b << own << own << QString() << "charge"
+            << "FALSE" << QString() << QStringList{box(kRefused + kLostAfter), "done"}
+            << QStringList{box(kRefused + kTakenBackNow)} << "103.50";
+        QTest::newRow((n + "one account, preview up, declined").constData())
+            << b << own << own << QString() << "preview" << QString() << QString()
+            << QStringList{box(kNotPrinted + kLostAfter), "done"} << QStringList{box(kNotPrinted + kTakenBackNow)}
+            << "103.50";
+        QTest::newRow((n + "one account, charge out, TRUE, the till killed, Yes at the second").constData())
+            << b << own << own << QString() << "charge"
+            << "TRUE"
+            << "Yes" << done << none << "0.00";
+        QTest::newRow((n + "one account, charge out, FALSE, the till killed, No at the second").constData())
+            << b << own << own << QString() << "charge"
+            << "FALSE"
+            << "No" << QStringList{box(kRefused + kLostAfter), "done"} << QStringList{box(kTakenBackLater)} << "103.50";
+        QTest::newRow((n + "one account, preview up, declined, the till killed, No at the second").constData())
+            << b << own << own << QString() << "preview" << QString() << "No"
+            << QStringList{box(kNotPrinted + kLostAfter), "done"} << QStringList{box(kTakenBackLater)} << "103.50";
+        QTest::newRow((n + "one account, question up, No").constData())
+            << b << own << own << QString() << "question"
+            << "No" << QString() << QStringList{box(kLostTakeBack), "done"} << QStringList{box(kTakenBackLater)}
+            << "103.50";
+        QTest::newRow((n + "one account, question up, Yes").constData())
+            << b << own << own << QString() << "question"
+            << "Yes" << QString() << done << none << "0.00";
+        QTest::newRow((n + "one account, question up, No, the till killed, Yes at the second").constData())
+            << b << own << own << QString() << "question"
+            << "No"
+            << "Yes" << QStringList{box(kLostTakeBack), "done"} << none << "0.00";
+        QTest::newRow((n + "root's till, charge out, FALSE; nobody's program").constData())
+            << b << 0 << kNobody << QString() << "charge"
+            << "FALSE" << QString() << QStringList{box(kRefused + kLostAfter), "done"}
+            << QStringList{box(kRefused + kTakenBackNow)} << "103.50";
+        QTest::newRow((n + "nobody's till, charge out, TRUE; root's program").constData())
+            << b << kNobody << 0 << QString() << "charge"
+            << "TRUE" << QString() << QStringList{"done"} << none << "0.00";
+        QTest::newRow((n + "nobody's till, preview up, declined; root's program").constData())
+            << b << kNobody << 0 << QString() << "preview" << QString() << QString()
+            << QStringList{box(kNotPrinted + kLostAfter), "done"} << QStringList{box(kNotPrinted + kTakenBackNow)}
+            << "103.50";
+        QTest::newRow((n + "root's till, question up, Yes; nobody's program").constData())
+            << b << 0 << kNobody << QString() << "question"
+            << "Yes" << QString() << QStringList{"done"} << none << "0.00";
+        QTest::newRow((n + "root's till, preview up, declined, killed; Yes at nobody's").constData())
+            << b << 0 << kNobody << QString() << "preview" << QString() << "Yes"
+            << QStringList{box(kNotPrinted + kLostAfter), "done"} << none << "0.00";
+        QTest::newRow((n + "nobody's till, charge out, FALSE, killed; No at root's").constData())
+            << b << kNobody << 0 << QString() << "charge"
+            << "FALSE"
+            << "No" << QStringList{box(kRefused + kLostAfter), "done"} << QStringList{box(kTakenBackLater)} << "103.50";
+        QTest::newRow((n + "root's till, question up, No, killed; Yes at nobody's").constData())
+            << b << 0 << kNobody << QString() << "question"
+            << "No"
+            << "Yes" << QStringList{box(kLostTakeBack), "done"} << none << "0.00";
+        for (const char* planted : {"folder", "link", "file"}) {
+            QTest::addRow("%sboth nobody's, its lock name beside the temporary files a %s of root's; question up, No",
+                          n.constData(), planted)
+                << b << kNobody << kNobody << QString::fromLatin1(planted) << "question"
+                << "No" << QString() << QStringList{box(kLostTakeBack), "done"} << QStringList{box(kTakenBackLater)}
+                << "103.50";
+        }
+        QTest::newRow(
+            (n + "both nobody's, its lock name a folder of root's; charge out, TRUE, killed; No there").constData())
+            << b << kNobody << kNobody << "folder"
+            << "charge"
+            << "TRUE"
+            << "No" << QStringList{"done"} << QStringList{box(kTakenBackLater)} << "103.50";
     }
 }
 
-void TestTillAccounts::plantedFiles()
+void TestTillAccounts::tillRunsAfterItsSessionEnded()
 {
     QFETCH(Backend, backend);
     QFETCH(int, till);
-    QFETCH(QString, home);
+    QFETCH(int, second);
     QFETCH(QString, planted);
-    if (::geteuid() != 0)
+    QFETCH(QString, step);
+    QFETCH(QString, hotel);
+    QFETCH(QString, secondAnswer);
+    QFETCH(QStringList, tillSays);
+    QFETCH(QStringList, later);
+    QFETCH(QString, owed);
+    if ((till >= 0 || second >= 0) && ::geteuid() != 0)
         QSKIP("A till of another account is started only by the system's administrator (root).");
     KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("admin"), &error), qPrintable(error));
+    const QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("admin"));
     QVERIFY(openServices(t.db()));
-    const uid_t other = till == 0 ? kNobody : 0;
-    const QString lockName =
-        QFileInfo(SessionLock::machineFile(t.db(), SessionLock::Kind::Receipt, 1)).fileName();
-    QVERIFY(!lockName.isEmpty());
-
-    Machine machine;
-    QVERIFY(machine.make());
-    // A file the till's account may write, where a planted link leads.
-    const QString kept = machine.base.filePath(QStringLiteral("kept"));
-    const QString target = kept + QStringLiteral("/file");
-    QVERIFY(makeFolder(kept, 0, 0755));
-    {
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("kept\n") == 5);
-    }
-    QVERIFY(::chown(QFile::encodeName(target).constData(), uid_t(till), uid_t(till)) == 0);
-    QStringList folders = {kept};
-    const QString temp = machine.temp + QLatin1Char('/');
-    for (const QString& name : {QStringLiteral("kelvarin-locks"), QStringLiteral("kelvarin-locks-%1").arg(till)})
-        folders << temp + name;
-    QString homePath = QStringLiteral("/nonexistent");
-    if (home == QLatin1String("none")) {
-        QVERIFY2(till != 0, "the administrator makes any home that does not exist");
-        QVERIFY(!QFileInfo::exists(homePath));
-    } else {
-        homePath = machine.base.filePath(QStringLiteral("home"));
-        const uid_t owner = home == QLatin1String("own") ? uid_t(till) : other;
-        QVERIFY(makeFolder(homePath, owner, 0755));
-        QVERIFY(makeFolder(homePath + QStringLiteral("/.Ondrema"), owner, 0755));
-        QVERIFY(makeFolder(homePath + QStringLiteral("/.Ondrema/Kelvarin"), owner, 0755));
-    }
-    const QString homeLocks = homePath + QStringLiteral("/.Ondrema/Kelvarin/locks");
-    for (const QString& folder : std::as_const(folders).mid(1)) {
-        QVERIFY(makeFolder(folder, other, 0755));
-        QVERIFY(plant(planted, folder + QLatin1Char('/') + lockName, other, target));
-    }
-    if (home == QLatin1String("link")) {
-        QVERIFY(::symlink(QFile::encodeName(folders.last()).constData(), QFile::encodeName(homeLocks).constData()) ==
-                0);
-        QVERIFY(::lchown(QFile::encodeName(homeLocks).constData(), other, other) == 0);
-    } else if (home == QLatin1String("another's")) {
-        QVERIFY(makeFolder(homeLocks, other, 0755));
-        QVERIFY(plant(planted, homeLocks + QLatin1Char('/') + lockName, other, target));
-        folders << homeLocks;
-    }
-    QStringList before;
-    for (const QString& folder : std::as_const(folders))
-        for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
-            before << folder + QLatin1Char('/') + name + QLatin1Char(' ') + looks(folder + QLatin1Char('/') + name);
-    QCOMPARE(before.size(), folders.size());
-    FileLocks::Watch watch;
-    for (const QString& folder : std::as_const(folders))
-        QVERIFY2(watch.add(folder), qPrintable(folder));
+    utils->host = kHere;
+    SignedIn signedIn(t.db()); // Sam's, at the till's machine
+    QVERIFY(signedIn.ok);
+    Accounts accounts;
+    QVERIFY(accounts.make());
+    QTemporaryDir elsewhere;
+    if (!planted.isEmpty())
+        QVERIFY(plant(planted, accounts.machine.temp + QStringLiteral("/kelvarin-locks-%1").arg(second), 0,
+                      elsewhere.path()));
+    const QStringList tempBefore = contents(accounts.machine.temp);
+    const QStringList homeBefore = contents(accounts.rootHome);
+    const bool killed = !secondAnswer.isEmpty();
+    const bool question = step == QLatin1String("question");
 
     FakeSemper server;
-    server.script = {kLookupReply, kAccountReply, std::nullopt};
-    server.answer[2] = FakeSemper::Answer::Broken;
-    StationProcess::Apart apart;
-    apart.uid = till == 0 ? -1 : till;
-    apart.gid = apart.uid;
-    apart.home = homePath;
-    apart.temp = machine.temp;
-    Till station(StationProcess::start(t, {QStringLiteral("charge"), QString::number(server.port())}, apart));
-    QVERIFY(station.started());
-    // No box before the question (a refused receipt's among them), and no hang on the way there.
-    const QStringList asked = station.until(QStringLiteral("done"));
-    QVERIFY2(asked.size() == 2 && asked.last() == kQuestion && asked.first().startsWith(QLatin1String("lock /")),
-             qPrintable(asked.join(QLatin1Char('\n'))));
-    const QString lock = asked.first().mid(5);
-    QVERIFY2(notOwnLock(lock, uid_t(till)).isEmpty(), qPrintable(notOwnLock(lock, uid_t(till))));
-    const QFileInfo lockFolder(QFileInfo(lock).absolutePath());
-    if (home == QLatin1String("own")) {
-        QCOMPARE(lockFolder.absoluteFilePath(), homeLocks);
-    } else {
-        // Beside the temporary files, in one of its own (mkdtemp's): the fallback name is the other's.
-        QCOMPARE(lockFolder.absolutePath(), machine.temp);
-        QVERIFY2(lockFolder.fileName().startsWith(QStringLiteral("kelvarin-locks-%1-").arg(till)),
-                 qPrintable(lockFolder.fileName()));
-    }
-    station.tell(QStringLiteral("Yes"));
-    QCOMPARE(station.until(QStringLiteral("done")), QStringList());
-    QCOMPARE(station.until(QStringLiteral("ready")), QStringList());
-    QCOMPARE(station.stop(), 0);
-    QVERIFY(!QFileInfo::exists(lock) && !QFileInfo(lock).isSymLink()); // given up once the receipt ended
-    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber, HotelUndecided FROM Receipt")), QStringList{"1|"});
-    QCOMPARE(server.received.size(), 3);
+    server.script = {kLookupReply, kAccountReply, question ? std::nullopt : std::optional<QString>(hotel)};
+    if (question)
+        server.answer[2] = FakeSemper::Answer::Broken;
+    const StationProcess::Apart tillAccount = accounts.as(till);
+    Till tillProgram(startStation(t, question ? QStringLiteral("charge") : step, server.port(), {}, {},
+                                  till < 0 ? nullptr : &tillAccount));
+    QVERIFY(tillProgram.started());
+    const QString session = tillProgram.next();
+    QVERIFY2(session.startsWith(QLatin1String("session ")), qPrintable(session));
+    const qint64 tillSession = session.section(QLatin1Char(' '), 1).toLongLong();
+    QVERIFY(tillSession > 0);
 
-    QCOMPARE(watch.events(), QStringList());
-    QStringList after;
-    for (const QString& folder : std::as_const(folders))
-        for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
-            after << folder + QLatin1Char('/') + name + QLatin1Char(' ') + looks(folder + QLatin1Char('/') + name);
-    QCOMPARE(after, before);
-    QFile file(target);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("kept\n"));
+    const StationProcess::Apart secondAccount = accounts.as(second);
+    std::unique_ptr<Till> secondProgram;
+    bool meanwhileDone = false;
+    const auto meanwhile = [&] {
+        meanwhileDone = true;
+        QVERIFY(backend == Backend::MariaDb ? TestSql::ddl(admin, QStringLiteral("KILL %1").arg(tillSession))
+                                            : TestSql::exec(admin, QStringLiteral("SELECT pg_terminate_backend(:pid)"),
+                                                            {{QStringLiteral("pid"), tillSession}}));
+        // Once the server has let the till's session go, its lock on the receipt with it.
+        QTRY_VERIFY_WITH_TIMEOUT(!SessionLock::isHeld(t.db(), SessionLock::Kind::Receipt, 1), 60000);
+        secondProgram = std::make_unique<Till>(
+            startStation(t, QStringLiteral("start"), 0, {}, {}, second < 0 ? nullptr : &secondAccount));
+        QCOMPARE(secondProgram->until(QStringLiteral("ready")), QStringList());
+        QCOMPARE(secondProgram->tick(), QStringList());
+    };
+    if (step == QLatin1String("charge")) {
+        server.onMessage = [&] {
+            if (server.received.size() == 3)
+                meanwhile();
+        };
+        QCOMPARE(tillProgram.until(QStringLiteral("ready")), tillSays);
+    } else if (question) {
+        QCOMPARE(tillProgram.until(QStringLiteral("done")), QStringList{asked(QStringLiteral("103.50"))});
+        meanwhile();
+        tillProgram.tell(hotel);
+        QCOMPARE(tillProgram.until(QStringLiteral("ready")), tillSays);
+    } else {
+        QCOMPARE(tillProgram.until(QStringLiteral("preview")), QStringList());
+        meanwhile();
+        tillProgram.tell(QStringLiteral("decline"));
+        QCOMPARE(tillProgram.until(QStringLiteral("ready")), tillSays);
+    }
+    QVERIFY(meanwhileDone && secondProgram);
+    QCOMPARE(secondProgram->tick(), QStringList()); // the till still runs, with its outcome kept
+    QCOMPARE(marks(t.db()), QStringList{"1|" + kHere});
+
+    if (killed) {
+        tillProgram.process()->kill();
+        QVERIFY(tillProgram.process()->waitForFinished(60000));
+        QCOMPARE(secondProgram->tick(), QStringList{asked(QStringLiteral("103.50"))});
+        secondProgram->tell(secondAnswer);
+        QCOMPARE(secondProgram->until(QStringLiteral("ticked")), later);
+    } else {
+        QStringList said;
+        for (int tick = 0; tick < 3; ++tick)
+            said += tillProgram.tick();
+        QCOMPARE(said, later);
+        QCOMPARE(tillProgram.tick(), QStringList()); // carried out once
+        QCOMPARE(tillProgram.stop(), 0);
+    }
+    QCOMPARE(secondProgram->tick(), QStringList()); // asked once, or never
+    QCOMPARE(secondProgram->stop(), 0);
+
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber, CounterOf FROM Receipt ORDER BY MyNumber")),
+             owed == QLatin1String("0.00") ? QStringList{"1|0"} : QStringList());
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE HotelUndecided<>''")), QStringList{"0"});
+    utils->host = QStringLiteral("office"); // another machine's window, which asks nothing of these
+    HotelSales office(nullptr, "office");
+    utils->setDetails(kClient);
+    office.refreshReceipt(kClient);
+    QCOMPARE(office.CurBalEdit->text(), owed);
+    // What the hotel was charged is On Acc at the next day-end; what was taken back is owed again.
+    QCOMPARE(Hotel::dayEnd().onAccount,
+             owed == QLatin1String("0.00") ? QStringLiteral("103.50") : QStringLiteral("0.00"));
+    QCOMPARE(server.received.size(), step == QLatin1String("preview") ? 2 : 3);
+    QCOMPARE(signedIn.exits, QList<int>());
+    // Neither program made, moved or changed anything where both accounts write, nor in the root's home.
+    QCOMPARE(contents(accounts.machine.temp).filter(QStringLiteral("kelvarin")),
+             tempBefore.filter(QStringLiteral("kelvarin")));
+    QCOMPARE(contents(accounts.rootHome), homeBefore);
+    QCOMPARE(contents(elsewhere.path()), QStringList());
 }
 
-// A till at kHere is killed while its cashier is asked whether HOUSE BAR was charged. A program of the
-// other account starts on that machine: the till's lock file is not in its folder, and the server's
-// lock went with the killed till's session, so it asks once, and its answer is carried out once. A
-// program of the killed till's own account that starts then (its stopped till's lock file still in its
-// folder) asks nothing.
+// A till is killed while its cashier is asked whether HOUSE BAR was charged. Programs of both accounts
+// start on that machine, the killed till's first: one of them asks, once, and its answer is carried out
+// once; the other asks nothing, at its start or later.
 void TestTillAccounts::killedUnderOneAccount_data()
 {
     QTest::addColumn<Backend>("backend");
-    QTest::addColumn<int>("killed");  // the account the killed till ran as
-    QTest::addColumn<QString>("answer"); // at the other account's program
+    QTest::addColumn<int>("killed");        // the account the killed till ran as
+    QTest::addColumn<QString>("answer");    // at the program that asks
     QTest::addColumn<QStringList>("later"); // its boxes then
     QTest::addColumn<QStringList>("receipts");
     for (const Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
-        QTest::newRow((n + "root's till killed, No at nobody's").constData())
-            << b << 0 << "No" << QStringList{kTakenBackLater} << QStringList();
-        QTest::newRow((n + "nobody's till killed, Yes at root's").constData())
+        QTest::newRow((n + "root's till killed, No").constData())
+            << b << 0 << "No" << QStringList{box(kTakenBackLater)} << QStringList();
+        QTest::newRow((n + "nobody's till killed, Yes").constData())
             << b << kNobody << "Yes" << QStringList() << QStringList{"1|0"};
     }
 }
@@ -398,37 +383,22 @@ void TestTillAccounts::killedUnderOneAccount()
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     QVERIFY(openServices(t.db()));
     utils->host = kHere;
-    SignedIn session(t.db()); // Sam's, at the till's machine
-    QVERIFY(session.ok);
-    Machine machine;
-    QVERIFY(machine.make());
-    // Root's programs with a home of root's, nobody's without one (as a service account).
-    const QString rootHome = machine.base.filePath(QStringLiteral("root"));
-    QVERIFY(makeFolder(rootHome, 0, 0700));
-    const auto apartAs = [&](int uid) {
-        StationProcess::Apart apart;
-        apart.uid = uid == 0 ? -1 : uid;
-        apart.gid = apart.uid;
-        apart.home = uid == 0 ? rootHome : QStringLiteral("/nonexistent");
-        apart.temp = machine.temp;
-        return apart;
-    };
-    const int asking = killed == 0 ? kNobody : 0;
+    SignedIn signedIn(t.db()); // Sam's, at the till's machine
+    QVERIFY(signedIn.ok);
+    Accounts accounts;
+    QVERIFY(accounts.make());
+    const StationProcess::Apart killedAccount = accounts.as(killed);
+    const StationProcess::Apart otherAccount = accounts.as(killed == 0 ? kNobody : 0);
 
     FakeSemper server;
     server.script = {kLookupReply, kAccountReply, std::nullopt};
     server.answer[2] = FakeSemper::Answer::Broken;
     {
-        Till till(StationProcess::start(t, {QStringLiteral("charge"), QString::number(server.port())},
-                                        apartAs(killed)));
+        Till till(startStation(t, QStringLiteral("answer"), server.port(), {}, {}, &killedAccount));
         QVERIFY(till.started());
-        const QStringList said = till.until(QStringLiteral("done"));
-        QVERIFY2(said.size() == 2 && said.last() == kQuestion, qPrintable(said.join(QLatin1Char('\n'))));
-        const QString lock = said.first().mid(5);
-        QVERIFY2(notOwnLock(lock, uid_t(killed)).isEmpty(), qPrintable(notOwnLock(lock, uid_t(killed))));
+        QCOMPARE(till.until(QStringLiteral("done")), QStringList{asked(QStringLiteral("103.50"))});
         till.process()->kill();
         QVERIFY(till.process()->waitForFinished(60000));
-        QVERIFY(QFileInfo(lock).isFile()); // left behind, no longer held
     }
     QCOMPARE(server.received.size(), 3);
     {
@@ -436,31 +406,39 @@ void TestTillAccounts::killedUnderOneAccount()
         SessionLock gone(t.db(), SessionLock::Kind::Receipt, 1);
         QTRY_VERIFY_WITH_TIMEOUT(gone.tryLock(), 60000);
     }
-    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber, HotelUndecided FROM Receipt")), QStringList{"1|" + kHere});
+    QCOMPARE(marks(t.db()), QStringList{"1|" + kHere});
 
-    Till other(StationProcess::start(t, {QStringLiteral("start"), QStringLiteral("0")}, apartAs(asking)));
-    QVERIFY(other.started());
+    Till first(startStation(t, QStringLiteral("start"), 0, {}, {}, &killedAccount));
+    Till other(startStation(t, QStringLiteral("start"), 0, {}, {}, &otherAccount));
+    QVERIFY(first.started() && other.started());
+    QCOMPARE(first.until(QStringLiteral("ready")), QStringList());
     QCOMPARE(other.until(QStringLiteral("ready")), QStringList());
-    const QStringList said = other.tick();
-    QVERIFY2(said.size() == 2 && said.last() == kQuestion, qPrintable(said.join(QLatin1Char('\n'))));
-    const QString lock = said.first().mid(5);
-    QVERIFY2(notOwnLock(lock, uid_t(asking)).isEmpty(), qPrintable(notOwnLock(lock, uid_t(asking))));
-    other.tell(answer);
-    QCOMPARE(other.until(QStringLiteral("ticked")), later);
-    QCOMPARE(other.tick(), QStringList()); // asked once
-
-    Till again(StationProcess::start(t, {QStringLiteral("start"), QStringLiteral("0")}, apartAs(killed)));
-    QVERIFY(again.started());
-    QCOMPARE(again.until(QStringLiteral("ready")), QStringList());
-    QCOMPARE(again.tick(), QStringList());
-    QCOMPARE(other.tick(), QStringList());
-    QCOMPARE(again.stop(), 0);
-    QCOMPARE(other.stop(), 0);
+    // They tick together: whichever takes the receipt over asks; the other finds it taken.
+    first.tell(QStringLiteral("tick"));
+    other.tell(QStringLiteral("tick"));
+    QStringList said[2] = {first.until(QStringLiteral("ticked")), other.until(QStringLiteral("ticked"))};
+    Till* programs[2] = {&first, &other};
+    int asking = -1;
+    for (int i = 0; i < 2; ++i) {
+        if (said[i] == QStringList{asked(QStringLiteral("103.50"))}) {
+            QVERIFY2(asking < 0, "both asked");
+            asking = i;
+        } else {
+            QCOMPARE(said[i], QStringList());
+        }
+    }
+    QVERIFY2(asking >= 0, "nobody asked");
+    programs[asking]->tell(answer);
+    QCOMPARE(programs[asking]->until(QStringLiteral("ticked")), later);
+    for (Till* program : programs) {
+        QCOMPARE(program->tick(), QStringList()); // asked once
+        QCOMPARE(program->stop(), 0);
+    }
 
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber, CounterOf FROM Receipt ORDER BY MyNumber")), receipts);
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE HotelUndecided<>''")), QStringList{"0"});
     QCOMPARE(server.received.size(), 3);
-    QCOMPARE(session.exits, QList<int>());
+    QCOMPARE(signedIn.exits, QList<int>());
 }
 
 KELVARIN_TEST_MAIN_WITH_STATIONS(TestTillAccounts, stationMain)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Who holds a receipt whose outcome is open, in words every program of the machine can check and none
+// can forge: the till program that posted it writes its own identity with the receipt (this machine, its
+// boot, its process number and that process's start), and a program that would ask about the receipt
+// checks that identity against the system. The database is what every account's programs share; the
+// system's process table is what no account can fake for another.
+namespace TillProcess {
+
+// This program's identity: "<machine> <boot> <process> <start>", at most 255 characters.
+QString self();
+
+enum class State {
+    Runs,      // the program named runs on this machine now (or the system hides whether it does)
+    Stopped,   // it has stopped: another boot, no such process, or another process under its number
+    Self,      // it is this program
+    Elsewhere, // it runs, or ran, on another machine: this machine cannot tell
+    Unknown,   // no identity (written by an earlier version) or none that can be read
+};
+// What the system says of the program that `identity` names.
+State state(const QString& identity);
+
+// The system's facts as the tests play them: the machine's identity, the boot's and where the process
+// table is read. An empty function (or folder) brings back the system's own.
+void setMachine(std::function<QString()> machine);
+void setBoot(std::function<QString()> boot);
+void setProcessTable(const QString& folder);
+
+} // namespace TillProcess
