@@ -19,9 +19,11 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QUuid>
 
 #include <cstring>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +56,8 @@ private Q_SLOTS:
     void restoreCarriesCounters();
     void counterThatCannotBeSet_data();
     void counterThatCannotBeSet();
+    void restoreLosesItsConnection_data();
+    void restoreLosesItsConnection();
     void restoreOfAnEarlierBackupFillsTheWaiter_data() { TestDatabase::addBackendRows(); }
     void restoreOfAnEarlierBackupFillsTheWaiter();
     void backupLineReader();
@@ -86,6 +90,36 @@ public:
     QStringList stages;
     QList<int> totals;
     QList<int> steps;
+};
+
+// Ends the restore's database session when the restore comes to the backup's line `line` (counted
+// from 0), before that line is stored: the server ends it from the administrator's connection, and
+// SQLite's connection is closed.
+class SessionEnder : public InstallProgress
+{
+public:
+    SessionEnder(std::function<bool()> end, int line)
+        : m_end(std::move(end))
+        , m_line(line)
+    {
+    }
+    void setStage(const QString& text) override { m_restoring = text.startsWith(QLatin1String("Populating")); }
+    void setTotal(int) override {}
+    void setProgress(int done) override
+    {
+        if (m_restoring && done == m_line && !m_tried) {
+            m_tried = true;
+            m_ended = m_end();
+        }
+    }
+    bool ended() const { return m_ended; }
+
+private:
+    std::function<bool()> m_end;
+    int m_line;
+    bool m_restoring = false;
+    bool m_tried = false;
+    bool m_ended = false;
 };
 
 QString randomPart()
@@ -833,6 +867,88 @@ void TestInstaller::counterThatCannotBeSet()
                                      QStringLiteral("MyNumber"), {}, &key),
              qPrintable(q.lastError().text()));
     QCOMPARE(key, qint64(3));
+}
+
+void TestInstaller::restoreLosesItsConnection_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("allRowsIn"); // ended once every row was in, or before the staff's row
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray name = TestDatabase::backendName(b).toUtf8();
+        QTest::addRow("%s: after the rows", name.constData()) << b << true;
+        QTest::addRow("%s: before the staff's row", name.constData()) << b << false;
+    }
+}
+
+// A restore whose database session ends before its rows are checked cannot tell whether the backup
+// holds a shop: it is refused as a lost connection, in words, never as a file that is no Kelvarin
+// backup (the backup may be good, and would be thrown away), and nothing is switched to.
+void TestInstaller::restoreLosesItsConnection()
+{
+    QFETCH(Backend, backend);
+    QFETCH(bool, allRowsIn);
+    KELVARIN_TARGET(t, backend);
+    const QStringList receiptColumns = {"MyNumber", "MyDate", "AccountNumber", "CashAmount", "Tendered"};
+    QStringList lines = {
+        backupLine(QStringLiteral("Receipt"), receiptColumns, {"1", "2026-03-05", "1", "20.00", "20.00"}),
+    };
+    lines << shopLines();
+    lines << BackupMark::line(lines.size());
+    QTemporaryDir dir;
+    const InstallRequest request = restoring(t, dir.filePath(QStringLiteral("good.qbk")), lines);
+    QVERIFY(!request.backupFile.isEmpty());
+
+    const auto end = [&t, backend] {
+        QSqlDatabase db = QSqlDatabase::database(t.installConnection(), false);
+        if (backend == Backend::Sqlite) {
+            db.close();
+            return !db.isOpen();
+        }
+        const bool my = backend == Backend::MariaDb;
+        const QString session =
+            single(db, my ? QStringLiteral("SELECT CONNECTION_ID()") : QStringLiteral("SELECT pg_backend_pid()"));
+        bool ended = false;
+        t.asAdmin([&](QSqlDatabase& admin) {
+            QSqlQuery q(admin);
+            if (!my) {
+                // Waits until the session has ended.
+                ended = q.exec(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(session.toInt())) &&
+                        q.next() && q.value(0).toBool();
+                return;
+            }
+            if (!q.exec(QStringLiteral("KILL %1").arg(session.toLongLong())))
+                return;
+            for (int look = 0; look < 1000 && !ended; ++look) {
+                ended = single(admin, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE "
+                                                     "ID=%1")
+                                          .arg(session.toLongLong())) == QLatin1String("0");
+                if (!ended)
+                    QThread::msleep(10);
+            }
+        });
+        return ended;
+    };
+    // The end mark stores nothing; the staff's row is the line before it.
+    SessionEnder progress(end, int(lines.size()) - (allRowsIn ? 1 : 2));
+    Installer installer(request, &progress, t.installConnection());
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Critical, QStringLiteral("Restore Database"))
+            .textContains(QStringLiteral("The Kelvarin database could not be restored.\nThe connection to the "
+                                         "database was lost during the restore, or the database failed: the rows of "
+                                         "SysInfo could not be counted"));
+        QVERIFY(!installer.run());
+        QVERIFY(progress.ended());
+        QCOMPARE(prompts.pending(), 0);
+        const QString text = prompts.seen().value(0).text;
+        QVERIFY2(text.contains(QStringLiteral(", so whether your backup %1 holds a shop could not be checked.\n"
+                                              "Nothing was restored.\nCheck the database server and try again.")
+                                   .arg(request.backupFile)),
+                 qPrintable(text));
+        for (const char* never : {"is not a Kelvarin backup", "SELECT", "QPSQL", "QMYSQL", "QSQLITE"})
+            QVERIFY2(!text.contains(QLatin1String(never)), qPrintable(text));
+    }
+    QVERIFY(settings->allKeys().isEmpty());
 }
 
 void TestInstaller::restoreBackup()
