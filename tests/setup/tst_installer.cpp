@@ -688,6 +688,35 @@ void TestInstaller::restoreCarriesCounters_data()
                                                      << QString() << "its number is not a whole number."
                                                      << "6"
                                                      << "8";
+        // Leading zeros are a plain number: they neither hide the number nor make it too big.
+        QTest::addRow("%s: receipt counter with 26 leading zeros", n)
+            << b << QStringList{line("Receipt", QString(26, QLatin1Char('0')) + QLatin1Char('5')), billNine}
+            << QString() << QString() << "6"
+            << "10";
+        QTest::addRow("%s: bill counter at the top behind leading zeros", n)
+            << b << QStringList{line("Invoice", QStringLiteral("0000000000000000") + top), line("Receipt", "5")}
+            << QString() << noNext.arg("bill") << "6"
+            << "8";
+        QTest::addRow("%s: receipt counter of 20 digits", n)
+            << b << QStringList{line("Receipt", "99999999999999999999"), billNine} << QString() << noNext.arg("receipt")
+            << "3"
+            << "10";
+        // Minus zero is zero, as 0 is: it has given nothing, and the rows stored decide.
+        QTest::addRow("%s: receipt counter minus zero", n)
+            << b << QStringList{line("Receipt", "-0"), billNine} << QString() << QString() << "3"
+            << "10";
+        QTest::addRow("%s: bill counter minus zeros", n)
+            << b << QStringList{line("Invoice", "-000"), line("Receipt", "5")} << QString() << QString() << "6"
+            << "8";
+        QTest::addRow("%s: counter of a minus alone", n)
+            << b << QStringList{line("Receipt", "-"), billNine} << QString() << "its number is not a whole number."
+            << "3"
+            << "10";
+        QTest::addRow("%s: counter of a number and a word", n)
+            << b << QStringList{line("Receipt", "5 receipts"), billNine} << QString()
+            << "its number is not a whole number."
+            << "3"
+            << "10";
         QTest::addRow("%s: counter of another table", n) << b << QStringList{line("Clients", "9")} << QString()
                                                          << "it names no counter a backup carries (Receipt, Invoice)."
                                                          << "3"
