@@ -1440,12 +1440,11 @@ QString Installer::notAShopBackup(QSqlDatabase& db, qint64 stored, qint64 lines,
     uncounted->clear();
     if (stored == 0 && lines == 0)
         return QStringLiteral("it holds no row of a Kelvarin table.");
-    if (stored == 0)
-        return QStringLiteral("none of its %1 line(s) stored a row of a Kelvarin table.").arg(lines);
     QStringList missing;
     for (const QString& table : {QStringLiteral("SysInfo"), QStringLiteral("Personel")}) {
         QSqlQuery q(db);
-        // A count that failed says nothing about the backup: the rows may all be there.
+        // A count that failed says nothing about the backup: the rows may all be there, or every line
+        // may have failed for the connection that failed here.
         if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) || !q.next()) {
             const QString reason = DbConnection::serverText(q.lastError());
             *uncounted = reason.isEmpty()
@@ -1456,6 +1455,8 @@ QString Installer::notAShopBackup(QSqlDatabase& db, qint64 stored, qint64 lines,
         if (q.value(0).toLongLong() == 0)
             missing << table;
     }
+    if (stored == 0)
+        return QStringLiteral("none of its %1 line(s) stored a row of a Kelvarin table.").arg(lines);
     if (missing.isEmpty())
         return QString();
     return QStringLiteral("it holds no row of %1, without which nobody can log in to the shop.")

@@ -901,21 +901,22 @@ void TestInstaller::counterThatCannotBeSet()
 void TestInstaller::restoreLosesItsConnection_data()
 {
     QTest::addColumn<Backend>("backend");
-    QTest::addColumn<bool>("allRowsIn"); // ended once every row was in, or before the staff's row
+    QTest::addColumn<int>("rowsIn"); // the rows stored before the session ends (-1: all of them)
     for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray name = TestDatabase::backendName(b).toUtf8();
-        QTest::addRow("%s: after the rows", name.constData()) << b << true;
-        QTest::addRow("%s: before the staff's row", name.constData()) << b << false;
+        QTest::addRow("%s: after the rows", name.constData()) << b << -1;
+        QTest::addRow("%s: before the staff's row", name.constData()) << b << 2;
+        QTest::addRow("%s: before the first row", name.constData()) << b << 0;
     }
 }
 
-// A restore whose database session ends before its rows are checked cannot tell whether the backup
-// holds a shop: it is refused as a lost connection, in words, never as a file that is no Kelvarin
-// backup (the backup may be good, and would be thrown away), and nothing is switched to.
+// A restore whose database session ends before its rows are checked (after them, between them or
+// before the first) cannot tell whether the backup holds a shop: it is refused as a lost connection, in words, never as
+// a file that is no Kelvarin backup (the backup may be good, and would be thrown away), and nothing is switched to.
 void TestInstaller::restoreLosesItsConnection()
 {
     QFETCH(Backend, backend);
-    QFETCH(bool, allRowsIn);
+    QFETCH(int, rowsIn);
     KELVARIN_TARGET(t, backend);
     const QStringList receiptColumns = {"MyNumber", "MyDate", "AccountNumber", "CashAmount", "Tendered"};
     QStringList lines = {
@@ -957,8 +958,8 @@ void TestInstaller::restoreLosesItsConnection()
         });
         return ended;
     };
-    // The end mark stores nothing; the staff's row is the line before it.
-    SessionEnder progress(end, int(lines.size()) - (allRowsIn ? 1 : 2));
+    // The end mark, the last line, stores nothing.
+    SessionEnder progress(end, rowsIn < 0 ? int(lines.size()) - 1 : rowsIn);
     Installer installer(request, &progress, t.installConnection());
     {
         ScriptedPrompts prompts;
