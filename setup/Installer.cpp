@@ -1330,7 +1330,14 @@ bool Installer::restore(QSqlDatabase& db)
 
     // A file that stored no row of the shop, or left it without its details or staff, would leave a
     // shop nobody can log in to: nothing of it is kept, and the step fails as any other.
-    const QString notAShop = notAShopBackup(db, stored, statementLines);
+    QString uncounted;
+    const QString notAShop = notAShopBackup(db, stored, statementLines, &uncounted);
+    if (!uncounted.isEmpty())
+        return giveUp(QStringLiteral("The Kelvarin database could not be restored.\nThe connection to the database was "
+                                     "lost during the restore, or the database failed: %1, so whether your backup %2 "
+                                     "holds a shop could not be checked.\nNothing was restored.\nCheck the database "
+                                     "server and try again.")
+                          .arg(uncounted, fileName));
     if (!notAShop.isEmpty()) {
         QString text = QStringLiteral("The Kelvarin database could not be restored.\nYour backup %1 is not a Kelvarin "
                                       "backup: %2\n")
@@ -1428,18 +1435,28 @@ QString Installer::counterAtTop(QSqlDatabase& db)
     return QString();
 }
 
-QString Installer::notAShopBackup(QSqlDatabase& db, qint64 stored, qint64 lines)
+QString Installer::notAShopBackup(QSqlDatabase& db, qint64 stored, qint64 lines, QString* uncounted)
 {
+    uncounted->clear();
     if (stored == 0 && lines == 0)
         return QStringLiteral("it holds no row of a Kelvarin table.");
-    if (stored == 0)
-        return QStringLiteral("none of its %1 line(s) stored a row of a Kelvarin table.").arg(lines);
     QStringList missing;
     for (const QString& table : {QStringLiteral("SysInfo"), QStringLiteral("Personel")}) {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) || !q.next() || q.value(0).toLongLong() == 0)
+        // A count that failed says nothing about the backup: the rows may all be there, or every line
+        // may have failed for the connection that failed here.
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) || !q.next()) {
+            const QString reason = DbConnection::serverText(q.lastError());
+            *uncounted = reason.isEmpty()
+                             ? QStringLiteral("the rows of %1 could not be counted").arg(table)
+                             : QStringLiteral("the rows of %1 could not be counted (%2)").arg(table, reason);
+            return QString();
+        }
+        if (q.value(0).toLongLong() == 0)
             missing << table;
     }
+    if (stored == 0)
+        return QStringLiteral("none of its %1 line(s) stored a row of a Kelvarin table.").arg(lines);
     if (missing.isEmpty())
         return QString();
     return QStringLiteral("it holds no row of %1, without which nobody can log in to the shop.")

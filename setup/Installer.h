@@ -140,8 +140,9 @@ private:
     bool restore(QSqlDatabase& db);
     // Why a restore that stored `stored` rows of the `lines` lines of its file (the end mark and blank
     // lines aside) leaves no shop in `db`: no row of it, or none of its details or staff; empty when
-    // it does.
-    static QString notAShopBackup(QSqlDatabase& db, qint64 stored, qint64 lines);
+    // it does, or when that could not be told: `uncounted` then says why (the database failed to count
+    // the rows, its connection lost, say), and is empty otherwise.
+    static QString notAShopBackup(QSqlDatabase& db, qint64 stored, qint64 lines, QString* uncounted);
     // Why the restored rows in `db` leave a counter of printed numbers (BackupMark::counterTables) without
     // a next number, as the rest of a sentence that begins with "Your backup <file>": a stored key at the
     // highest a key holds. Empty when each has its next number.

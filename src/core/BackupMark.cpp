@@ -19,10 +19,14 @@ bool allDigits(QStringView text)
                                           [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
-// A number of plain digits up to `most`.
+// A number of plain digits up to `most`. Leading zeros add nothing to it, however many.
 bool digitsOf(QStringView digits, qint64 most, qint64* number)
 {
-    if (!allDigits(digits) || digits.size() > 18)
+    if (!allDigits(digits))
+        return false;
+    while (digits.size() > 1 && digits.front() == QLatin1Char('0'))
+        digits = digits.mid(1);
+    if (digits.size() > 18)
         return false;
     const qint64 value = digits.toLongLong();
     if (value > most)
@@ -91,11 +95,15 @@ CounterRead readCounter(QStringView text, QString* table, qint64* given, QString
     if (known == counterTables().cend())
         return refused(QStringLiteral("it names no counter a backup carries (%1).")
                            .arg(counterTables().join(QStringLiteral(", "))));
-    const QStringView number = text.mid(at + kCounterGiven.size());
+    QStringView number = text.mid(at + kCounterGiven.size());
+    // Minus zero is zero.
+    if (number.startsWith(QLatin1Char('-')) && allDigits(number.mid(1))) {
+        number = number.mid(1);
+        if (!std::all_of(number.cbegin(), number.cend(), [](QChar c) { return c == QLatin1Char('0'); }))
+            return refused(QStringLiteral("its number is below zero."));
+    }
     if (!allDigits(number))
-        return refused(number.startsWith(QLatin1Char('-')) && allDigits(number.mid(1))
-                           ? QStringLiteral("its number is below zero.")
-                           : QStringLiteral("its number is not a whole number."));
+        return refused(QStringLiteral("its number is not a whole number."));
     // The restored counter goes on at the next number, which a key must hold.
     qint64 value = 0;
     if (!digitsOf(number, kHighestKey - 1, &value))

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 
 #include <tuple>
@@ -126,19 +127,22 @@ void Prefs::updateUser()
     // Nobody selected: there is no row to write and no user to key the settings by.
     if (name.isEmpty())
         return;
+    // Only a code typed now is written, as its hash; an empty field keeps the stored code. The field is
+    // masked, so a code left in it after this update, stored or not, would be the unseen start of the
+    // next one typed there: it is emptied however the update ends.
+    const QString code = LineEdit31->text();
+    const QScopeGuard emptyCode([this] { LineEdit31->clear(); });
     // The administrator always keeps the way into this dialog.
     if (name == kAdmin)
         CheckBox16->setChecked(true);
     // The commission as its column keeps it (DECIMAL(10,2)); a refused one writes nothing.
     double commission = 0;
-    if (!FieldCheck::readAll(this, tr("Kelvarin - Preferences"),
+    const QString title = tr("Kelvarin - Preferences");
+    if (!FieldCheck::readAll(this, title,
                              {{LineEdit32, tr("The commission"), TypedNumber::Kind::Percent, 2, FieldCheck::kMaxMoney,
                                &commission, false, true}}))
         return;
-    // Only a code typed now is written, as its hash; an empty field keeps the stored code.
-    const QString code = LineEdit31->text();
     const QString codeHash = code.isEmpty() ? QString() : LoginCode::hash(code);
-    const QString title = tr("Kelvarin - Preferences");
     if (codeRefused(this, title, codeHash, name))
         return;
     utils->logAction(QStringLiteral("Personel"), tr("User %1 updated").arg(name), QString(), '0');
@@ -160,7 +164,6 @@ void Prefs::updateUser()
         codeRefused(this, title, codeHash, name, &q);
         return;
     }
-    LineEdit31->clear();
 
     const QString stored = Settings::text(styleKey(name), QString());
     if (stored != StyleComboBox->currentText()) {
@@ -169,6 +172,8 @@ void Prefs::updateUser()
         Settings::write(styleKey(name), StyleComboBox->currentText());
     }
     Settings::write(touchKey(name), checkBox34->isChecked());
+    if (!codeHash.isEmpty())
+        Prompt::information(this, title, tr("The login code of %1 was changed.").arg(name));
 }
 
 void Prefs::reloadData()

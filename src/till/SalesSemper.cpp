@@ -104,6 +104,19 @@ Sales::SemperExchange Sales::semperExchange()
     if (semperMessage.isEmpty() || !semperSocket)
         return SemperExchange::Answered;
 
+    // The Port box takes up to 99999, as the hotel interface always allowed, but the system numbers its
+    // ports 1 to 65535: a number outside them, cut to fit, would reach another port. Such a message is
+    // not sent, as to a server that refused it.
+    const int port = Settings::number(QStringLiteral("/Global/Semper/Port"), 1600);
+    if (port < 1 || port > 65535) {
+        semperMessage.clear();
+        semperFailed = true;
+        statusBar()->showMessage(tr("The Semper Interface port %1 cannot be reached: a port is numbered from 1 to "
+                                    "65535. Set the Semper Port in Preferences, on the Misc tab.")
+                                     .arg(port));
+        return SemperExchange::NotSent;
+    }
+
     statusBar()->showMessage(tr("Semper comms in progress..."));
     setEnabled(false);
 
@@ -119,7 +132,7 @@ Sales::SemperExchange Sales::semperExchange()
         timedOut = true;
     } else {
         semperSocket->connectToHost(Settings::text(QStringLiteral("/Global/Semper/Host"), QStringLiteral("127.0.0.1")),
-                                    quint16(Settings::number(QStringLiteral("/Global/Semper/Port"), 1600)));
+                                    quint16(port));
         if (!waitUntilIdle(semperSocket, deadline)) {
             semperSocket->abort();
             timedOut = true;

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <tuple>
 
 using PrefsFixture::actionLog;
@@ -48,6 +49,28 @@ bool addUser(const QSqlDatabase& db, const QString& name, const QString& code)
 
 // The refusal of a login code that another person has.
 const QString kCodeInUse = QStringLiteral("That login code belongs to another person: choose another code.");
+
+// The confirmation of a code stored for `name`.
+QString codeChanged(const QString& name)
+{
+    return QStringLiteral("The login code of %1 was changed.").arg(name);
+}
+
+// Who the login keypad lets in with `code` (empty: nobody), as the till's own login looks it up; the
+// session it opens is ended again.
+QString whoLogsIn(const QSqlDatabase& db, const QString& code)
+{
+    bool in = false;
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("NumEntry"), keypadAnswer(code));
+        in = utils->validateLoginId();
+    }
+    const QString who = in ? utils->user : QString();
+    utils->user = QStringLiteral("noone");
+    exec(db, QStringLiteral("DELETE FROM Login"));
+    return who;
+}
 
 QString rights(const QSqlDatabase& db, const QString& name)
 {
@@ -81,6 +104,8 @@ private Q_SLOTS:
     void deleteAndUnlock();
     void loginCodeInUseRefusedInWords_data();
     void loginCodeInUseRefusedInWords();
+    void codeTypedAfterRefusal_data();
+    void codeTypedAfterRefusal();
     void loginCodeTakenMeanwhile_data();
     void loginCodeTakenMeanwhile();
 
@@ -244,7 +269,12 @@ void TestPrefsUsers::newUserLogsInWithTheCode()
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT Code FROM Personel WHERE SP='LO'")),
              QStringList{LoginCode::hash(QStringLiteral("AB12"))});
     dialog.LineEdit31->setText(QStringLiteral("zz9"));
-    dialog.PushButton15->click();
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Preferences"),
+                       codeChanged(QStringLiteral("Lee O'Neil")));
+        dialog.PushButton15->click();
+    }
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT Code FROM Personel WHERE SP='LO'")),
              QStringList{LoginCode::hash(QStringLiteral("ZZ9"))});
     QCOMPARE(dialog.LineEdit31->text(), QString());
@@ -421,26 +451,113 @@ void TestPrefsUsers::loginCodeInUseRefusedInWords()
     if (!adding) {
         dialog.LineEdit31->setText(QStringLiteral("4711"));
         ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Preferences"),
+                       codeChanged(QStringLiteral("Jürgen ÖZTÜRK")));
         dialog.PushButton15->click();
-        QCOMPARE(prompts.seen().size(), 0);
+        QCOMPARE(prompts.pending(), 0);
         QCOMPARE(rows(t.db(), codes), before);
     }
+}
+
+void TestPrefsUsers::codeTypedAfterRefusal_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("name");        // whose code is changed
+    QTest::addColumn<QString>("oldCode");     // what that person had
+    QTest::addColumn<QStringList>("refused"); // other people's codes, typed in turn
+    QTest::addColumn<QString>("code");        // typed after them
+    const struct {
+        const char* row;
+        const char* name;
+        const char* oldCode;
+        QStringList refused;
+        const char* code;
+    } cases[] = {
+        {"Admin after the cashier's code", "Admin", "kqz", {QStringLiteral("2468")}, "7391"},
+        {"a code in other capitals", "Zoë Brandt", "ZB1", {QStringLiteral("ab12")}, "kqz9"},
+        {"two refused in a row", "Jürgen ÖZTÜRK", "AB12", {QStringLiteral("2468"), QStringLiteral("zb1")}, "5150"},
+    };
+    for (const Backend backend : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        for (const auto& c : cases)
+            QTest::addRow("%s: %s", qPrintable(TestDatabase::backendName(backend)), c.row)
+                << backend << QString::fromUtf8(c.name) << QString::fromUtf8(c.oldCode) << c.refused
+                << QString::fromUtf8(c.code);
+    }
+}
+
+// The Code field is masked, so a refused code left in it would be the unseen start of the next code
+// typed there. After each refusal the field is empty, and the code typed next by keys is the one
+// stored, confirmed in words: it alone lets the person in; the refused codes stay their owners', and
+// no code made of a refused one and the new one, nor the old code, lets anybody in.
+void TestPrefsUsers::codeTypedAfterRefusal()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, name);
+    QFETCH(QString, oldCode);
+    QFETCH(QStringList, refused);
+    QFETCH(QString, code);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    const QList<std::pair<QString, QString>> people = {{QStringLiteral("Sam"), QStringLiteral("2468")},
+                                                       {QStringLiteral("Jürgen ÖZTÜRK"), QStringLiteral("AB12")},
+                                                       {QStringLiteral("Zoë Brandt"), QStringLiteral("ZB1")}};
+    for (const auto& [person, personCode] : people)
+        QVERIFY(addUser(t.db(), person, personCode));
+    PrefsFixture::start(m_install.path());
+    Prefs dialog;
+    QVERIFY(select(dialog, name));
+    for (const QString& typed : std::as_const(refused)) {
+        QTest::keyClicks(dialog.LineEdit31, typed);
+        QCOMPARE(dialog.LineEdit31->text(), typed);
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Preferences"), kCodeInUse);
+        dialog.PushButton15->click();
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(dialog.LineEdit31->text(), QString());
+    }
+    {
+        QTest::keyClicks(dialog.LineEdit31, code);
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Preferences"), codeChanged(name));
+        dialog.PushButton15->click();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(dialog.LineEdit31->text(), QString());
+
+    QCOMPARE(whoLogsIn(t.db(), code), name);
+    for (const QString& typed : std::as_const(refused)) {
+        const auto owner = std::find_if(people.cbegin(), people.cend(), [&](const auto& p) {
+            return p.second.compare(typed, Qt::CaseInsensitive) == 0;
+        });
+        QVERIFY(owner != people.cend());
+        QCOMPARE(whoLogsIn(t.db(), typed), owner->first);
+        QCOMPARE(whoLogsIn(t.db(), typed + code), QString());
+    }
+    QCOMPARE(whoLogsIn(t.db(), refused.join(QString()) + code), QString());
+    QCOMPARE(whoLogsIn(t.db(), oldCode), QString());
 }
 
 void TestPrefsUsers::loginCodeTakenMeanwhile_data()
 {
     QTest::addColumn<Backend>("backend");
-    QTest::newRow("mariadb") << Backend::MariaDb;
-    QTest::newRow("postgresql") << Backend::PostgreSql;
+    QTest::addColumn<bool>("adding"); // a new person with the code, or the code typed for a person there
+    for (const Backend backend : {Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray name = TestDatabase::backendName(backend).toUtf8();
+        QTest::newRow((name + ": a new person").constData()) << backend << true;
+        QTest::newRow((name + ": a person's new code").constData()) << backend << false;
+    }
 }
 
-// Two back offices add a person with one code at once: the other one's row is not yet committed when
-// this one looks, so the UNIQUE key decides. This one waits for it, and once it is committed this one
-// is refused in words, with nobody added.
+// Two back offices give one code at once: the other one's row is not yet committed when this one
+// looks, so the UNIQUE key decides. This one waits for it, and once it is committed this one is
+// refused in words, with nobody added and no code changed. A code typed for a person then finds the
+// Code field empty, and what is typed next is the code stored.
 void TestPrefsUsers::loginCodeTakenMeanwhile()
 {
     QFETCH(Backend, backend);
+    QFETCH(bool, adding);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
+    const QString person = QStringLiteral("Jürgen ÖZTÜRK");
+    QVERIFY(addUser(t.db(), person, QStringLiteral("4711")));
     PrefsFixture::start(m_install.path());
     Prefs dialog;
     // This back office's connection, which the other one sees waiting for the key.
@@ -449,26 +566,46 @@ void TestPrefsUsers::loginCodeTakenMeanwhile()
             ? QStringLiteral("SELECT cardinality(pg_blocking_pids(%1))")
                   .arg(rows(utils->db(), QStringLiteral("SELECT pg_backend_pid()")).value(0))
             : QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=%1 AND COMMAND<>'Sleep' "
-                             "AND INFO LIKE 'INSERT INTO Personel%'")
-                  .arg(rows(utils->db(), QStringLiteral("SELECT CONNECTION_ID()")).value(0));
+                             "AND INFO LIKE '%2 Personel%'")
+                  .arg(rows(utils->db(), QStringLiteral("SELECT CONNECTION_ID()")).value(0),
+                       adding ? QStringLiteral("INSERT INTO") : QStringLiteral("UPDATE"));
     OtherStation other(t, waiting);
     QVERIFY(other.start([](const QSqlDatabase& station) {
         return addUser(station, QStringLiteral("Zoë Brandt"), QStringLiteral("ab12"));
     }));
     {
         ScriptedPrompts prompts;
-        prompts.expect(Prompt::Kind::Text, QStringLiteral("New User")).answer(QStringLiteral("Ängela da Silva"));
-        prompts.expect(Prompt::Kind::Text, QStringLiteral("New User")).answer(QStringLiteral("ÄS"));
-        prompts.expect(Prompt::Kind::Text, QStringLiteral("New User")).answer(QStringLiteral("AB12"));
-        prompts.expect(Prompt::Kind::Warning, QStringLiteral("New User"), kCodeInUse);
-        dialog.PushButton16->click();
+        if (adding) {
+            prompts.expect(Prompt::Kind::Text, QStringLiteral("New User")).answer(QStringLiteral("Ängela da Silva"));
+            prompts.expect(Prompt::Kind::Text, QStringLiteral("New User")).answer(QStringLiteral("ÄS"));
+            prompts.expect(Prompt::Kind::Text, QStringLiteral("New User")).answer(QStringLiteral("AB12"));
+            prompts.expect(Prompt::Kind::Warning, QStringLiteral("New User"), kCodeInUse);
+            dialog.PushButton16->click();
+        } else {
+            QVERIFY(select(dialog, person));
+            QTest::keyClicks(dialog.LineEdit31, QStringLiteral("AB12"));
+            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Preferences"), kCodeInUse);
+            dialog.PushButton15->click();
+        }
         other.join();
         QCOMPARE(prompts.pending(), 0);
     }
     QVERIFY(other.committed());
     QVERIFY2(other.waited(), "this back office never waited for the other one's row");
-    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Name, Code FROM Personel WHERE Name<>'Admin'")),
-             QStringList{QStringLiteral("Zoë Brandt|") + LoginCode::hash(QStringLiteral("AB12"))});
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT Name, Code FROM Personel WHERE Name<>'Admin' ORDER BY Name")),
+             (QStringList{person + QStringLiteral("|") + LoginCode::hash(QStringLiteral("4711")),
+                          QStringLiteral("Zoë Brandt|") + LoginCode::hash(QStringLiteral("AB12"))}));
+    if (adding)
+        return;
+    QCOMPARE(dialog.LineEdit31->text(), QString());
+    {
+        QTest::keyClicks(dialog.LineEdit31, QStringLiteral("5150"));
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Kelvarin - Preferences"), codeChanged(person));
+        dialog.PushButton15->click();
+    }
+    QCOMPARE(whoLogsIn(t.db(), QStringLiteral("5150")), person);
+    QCOMPARE(whoLogsIn(t.db(), QStringLiteral("AB125150")), QString());
 }
 
 KELVARIN_TEST_MAIN(TestPrefsUsers)

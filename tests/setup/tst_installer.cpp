@@ -19,9 +19,11 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QUuid>
 
 #include <cstring>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +56,8 @@ private Q_SLOTS:
     void restoreCarriesCounters();
     void counterThatCannotBeSet_data();
     void counterThatCannotBeSet();
+    void restoreLosesItsConnection_data();
+    void restoreLosesItsConnection();
     void restoreOfAnEarlierBackupFillsTheWaiter_data() { TestDatabase::addBackendRows(); }
     void restoreOfAnEarlierBackupFillsTheWaiter();
     void backupLineReader();
@@ -86,6 +90,36 @@ public:
     QStringList stages;
     QList<int> totals;
     QList<int> steps;
+};
+
+// Ends the restore's database session when the restore comes to the backup's line `line` (counted
+// from 0), before that line is stored: the server ends it from the administrator's connection, and
+// SQLite's connection is closed.
+class SessionEnder : public InstallProgress
+{
+public:
+    SessionEnder(std::function<bool()> end, int line)
+        : m_end(std::move(end))
+        , m_line(line)
+    {
+    }
+    void setStage(const QString& text) override { m_restoring = text.startsWith(QLatin1String("Populating")); }
+    void setTotal(int) override {}
+    void setProgress(int done) override
+    {
+        if (m_restoring && done == m_line && !m_tried) {
+            m_tried = true;
+            m_ended = m_end();
+        }
+    }
+    bool ended() const { return m_ended; }
+
+private:
+    std::function<bool()> m_end;
+    int m_line;
+    bool m_restoring = false;
+    bool m_tried = false;
+    bool m_ended = false;
 };
 
 QString randomPart()
@@ -654,6 +688,35 @@ void TestInstaller::restoreCarriesCounters_data()
                                                      << QString() << "its number is not a whole number."
                                                      << "6"
                                                      << "8";
+        // Leading zeros are a plain number: they neither hide the number nor make it too big.
+        QTest::addRow("%s: receipt counter with 26 leading zeros", n)
+            << b << QStringList{line("Receipt", QString(26, QLatin1Char('0')) + QLatin1Char('5')), billNine}
+            << QString() << QString() << "6"
+            << "10";
+        QTest::addRow("%s: bill counter at the top behind leading zeros", n)
+            << b << QStringList{line("Invoice", QStringLiteral("0000000000000000") + top), line("Receipt", "5")}
+            << QString() << noNext.arg("bill") << "6"
+            << "8";
+        QTest::addRow("%s: receipt counter of 20 digits", n)
+            << b << QStringList{line("Receipt", "99999999999999999999"), billNine} << QString() << noNext.arg("receipt")
+            << "3"
+            << "10";
+        // Minus zero is zero, as 0 is: it has given nothing, and the rows stored decide.
+        QTest::addRow("%s: receipt counter minus zero", n)
+            << b << QStringList{line("Receipt", "-0"), billNine} << QString() << QString() << "3"
+            << "10";
+        QTest::addRow("%s: bill counter minus zeros", n)
+            << b << QStringList{line("Invoice", "-000"), line("Receipt", "5")} << QString() << QString() << "6"
+            << "8";
+        QTest::addRow("%s: counter of a minus alone", n)
+            << b << QStringList{line("Receipt", "-"), billNine} << QString() << "its number is not a whole number."
+            << "3"
+            << "10";
+        QTest::addRow("%s: counter of a number and a word", n)
+            << b << QStringList{line("Receipt", "5 receipts"), billNine} << QString()
+            << "its number is not a whole number."
+            << "3"
+            << "10";
         QTest::addRow("%s: counter of another table", n) << b << QStringList{line("Clients", "9")} << QString()
                                                          << "it names no counter a backup carries (Receipt, Invoice)."
                                                          << "3"
@@ -833,6 +896,89 @@ void TestInstaller::counterThatCannotBeSet()
                                      QStringLiteral("MyNumber"), {}, &key),
              qPrintable(q.lastError().text()));
     QCOMPARE(key, qint64(3));
+}
+
+void TestInstaller::restoreLosesItsConnection_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<int>("rowsIn"); // the rows stored before the session ends (-1: all of them)
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray name = TestDatabase::backendName(b).toUtf8();
+        QTest::addRow("%s: after the rows", name.constData()) << b << -1;
+        QTest::addRow("%s: before the staff's row", name.constData()) << b << 2;
+        QTest::addRow("%s: before the first row", name.constData()) << b << 0;
+    }
+}
+
+// A restore whose database session ends before its rows are checked (after them, between them or
+// before the first) cannot tell whether the backup holds a shop: it is refused as a lost connection, in words, never as
+// a file that is no Kelvarin backup (the backup may be good, and would be thrown away), and nothing is switched to.
+void TestInstaller::restoreLosesItsConnection()
+{
+    QFETCH(Backend, backend);
+    QFETCH(int, rowsIn);
+    KELVARIN_TARGET(t, backend);
+    const QStringList receiptColumns = {"MyNumber", "MyDate", "AccountNumber", "CashAmount", "Tendered"};
+    QStringList lines = {
+        backupLine(QStringLiteral("Receipt"), receiptColumns, {"1", "2026-03-05", "1", "20.00", "20.00"}),
+    };
+    lines << shopLines();
+    lines << BackupMark::line(lines.size());
+    QTemporaryDir dir;
+    const InstallRequest request = restoring(t, dir.filePath(QStringLiteral("good.qbk")), lines);
+    QVERIFY(!request.backupFile.isEmpty());
+
+    const auto end = [&t, backend] {
+        QSqlDatabase db = QSqlDatabase::database(t.installConnection(), false);
+        if (backend == Backend::Sqlite) {
+            db.close();
+            return !db.isOpen();
+        }
+        const bool my = backend == Backend::MariaDb;
+        const QString session =
+            single(db, my ? QStringLiteral("SELECT CONNECTION_ID()") : QStringLiteral("SELECT pg_backend_pid()"));
+        bool ended = false;
+        t.asAdmin([&](QSqlDatabase& admin) {
+            QSqlQuery q(admin);
+            if (!my) {
+                // Waits until the session has ended.
+                ended = q.exec(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(session.toInt())) &&
+                        q.next() && q.value(0).toBool();
+                return;
+            }
+            if (!q.exec(QStringLiteral("KILL %1").arg(session.toLongLong())))
+                return;
+            for (int look = 0; look < 1000 && !ended; ++look) {
+                ended = single(admin, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE "
+                                                     "ID=%1")
+                                          .arg(session.toLongLong())) == QLatin1String("0");
+                if (!ended)
+                    QThread::msleep(10);
+            }
+        });
+        return ended;
+    };
+    // The end mark, the last line, stores nothing.
+    SessionEnder progress(end, rowsIn < 0 ? int(lines.size()) - 1 : rowsIn);
+    Installer installer(request, &progress, t.installConnection());
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Critical, QStringLiteral("Restore Database"))
+            .textContains(QStringLiteral("The Kelvarin database could not be restored.\nThe connection to the "
+                                         "database was lost during the restore, or the database failed: the rows of "
+                                         "SysInfo could not be counted"));
+        QVERIFY(!installer.run());
+        QVERIFY(progress.ended());
+        QCOMPARE(prompts.pending(), 0);
+        const QString text = prompts.seen().value(0).text;
+        QVERIFY2(text.contains(QStringLiteral(", so whether your backup %1 holds a shop could not be checked.\n"
+                                              "Nothing was restored.\nCheck the database server and try again.")
+                                   .arg(request.backupFile)),
+                 qPrintable(text));
+        for (const char* never : {"is not a Kelvarin backup", "SELECT", "QPSQL", "QMYSQL", "QSQLITE"})
+            QVERIFY2(!text.contains(QLatin1String(never)), qPrintable(text));
+    }
+    QVERIFY(settings->allKeys().isEmpty());
 }
 
 void TestInstaller::restoreBackup()

@@ -97,6 +97,8 @@ private Q_SLOTS:
     void receiptCharge();
     void receiptWithoutCharge_data() { TestDatabase::addBackendRows(); }
     void receiptWithoutCharge();
+    void portOutOfReach_data();
+    void portOutOfReach();
     void receiptLockHeld_data();
     void receiptLockHeld();
     void sessionEndsAfterTheCharge_data() { TestDatabase::addBackendRows(); }
@@ -493,6 +495,96 @@ void TestSalesSemper::receiptWithoutCharge()
     }
     QCOMPARE(server.received.size(), 2);
     QCOMPARE(w->clears, 1);
+}
+
+void TestSalesSemper::portOutOfReach_data()
+{
+    QTest::addColumn<int>("port"); // -1: the hotel's own port, 65536 above it
+    QTest::addColumn<bool>("reached");
+    QTest::addColumn<bool>("atCharge"); // the port set so after the lookup, before the charge
+    QTest::newRow("65535") << 65535 << true << false;
+    QTest::newRow("65536") << 65536 << false << false;
+    QTest::newRow("70000") << 70000 << false << false;
+    QTest::newRow("99999") << 99999 << false << false;
+    QTest::newRow("0") << 0 << false << false;
+    QTest::newRow("the hotel's port and 65536") << -1 << false << false;
+    QTest::newRow("99999 at the charge") << 99999 << false << true;
+    QTest::newRow("the hotel's port and 65536 at the charge") << -1 << false << true;
+}
+
+// The Port box takes up to 99999, but the system numbers ports up to 65535: a port it cannot reach is
+// refused in words before any connection, and the sale goes as with a hotel that cannot be reached
+// (nothing charged, nothing written as charged), never to the port that the number cut to 16 bits
+// would name.
+void TestSalesSemper::portOutOfReach()
+{
+    QFETCH(int, port);
+    QFETCH(bool, reached);
+    QFETCH(bool, atCharge);
+    KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, true);
+    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
+    QVERIFY(build(t.db()));
+    FakeSemper hotel;
+    if (port == -1)
+        port = hotel.port() + 65536;
+    // Where the port would lead, cut to 16 bits.
+    const quint16 cut = quint16(port);
+    FakeSemper alias;
+    if (cut != 0 && cut != hotel.port()) {
+        alias.server.close();
+        if (!alias.server.listen(QHostAddress::LocalHost, cut)) {
+            if (reached)
+                QSKIP(qPrintable(QStringLiteral("port %1 is taken here").arg(cut)));
+            qWarning("port %d is taken here: only the refusal is checked", int(cut));
+        }
+    }
+    FakeSemper& reachable = reached && cut != hotel.port() ? alias : hotel;
+    reachable.script = {kLookupReply, kAccountReply, QStringLiteral("TRUE")};
+    Settings::write(QStringLiteral("/Global/Semper/Port"), reached || atCharge ? reachable.port() : port);
+
+    SemperSales* w = m_window;
+    w->refreshReceipt(kClient);
+    w->EFTAmountEdit->setText(QStringLiteral("103.50"));
+    QSignalSpy shown(w->statusBar(), &QStatusBar::messageChanged);
+    {
+        ScriptedPrompts prompts;
+        if (reached || atCharge) {
+            prompts.expectDialog(QStringLiteral("SemperGui"), [port, atCharge](QDialog* d) {
+                if (atCharge)
+                    Settings::write(QStringLiteral("/Global/Semper/Port"), port);
+                return choose(QStringLiteral("7,HOUSE BAR"))(d);
+            });
+        }
+        if (!reached) {
+            prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kFailure);
+            if (!atCharge) // the guests, then the accounts
+                prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kFailure);
+        }
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    const QStringList receipts = rows(t.db(), QStringLiteral("SELECT MyNumber FROM Receipt"));
+    const QStringList booked = rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Description='R'"));
+    const QStringList marked = rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Journal WHERE CrossRef<>0"));
+    if (reached) {
+        QCOMPARE(reachable.received.size(), 3);
+        QCOMPARE(receipts.size(), 1);
+        QCOMPARE(booked, QStringList{"1"});
+        return;
+    }
+    QStringList messages;
+    for (const QList<QVariant>& signal : shown)
+        messages << signal.value(0).toString();
+    QVERIFY2(messages.contains(QStringLiteral("The Semper Interface port %1 cannot be reached: a port is numbered "
+                                              "from 1 to 65535. Set the Semper Port in Preferences, on the Misc tab.")
+                                   .arg(port)),
+             qPrintable(messages.join(QLatin1String(" | "))));
+    QCOMPARE(alias.received, QStringList());
+    QCOMPARE(hotel.received.size(), atCharge ? 2 : 0); // the lookup alone
+    QCOMPARE(receipts, QStringList());
+    QCOMPARE(booked, QStringList{"0"});
+    QCOMPARE(marked, QStringList{"0"});
+    QVERIFY(w->isEnabled());
 }
 
 void TestSalesSemper::receiptLockHeld_data()
