@@ -48,7 +48,8 @@ QString boot()
 
 // When process `pid` started, in the system's ticks since the boot, from its line in the process table;
 // nothing when the table does not show it (no such process, or one the system hides from this account).
-std::optional<qulonglong> startOf(qint64 pid, const QString& table)
+// A process that has ended and waits only for its parent to collect it (`ended`) runs no more.
+std::optional<qulonglong> startOf(qint64 pid, const QString& table, bool* ended = nullptr)
 {
     QFile stat((table.isEmpty() ? QStringLiteral("/proc") : table) + QLatin1Char('/') + QString::number(pid) +
                QStringLiteral("/stat"));
@@ -61,6 +62,8 @@ std::optional<qulonglong> startOf(qint64 pid, const QString& table)
     if (name < 0)
         return std::nullopt;
     const QList<QByteArray> fields = line.mid(name + 1).simplified().split(' ');
+    if (ended)
+        *ended = fields.value(0) == "Z" || fields.value(0) == "X";
     bool read = false;
     const qulonglong start = fields.value(19).toULongLong(&read);
     return read ? std::optional<qulonglong>(start) : std::nullopt;
@@ -109,11 +112,12 @@ State state(const QString& identity)
         return State::Self;
     if (!exists(pid))
         return State::Stopped;
-    const std::optional<qulonglong> started = startOf(pid, processTable());
+    bool ended = false;
+    const std::optional<qulonglong> started = startOf(pid, processTable(), &ended);
     // A process the system hides from this account may be the till: it is left to run.
     if (!started)
         return State::Runs;
-    return QString::number(*started) == start ? State::Runs : State::Stopped;
+    return QString::number(*started) == start && !ended ? State::Runs : State::Stopped;
 }
 
 void setMachine(std::function<QString()> fn)

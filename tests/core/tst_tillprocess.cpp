@@ -5,11 +5,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <memory>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +24,17 @@ QString startOf(qint64 pid)
         return QString();
     const QByteArray line = stat.readAll();
     return QString::fromLatin1(line.mid(line.lastIndexOf(')') + 1).simplified().split(' ').value(19));
+}
+
+// The state letter of process `pid` ("Z" for one that has ended and waits to be collected).
+QChar stateOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return QChar();
+    const QByteArray line = stat.readAll();
+    const QByteArray state = line.mid(line.lastIndexOf(')') + 1).simplified().split(' ').value(0);
+    return state.isEmpty() ? QChar() : QLatin1Char(state.at(0));
 }
 
 QString identity(const QString& machine, const QString& boot, qint64 pid, const QString& start)
@@ -110,9 +123,25 @@ void TestTillProcess::state()
     if (machine.isEmpty() || boot.isEmpty())
         QSKIP("this system does not tell its machine or boot");
     std::unique_ptr<QProcess> child;
+    pid_t reap = 0;
+    const auto collect = qScopeGuard([&reap] {
+        if (reap > 0)
+            ::waitpid(reap, nullptr, 0);
+    });
     qint64 pid = QCoreApplication::applicationPid();
     QString start = startOf(pid);
-    if (who == QLatin1String("running") || who == QLatin1String("stopped")) {
+    if (who == QLatin1String("zombie")) {
+        // A child that has ended and is not collected: its number and line stay in the table meanwhile.
+        const pid_t forked = ::fork();
+        if (forked == 0)
+            ::_exit(0);
+        QVERIFY(forked > 0);
+        reap = forked;
+        pid = forked;
+        QTRY_COMPARE(stateOf(pid), QLatin1Char('Z'));
+        start = startOf(pid);
+        QVERIFY(!start.isEmpty());
+    } else if (who == QLatin1String("running") || who == QLatin1String("stopped")) {
         child = std::make_unique<QProcess>();
         child->start(QStringLiteral("sleep"), {QStringLiteral("600")});
         QVERIFY(child->waitForStarted());
