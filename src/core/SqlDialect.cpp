@@ -216,11 +216,28 @@ QString TableNames::keyOf(const QString& written) const
     return key(m_foldsUnquoted ? written.toLower() : written);
 }
 
+// The tables of the connection's database. The MySQL driver's own list writes the database's name into
+// its statement as it stands, and lists nothing for a name with a quote in it: the server is asked by
+// DATABASE() instead.
+static QStringList tablesOf(const QSqlDatabase& db)
+{
+    if (DbConnection::family(db) != DbFamily::MySql)
+        return db.tables();
+    QSqlQuery q(db);
+    QStringList tables;
+    if (q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = DATABASE() "
+                              "AND table_type = 'BASE TABLE'"))) {
+        while (q.next())
+            tables << q.value(0).toString();
+    }
+    return tables;
+}
+
 static QString storedTableName(const QSqlDatabase& db, const QString& table)
 {
     const TableNames names(db);
     const QString wanted = names.keyOf(table);
-    const QStringList tables = db.tables();
+    const QStringList tables = tablesOf(db);
     for (const QString& t : tables) {
         if (names.key(t) == wanted)
             return t;
