@@ -1,4 +1,5 @@
 #include "core/SqlDialect.h"
+#include "core/BackupMark.h"
 #include "core/Money.h"
 #include "core/SqlQuery.h"
 
@@ -154,6 +155,49 @@ bool insertReturningKey(QSqlQuery& query, const QString& insertSql, const QStrin
     if (key)
         *key = number;
     return true;
+}
+
+// Whether the counter of `table`'s automatic key has given the last number the key holds (or, on
+// PostgreSQL, the last its sequence gives). False also when that could not be read.
+static bool counterAtItsEnd(const QSqlDatabase& db, QSqlQuery& query, const QString& table)
+{
+    qint64 given = 0;
+    if (!counterGiven(db, query, table, &given))
+        return false;
+    qint64 last = BackupMark::kHighestKey;
+    const QString sequence = sequenceName(table);
+    if (DbConnection::family(db) == DbFamily::PostgreSql && !sequence.isEmpty()) {
+        if (!exec(query, QStringLiteral("SELECT seqmax FROM pg_sequence WHERE seqrelid = CAST(:sequence AS regclass)"),
+                  {{QStringLiteral("sequence"), sequence}}) ||
+            !query.next())
+            return false;
+        last = qMin(last, query.value(0).toLongLong());
+        query.finish();
+    }
+    return given >= last;
+}
+
+NewNumber insertNumbered(const QSqlDatabase& db, QSqlQuery& query, const QString& table, const QString& insertSql,
+                         const QString& keyColumn, const Bindings& values, qint64* key)
+{
+    // A failed statement ends a PostgreSQL transaction: the savepoint keeps it open, so that the
+    // sequence can still be asked why.
+    QSqlQuery side(db);
+    const bool savepoint =
+        DbConnection::family(db) == DbFamily::PostgreSql && side.exec(QStringLiteral("SAVEPOINT new_number"));
+    qint64 number = 0;
+    if (insertReturningKey(query, insertSql, keyColumn, values, &number)) {
+        if (number < 1 || number > BackupMark::kHighestKey)
+            return NewNumber::UsedUp;
+        *key = number;
+        return NewNumber::Given;
+    }
+    const QSqlError error = query.lastError();
+    if (error.type() == QSqlError::NoError || isTransient(error))
+        return NewNumber::Failed;
+    if (savepoint && !side.exec(QStringLiteral("ROLLBACK TO SAVEPOINT new_number")))
+        return NewNumber::Failed;
+    return counterAtItsEnd(db, side, table) ? NewNumber::UsedUp : NewNumber::Failed;
 }
 
 QString dateRange(const QString& column, const QString& fromName, const QString& nextName)
