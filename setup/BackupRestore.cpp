@@ -329,15 +329,18 @@ QString sequenceResetSql(const Schema::Table& table, qint64 given)
     }
     if (sequence.isEmpty() || key.isEmpty())
         return QString();
-    // The sequence has given the highest key, and what the counter had given; an empty table that had
-    // given nothing starts again at 1. Journal's keys also live on in its archive: new rows are numbered
-    // past those too. Nothing is added to the key: a key at the top of its type leaves the sequence at its
-    // end, not the statement out of range.
+    // The sequence has given the highest key, what the counter had given where the backup was taken, and
+    // what it has given itself in this database (a restore into a used one never gives those numbers
+    // again: they may be on paper); an empty table whose sequence had given nothing starts again at 1. A
+    // sequence set to go on at n (setval with false) has given n - 1. Journal's keys also live on in its
+    // archive: new rows are numbered past those too. Nothing is added to the key: a key at the top of its
+    // type leaves the sequence at its end, not the statement out of range.
     const QString archived = name == QLatin1String("Journal")
                                  ? QStringLiteral("(SELECT COALESCE(MAX(Id), 0) FROM JournalArchive)")
                                  : QStringLiteral("0");
     return QStringLiteral("SELECT setval('%1', GREATEST(n, 1), n > 0) FROM (SELECT GREATEST(COALESCE(MAX(%2), 0), "
-                          "%4, %5) AS n FROM %3) AS given")
+                          "%4, %5, (SELECT CASE WHEN is_called THEN last_value ELSE last_value - 1 END FROM %1)) "
+                          "AS n FROM %3) AS given")
         .arg(sequence, key, name, archived, QString::number(qMax<qint64>(given, 0)));
 }
 

@@ -92,9 +92,10 @@ private:
     bool m_failed = false;
 };
 
-// PostgreSQL: the statement that moves the sequence of `table` past its highest key, and past `given`
-// (what the counter had given where the backup was taken), so that new rows after a restore get new
-// numbers. Empty for a table without a sequence.
+// PostgreSQL: the statement that moves the sequence of `table` past its highest key, past `given` (what
+// the counter had given where the backup was taken) and never back from what it has given itself, so
+// that new rows after a restore get new numbers, also in a database that was used before. Empty for a
+// table without a sequence.
 QString sequenceResetSql(const Schema::Table& table, qint64 given = 0);
 
 // MySQL and SQLite: the statements that number new rows of `table` (a table of the schema with an

@@ -1,4 +1,5 @@
 #include "core/SqlDialect.h"
+#include "core/BackupMark.h"
 #include "core/Money.h"
 #include "core/SqlQuery.h"
 
@@ -156,6 +157,49 @@ bool insertReturningKey(QSqlQuery& query, const QString& insertSql, const QStrin
     return true;
 }
 
+// Whether the counter of `table`'s automatic key has given the last number the key holds (or, on
+// PostgreSQL, the last its sequence gives). False also when that could not be read.
+static bool counterAtItsEnd(const QSqlDatabase& db, QSqlQuery& query, const QString& table)
+{
+    qint64 given = 0;
+    if (!counterGiven(db, query, table, &given))
+        return false;
+    qint64 last = BackupMark::kHighestKey;
+    const QString sequence = sequenceName(table);
+    if (DbConnection::family(db) == DbFamily::PostgreSql && !sequence.isEmpty()) {
+        if (!exec(query, QStringLiteral("SELECT seqmax FROM pg_sequence WHERE seqrelid = CAST(:sequence AS regclass)"),
+                  {{QStringLiteral("sequence"), sequence}}) ||
+            !query.next())
+            return false;
+        last = qMin(last, query.value(0).toLongLong());
+        query.finish();
+    }
+    return given >= last;
+}
+
+NewNumber insertNumbered(const QSqlDatabase& db, QSqlQuery& query, const QString& table, const QString& insertSql,
+                         const QString& keyColumn, const Bindings& values, qint64* key)
+{
+    // A failed statement ends a PostgreSQL transaction: the savepoint keeps it open, so that the
+    // sequence can still be asked why.
+    QSqlQuery side(db);
+    const bool savepoint =
+        DbConnection::family(db) == DbFamily::PostgreSql && side.exec(QStringLiteral("SAVEPOINT new_number"));
+    qint64 number = 0;
+    if (insertReturningKey(query, insertSql, keyColumn, values, &number)) {
+        if (number < 1 || number > BackupMark::kHighestKey)
+            return NewNumber::UsedUp;
+        *key = number;
+        return NewNumber::Given;
+    }
+    const QSqlError error = query.lastError();
+    if (error.type() == QSqlError::NoError || isTransient(error))
+        return NewNumber::Failed;
+    if (savepoint && !side.exec(QStringLiteral("ROLLBACK TO SAVEPOINT new_number")))
+        return NewNumber::Failed;
+    return counterAtItsEnd(db, side, table) ? NewNumber::UsedUp : NewNumber::Failed;
+}
+
 QString dateRange(const QString& column, const QString& fromName, const QString& nextName)
 {
     if (!isQualifiedIdentifier(column) || !isIdentifier(fromName) || !isIdentifier(nextName))
@@ -216,11 +260,28 @@ QString TableNames::keyOf(const QString& written) const
     return key(m_foldsUnquoted ? written.toLower() : written);
 }
 
+// The tables of the connection's database. The MySQL driver's own list writes the database's name into
+// its statement as it stands, and lists nothing for a name with a quote in it: the server is asked by
+// DATABASE() instead.
+static QStringList tablesOf(const QSqlDatabase& db)
+{
+    if (DbConnection::family(db) != DbFamily::MySql)
+        return db.tables();
+    QSqlQuery q(db);
+    QStringList tables;
+    if (q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = DATABASE() "
+                              "AND table_type = 'BASE TABLE'"))) {
+        while (q.next())
+            tables << q.value(0).toString();
+    }
+    return tables;
+}
+
 static QString storedTableName(const QSqlDatabase& db, const QString& table)
 {
     const TableNames names(db);
     const QString wanted = names.keyOf(table);
-    const QStringList tables = db.tables();
+    const QStringList tables = tablesOf(db);
     for (const QString& t : tables) {
         if (names.key(t) == wanted)
             return t;

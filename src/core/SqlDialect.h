@@ -55,6 +55,22 @@ bool deleteOneRow(QSqlQuery& query, const QString& table, const QString& where, 
 bool insertReturningKey(QSqlQuery& query, const QString& insertSql, const QString& keyColumn,
                         const Bindings& values, qint64* key);
 
+// What became of a row that the database numbers.
+enum class NewNumber {
+    Given,  // the row is written; its number in `key`
+    Failed, // a statement failed (its error on the query), or, with no error, no number came back
+    UsedUp, // no next number fits the key (1 to 2147483647, or the end of the counter): the caller rolls
+            // back its transaction, which takes back whatever the statement wrote
+};
+
+// insertReturningKey for a row whose number is printed (a receipt, a bill), inside the caller's
+// transaction on `db`, the connection of `query`: when the counter of `table` has no number left that
+// the key holds, that is told from any other failure. SQLite numbers on past the key's top (its row
+// is then refused here); MySQL and PostgreSQL refuse the statement, and the counter is asked whether it
+// is at its end.
+NewNumber insertNumbered(const QSqlDatabase& db, QSqlQuery& query, const QString& table, const QString& insertSql,
+                         const QString& keyColumn, const Bindings& values, qint64* key);
+
 // The PostgreSQL sequence that numbers a table's automatic key ("receipt_seq" for Receipt); empty for a
 // table without one.
 QString sequenceName(const QString& table);

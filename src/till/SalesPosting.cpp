@@ -338,16 +338,21 @@ Sales::BillWrite Sales::writeBill(int account, int cashAccount, int* invoice, QL
         if (count == 0)
             return refuse(tr("Process"), tr("There are no Items to process"));
         qint64 key = 0;
-        if (!Sql::insertReturningKey(q,
-                                     QStringLiteral("INSERT INTO Invoice (MyDate, AccountNumber, Status, Tax1, Tax2, "
-                                                    "Waiter) VALUES (:date, :account, 'P', :tax1, :tax2, :waiter)"),
-                                     QStringLiteral("MyNumber"),
-                                     {{QStringLiteral("date"), Sql::timeText(Platform::now())},
-                                      {QStringLiteral("account"), account},
-                                      {QStringLiteral("tax1"), utils->getTax1()},
-                                      {QStringLiteral("tax2"), utils->getTax2()},
-                                      {QStringLiteral("waiter"), utils->getWaiter()}},
-                                     &key))
+        const Sql::NewNumber numbered = Sql::insertNumbered(
+            database, q, QStringLiteral("Invoice"),
+            QStringLiteral("INSERT INTO Invoice (MyDate, AccountNumber, Status, Tax1, Tax2, Waiter) VALUES (:date, "
+                           ":account, 'P', :tax1, :tax2, :waiter)"),
+            QStringLiteral("MyNumber"),
+            {{QStringLiteral("date"), Sql::timeText(Platform::now())},
+             {QStringLiteral("account"), account},
+             {QStringLiteral("tax1"), utils->getTax1()},
+             {QStringLiteral("tax2"), utils->getTax2()},
+             {QStringLiteral("waiter"), utils->getWaiter()}},
+            &key);
+        if (numbered == Sql::NewNumber::UsedUp)
+            return refuse(tr("Kelvarin - Sales"), tr("Bill numbers are used up: the next number would not fit. Nothing "
+                                                     "was written; the sale stays on screen."));
+        if (numbered != Sql::NewNumber::Given)
             return q.lastError().type() == QSqlError::NoError ? noNumber() : fail();
         target = int(key);
     }

@@ -68,10 +68,12 @@ const QLatin1String kReceiptPlaceholders(":date,:account,:cash,:card,:cheque,:co
 // while no row carries it yet (a number an attempt rolled back drew, or one kept from a take-back), else
 // under the database's next one; its number in `key`. Reusing the number keeps the numbers unbroken
 // where the database's counter does not roll back (MySQL's AUTO_INCREMENT, PostgreSQL's sequence).
-// False when a statement failed (its error on `q`), or, with no error, when the new row's number could
-// not be read back. `more` are the columns only some receipts fill (a counter's CounterOf, a hotel
-// charge's), by their names in the code, each bound under its own name.
-bool insertReceipt(QSqlQuery& q, const Sql::Bindings& values, int kept, qint64* key, const Sql::Bindings& more = {})
+// Failed when a statement failed (its error on `q`), or, with no error, when the new row's number could
+// not be read back; UsedUp when no next number fits (the caller rolls back). `more` are the columns only
+// some receipts fill (a counter's CounterOf, a hotel charge's), by their names in the code, each bound
+// under its own name. `db` is the connection of `q`.
+Sql::NewNumber insertReceipt(const QSqlDatabase& db, QSqlQuery& q, const Sql::Bindings& values, int kept, qint64* key,
+                             const Sql::Bindings& more = {})
 {
     // A kept number that another station has taken meanwhile, or that any row still carries (a void,
     // a journal row), is given up for a new one.
@@ -87,7 +89,7 @@ bool insertReceipt(QSqlQuery& q, const Sql::Bindings& values, int kept, qint64* 
                         {QStringLiteral("journal"), kept},
                         {QStringLiteral("archive"), kept},
                         {QStringLiteral("void"), kept}}))
-            return false;
+            return Sql::NewNumber::Failed;
         if (q.next() && q.value(0).toInt() > 0)
             kept = -1;
         q.finish();
@@ -101,13 +103,22 @@ bool insertReceipt(QSqlQuery& q, const Sql::Bindings& values, int kept, qint64* 
         row.append({column, value});
     }
     if (kept < 0)
-        return Sql::insertReturningKey(
-            q, QStringLiteral("INSERT INTO Receipt (%1) VALUES (%2)").arg(columns, placeholders),
-            QStringLiteral("MyNumber"), row, key);
+        return Sql::insertNumbered(db, q, QStringLiteral("Receipt"),
+                                   QStringLiteral("INSERT INTO Receipt (%1) VALUES (%2)").arg(columns, placeholders),
+                                   QStringLiteral("MyNumber"), row, key);
     row.append({QStringLiteral("number"), kept});
     *key = kept;
-    return Sql::exec(
-        q, QStringLiteral("INSERT INTO Receipt (MyNumber,%1) VALUES (:number,%2)").arg(columns, placeholders), row);
+    return Sql::exec(q,
+                     QStringLiteral("INSERT INTO Receipt (MyNumber,%1) VALUES (:number,%2)").arg(columns, placeholders),
+                     row)
+               ? Sql::NewNumber::Given
+               : Sql::NewNumber::Failed;
+}
+
+// Why a receipt got no number, in words.
+QString receiptNumbersUsedUp()
+{
+    return Sales::tr("Receipt numbers are used up: the next number would not fit.");
 }
 
 } // namespace
@@ -184,7 +195,11 @@ bool Sales::counterReceipt(QSqlQuery& q, int receipt, int account, int* drawn, Q
                    {QStringLiteral("balance"), owed},
                    {QStringLiteral("waiter"), waiter}});
     qint64 key = -1;
-    if (!insertReceipt(q, values, *drawn, &key, {{QStringLiteral("CounterOf"), receipt}})) {
+    const Sql::NewNumber numbered =
+        insertReceipt(utils->db(), q, values, *drawn, &key, {{QStringLiteral("CounterOf"), receipt}});
+    if (numbered == Sql::NewNumber::UsedUp)
+        return failed(QSqlError(receiptNumbersUsedUp(), QString(), QSqlError::UnknownError));
+    if (numbered != Sql::NewNumber::Given) {
         if (q.lastError().type() != QSqlError::NoError)
             return failed(q.lastError());
         return failed(
@@ -715,8 +730,17 @@ void Sales::processReceipt()
         }
 
         qint64 key = -1;
-        const bool inserted = insertReceipt(q, values, drawn >= 0 ? drawn : reservedReceiptNumber, &key, hotelColumns);
-        if (!inserted) {
+        const Sql::NewNumber numbered =
+            insertReceipt(database, q, values, drawn >= 0 ? drawn : reservedReceiptNumber, &key, hotelColumns);
+        if (numbered == Sql::NewNumber::UsedUp) {
+            transaction.rollback();
+            cursor.reset();
+            Prompt::warning(this, tr("Kelvarin - Receipt"),
+                            receiptNumbersUsedUp() + QLatin1Char(' ') +
+                                tr("Nothing was written; the sale stays on screen."));
+            return;
+        }
+        if (numbered != Sql::NewNumber::Given) {
             if (q.lastError().type() == QSqlError::NoError) {
                 transaction.rollback();
                 reservedReceiptNumber = -1;

@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,8 +23,10 @@
 #include <QThread>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +61,8 @@ private Q_SLOTS:
     void counterThatCannotBeSet();
     void restoreLosesItsConnection_data();
     void restoreLosesItsConnection();
+    void restoreIntoAUsedDatabase_data();
+    void restoreIntoAUsedDatabase();
     void restoreOfAnEarlierBackupFillsTheWaiter_data() { TestDatabase::addBackendRows(); }
     void restoreOfAnEarlierBackupFillsTheWaiter();
     void backupLineReader();
@@ -326,6 +331,41 @@ InstallRequest restoring(const Target& t, const QString& fileName, const QString
     if (f.open(QIODevice::WriteOnly) && f.write(content) == content.size())
         request.backupFile = fileName;
     return request;
+}
+
+// Makes the database of `t` with its sample rows, and writes no settings.
+bool made(const Target& t)
+{
+    InstallRequest request = t.request();
+    request.updateSettings = false;
+    ScriptedPrompts prompts;
+    Installer installer(request, nullptr, t.installConnection());
+    return installer.run();
+}
+
+// Two receipts, 1 and 2, and bill 7, as a backup holds them.
+QStringList receiptsAndBill()
+{
+    const QStringList receiptColumns = {"MyNumber", "MyDate", "AccountNumber", "CashAmount", "Tendered"};
+    return {backupLine(QStringLiteral("Receipt"), receiptColumns, {"1", "2026-03-05", "1", "20.00", "20.00"}),
+            backupLine(QStringLiteral("Receipt"), receiptColumns, {"2", "2026-03-05", "1", "5.00", "5.00"}),
+            backupLine(QStringLiteral("Invoice"), {"MyNumber", "MyDate", "AccountNumber", "Status"},
+                       {"7", "2026-03-05", "1", "C"})};
+}
+
+// The numbers of a new receipt and then a new bill, as the till writes them: "receipt|bill".
+QString nextNumbers(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    QStringList numbers;
+    for (const char* insert : {"INSERT INTO Receipt (AccountNumber) VALUES (1)",
+                               "INSERT INTO Invoice (AccountNumber, Status) VALUES (1, 'P')"}) {
+        qint64 key = 0;
+        if (!Sql::insertReturningKey(q, QLatin1String(insert), QStringLiteral("MyNumber"), {}, &key))
+            return QStringLiteral("failed: ") + q.lastError().text();
+        numbers << QString::number(key);
+    }
+    return numbers.join(QLatin1Char('|'));
 }
 
 bool settingsWritten(const InstallRequest& r)
@@ -744,18 +784,13 @@ void TestInstaller::restoreCarriesCounters()
     QFETCH(QString, receipt);
     QFETCH(QString, bill);
     KELVARIN_TARGET(t, backend);
-    const QStringList receiptColumns = {"MyNumber", "MyDate", "AccountNumber", "CashAmount", "Tendered"};
-    const QStringList invoiceColumns = {"MyNumber", "MyDate", "AccountNumber", "Status"};
-    QStringList lines = {
-        backupLine(QStringLiteral("Receipt"), receiptColumns, {"1", "2026-03-05", "1", "20.00", "20.00"}),
-        backupLine(QStringLiteral("Receipt"), receiptColumns, {"2", "2026-03-05", "1", "5.00", "5.00"}),
-        backupLine(QStringLiteral("Invoice"), invoiceColumns, {"7", "2026-03-05", "1", "C"}),
-    };
+    QStringList lines = receiptsAndBill();
     const QString top = QStringLiteral("2147483647"); // the highest an INTEGER key holds
     if (stored == QLatin1String("Receipt"))
-        lines << backupLine(stored, receiptColumns, {top, "2026-03-05", "1", "1.00", "1.00"});
+        lines << backupLine(stored, {"MyNumber", "MyDate", "AccountNumber", "CashAmount", "Tendered"},
+                            {top, "2026-03-05", "1", "1.00", "1.00"});
     if (stored == QLatin1String("Invoice"))
-        lines << backupLine(stored, invoiceColumns, {top, "2026-03-05", "1", "C"});
+        lines << backupLine(stored, {"MyNumber", "MyDate", "AccountNumber", "Status"}, {top, "2026-03-05", "1", "C"});
     lines << shopLines();
     const qsizetype rows = lines.size();
     lines << counters << BackupMark::line(rows);
@@ -793,17 +828,7 @@ void TestInstaller::restoreCarriesCounters()
     }
     QVERIFY(settingsWritten(request));
     QVERIFY2(t.openAsUser(&error), qPrintable(error));
-    // A new receipt and a new bill, as the till writes them.
-    QSqlQuery q(t.userDb());
-    qint64 key = 0;
-    QVERIFY2(Sql::insertReturningKey(q, QStringLiteral("INSERT INTO Receipt (AccountNumber) VALUES (1)"),
-                                     QStringLiteral("MyNumber"), {}, &key),
-             qPrintable(q.lastError().text()));
-    QCOMPARE(QString::number(key), receipt);
-    QVERIFY2(Sql::insertReturningKey(q, QStringLiteral("INSERT INTO Invoice (AccountNumber, Status) VALUES (1, 'P')"),
-                                     QStringLiteral("MyNumber"), {}, &key),
-             qPrintable(q.lastError().text()));
-    QCOMPARE(QString::number(key), bill);
+    QCOMPARE(nextNumbers(t.userDb()), receipt + QLatin1Char('|') + bill);
 }
 
 void TestInstaller::counterThatCannotBeSet_data()
@@ -822,13 +847,7 @@ void TestInstaller::counterThatCannotBeSet()
 {
     QFETCH(Backend, backend);
     KELVARIN_TARGET(t, backend);
-    InstallRequest made = t.request();
-    made.updateSettings = false;
-    {
-        ScriptedPrompts prompts;
-        Installer installer(made, nullptr, t.installConnection());
-        QVERIFY(installer.run());
-    }
+    QVERIFY(made(t));
     QString error;
     if (backend == Backend::MariaDb) {
         // Its account may no longer change the tables.
@@ -979,6 +998,103 @@ void TestInstaller::restoreLosesItsConnection()
             QVERIFY2(!text.contains(QLatin1String(never)), qPrintable(text));
     }
     QVERIFY(settings->allKeys().isEmpty());
+}
+
+void TestInstaller::restoreIntoAUsedDatabase_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QStringList>("counters"); // the backup's counter lines
+    QTest::addColumn<qint64>("receipt");       // the number of the next receipt, then of the next bill
+    QTest::addColumn<qint64>("bill");
+    const auto line = [](const char* table, qint64 given) {
+        return BackupMark::counterLine(QLatin1String(table), given);
+    };
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray name = TestDatabase::backendName(b).toUtf8();
+        const char* n = name.constData();
+        // The database gave receipts up to 21 and bills up to 70.
+        QTest::addRow("%s: counters below what the database gave", n)
+            << b << QStringList{line("Receipt", 5), line("Invoice", 9)} << qint64(22) << qint64(71);
+        QTest::addRow("%s: counters above it", n)
+            << b << QStringList{line("Receipt", 30), line("Invoice", 90)} << qint64(31) << qint64(91);
+        QTest::addRow("%s: an earlier version's backup", n) << b << QStringList() << qint64(22) << qint64(71);
+    }
+}
+
+// A backup restored into a shop's database that was used before and emptied, the database kept
+// ("create" off): no counter goes back, so no number printed from that database is given again, whatever
+// the backup's counters say. The next receipt and bill are numbered past the restored rows, the
+// backup's counters and what the database itself had given; no other counter of an automatic key moves
+// back either.
+void TestInstaller::restoreIntoAUsedDatabase()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QStringList, counters);
+    QFETCH(qint64, receipt);
+    QFETCH(qint64, bill);
+    KELVARIN_TARGET(t, backend);
+    QVERIFY(made(t));
+    QString error;
+    QVERIFY2(t.openAsUser(&error), qPrintable(error));
+    QSqlDatabase db = t.userDb();
+    auto q = std::make_unique<QSqlQuery>(db);
+    // Receipts up to 21 and bills up to 70 were posted and printed here.
+    const auto postUpTo = [&](const QString& insert, qint64 last) {
+        qint64 key = 0;
+        while (key < last) {
+            if (!Sql::insertReturningKey(*q, insert, QStringLiteral("MyNumber"), {}, &key)) {
+                qWarning("%s", qPrintable(q->lastError().text()));
+                return false;
+            }
+        }
+        return key == last;
+    };
+    QVERIFY(postUpTo(QStringLiteral("INSERT INTO Receipt (AccountNumber) VALUES (1)"), 21));
+    QVERIFY(postUpTo(QStringLiteral("INSERT INTO Invoice (AccountNumber, Status) VALUES (1, 'C')"), 70));
+    // What every counter had given; then the shop's rows all go.
+    QHash<QString, qint64> before;
+    for (const Schema::Table& table : Schema::tables()) {
+        const QString name = QLatin1String(table.name);
+        if (std::none_of(table.columns.cbegin(), table.columns.cend(),
+                         [](const Schema::Column& c) { return c.key == Schema::Key::Auto; }))
+            continue;
+        QVERIFY2(Sql::counterGiven(db, *q, name, &before[name]), qPrintable(q->lastError().text()));
+    }
+    QCOMPARE(before.value(QStringLiteral("Receipt")), qint64(21));
+    QCOMPARE(before.value(QStringLiteral("Invoice")), qint64(70));
+    for (const QString& table : Schema::tableNames())
+        QVERIFY2(q->exec(QStringLiteral("DELETE FROM %1").arg(table)), qPrintable(q->lastError().text()));
+    q.reset();
+    db.close();
+    db = QSqlDatabase();
+
+    QStringList lines = receiptsAndBill() + shopLines();
+    const qsizetype rows = lines.size();
+    lines << counters << BackupMark::line(rows);
+    QTemporaryDir dir;
+    InstallRequest request = restoring(t, dir.filePath(QStringLiteral("used.qbk")), lines);
+    QVERIFY(!request.backupFile.isEmpty());
+    request.create = false;
+    request.updateSettings = false;
+    Installer installer(request, nullptr, t.installConnection());
+    {
+        ScriptedPrompts prompts;
+        QVERIFY(installer.run());
+        QCOMPARE(prompts.seen().size(), 0);
+    }
+    QCOMPARE(installer.failures(), 0);
+
+    QVERIFY2(t.openAsUser(&error), qPrintable(error));
+    db = t.userDb();
+    q = std::make_unique<QSqlQuery>(db);
+    QCOMPARE(count(db, QStringLiteral("Receipt")), 2);
+    for (auto given = before.cbegin(); given != before.cend(); ++given) {
+        qint64 now = 0;
+        QVERIFY2(Sql::counterGiven(db, *q, given.key(), &now), qPrintable(q->lastError().text()));
+        QVERIFY2(now >= given.value(),
+                 qPrintable(QStringLiteral("%1 went back from %2 to %3").arg(given.key()).arg(given.value()).arg(now)));
+    }
+    QCOMPARE(nextNumbers(db), QStringLiteral("%1|%2").arg(receipt).arg(bill));
 }
 
 void TestInstaller::restoreBackup()

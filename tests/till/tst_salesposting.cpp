@@ -58,6 +58,8 @@ private Q_SLOTS:
     void saleOnAccount();
     void billNumberAfterRestore_data();
     void billNumberAfterRestore();
+    void lastNumber_data();
+    void lastNumber();
     void cashSaleComesBackUnderItsNumber_data() { TestDatabase::addBackendRows(); }
     void cashSaleComesBackUnderItsNumber();
     void cashSaleOnTheUsersCashAccount_data();
@@ -476,6 +478,103 @@ void TestSalesPosting::billNumberAfterRestore()
              QStringLiteral("%1|%2|C|Mia")
                  .arg(atTop ? QString::number(highest.toLongLong() + 1) : QStringLiteral("2147483647"))
                  .arg(kClient));
+}
+
+void TestSalesPosting::lastNumber_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("table"); // Receipt or Invoice: what is numbered last
+    QTest::addColumn<bool>("restored"); // the counter set by a restore's counter line; else a PostgreSQL
+                                        // sequence that ends below the key's top
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "receipt at the key's top").constData()) << b << QStringLiteral("Receipt") << true;
+        QTest::newRow((n + "bill at the key's top").constData()) << b << QStringLiteral("Invoice") << true;
+    }
+    const QByteArray pg = TestDatabase::backendName(Backend::PostgreSql).toLatin1() + ": ";
+    QTest::newRow((pg + "receipt at the sequence's end").constData())
+        << Backend::PostgreSql << QStringLiteral("Receipt") << false;
+    QTest::newRow((pg + "bill at the sequence's end").constData())
+        << Backend::PostgreSql << QStringLiteral("Invoice") << false;
+}
+
+// The last number a receipt or bill can have: the counter one below it, the next sale gets it; the sale
+// after that is refused in words that say the numbering is used up, nothing of it is written and it
+// stays on screen. No receipt or bill is numbered past the top or below 1.
+void TestSalesPosting::lastNumber()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, table);
+    QFETCH(bool, restored);
+    BUILD(t, backend);
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+    const bool receipts = table == QLatin1String("Receipt");
+    qint64 last = 2147483647; // the highest an INTEGER key holds
+    if (restored) {
+        const QString fileName = m_dir->filePath(QStringLiteral("shop.qbk"));
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QString backup = QStringLiteral("REPLACE INTO Invoice (MyNumber,MyDate,AccountNumber,Status) VALUES "
+                                              "('7','2024-01-14 10:00:00','1','C')\n%1\n%2\n")
+                                   .arg(BackupMark::counterLine(table, last - 1), BackupMark::line(1));
+        QVERIFY(file.write(backup.toUtf8()) > 0);
+        file.close();
+        QVERIFY(restoreDone(restoreRequest(t, fileName), QStringLiteral("restore"), false));
+        QSqlDatabase::removeDatabase(QStringLiteral("restore"));
+    } else {
+        // The shop's sequence ends at 41, and has given 40.
+        last = 41;
+        const QString sequence = Sql::sequenceName(table);
+        QVERIFY(exec(t.db(), QStringLiteral("SELECT setval('%1', 40)").arg(sequence)));
+        QVERIFY(TestSql::ddl(t.db(), QStringLiteral("ALTER SEQUENCE %1 MAXVALUE 41").arg(sequence)));
+    }
+    // Receipt, Journal, Invoice and InvoiceItem rows and the stock, as one text.
+    const auto written = [&] {
+        return QStringList{QString::number(TestSql::count(t.db(), QStringLiteral("Receipt"))),
+                           QString::number(TestSql::count(t.db(), QStringLiteral("Journal"))),
+                           QString::number(TestSql::count(t.db(), QStringLiteral("Invoice"))),
+                           QString::number(TestSql::count(t.db(), QStringLiteral("InvoiceItem"))),
+                           stock(t.db(), "BEER")}
+            .join(QLatin1Char('|'));
+    };
+    // "F8 Process" of `cash` on the client's account; `refusal` the box expected, or none.
+    const auto pay = [&](const QString& cash, const QString& refusal) {
+        utils->setDetails(kClient);
+        m_window->refreshReceipt(kClient);
+        m_window->CashAmountEdit->setText(cash);
+        m_window->amountTenderedChanged();
+        ScriptedPrompts prompts;
+        if (!refusal.isEmpty())
+            prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"), refusal);
+        m_window->processReceipt();
+        return prompts.pending() == 0 && prompts.seen().size() == (refusal.isEmpty() ? 0 : 1);
+    };
+    const QString highest = QStringLiteral("SELECT MAX(MyNumber), MIN(MyNumber) FROM %1").arg(table);
+    QVERIFY(billPrinted(m_window));
+    if (receipts)
+        QVERIFY(pay(QStringLiteral("50.00"), QString()));
+    QCOMPARE(value(t.db(), highest), QStringLiteral("%1|%2").arg(last).arg(receipts || !restored ? last : 7));
+
+    const QString before = written();
+    if (receipts) {
+        QVERIFY(pay(QStringLiteral("60.00"), QStringLiteral("Receipt numbers are used up: the next number would not "
+                                                            "fit. Nothing was written; the sale stays on screen.")));
+        QCOMPARE(m_window->CashAmountEdit->text(), QStringLiteral("60.00"));
+        QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("60.00"));
+    } else {
+        utils->setDetails(kClient);
+        ringUpSale(m_window->VendListView);
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Sales"),
+                       QStringLiteral("Bill numbers are used up: the next number would not fit. Nothing was written; "
+                                      "the sale stays on screen."));
+        m_window->processInvoice();
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(prompts.seen().size(), 1);
+        QCOMPARE(saleList(m_window->VendListView).size(), 3);
+    }
+    QCOMPARE(written(), before);
+    QCOMPARE(value(t.db(), highest), QStringLiteral("%1|%2").arg(last).arg(receipts || !restored ? last : 7));
 }
 
 // A cash sale: the order pass brings the bill back into the sale list, the sale pass posts the list in its
