@@ -98,7 +98,7 @@ QString holderOf(int fd)
     return tr("It is held by %1 (process %2) on %3.").arg(program).arg(pid).arg(host);
 }
 
-// What stands at a lock's name when it is no lock file, as the reason in a box.
+// What stands at a lock's name when it is no file, as the reason in a box.
 QString whatStands(const struct stat& status)
 {
     if (S_ISLNK(status.st_mode))
@@ -111,8 +111,6 @@ QString whatStands(const struct stat& status)
         return tr("a device stands at its name");
     if (S_ISSOCK(status.st_mode))
         return tr("a socket stands at its name");
-    if (S_ISREG(status.st_mode))
-        return tr("a file of another account stands at its name");
     return tr("something that is no file stands at its name");
 }
 

@@ -180,6 +180,7 @@ bool SessionLock::tryOnce()
     m_locked = true;
     return true;
 }
+
 bool SessionLock::heldHereByAnother() const
 {
     QMutexLocker guard(&registryMutex);
