@@ -424,6 +424,9 @@ QString GUIInstall::finishText() const
     const QString next = login + tr("<font color=\"#ff0000\">Select <b><u>E</u>dit , Preferences</b> to add Personel "
                                     "and  fine tune your Kelvarin instalation.</font>\n<p>\nClick Finish to close "
                                     "this dialog.");
+    if (lost.isEmpty() && upgradedOnly)
+        return tr("<p>\nYou have successfully brought your <b>Kelvarin</b>\ndatabase up to date for this version.\n<p>\n")
+               + next;
     if (lost.isEmpty())
         return tr("<p>\nYou have succesfully Installed your <b>Kelvarin</b>\ndatabase.\n<p>\n") + next;
     const QString what = restored ? tr("<p>\n<b>The restore of your backup is incomplete.</b> Not all of its data is "
@@ -765,6 +768,7 @@ bool GUIInstall::doInstall()
     lost = problems;
     restored = request.restore;
     codes = restored ? Codes::Backup : installer.sampleRowsLoaded() ? Codes::Sample : Codes::Database;
+    upgradedOnly = installer.upgraded() && codes == Codes::Database;
     finishPage->setTitle(finishTitle());
     TextLabel1_3->setText(finishText());
     return true;

@@ -123,6 +123,8 @@ private:
     // whether it was a restore.
     QString lost;
     bool restored = false;
+    // The installation brought a database of an earlier version up to date, and made or restored nothing.
+    bool upgradedOnly = false;
     // The login codes that apply after the last installation, as the closing page names them: the
     // sample Admin's, the restored backup's, or those of the database as it was.
     enum class Codes { Sample, Backup, Database };

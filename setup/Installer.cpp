@@ -440,6 +440,7 @@ bool Installer::run()
     m_restoreIncomplete = false;
     m_largestBackupChunk = 0;
     m_sampleRowsLoaded = false;
+    m_upgraded = false;
     m_made.clear();
     m_journalBefore.clear();
     m_notice.clear();
@@ -717,8 +718,10 @@ bool Installer::install()
     }
     noteSwitchToWal();
 
-    // A database that has the tables already (made by an earlier set-up) gets what it lacks.
-    if ((r.create || r.restore) && !upgrade(db))
+    // A database that has the tables already (made by an earlier set-up) gets what it lacks; so does a
+    // Kelvarin database the set-up goes on with as it is, which this version's program would not open
+    // otherwise.
+    if (!upgrade(db))
         return false;
 
     if (r.restore) {
@@ -1147,11 +1150,40 @@ bool Installer::loadSampleRows(QSqlDatabase& db)
 
 bool Installer::upgrade(QSqlDatabase& db)
 {
-    const QString step = QStringLiteral("The database structure could not be brought up to date.");
-    QStringList statements;
+    // A session that ended meanwhile is named as such: the database may be fine, and the step worth
+    // trying again once the server is reached.
+    const auto stopped = [&](const QString& reason) {
+        const QString why = reason.trimmed().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason.trimmed());
+        if (!DbConnection::answers(db)) {
+            if (m_request.restore)
+                return fatal(QStringLiteral("Restore Database"),
+                             QStringLiteral("The Kelvarin database could not be restored.\nThe connection to the "
+                                            "database was lost during the restore, while the database was brought "
+                                            "up to date for its rows%1.\nNothing was restored.\nCheck the database "
+                                            "server and try again.")
+                                 .arg(why));
+            return fatal(QStringLiteral("Upgrade Database"),
+                         QStringLiteral("The Kelvarin database could not be brought up to date.\nThe connection to "
+                                        "the database was lost while it was brought up to date%1.\nCheck the "
+                                        "database server and try again.")
+                             .arg(why));
+        }
+        return fatal(QStringLiteral("Upgrade Database"),
+                     failed(QStringLiteral("The Kelvarin database could not be brought up to date.\n"), reason));
+    };
     QString error;
+    // Neither made nor restored into, a database is brought up to date only when it is a Kelvarin one:
+    // another program's tables that share a name with the shop's stay as they are.
+    if (!m_request.create && !m_request.restore) {
+        Schema::Lacking lacking;
+        if (!Schema::lacking(db, &lacking, &error))
+            return stopped(error);
+        if (lacking.tables.contains(QStringLiteral("SysInfo")))
+            return true;
+    }
+    QStringList statements;
     if (!Schema::upgradeStatements(db, &statements, &error))
-        return stop(step, error.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Upgrade Database")); // not the statement
+        return stopped(error.section(QLatin1Char('\n'), 0, 0)); // not the statement
     if (statements.isEmpty())
         return true;
     setStage(QStringLiteral("Upgrading Database Structure"));
@@ -1161,11 +1193,14 @@ bool Installer::upgrade(QSqlDatabase& db)
         transaction.emplace(db);
     for (const QString& sql : statements) {
         QCoreApplication::processEvents();
-        if (!execOrStop(db, sql, step))
-            return false; // the guard rolls the whole upgrade back
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            return stopped(serverReason(q.lastError())); // the guard rolls the whole upgrade back
     }
-    return !transaction || transaction->commit()
-           || stop(step, transaction->errorText(), QStringLiteral("Upgrade Database"));
+    if (transaction && !transaction->commit())
+        return stopped(transaction->errorText());
+    m_upgraded = true;
+    return true;
 }
 
 bool Installer::restore(QSqlDatabase& db)

@@ -92,6 +92,8 @@ public:
     qsizetype largestBackupChunk() const { return m_largestBackupChunk; }
     // Whether the installation stored the starting rows, whose Admin logs in with Schema::kAdminCode.
     bool sampleRowsLoaded() const { return m_sampleRowsLoaded; }
+    // Whether the installation brought a database made by an earlier set-up up to date.
+    bool upgraded() const { return m_upgraded; }
 
 private:
     QSqlDatabase connection();
@@ -135,7 +137,8 @@ private:
     bool createOther(QSqlDatabase& db);
     bool loadSampleRows(QSqlDatabase& db);
     // Adds what a database made by an earlier set-up lacks (Schema::upgradeStatements), in one
-    // transaction where the dialect allows DDL in one; a statement that fails stops the installation.
+    // transaction where the dialect allows DDL in one; a statement that fails stops the installation,
+    // a lost connection named as such (for a restore, as the restore's).
     bool upgrade(QSqlDatabase& db);
     bool restore(QSqlDatabase& db);
     // Why a restore that stored `stored` rows of the `lines` lines of its file (the end mark and blank
@@ -200,4 +203,5 @@ private:
     bool m_restoreIncomplete = false;
     qsizetype m_largestBackupChunk = 0;
     bool m_sampleRowsLoaded = false;
+    bool m_upgraded = false;
 };

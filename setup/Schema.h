@@ -172,6 +172,20 @@ std::vector<FilledColumn> filledColumns(DbFamily family);
 // is left as it is. False, with the database's error, when the catalogue could not be read.
 bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString* error = nullptr);
 
+// What a database lacks of this schema: its own tables, which no upgrade makes (a database that is not
+// a whole Kelvarin database), and what the upgrade adds to a database made by an earlier set-up, the
+// columns of its tables (as "Table.Column") and the kept balances' tables. Read from the catalogue in a
+// few statements, whatever the rows the tables hold; the same reading upgradeStatements() makes. All
+// empty for a database of this schema, and for an ODBC database, whose catalogue is not read.
+struct Lacking {
+    QStringList tables;
+    QStringList columns;
+    QStringList keptTables;
+    bool upToDate() const { return tables.isEmpty() && columns.isEmpty() && keptTables.isEmpty(); }
+};
+// False, with the server's reason (no statement), when the catalogue could not be read.
+bool lacking(const QSqlDatabase& db, Lacking* found, QString* error = nullptr);
+
 // The five sample rows of a new database: the accounts CASH, Table 1 and Table 2, the business
 // details and the user Admin with the login code "kqz" (stored hashed). MySQL and SQLite take
 // REPLACE INTO; PostgreSQL gets the INSERT ... ON CONFLICT equivalent.

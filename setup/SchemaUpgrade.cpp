@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <memory>
+
 namespace Schema {
 
 namespace {
@@ -50,13 +52,18 @@ bool readCatalogue(const QSqlDatabase& db, const Names& names, const QString& sq
 {
     QSqlQuery q(db);
     if (!q.exec(sql)) {
-        if (error)
-            *error = q.lastError().text() + QLatin1Char('\n') + sql;
+        if (error) {
+            // The server's words where it gave any (a lost session, a refusal), else the driver's.
+            const QString reason = DbConnection::serverText(q.lastError());
+            *error = (reason.isEmpty() ? DbConnection::errorText(q.lastError()) : reason).simplified()
+                     + QLatin1Char('\n') + sql;
+        }
         return false;
     }
-    const bool withValue = q.record().count() > 2;
+    const int count = q.record().count();
     while (q.next())
-        rows->insert(names.stored(q.value(0).toString(), q.value(1).toString()), withValue ? q.value(2) : QVariant());
+        rows->insert(names.stored(q.value(0).toString(), count > 1 ? q.value(1).toString() : QString()),
+                     count > 2 ? q.value(2) : QVariant());
     return true;
 }
 
@@ -191,35 +198,101 @@ QString redeclareSql(DbFamily family, const Table& table, const std::vector<cons
     return QStringLiteral("ALTER TABLE %1 %2").arg(name, parts.join(QStringLiteral(", ")));
 }
 
-// The columns the schema declares that a table made by an earlier set-up lacks, each table's added
-// by addColumnSql. `added` gets the columns added, as "table.column" keys; `rebuilt` the tables that
-// are made again (their indexes and triggers go).
-bool columnUpgrade(const QSqlDatabase& db, const Names& names, DbFamily family, const QSet<QString>& tablesPresent,
-                   QStringList* statements, QSet<QString>* added, QSet<QString>* rebuilt)
+// The tables of a database, as "table." keys, and their columns, as "table.column".
+struct Present {
+    Present(const QSqlDatabase& db, DbFamily f)
+        : family(f)
+        , names(db)
+    {
+    }
+    DbFamily family;
+    Names names;
+    QSet<QString> tables;
+    Catalogue columns;
+};
+
+// Reads what a database holds in two reads of its catalogue, whatever the number of rows. Through ODBC
+// the catalogue is the foreign database's own: nothing is read (`present` stays empty), and true.
+bool readPresent(const QSqlDatabase& db, std::unique_ptr<Present>* present, QString* error)
 {
+    const DbFamily family = DbConnection::family(db);
+    if (family != DbFamily::MySql && family != DbFamily::PostgreSql && family != DbFamily::Sqlite)
+        return true;
+    *present = std::make_unique<Present>(db, family);
+    const Names& names = (*present)->names;
+    QString tablesSql, columnsSql;
+    switch (family) {
+    case DbFamily::MySql:
+        tablesSql = QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                                   "AND TABLE_TYPE = 'BASE TABLE'");
+        columnsSql = QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS "
+                                    "WHERE TABLE_SCHEMA = DATABASE()");
+        break;
+    case DbFamily::Sqlite:
+        tablesSql = QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'");
+        // Every column, generated ones too (which table_info leaves out).
+        columnsSql = QStringLiteral("SELECT m.name, c.name FROM sqlite_master m JOIN pragma_table_xinfo(m.name) c "
+                                    "WHERE m.type = 'table'");
+        break;
+    default:
+        tablesSql = QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                   "current_schema() AND table_type = 'BASE TABLE'");
+        columnsSql = QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
+                                   "WHERE table_schema = current_schema()");
+        break;
+    }
+    Catalogue found;
+    if (!readCatalogue(db, names, tablesSql, &found, error)
+        || !readCatalogue(db, names, columnsSql, &(*present)->columns, error))
+        return false;
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        (*present)->tables.insert(it.key());
+    return true;
+}
+
+// A table of the schema that the database holds, with the schema's columns it lacks and those it has.
+struct TableShortfall {
+    const Table* table;
+    QStringList missing;
+    QStringList present;
+};
+
+// For each of the schema's tables the database holds, what it lacks of the schema's columns. A table
+// whose columns the catalogue does not show is left out.
+std::vector<TableShortfall> columnShortfall(const Names& names, const QSet<QString>& tablesPresent,
+                                            const Catalogue& columns)
+{
+    std::vector<TableShortfall> found;
     for (const Table& t : tables()) {
         const QString name = QLatin1String(t.name);
         if (!tablesPresent.contains(names.key(name)))
             continue;
-        const QSqlRecord record = Sql::tableRecord(db, name);
-        if (record.isEmpty())
-            continue;
-        QStringList missing, present;
+        TableShortfall shortfall{&t, {}, {}};
         for (const Column& c : t.columns) {
             const QString column = QLatin1String(c.name);
-            bool found = false;
-            for (int i = 0; i < record.count() && !found; ++i)
-                found = record.fieldName(i).compare(column, Qt::CaseInsensitive) == 0;
-            (found ? present : missing) << column;
-            if (!found)
-                added->insert(names.key(name, column));
+            (columns.contains(names.key(name, column)) ? shortfall.present : shortfall.missing) << column;
         }
-        const QStringList adding = addColumnSql(t, missing, present, family);
+        if (!shortfall.present.isEmpty())
+            found.push_back(shortfall);
+    }
+    return found;
+}
+
+// The columns the schema declares that a table made by an earlier set-up lacks, each table's added
+// by addColumnSql. `added` gets the columns added, as "table.column" keys; `rebuilt` the tables that
+// are made again (their indexes and triggers go).
+void columnUpgrade(const Names& names, DbFamily family, const QSet<QString>& tablesPresent, const Catalogue& columns,
+                   QStringList* statements, QSet<QString>* added, QSet<QString>* rebuilt)
+{
+    for (const TableShortfall& s : columnShortfall(names, tablesPresent, columns)) {
+        const QString name = QLatin1String(s.table->name);
+        for (const QString& column : s.missing)
+            added->insert(names.key(name, column));
+        const QStringList adding = addColumnSql(*s.table, s.missing, s.present, family);
         if (adding.contains(QStringLiteral("DROP TABLE %1").arg(name)))
             rebuilt->insert(names.key(name));
         *statements << adding;
     }
-    return true;
 }
 
 } // namespace
@@ -278,20 +351,20 @@ std::vector<FilledColumn> filledColumns(DbFamily family)
 bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString* error)
 {
     statements->clear();
-    const DbFamily family = DbConnection::family(db);
-    // Through ODBC the catalogue is the foreign database's own: nothing is read or changed there.
-    if (family != DbFamily::MySql && family != DbFamily::PostgreSql && family != DbFamily::Sqlite)
-        return true;
-    const Names names(db);
-    QSet<QString> tablesPresent;
-    for (const QString& t : db.tables())
-        tablesPresent.insert(names.stored(t));
+    std::unique_ptr<Present> present;
+    if (!readPresent(db, &present, error))
+        return false;
+    if (!present)
+        return true; // nothing is changed through ODBC either
+    const DbFamily family = present->family;
+    const Names& names = present->names;
+    const QSet<QString>& tablesPresent = present->tables;
+    const Catalogue& columns = present->columns;
 
     // Columns a later schema added, each filled from what the earlier rows carry.
     QSet<QString> added;
     QSet<QString> rebuilt;
-    if (!columnUpgrade(db, names, family, tablesPresent, statements, &added, &rebuilt))
-        return false;
+    columnUpgrade(names, family, tablesPresent, columns, statements, &added, &rebuilt);
     for (const FilledColumn& filled : filledColumns(family)) {
         if (added.contains(names.key(filled.table, filled.column)))
             *statements << filled.fillSql;
@@ -325,14 +398,43 @@ bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString*
     if (!balanceUpgrade(db, names, family, tablesPresent, rebuilt, statements, error))
         return false;
 
-    Catalogue present;
-    if (!presentIndexes(db, names, family, &present, error))
+    Catalogue indexesPresent;
+    if (!presentIndexes(db, names, family, &indexesPresent, error))
         return false;
     for (const Index& index : indexes()) {
         const QString table = QLatin1String(index.table);
         if (indexMadeFor(index, family) && tablesPresent.contains(names.key(table))
-            && (rebuilt.contains(names.key(table)) || !present.contains(names.key(table, QLatin1String(index.name)))))
+            && (rebuilt.contains(names.key(table))
+                || !indexesPresent.contains(names.key(table, QLatin1String(index.name)))))
             *statements << createIndexSql(index);
+    }
+    return true;
+}
+
+bool lacking(const QSqlDatabase& db, Lacking* found, QString* error)
+{
+    *found = Lacking();
+    std::unique_ptr<Present> present;
+    if (!readPresent(db, &present, error)) {
+        if (error)
+            *error = error->section(QLatin1Char('\n'), 0, 0); // the reason, not the statement
+        return false;
+    }
+    if (!present)
+        return true;
+    const Names& names = present->names;
+    const QSet<QString>& tablesPresent = present->tables;
+    for (const Table& t : tables()) {
+        if (!tablesPresent.contains(names.key(QLatin1String(t.name))))
+            found->tables << QLatin1String(t.name);
+    }
+    for (const TableShortfall& s : columnShortfall(names, tablesPresent, present->columns)) {
+        for (const QString& column : s.missing)
+            found->columns << QLatin1String(s.table->name) + QLatin1Char('.') + column;
+    }
+    for (const KeptBalance& kept : keptBalances(present->family)) {
+        if (!tablesPresent.contains(names.key(kept.table)))
+            found->keptTables << kept.table;
     }
     return true;
 }

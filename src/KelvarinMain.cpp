@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QScreen>
 #include <QSqlDatabase>
@@ -96,6 +97,71 @@ bool connectDatabase(QWidget* splash)
     return true;
 }
 
+// The database as a box names it: an SQLite file by its full path, a server's database with its server.
+QString databaseName()
+{
+    const QString name = Settings::text(QStringLiteral("/Global/DBName"));
+    if (DbConnection::familyOfDriver(Settings::text(QStringLiteral("/Global/DBDriver"))) == DbFamily::Sqlite)
+        return QFileInfo(name).absoluteFilePath();
+    QString server = Settings::text(QStringLiteral("/Global/DBServer"));
+    const int port = Settings::number(QStringLiteral("/Global/DBPport"), -1);
+    if (port > 0)
+        server += QLatin1Char(':') + QString::number(port);
+    return tr("%1 on the server %2").arg(name, server);
+}
+
+// A few names of a list, and how many more there are.
+QString someOf(const QStringList& names)
+{
+    constexpr int kShown = 6;
+    if (names.size() <= kShown)
+        return names.join(QStringLiteral(", "));
+    return QApplication::translate("QApplication", "%1 and %n more", nullptr, int(names.size()) - kShown)
+        .arg(names.mid(0, kShown).join(QStringLiteral(", ")));
+}
+
+// Whether the open database holds what this version reads and writes (what the set-up's upgrade adds).
+// Otherwise one box says so, names the set-up's step that brings it up to date, and nothing is written.
+bool databaseOfThisVersion(QWidget* splash)
+{
+    Schema::Lacking lacking;
+    QString error;
+    if (!Schema::lacking(QSqlDatabase::database(), &lacking, &error)) {
+        Prompt::critical(splash, QStringLiteral("Kelvarin"),
+                         tr("The tables of the Kelvarin database %1 could not be read, so the till cannot tell "
+                            "whether the database suits this version of Kelvarin (%2).\nCheck the database "
+                            "server and start Kelvarin again.")
+                             .arg(databaseName(), error));
+        return false;
+    }
+    if (lacking.upToDate())
+        return true;
+    if (!lacking.tables.isEmpty()) {
+        Prompt::critical(splash, QStringLiteral("Kelvarin"),
+                         tr("The database %1 is not a whole Kelvarin database: it lacks the table(s) %2.\nCorrect "
+                            "the database name in the settings; to make a new database, run the set-up program "
+                            "dbsetup.")
+                             .arg(databaseName(), someOf(lacking.tables)));
+        return false;
+    }
+    QStringList parts;
+    if (!lacking.columns.isEmpty())
+        parts << tr("the column(s) %1").arg(someOf(lacking.columns));
+    if (!lacking.keptTables.isEmpty())
+        parts << tr("the table(s) %1").arg(someOf(lacking.keptTables));
+    Prompt::critical(
+        splash, QStringLiteral("Kelvarin"),
+        tr("The Kelvarin database %1 was made by an earlier version of Kelvarin and has not been brought up to date "
+           "for this one: it lacks %2.\nNo till opens on it until it is, and nothing was written to it.\nTo bring it "
+           "up to date, stop Kelvarin at every till of the shop and run the set-up program dbsetup of this version: "
+           "press Next on Welcome; on Server and Database Selection choose this database and press Next; on "
+           "Administrator Details press Next (for a server, with its administrator's name and password); answer "
+           "Continue to \"The Kelvarin database already exists\"; on Finish press Next with its ticks as they are. "
+           "Then start Kelvarin again.")
+            .arg(databaseName(), parts.join(tr(" and "))));
+    return false;
+}
+
 } // namespace
 
 int kelvarinMain(int argc, char* argv[])
@@ -117,7 +183,8 @@ int kelvarinMain(int argc, char* argv[])
     QWidget* splash = showSplash(installDir);
     defStyle = QStringLiteral("Polymer");
 
-    if (!connectDatabase(splash)) {
+    // Before anything reads or writes the shop's rows.
+    if (!connectDatabase(splash) || !databaseOfThisVersion(splash)) {
         QApplication::quit();
         return -1;
     }

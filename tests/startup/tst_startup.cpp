@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "TestSql.h"
 #include "TestMain.h"
 
 #include "Schema.h"
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void unusableSqliteFileIsToldAndLeftAlone();
     void secondNameGoneTheDatabaseOpens();
     void failingDetailsQueryEndsWithOne();
+    void earlierVersionsDatabaseIsToldAndLeftAlone_data();
+    void earlierVersionsDatabaseIsToldAndLeftAlone();
     void databaseWithoutDetailsStarts();
     void wrongCodeThenAdmin_data() { TestDatabase::addBackendRows(); }
     void wrongCodeThenAdmin();
@@ -575,18 +578,150 @@ void TestStartup::secondNameGoneTheDatabaseOpens()
     QCOMPARE(opened.exitCode, 0);
 }
 
-// A Kelvarin database whose business details cannot be read (a table of an older shape): the load's
-// query fails, its box shows, and the program ends with 1.
+// A Kelvarin database whose business details cannot be read (a column whose value the database fails to
+// work out, though the table has every column): the load's query fails, its box shows, and the program
+// ends with 1.
 void TestStartup::failingDetailsQueryEndsWithOne()
 {
     KELVARIN_OPEN_SCHEMA(t, Backend::Sqlite, false);
     QSqlQuery q(t.db());
+    const Schema::Column& first = Schema::table(QStringLiteral("SysInfo"))->columns.front();
+    const QString definition = Schema::columnDefinition(first, DbFamily::Sqlite, QStringLiteral("SysInfo"));
+    QString create = Schema::SqLiteCmds().filter(QStringLiteral("CREATE TABLE SysInfo (")).value(0);
+    QVERIFY(create.contains(definition));
+    create.replace(definition, QLatin1String(first.name) + QStringLiteral(" VARCHAR(255) GENERATED ALWAYS AS "
+                                                                          "(abs(SequenceNo))"));
     QVERIFY(q.exec(QStringLiteral("DROP TABLE SysInfo")));
-    QVERIFY(q.exec(QStringLiteral("CREATE TABLE SysInfo (SequenceNo INTEGER)")));
+    QVERIFY2(q.exec(create), qPrintable(q.lastError().text()));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO SysInfo (SequenceNo) VALUES (1)")));
+    // Worked out on reading, the value no longer fits: the read fails.
+    QVERIFY(q.exec(QStringLiteral("PRAGMA writable_schema = ON")));
+    QVERIFY2(q.exec(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, 'abs(SequenceNo)', "
+                                   "'abs(SequenceNo - 9223372036854775807 - 2)') WHERE name = 'SysInfo'")),
+             qPrintable(q.lastError().text()));
+    QVERIFY(q.exec(QStringLiteral("PRAGMA writable_schema = OFF")));
+    q.finish();
+    t.db().close();
     const Run r = run(databaseKeys(t), {QStringLiteral("warning|*|")});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.prompts.size(), 1);
     QVERIFY2(r.prompts.first().contains(QStringLiteral("SysInfo")), qPrintable(r.prompts.first()));
+}
+
+namespace {
+
+// Every row of every table of the shop (the kept balances' too), each table's rows in one order, and what
+// the database lacks of the schema: what a start that writes nothing leaves as it was.
+QStringList snapshot(const QSqlDatabase& db)
+{
+    QStringList tables = Schema::tableNames();
+    for (const Schema::KeptBalance& kept : Schema::keptBalances(DbConnection::family(db)))
+        tables << kept.table;
+    QStringList out;
+    for (const QString& table : std::as_const(tables)) {
+        if (!TestSql::readable(db, table)) {
+            out << table + QStringLiteral(": not there");
+            continue;
+        }
+        QStringList rows = TestSql::rows(db, QStringLiteral("SELECT * FROM %1").arg(table));
+        rows.sort();
+        out << table + QLatin1Char(':') << rows;
+    }
+    Schema::Lacking lacking;
+    QString error;
+    out << (Schema::lacking(db, &lacking, &error)
+                ? QStringLiteral("lacks: %1 / %2 / %3")
+                      .arg(lacking.tables.join(QLatin1Char(',')), lacking.columns.join(QLatin1Char(',')),
+                           lacking.keptTables.join(QLatin1Char(',')))
+                : QStringLiteral("catalogue failed: ") + error);
+    return out;
+}
+
+} // namespace
+
+void TestStartup::earlierVersionsDatabaseIsToldAndLeftAlone_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("dropped"); // "Table.Column", or a table
+    QTest::addColumn<QString>("lacks");   // what the box says the database lacks
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toUtf8();
+        QTest::addRow("%s: without the last change's column", n.constData())
+            << b << "Receipt.HotelTill" << "the column(s) Receipt.HotelTill";
+        QTest::addRow("%s: without the kept balances of waiters", n.constData())
+            << b << "WaiterBalance" << "the table(s) WaiterBalance";
+    }
+    // SQLite's own check before the file is opened names a missing table (unusableSqliteFile...).
+    for (const Backend b : {Backend::MariaDb, Backend::PostgreSql})
+        QTest::addRow("%s: without one of its tables", TestDatabase::backendName(b).toUtf8().constData())
+            << b << "Images" << "";
+}
+
+// The program started on a database made by an earlier version (without the column or the table its
+// last upgrade added): before the login, one box names what is missing and the set-up's steps that bring
+// it up to date, in words (no driver's or statement's text); no till opens and nothing is written. Once
+// the upgrade has run, the same settings start the till. A database without one of the shop's own
+// tables, which no upgrade makes, is no whole Kelvarin database.
+void TestStartup::earlierVersionsDatabaseIsToldAndLeftAlone()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, dropped);
+    QFETCH(QString, lacks);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QSqlQuery q(t.db());
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Receipt (AccountNumber, CashAmount, Tendered, PayRef) "
+                                                 "VALUES (1, 27.00, 27.00, 'Zimmer Ö')")));
+    QVERIFY(TestSql::exec(t.db(), QStringLiteral("INSERT INTO Journal (AccountNumber, Description, Amount, MyNumber) "
+                                                 "VALUES (1, 'I', 27.00, 4)")));
+    const QString table = dropped.section(QLatin1Char('.'), 0, 0);
+    const QString column = dropped.section(QLatin1Char('.'), 1);
+    if (!column.isEmpty())
+        QVERIFY(TestSql::ddl(t.db(), QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, column)));
+    else
+        QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE %1").arg(table)));
+    const QStringList before = snapshot(t.db());
+
+    const Run refused = run(databaseKeys(t), {QStringLiteral("critical|Kelvarin|")});
+    QCOMPARE(refused.exitCode, 255);
+    QCOMPARE(refused.prompts.size(), 1);
+    const ConnectionParams p = t.params();
+    const QString name = backend == Backend::Sqlite
+                             ? p.database
+                             : QStringLiteral("%1 on the server %2%3")
+                                   .arg(p.database, p.host, p.port > 0 ? QStringLiteral(":%1").arg(p.port) : QString());
+    const QString words =
+        lacks.isEmpty()
+            ? QStringLiteral("The database %1 is not a whole Kelvarin database: it lacks the table(s) %2.\\nCorrect "
+                             "the database name in the settings; to make a new database, run the set-up program "
+                             "dbsetup.")
+                  .arg(name, table)
+            : QStringLiteral("The Kelvarin database %1 was made by an earlier version of Kelvarin and has not been "
+                             "brought up to date for this one: it lacks %2.\\nNo till opens on it until it is, and "
+                             "nothing was written to it.\\nTo bring it up to date, stop Kelvarin at every till of "
+                             "the shop and run the set-up program dbsetup of this version: press Next on Welcome; on "
+                             "Server and Database Selection choose this database and press Next; on Administrator "
+                             "Details press Next (for a server, with its administrator's name and password); answer "
+                             "Continue to \"The Kelvarin database already exists\"; on Finish press Next with its "
+                             "ticks as they are. Then start Kelvarin again.")
+                  .arg(name, lacks);
+    QCOMPARE(refused.prompts.first(), QStringLiteral("critical|Kelvarin|") + words);
+    for (const char* never : {"QSQLITE", "QMYSQL", "QPSQL", "SELECT", "ALTER", "column \"", "Unknown column"})
+        QVERIFY2(!refused.prompts.first().contains(QLatin1String(never)), qPrintable(refused.prompts.first()));
+    // Nothing written: no login, no start in the actions, the rows and the tables as they were.
+    QCOMPARE(snapshot(t.db()), before);
+    if (lacks.isEmpty())
+        return;
+
+    // Brought up to date as the set-up does it, the same settings open the till at its login keypad.
+    QStringList statements;
+    QString error;
+    QVERIFY2(Schema::upgradeStatements(t.db(), &statements, &error), qPrintable(error));
+    for (const QString& sql : std::as_const(statements))
+        QVERIFY2(TestSql::ddl(t.db(), sql), qPrintable(sql));
+    const Run opened = run(databaseKeys(t), {QStringLiteral("dialog|Kelvarin|lineEdit1=kqz"), kQuitAnswer,
+                                             QStringLiteral("quit")});
+    QCOMPARE(opened.prompts, (QStringList{QStringLiteral("dialog|Kelvarin|NumEntry"), kQuitQuestion}));
+    QCOMPARE(opened.exitCode, 0);
 }
 
 // No SysInfo row: start-up goes on with empty details. The start and end rows name the host.
