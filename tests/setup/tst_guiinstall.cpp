@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "TestSql.h"
 #include "WizardTestSupport.h"
 
 #include "GuiInstall.h"
@@ -62,6 +63,10 @@ int closedPort()
 
 } // namespace
 
+// The program's question as its window closes after a login.
+const QString kQuitQuestion =
+    QStringLiteral("question|Kelvarin|Have you done your cash up ?\\nAre you sure you wish to quit ?");
+
 // Settings keys and values written before the wizard starts.
 using StoredKeys = QMap<QString, QString>;
 
@@ -116,6 +121,8 @@ private Q_SLOTS:
 
     void installsAndTheProgramLogsIn_data() { TestDatabase::addBackendRows(); }
     void installsAndTheProgramLogsIn();
+    void earlierVersionContinuedOnItsDefaults_data();
+    void earlierVersionContinuedOnItsDefaults();
     void programRunsTheWizardAndEndsWithZero();
 
 private:
@@ -126,6 +133,9 @@ private:
     // With the settings naming the SQLite file `earlier`, from the welcome page to the driver page, and
     // `file` chosen there through the browse button.
     void chooseSqliteFile(const QString& earlier, const QString& file);
+    // The real program on the settings the wizard wrote (this test's HOME and XDG_CONFIG_HOME), logging in
+    // with the sample Admin's code and quitting: the prompts it showed and its exit code (-1: it did not end).
+    QStringList programLogsIn(int* exitCode);
 };
 
 void TestGuiInstall::init()
@@ -1492,14 +1502,24 @@ void TestGuiInstall::installsAndTheProgramLogsIn()
     else
         QVERIFY(!settings->contains(QStringLiteral("/Global/DBPport")));
 
-    // The program itself, on the settings just written (this test's HOME and XDG_CONFIG_HOME).
+    // The program itself, on the settings just written.
+    int exitCode = -1;
+    QCOMPARE(programLogsIn(&exitCode), (QStringList{QStringLiteral("dialog|Kelvarin|NumEntry"), kQuitQuestion}));
+    QCOMPARE(exitCode, 0);
+}
+
+QStringList TestGuiInstall::programLogsIn(int* exitCode)
+{
+    *exitCode = -1;
     const QString scriptPath = m_dir->filePath(QStringLiteral("script.txt"));
     const QString logPath = m_dir->filePath(QStringLiteral("prompts.log"));
     {
         QFile script(scriptPath);
-        QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Text));
+        if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            return {QStringLiteral("the script could not be written")};
         script.write("dialog|Kelvarin|lineEdit1=kqz\nquestion|Kelvarin|&Yes\nquit\n");
     }
+    QFile::remove(logPath);
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KELVARIN_PROMPT_SCRIPT"), scriptPath);
@@ -1508,16 +1528,149 @@ void TestGuiInstall::installsAndTheProgramLogsIn()
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(KELVARIN_BIN_DIR "/Kelvarin"), {});
-    QVERIFY2(program.waitForFinished(60000), "Kelvarin did not end");
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    if (!program.waitForFinished(60000)) {
+        program.kill();
+        program.waitForFinished();
+        return {QStringLiteral("Kelvarin did not end")};
+    }
+    if (program.exitStatus() == QProcess::NormalExit)
+        *exitCode = program.exitCode();
     QStringList prompts;
     QFile log(logPath);
     if (log.open(QIODevice::ReadOnly | QIODevice::Text))
         prompts = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(prompts, (QStringList{QStringLiteral("dialog|Kelvarin|NumEntry"),
-                                   QStringLiteral("question|Kelvarin|Have you done your cash up ?\\nAre you sure you "
-                                                  "wish to quit ?")}));
-    QCOMPARE(program.exitCode(), 0);
+    return prompts;
+}
+
+void TestGuiInstall::earlierVersionContinuedOnItsDefaults_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("mayAlter"); // the program's account may change the tables
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql})
+        QTest::newRow(qPrintable(TestDatabase::backendName(b))) << b << true;
+    for (const Backend b : {Backend::MariaDb, Backend::PostgreSql})
+        QTest::addRow("%s: an account that may not change the tables", qPrintable(TestDatabase::backendName(b)))
+            << b << false;
+}
+
+// A shop's database made by the version before (without the column the last change added), the set-up
+// continued on it as it comes: Continue to the question, Next on the tasks as they are ticked. The
+// database is brought up to date, its rows kept, the last page says so, and the program logs in on it.
+// Where the program's account may not change the tables, the set-up says the database was not brought up
+// to date and stays on the tasks page with the settings as they were.
+void TestGuiInstall::earlierVersionContinuedOnItsDefaults()
+{
+    QFETCH(Backend, backend);
+    QFETCH(bool, mayAlter);
+    std::unique_ptr<DropAfterwards> drop; // after the database, whose rights the account holds
+    TestDatabase existing(backend, QStringLiteral("earlier"));
+    if (!existing.isOpen()) {
+        if (existing.required())
+            QFAIL(qPrintable(existing.error()));
+        QSKIP(qPrintable(existing.error()));
+    }
+    QString error;
+    QVERIFY2(existing.createSchema(&error) && existing.loadSampleRows(&error), qPrintable(error));
+    const QSqlDatabase db = existing.db();
+    QVERIFY(TestSql::exec(db, QStringLiteral("INSERT INTO Receipt (MyNumber, AccountNumber, CashAmount, Tendered, "
+                                             "HotelCharge) VALUES (5, 1, 27.00, 27.00, 'Zimmer 12')")));
+    QVERIFY(TestSql::ddl(db, QStringLiteral("ALTER TABLE Receipt DROP COLUMN HotelTill")));
+    Schema::Lacking lacking;
+    QVERIFY2(Schema::lacking(db, &lacking, &error), qPrintable(error));
+    QCOMPARE(lacking.columns, QStringList{QStringLiteral("Receipt.HotelTill")});
+
+    ConnectionParams p = existing.params();
+    Server server;
+    if (backend != Backend::Sqlite) {
+        QVERIFY(serverOf(backend, &server).isEmpty());
+        if (!mayAlter) {
+            // An account of the shop's own that reads and writes rows, and changes no table.
+            p.user = freshName("Kasse_");
+            p.password = freshName("pw-");
+            drop = std::make_unique<DropAfterwards>(backend, server, QStringLiteral("no database of its own"), p.user);
+            QStringList sql = makeUserSql(backend, p.user, p.password);
+            if (backend == Backend::MariaDb) {
+                for (const char* host : {"localhost", "%"})
+                    sql << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1.* TO %2@'%3'")
+                               .arg(myName(p.database), myText(p.user), QLatin1String(host));
+            }
+            bool made = true;
+            QVERIFY(asAdmin(backend, server, QString(), [&](QSqlDatabase& admin) {
+                for (const QString& statement : std::as_const(sql))
+                    made = made && QSqlQuery(admin).exec(statement);
+            }));
+            QVERIFY(made);
+            if (backend == Backend::PostgreSql) {
+                made = true;
+                QVERIFY(asAdmin(backend, server, p.database, [&](QSqlDatabase& admin) {
+                    made = QSqlQuery(admin).exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN "
+                                                                "SCHEMA public TO %1").arg(pgName(p.user)));
+                }));
+                QVERIFY(made);
+            }
+        }
+    }
+
+    startWizard({{"/Global/InstallDir", qEnvironmentVariable("KELVARIN_STAGE_DIR")}});
+    fillDriverPage(radioOf(backend), p.port > 0 ? p.host + QLatin1Char(':') + QString::number(p.port) : p.host,
+                   p.database, p.user, p.password);
+    m_wizard->next();
+    if (backend != Backend::Sqlite) {
+        child<QLineEdit>("LineEdit2")->setText(server.adminUser);
+        child<QLineEdit>("LineEdit3")->setText(server.adminPassword);
+    }
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Create Database"))
+            .textContains(QStringLiteral("The Kelvarin database already exists"))
+            .press(QStringLiteral("Continue"));
+        m_wizard->next();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(pageName(), QStringLiteral("page_4"));
+    QVERIFY(!child<QCheckBox>("CheckBox1")->isChecked());
+    QVERIFY(child<QCheckBox>("CheckBox2")->isChecked());
+    QVERIFY(!child<QCheckBox>("checkBox3")->isChecked());
+    settings->sync();
+    const QStringList settingsBefore = settings->allKeys();
+
+    {
+        ScriptedPrompts prompts;
+        if (!mayAlter)
+            prompts.expect(Prompt::Kind::Critical, QStringLiteral("Upgrade Database"))
+                .textContains(QStringLiteral("The Kelvarin database could not be brought up to date.\n"));
+        m_wizard->next();
+        QCOMPARE(prompts.pending(), 0);
+        for (const Prompt::Request& shown : prompts.seen())
+            QVERIFY2(!shown.text.contains(QLatin1String("ALTER TABLE"))
+                         && !shown.text.contains(QLatin1String("Installed")),
+                     qPrintable(shown.text));
+    }
+    QVERIFY2(Schema::lacking(db, &lacking, &error), qPrintable(error));
+    settings->sync();
+    if (!mayAlter) {
+        QCOMPARE(pageName(), QStringLiteral("page_4"));
+        QCOMPARE(lacking.columns, QStringList{QStringLiteral("Receipt.HotelTill")});
+        QCOMPARE(settings->allKeys(), settingsBefore);
+        return;
+    }
+    QCOMPARE(pageName(), QStringLiteral("page_6"));
+    const QString finish = child<QLabel>("TextLabel1_3")->text();
+    QVERIFY2(finish.contains(QStringLiteral("You have successfully brought your <b>Kelvarin</b>\ndatabase up to date "
+                                            "for this version.")),
+             qPrintable(finish));
+    QVERIFY2(!finish.contains(QLatin1String("Installed")), qPrintable(finish));
+    QVERIFY(lacking.upToDate());
+    // The rows as they were, the receipt with the new column's default, and a receipt that names its till.
+    QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT MyNumber, HotelCharge, HotelTill FROM Receipt")),
+             QStringList{QStringLiteral("5|Zimmer 12|")});
+    QCOMPARE(TestSql::count(db, QStringLiteral("Personel")), 1);
+    QVERIFY(TestSql::exec(db, QStringLiteral("INSERT INTO Receipt (MyNumber, AccountNumber, CashAmount, HotelTill) "
+                                             "VALUES (6, 1, 48.00, 'machine boot 4711')")));
+
+    int exitCode = -1;
+    QCOMPARE(programLogsIn(&exitCode), (QStringList{QStringLiteral("dialog|Kelvarin|NumEntry"), kQuitQuestion}));
+    QCOMPARE(exitCode, 0);
 }
 
 // The real dbsetup: it makes the user's folders as the wizard starts, and ends with 0 when the
