@@ -1150,9 +1150,14 @@ bool Installer::loadSampleRows(QSqlDatabase& db)
 
 bool Installer::upgrade(QSqlDatabase& db)
 {
+    // MySQL ends the open transaction at each ALTER and CREATE INDEX: there each statement stands alone.
+    std::optional<SqlTransaction> transaction;
     // A session that ended meanwhile is named as such: the database may be fine, and the step worth
-    // trying again once the server is reached.
+    // trying again once the server is reached. Asked once the failed transaction is rolled back, in
+    // which PostgreSQL would refuse any statement.
     const auto stopped = [&](const QString& reason) {
+        if (transaction)
+            transaction->rollback();
         const QString why = reason.trimmed().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason.trimmed());
         if (!DbConnection::answers(db)) {
             if (m_request.restore)
@@ -1187,8 +1192,6 @@ bool Installer::upgrade(QSqlDatabase& db)
     if (statements.isEmpty())
         return true;
     setStage(QStringLiteral("Upgrading Database Structure"));
-    // MySQL ends the open transaction at each ALTER and CREATE INDEX: there each statement stands alone.
-    std::optional<SqlTransaction> transaction;
     if (DbConnection::family(db) != DbFamily::MySql)
         transaction.emplace(db);
     for (const QString& sql : statements) {

@@ -1643,7 +1643,8 @@ void TestGuiInstall::earlierVersionContinuedOnItsDefaults()
         QCOMPARE(prompts.pending(), 0);
         for (const Prompt::Request& shown : prompts.seen())
             QVERIFY2(!shown.text.contains(QLatin1String("ALTER TABLE"))
-                         && !shown.text.contains(QLatin1String("Installed")),
+                         && !shown.text.contains(QLatin1String("Installed"))
+                         && !shown.text.contains(QLatin1String("connection")),
                      qPrintable(shown.text));
     }
     QVERIFY2(Schema::lacking(db, &lacking, &error), qPrintable(error));

@@ -103,25 +103,39 @@ public:
 class SessionEnder : public InstallProgress
 {
 public:
-    SessionEnder(std::function<bool()> end, int line)
+    // At the restore's line `line`; with `line` -1, as the installation begins the stage `stage`.
+    SessionEnder(std::function<bool()> end, int line, const QString& stage = QStringLiteral("Populating"))
         : m_end(std::move(end))
         , m_line(line)
+        , m_stage(stage)
     {
     }
-    void setStage(const QString& text) override { m_restoring = text.startsWith(QLatin1String("Populating")); }
+    void setStage(const QString& text) override
+    {
+        m_restoring = text.startsWith(m_stage);
+        if (m_restoring && m_line < 0)
+            endOnce();
+    }
     void setTotal(int) override {}
     void setProgress(int done) override
     {
-        if (m_restoring && done == m_line && !m_tried) {
-            m_tried = true;
-            m_ended = m_end();
-        }
+        if (m_restoring && done == m_line)
+            endOnce();
     }
     bool ended() const { return m_ended; }
 
 private:
+    void endOnce()
+    {
+        if (m_tried)
+            return;
+        m_tried = true;
+        m_ended = m_end();
+    }
+
     std::function<bool()> m_end;
     int m_line;
+    QString m_stage;
     bool m_restoring = false;
     bool m_tried = false;
     bool m_ended = false;
@@ -921,22 +935,35 @@ void TestInstaller::restoreLosesItsConnection_data()
 {
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<int>("rowsIn"); // the rows stored before the session ends (-1: all of them)
+    QTest::addColumn<bool>("atUpgrade"); // into an earlier version's shop, ended as it is brought up to date
     for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray name = TestDatabase::backendName(b).toUtf8();
-        QTest::addRow("%s: after the rows", name.constData()) << b << -1;
-        QTest::addRow("%s: before the staff's row", name.constData()) << b << 2;
-        QTest::addRow("%s: before the first row", name.constData()) << b << 0;
+        QTest::addRow("%s: after the rows", name.constData()) << b << -1 << false;
+        QTest::addRow("%s: before the staff's row", name.constData()) << b << 2 << false;
+        QTest::addRow("%s: before the first row", name.constData()) << b << 0 << false;
+        QTest::addRow("%s: as the database is brought up to date", name.constData()) << b << -1 << true;
     }
 }
 
 // A restore whose database session ends before its rows are checked (after them, between them or
 // before the first) cannot tell whether the backup holds a shop: it is refused as a lost connection, in words, never as
 // a file that is no Kelvarin backup (the backup may be good, and would be thrown away), and nothing is switched to.
+// Into a shop of an earlier version, a session that ends while the database is brought up to date for the
+// rows is the restore's lost connection too, never a database that could not be brought up to date.
 void TestInstaller::restoreLosesItsConnection()
 {
     QFETCH(Backend, backend);
     QFETCH(int, rowsIn);
+    QFETCH(bool, atUpgrade);
     KELVARIN_TARGET(t, backend);
+    if (atUpgrade) {
+        // The shop as the version before left it: without the column the last change added.
+        QVERIFY(made(t));
+        QString error;
+        QVERIFY2(t.openAsUser(&error), qPrintable(error));
+        QVERIFY(TestSql::ddl(t.userDb(), QStringLiteral("ALTER TABLE Receipt DROP COLUMN HotelTill")));
+        t.userDb().close();
+    }
     const QStringList receiptColumns = {"MyNumber", "MyDate", "AccountNumber", "CashAmount", "Tendered"};
     QStringList lines = {
         backupLine(QStringLiteral("Receipt"), receiptColumns, {"1", "2026-03-05", "1", "20.00", "20.00"}),
@@ -978,24 +1005,40 @@ void TestInstaller::restoreLosesItsConnection()
         return ended;
     };
     // The end mark, the last line, stores nothing.
-    SessionEnder progress(end, rowsIn < 0 ? int(lines.size()) - 1 : rowsIn);
-    Installer installer(request, &progress, t.installConnection());
+    std::unique_ptr<SessionEnder> progress =
+        atUpgrade ? std::make_unique<SessionEnder>(end, -1, QStringLiteral("Upgrading"))
+                  : std::make_unique<SessionEnder>(end, rowsIn < 0 ? int(lines.size()) - 1 : rowsIn);
+    Installer installer(request, progress.get(), t.installConnection());
     {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::Critical, QStringLiteral("Restore Database"))
-            .textContains(QStringLiteral("The Kelvarin database could not be restored.\nThe connection to the "
-                                         "database was lost during the restore, or the database failed: the rows of "
-                                         "SysInfo could not be counted"));
+            .textContains(atUpgrade ? QStringLiteral("The Kelvarin database could not be restored.\nThe connection to "
+                                                     "the database was lost during the restore, while the database "
+                                                     "was brought up to date for its rows")
+                                    : QStringLiteral("The Kelvarin database could not be restored.\nThe connection to "
+                                                     "the database was lost during the restore, or the database "
+                                                     "failed: the rows of SysInfo could not be counted"));
         QVERIFY(!installer.run());
-        QVERIFY(progress.ended());
+        QVERIFY(progress->ended());
         QCOMPARE(prompts.pending(), 0);
         const QString text = prompts.seen().value(0).text;
-        QVERIFY2(text.contains(QStringLiteral(", so whether your backup %1 holds a shop could not be checked.\n"
-                                              "Nothing was restored.\nCheck the database server and try again.")
-                                   .arg(request.backupFile)),
+        QVERIFY2(text.contains(atUpgrade ? QStringLiteral(".\nNothing was restored.\nCheck the database server and try "
+                                                          "again.")
+                                         : QStringLiteral(", so whether your backup %1 holds a shop could not be "
+                                                          "checked.\nNothing was restored.\nCheck the database server "
+                                                          "and try again.")
+                                               .arg(request.backupFile)),
                  qPrintable(text));
-        for (const char* never : {"is not a Kelvarin backup", "SELECT", "QPSQL", "QMYSQL", "QSQLITE"})
+        for (const char* never : {"is not a Kelvarin backup", "could not be brought up to date", "SELECT",
+                                  "ALTER TABLE", "QPSQL", "QMYSQL", "QSQLITE"})
             QVERIFY2(!text.contains(QLatin1String(never)), qPrintable(text));
+    }
+    if (atUpgrade) {
+        // What was restored nothing of: the shop's own rows stay, no receipt came in.
+        QString error;
+        QVERIFY2(t.openAsUser(&error), qPrintable(error));
+        QCOMPARE(count(t.userDb(), QStringLiteral("Receipt")), 0);
+        QCOMPARE(count(t.userDb(), QStringLiteral("Personel")), 1);
     }
     QVERIFY(settings->allKeys().isEmpty());
 }
