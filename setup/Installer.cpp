@@ -109,6 +109,13 @@ private:
     QStringList m_named;
 };
 
+// A reason put after what failed: " (reason)", or nothing when there is none.
+QString inBrackets(const QString& reason)
+{
+    const QString trimmed = reason.trimmed();
+    return trimmed.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(trimmed);
+}
+
 // What a counter numbers, for a box: "receipts", "rows of Journal".
 QString numberedRows(const QString& table)
 {
@@ -310,6 +317,12 @@ void Installer::setProgress(int done)
 {
     if (m_progress)
         m_progress->setProgress(done);
+}
+
+void Installer::restoreStep(InstallProgress::RestoreStep step)
+{
+    if (m_progress)
+        m_progress->restoreStep(step);
 }
 
 // The connection the wizard made for the chosen driver, or a new one when there is none yet.
@@ -1158,15 +1171,11 @@ bool Installer::upgrade(QSqlDatabase& db)
     const auto stopped = [&](const QString& reason) {
         if (transaction)
             transaction->rollback();
-        const QString why = reason.trimmed().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason.trimmed());
+        const QString why = inBrackets(reason);
         if (!DbConnection::answers(db)) {
             if (m_request.restore)
-                return fatal(QStringLiteral("Restore Database"),
-                             QStringLiteral("The Kelvarin database could not be restored.\nThe connection to the "
-                                            "database was lost during the restore, while the database was brought "
-                                            "up to date for its rows%1.\nNothing was restored.\nCheck the database "
-                                            "server and try again.")
-                                 .arg(why));
+                return restoreLost(QStringLiteral(", while the database was brought up to date for its rows%1")
+                                       .arg(why));
             return fatal(QStringLiteral("Upgrade Database"),
                          QStringLiteral("The Kelvarin database could not be brought up to date.\nThe connection to "
                                         "the database was lost while it was brought up to date%1.\nCheck the "
@@ -1204,6 +1213,14 @@ bool Installer::upgrade(QSqlDatabase& db)
         return stopped(transaction->errorText());
     m_upgraded = true;
     return true;
+}
+
+bool Installer::restoreLost(const QString& detail, const QString& tail)
+{
+    return fatal(QStringLiteral("Restore Database"),
+                 QStringLiteral("The Kelvarin database could not be restored.\nThe connection to the database was "
+                                "lost during the restore%1.\n%2\nCheck the database server and try again.")
+                     .arg(detail, tail.isEmpty() ? QStringLiteral("Nothing was restored.") : tail));
 }
 
 bool Installer::restore(QSqlDatabase& db)
@@ -1259,11 +1276,16 @@ bool Installer::restore(QSqlDatabase& db)
     // them rows came without: filled once all rows are in, as the upgrade fills them.
     const std::vector<Schema::FilledColumn> fillable = Schema::filledColumns(family);
     std::vector<bool> lacking(fillable.size(), false);
-    // Nothing of the file is kept: the box says why.
-    const auto giveUp = [&](const QString& text) {
+    // Nothing of the file is kept: the box says why. A step that failed on the database (`lostAt` says
+    // what it was at) is the restore's lost connection when the connection no longer answers, whatever
+    // the step itself could say; asked once the transaction is rolled back, in which PostgreSQL refuses
+    // every statement.
+    const auto giveUp = [&](const QString& text, const QString& lostAt = QString(), const QString& tail = QString()) {
         m_failures += int(skipped.count() + countersSkipped.count());
         m_largestBackupChunk = reader.largestHeld();
         transaction.rollback();
+        if (!lostAt.isEmpty() && !DbConnection::answers(db))
+            return restoreLost(lostAt, tail);
         return fatal(QStringLiteral("Restore Database"), text);
     };
 
@@ -1370,12 +1392,14 @@ bool Installer::restore(QSqlDatabase& db)
     // shop nobody can log in to: nothing of it is kept, and the step fails as any other.
     QString uncounted;
     const QString notAShop = notAShopBackup(db, stored, statementLines, &uncounted);
-    if (!uncounted.isEmpty())
-        return giveUp(QStringLiteral("The Kelvarin database could not be restored.\nThe connection to the database was "
-                                     "lost during the restore, or the database failed: %1, so whether your backup %2 "
-                                     "holds a shop could not be checked.\nNothing was restored.\nCheck the database "
-                                     "server and try again.")
-                          .arg(uncounted, fileName));
+    if (!uncounted.isEmpty()) {
+        const QString unchecked =
+            QStringLiteral("%1, so whether your backup %2 holds a shop could not be checked").arg(uncounted, fileName);
+        return giveUp(QStringLiteral("The Kelvarin database could not be restored.\nThe database failed: %1.\n"
+                                     "Nothing was restored.\nCheck the database server and try again.")
+                          .arg(unchecked),
+                      QStringLiteral(": ") + unchecked);
+    }
     if (!notAShop.isEmpty()) {
         QString text = QStringLiteral("The Kelvarin database could not be restored.\nYour backup %1 is not a Kelvarin "
                                       "backup: %2\n")
@@ -1386,37 +1410,58 @@ bool Installer::restore(QSqlDatabase& db)
     }
 
     // A shop that could number no new receipt or bill is no shop to switch to.
-    const QString full = counterAtTop(db);
+    restoreStep(InstallProgress::RestoreStep::ReadHighest);
+    QString unread;
+    QString reason;
+    const QString full = counterAtTop(db, &unread, &reason);
     if (!full.isEmpty())
         return giveUp(QStringLiteral("The Kelvarin database could not be restored.\nYour backup %1 %2\nNothing was "
                                      "restored.\n%3")
-                          .arg(fileName, full, kTryAgain));
+                          .arg(fileName, full, kTryAgain),
+                      unread.isEmpty() ? QString()
+                                       : QStringLiteral(": %1 could not be read%2").arg(unread, inBrackets(reason)));
 
     // The counters go on past the restored rows in the restore's own transaction where they can: MySQL
     // ends a transaction at an ALTER TABLE, and sets them after it.
     const bool countersInTransaction = family != DbFamily::MySql;
     if (countersInTransaction) {
+        restoreStep(InstallProgress::RestoreStep::SetNumbering);
         const QList<CounterNotSet> notSet = resetCounters(db, given);
-        if (!notSet.isEmpty())
-            return giveUp(QStringLiteral("The Kelvarin database could not be restored.\nThe numbering of new %1 "
-                                         "could not be set past the restored ones; the database refused it: %2\n"
-                                         "Nothing was restored.\n%3")
-                              .arg(numberedRows(notSet.first().table), notSet.first().reason, kTryAgain));
+        if (!notSet.isEmpty()) {
+            const QString what = QStringLiteral("numbering of new %1 could not be set past the restored ones")
+                                     .arg(numberedRows(notSet.first().table));
+            return giveUp(QStringLiteral("The Kelvarin database could not be restored.\nThe %1; the database refused "
+                                         "it: %2\nNothing was restored.\n%3")
+                              .arg(what, notSet.first().reason, kTryAgain),
+                          QStringLiteral(": the %1%2").arg(what, inBrackets(notSet.first().reason)));
+        }
     }
 
+    restoreStep(InstallProgress::RestoreStep::Commit);
     if (transaction.isActive() && !transaction.commit()) {
-        return fatal(QStringLiteral("Restore Database"),
-                     QStringLiteral("The Kelvarin database could not be restored.\n%1\n%2")
-                         .arg(transaction.errorText(), kTryAgain));
+        // A session that ends before the commit reaches the server keeps nothing of the restore; one that
+        // ends as the commit is answered may have kept it all.
+        return giveUp(QStringLiteral("The Kelvarin database could not be restored.\n%1\n%2")
+                          .arg(transaction.errorText(), kTryAgain),
+                      QStringLiteral(", as its rows were stored for good%1")
+                          .arg(inBrackets(serverReason(transaction.sqlError()))),
+                      QStringLiteral("The database keeps none of them unless the commit reached it before the "
+                                     "connection ended: check what it holds before you use it."));
     }
-    // Where a counter could not be set, the server numbers on past the highest key stored itself.
+    // Where a counter could not be set, the server numbers on past the highest stored itself. The rows
+    // are stored by then: a connection lost here is named as such, and the restore stands.
     QStringList countersNotSet;
     if (!countersInTransaction) {
-        for (const CounterNotSet& notSet : resetCounters(db, given))
+        restoreStep(InstallProgress::RestoreStep::SetNumbering);
+        const QList<CounterNotSet> notSet = resetCounters(db, given);
+        const bool lost = !notSet.isEmpty() && !DbConnection::answers(db);
+        for (const CounterNotSet& counter : notSet)
             countersNotSet << QStringLiteral("The numbering of new %1 could not be set past what the backup had "
-                                             "given, so they are numbered on past the highest stored; the database "
-                                             "refused it: %2")
-                                  .arg(numberedRows(notSet.table), notSet.reason);
+                                             "given, so they are numbered on past the highest stored; %2")
+                                  .arg(numberedRows(counter.table),
+                                       lost ? QStringLiteral("the connection to the database was lost%1")
+                                                  .arg(inBrackets(counter.reason))
+                                            : QStringLiteral("the database refused it: %1").arg(counter.reason));
     }
     setProgress(done);
 
@@ -1453,16 +1498,20 @@ bool Installer::restore(QSqlDatabase& db)
     return true;
 }
 
-QString Installer::counterAtTop(QSqlDatabase& db)
+QString Installer::counterAtTop(QSqlDatabase& db, QString* unread, QString* reason)
 {
+    unread->clear();
+    reason->clear();
     for (const QString& table : BackupMark::counterTables()) {
         const Schema::Table* known = Schema::table(table);
         const QString key = known ? Backup::keyColumns(*known).value(0) : QString();
         QSqlQuery q(db);
         if (key.isEmpty() || !q.exec(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(key, table)) ||
-            !q.next())
-            return QStringLiteral("could not be checked: the highest %1 number could not be read: %2")
-                .arg(BackupMark::counterNoun(table), DbConnection::serverText(q.lastError()));
+            !q.next()) {
+            *unread = QStringLiteral("the highest %1 number").arg(BackupMark::counterNoun(table));
+            *reason = DbConnection::serverText(q.lastError());
+            return QStringLiteral("could not be checked: %1 could not be read: %2").arg(*unread, *reason);
+        }
         const qint64 highest = q.value(0).toLongLong();
         if (highest >= BackupMark::kHighestKey)
             return QStringLiteral("holds a %1 numbered %2; a %1 is numbered up to %3, so the restored shop could "

@@ -37,6 +37,15 @@ public:
     virtual void setStage(const QString& text) = 0;
     virtual void setTotal(int total) = 0;
     virtual void setProgress(int done) = 0;
+
+    // The steps of a restore once its rows are in, each told as it begins. Nothing in the program: a
+    // test puts there what can happen between two steps (another session, a server that goes away).
+    enum class RestoreStep {
+        ReadHighest,  // the highest receipt and bill numbers are read
+        SetNumbering, // the counters are set past the restored rows
+        Commit,       // the restore's transaction is committed
+    };
+    virtual void restoreStep(RestoreStep) {}
 };
 
 // The work of the wizard's Progress page: creates the database, its user and tables, restores a
@@ -149,7 +158,12 @@ private:
     // Why the restored rows in `db` leave a counter of printed numbers (BackupMark::counterTables) without
     // a next number, as the rest of a sentence that begins with "Your backup <file>": a stored key at the
     // highest a key holds. Empty when each has its next number.
-    static QString counterAtTop(QSqlDatabase& db);
+    // When a highest number cannot be read, `unread` names it ("the highest receipt number") and `reason`
+    // holds the server's words.
+    static QString counterAtTop(QSqlDatabase& db, QString* unread, QString* reason);
+    // The restore's box for a connection lost during it: `detail` says at what (", while ..." or ": ..."),
+    // `tail` what became of the backup (empty: nothing was restored). Returns false, as fatal() does.
+    bool restoreLost(const QString& detail, const QString& tail = QString());
     struct CounterNotSet {
         QString table;
         QString reason; // the server's
@@ -162,6 +176,7 @@ private:
     void setStage(const QString& text);
     void setTotal(int total);
     void setProgress(int done);
+    void restoreStep(InstallProgress::RestoreStep step);
 
     // What this installation did, in order: what it made (names as the dialect's DDL writes them, or
     // paths) and what it changed of what was there, with how that was before.

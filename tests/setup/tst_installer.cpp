@@ -27,6 +27,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void counterThatCannotBeSet();
     void restoreLosesItsConnection_data();
     void restoreLosesItsConnection();
+    void restoreLosesItsConnectionAfterCommit();
     void restoreIntoAUsedDatabase_data();
     void restoreIntoAUsedDatabase();
     void restoreOfAnEarlierBackupFillsTheWaiter_data() { TestDatabase::addBackendRows(); }
@@ -110,16 +112,28 @@ public:
         , m_stage(stage)
     {
     }
+    // As the restore begins its step `step`, once its rows are in.
+    SessionEnder(std::function<bool()> end, RestoreStep step)
+        : m_end(std::move(end))
+        , m_line(-1)
+        , m_step(step)
+    {
+    }
     void setStage(const QString& text) override
     {
-        m_restoring = text.startsWith(m_stage);
-        if (m_restoring && m_line < 0)
+        m_restoring = !m_step && text.startsWith(m_stage);
+        if (m_restoring && m_line == -1)
             endOnce();
     }
     void setTotal(int) override {}
     void setProgress(int done) override
     {
         if (m_restoring && done == m_line)
+            endOnce();
+    }
+    void restoreStep(RestoreStep step) override
+    {
+        if (m_step == step)
             endOnce();
     }
     bool ended() const { return m_ended; }
@@ -136,6 +150,7 @@ private:
     std::function<bool()> m_end;
     int m_line;
     QString m_stage;
+    std::optional<RestoreStep> m_step;
     bool m_restoring = false;
     bool m_tried = false;
     bool m_ended = false;
@@ -332,6 +347,42 @@ QStringList shopLines()
 {
     return {backupLine(QStringLiteral("SysInfo"), {"ALINE1", "TaxMode"}, {"Laden Zoë", "I"}),
             backupLine(QStringLiteral("Personel"), {"Name", "Code"}, {"Zoë", LoginCode::hash(QStringLiteral("4711"))})};
+}
+
+// Ends the session of the installation's connection of `t`: from the administrator's connection on a
+// server (true once it has ended), by closing it on SQLite.
+std::function<bool()> endsTheSession(const Target& t, Backend backend)
+{
+    return [&t, backend] {
+        QSqlDatabase db = QSqlDatabase::database(t.installConnection(), false);
+        if (backend == Backend::Sqlite) {
+            db.close();
+            return !db.isOpen();
+        }
+        const bool my = backend == Backend::MariaDb;
+        const QString session =
+            single(db, my ? QStringLiteral("SELECT CONNECTION_ID()") : QStringLiteral("SELECT pg_backend_pid()"));
+        bool ended = false;
+        t.asAdmin([&](QSqlDatabase& admin) {
+            QSqlQuery q(admin);
+            if (!my) {
+                // Waits until the session has ended.
+                ended = q.exec(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(session.toInt())) &&
+                        q.next() && q.value(0).toBool();
+                return;
+            }
+            if (!q.exec(QStringLiteral("KILL %1").arg(session.toLongLong())))
+                return;
+            for (int look = 0; look < 1000 && !ended; ++look) {
+                ended = single(admin, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE "
+                                                     "ID=%1")
+                                          .arg(session.toLongLong())) == QLatin1String("0");
+                if (!ended)
+                    QThread::msleep(10);
+            }
+        });
+        return ended;
+    };
 }
 
 // The request to install `t` and restore the backup `lines`, each ended by a line feed, written into
@@ -933,15 +984,29 @@ void TestInstaller::counterThatCannotBeSet()
 
 void TestInstaller::restoreLosesItsConnection_data()
 {
+    using Step = InstallProgress::RestoreStep;
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<int>("rowsIn"); // the rows stored before the session ends (-1: all of them)
     QTest::addColumn<bool>("atUpgrade"); // into an earlier version's shop, ended as it is brought up to date
+    QTest::addColumn<int>("step");       // once the rows are in, ended as this step begins (-1: none)
+    QTest::addColumn<QString>("lost");   // what the box says the connection was lost at
+    const QString counted = QStringLiteral(": the rows of SysInfo could not be counted");
     for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray name = TestDatabase::backendName(b).toUtf8();
-        QTest::addRow("%s: after the rows", name.constData()) << b << -1 << false;
-        QTest::addRow("%s: before the staff's row", name.constData()) << b << 2 << false;
-        QTest::addRow("%s: before the first row", name.constData()) << b << 0 << false;
-        QTest::addRow("%s: as the database is brought up to date", name.constData()) << b << -1 << true;
+        QTest::addRow("%s: after the rows", name.constData()) << b << -1 << false << -1 << counted;
+        QTest::addRow("%s: before the staff's row", name.constData()) << b << 2 << false << -1 << counted;
+        QTest::addRow("%s: before the first row", name.constData()) << b << 0 << false << -1 << counted;
+        QTest::addRow("%s: as the database is brought up to date", name.constData())
+            << b << -1 << true << -1 << QStringLiteral(", while the database was brought up to date for its rows");
+        QTest::addRow("%s: as the highest numbers are read", name.constData())
+            << b << -1 << false << int(Step::ReadHighest)
+            << QStringLiteral(": the highest receipt number could not be read");
+        // MariaDB sets the numbering once the rows are committed: see restoreLosesItsConnectionAfterCommit.
+        if (b != Backend::MariaDb)
+            QTest::addRow("%s: as the numbering is set", name.constData())
+                << b << -1 << false << int(Step::SetNumbering) << QStringLiteral(": the numbering of new ");
+        QTest::addRow("%s: at the commit", name.constData())
+            << b << -1 << false << int(Step::Commit) << QStringLiteral(", as its rows were stored for good");
     }
 }
 
@@ -949,19 +1014,39 @@ void TestInstaller::restoreLosesItsConnection_data()
 // before the first) cannot tell whether the backup holds a shop: it is refused as a lost connection, in words, never as
 // a file that is no Kelvarin backup (the backup may be good, and would be thrown away), and nothing is switched to.
 // Into a shop of an earlier version, a session that ends while the database is brought up to date for the
-// rows is the restore's lost connection too, never a database that could not be brought up to date.
+// rows is the restore's lost connection too, never a database that could not be brought up to date. So is
+// one that ends at a step after the rows are in (into a shop whose rows are gone but whose counters went
+// on): the highest numbers read, the numbering set, the commit; the shop keeps no row and its counters.
 void TestInstaller::restoreLosesItsConnection()
 {
     QFETCH(Backend, backend);
     QFETCH(int, rowsIn);
     QFETCH(bool, atUpgrade);
+    QFETCH(int, step);
+    QFETCH(QString, lost);
     KELVARIN_TARGET(t, backend);
-    if (atUpgrade) {
-        // The shop as the version before left it: without the column the last change added.
+    QHash<QString, qint64> countersBefore;
+    if (atUpgrade || step >= 0) {
         QVERIFY(made(t));
         QString error;
         QVERIFY2(t.openAsUser(&error), qPrintable(error));
-        QVERIFY(TestSql::ddl(t.userDb(), QStringLiteral("ALTER TABLE Receipt DROP COLUMN HotelTill")));
+        if (atUpgrade) {
+            // The shop as the version before left it: without the column the last change added.
+            QVERIFY(TestSql::ddl(t.userDb(), QStringLiteral("ALTER TABLE Receipt DROP COLUMN HotelTill")));
+        } else {
+            // Receipts and bills were numbered here, then all the shop's rows went.
+            QSqlDatabase db = t.userDb();
+            QSqlQuery q(db);
+            for (const char* insert : {"INSERT INTO Receipt (AccountNumber) VALUES (1)",
+                                       "INSERT INTO Receipt (AccountNumber) VALUES (1)",
+                                       "INSERT INTO Invoice (AccountNumber, Status) VALUES (1, 'C')"})
+                QVERIFY2(q.exec(QLatin1String(insert)), qPrintable(q.lastError().text()));
+            for (const QString& table : Schema::tableNames())
+                QVERIFY2(q.exec(QStringLiteral("DELETE FROM %1").arg(table)), qPrintable(q.lastError().text()));
+            for (const QString& table : BackupMark::counterTables())
+                QVERIFY2(Sql::counterGiven(db, q, table, &countersBefore[table]), qPrintable(q.lastError().text()));
+            QCOMPARE(countersBefore.value(QStringLiteral("Receipt")), qint64(2));
+        }
         t.userDb().close();
     }
     const QStringList receiptColumns = {"MyNumber", "MyDate", "AccountNumber", "CashAmount", "Tendered"};
@@ -969,78 +1054,114 @@ void TestInstaller::restoreLosesItsConnection()
         backupLine(QStringLiteral("Receipt"), receiptColumns, {"1", "2026-03-05", "1", "20.00", "20.00"}),
     };
     lines << shopLines();
-    lines << BackupMark::line(lines.size());
+    const qsizetype rows = lines.size();
+    // A counter the restore has to set past its rows.
+    lines << BackupMark::counterLine(QStringLiteral("Receipt"), 50) << BackupMark::line(rows);
     QTemporaryDir dir;
-    const InstallRequest request = restoring(t, dir.filePath(QStringLiteral("good.qbk")), lines);
+    InstallRequest request = restoring(t, dir.filePath(QStringLiteral("good.qbk")), lines);
     QVERIFY(!request.backupFile.isEmpty());
+    if (step >= 0) {
+        request.create = false;
+        request.updateSettings = false;
+    }
 
-    const auto end = [&t, backend] {
-        QSqlDatabase db = QSqlDatabase::database(t.installConnection(), false);
-        if (backend == Backend::Sqlite) {
-            db.close();
-            return !db.isOpen();
-        }
-        const bool my = backend == Backend::MariaDb;
-        const QString session =
-            single(db, my ? QStringLiteral("SELECT CONNECTION_ID()") : QStringLiteral("SELECT pg_backend_pid()"));
-        bool ended = false;
-        t.asAdmin([&](QSqlDatabase& admin) {
-            QSqlQuery q(admin);
-            if (!my) {
-                // Waits until the session has ended.
-                ended = q.exec(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(session.toInt())) &&
-                        q.next() && q.value(0).toBool();
-                return;
-            }
-            if (!q.exec(QStringLiteral("KILL %1").arg(session.toLongLong())))
-                return;
-            for (int look = 0; look < 1000 && !ended; ++look) {
-                ended = single(admin, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE "
-                                                     "ID=%1")
-                                          .arg(session.toLongLong())) == QLatin1String("0");
-                if (!ended)
-                    QThread::msleep(10);
-            }
-        });
-        return ended;
-    };
+    const auto end = endsTheSession(t, backend);
     // The end mark, the last line, stores nothing.
     std::unique_ptr<SessionEnder> progress =
-        atUpgrade ? std::make_unique<SessionEnder>(end, -1, QStringLiteral("Upgrading"))
-                  : std::make_unique<SessionEnder>(end, rowsIn < 0 ? int(lines.size()) - 1 : rowsIn);
+        atUpgrade   ? std::make_unique<SessionEnder>(end, -1, QStringLiteral("Upgrading"))
+        : step >= 0 ? std::make_unique<SessionEnder>(end, InstallProgress::RestoreStep(step))
+                    : std::make_unique<SessionEnder>(end, rowsIn < 0 ? int(lines.size()) - 1 : rowsIn);
     Installer installer(request, progress.get(), t.installConnection());
     {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::Critical, QStringLiteral("Restore Database"))
-            .textContains(atUpgrade ? QStringLiteral("The Kelvarin database could not be restored.\nThe connection to "
-                                                     "the database was lost during the restore, while the database "
-                                                     "was brought up to date for its rows")
-                                    : QStringLiteral("The Kelvarin database could not be restored.\nThe connection to "
-                                                     "the database was lost during the restore, or the database "
-                                                     "failed: the rows of SysInfo could not be counted"));
+            .textContains(QStringLiteral("The Kelvarin database could not be restored.\nThe connection to the "
+                                         "database was lost during the restore") +
+                          lost);
         QVERIFY(!installer.run());
         QVERIFY(progress->ended());
         QCOMPARE(prompts.pending(), 0);
         const QString text = prompts.seen().value(0).text;
-        QVERIFY2(text.contains(atUpgrade ? QStringLiteral(".\nNothing was restored.\nCheck the database server and try "
-                                                          "again.")
-                                         : QStringLiteral(", so whether your backup %1 holds a shop could not be "
-                                                          "checked.\nNothing was restored.\nCheck the database server "
-                                                          "and try again.")
-                                               .arg(request.backupFile)),
-                 qPrintable(text));
-        for (const char* never : {"is not a Kelvarin backup", "could not be brought up to date", "SELECT",
-                                  "ALTER TABLE", "QPSQL", "QMYSQL", "QSQLITE"})
+        const QString kept =
+            step == int(InstallProgress::RestoreStep::Commit)
+                ? QStringLiteral(".\nThe database keeps none of them unless the commit reached it before the "
+                                 "connection ended: check what it holds before you use it.\n")
+                : QStringLiteral(".\nNothing was restored.\n");
+        QVERIFY2(text.contains(kept + QStringLiteral("Check the database server and try again.")), qPrintable(text));
+        if (lost.contains(QLatin1String("SysInfo")))
+            QVERIFY2(text.contains(QStringLiteral(", so whether your backup %1 holds a shop could not be checked.\n")
+                                       .arg(request.backupFile)),
+                     qPrintable(text));
+        for (const char* never : {"is not a Kelvarin backup", "could not be brought up to date", "refused",
+                                  "or the database failed", "SELECT", "ALTER TABLE", "COMMIT", "setval", "QPSQL",
+                                  "QMYSQL", "QSQLITE"})
             QVERIFY2(!text.contains(QLatin1String(never)), qPrintable(text));
     }
-    if (atUpgrade) {
-        // What was restored nothing of: the shop's own rows stay, no receipt came in.
+    if (atUpgrade || step >= 0) {
+        // What was restored nothing of: the shop's own rows stay, no receipt came in, the counters
+        // number on from where they were.
         QString error;
         QVERIFY2(t.openAsUser(&error), qPrintable(error));
-        QCOMPARE(count(t.userDb(), QStringLiteral("Receipt")), 0);
-        QCOMPARE(count(t.userDb(), QStringLiteral("Personel")), 1);
+        QSqlDatabase db = t.userDb();
+        QCOMPARE(count(db, QStringLiteral("Receipt")), 0);
+        QCOMPARE(count(db, QStringLiteral("Personel")), atUpgrade ? 1 : 0);
+        QSqlQuery q(db);
+        for (auto before = countersBefore.cbegin(); before != countersBefore.cend(); ++before) {
+            qint64 now = 0;
+            QVERIFY2(Sql::counterGiven(db, q, before.key(), &now), qPrintable(q.lastError().text()));
+            // PostgreSQL's sequences are set outside any transaction: one set before a commit that failed
+            // stays where the backup had it, past what it had given here, never behind it.
+            if (backend == Backend::PostgreSql && step == int(InstallProgress::RestoreStep::Commit))
+                QVERIFY2(now >= before.value(), qPrintable(QStringLiteral("%1: %2").arg(before.key()).arg(now)));
+            else
+                QCOMPARE(now, before.value());
+        }
     }
     QVERIFY(settings->allKeys().isEmpty());
+}
+
+// On MariaDB the numbering is set once the rows are committed (an ALTER TABLE ends the transaction): a
+// session that ends there leaves the restore standing, and the box says the numbering was not set for
+// the lost connection, not that the database refused it.
+void TestInstaller::restoreLosesItsConnectionAfterCommit()
+{
+    KELVARIN_TARGET(t, Backend::MariaDb);
+    QVERIFY(made(t));
+    QString error;
+    QVERIFY2(t.openAsUser(&error), qPrintable(error));
+    {
+        QSqlQuery q(t.userDb());
+        for (const QString& table : Schema::tableNames())
+            QVERIFY2(q.exec(QStringLiteral("DELETE FROM %1").arg(table)), qPrintable(q.lastError().text()));
+    }
+    t.userDb().close();
+    QStringList lines = receiptsAndBill() + shopLines();
+    const qsizetype rows = lines.size();
+    lines << BackupMark::counterLine(QStringLiteral("Receipt"), 50) << BackupMark::line(rows);
+    QTemporaryDir dir;
+    InstallRequest request = restoring(t, dir.filePath(QStringLiteral("good.qbk")), lines);
+    QVERIFY(!request.backupFile.isEmpty());
+    request.create = false;
+    request.updateSettings = false;
+    SessionEnder progress(endsTheSession(t, Backend::MariaDb), InstallProgress::RestoreStep::SetNumbering);
+    Installer installer(request, &progress, t.installConnection());
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Restore Database"))
+            .textContains(QStringLiteral("The numbering of new receipts could not be set past what the backup had "
+                                         "given, so they are numbered on past the highest stored; the connection "
+                                         "to the database was lost"));
+        QVERIFY(installer.run());
+        QVERIFY(progress.ended());
+        QCOMPARE(prompts.pending(), 0);
+        const QString text = prompts.seen().value(0).text;
+        for (const char* never : {"refused", "ALTER TABLE", "QMYSQL"})
+            QVERIFY2(!text.contains(QLatin1String(never)), qPrintable(text));
+    }
+    QCOMPARE(installer.failures(), 1);
+    QVERIFY2(t.openAsUser(&error), qPrintable(error));
+    QCOMPARE(count(t.userDb(), QStringLiteral("Receipt")), 2);
+    QCOMPARE(count(t.userDb(), QStringLiteral("Personel")), 1);
 }
 
 void TestInstaller::restoreIntoAUsedDatabase_data()
