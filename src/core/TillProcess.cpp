@@ -173,7 +173,8 @@ Number numberIn(qint64 pid)
     return errno == EPERM ? Number::Another : Number::None;
 }
 
-// The process whose number in its own namespace is the last of the "NSpid:" line of its status.
+// A process's number in its own namespace: the last of the "NSpid:" line of its status; -1 when the
+// system does not say it.
 qint64 innermostNumber(const QString& entry)
 {
     QFile status(table() + QLatin1Char('/') + entry + QStringLiteral("/status"));
@@ -272,13 +273,16 @@ State state(const QString& identity)
     // The till runs in another namespace (or this program reads another namespace's table): it shows in
     // this table only where its namespace descends from the table's, under another number there.
     bool namespaceSeen = false;
-    const QStringList entries = QDir(table()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    bool numbersUnsaid = false;
+    const QStringList entries = QDir(table()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString& entry : entries) {
         if (entry.isEmpty() || !entry.at(0).isDigit() ||
             namespaceAt(table() + QLatin1Char('/') + entry + QStringLiteral("/ns/pid")) != pidNamespace)
             continue;
         namespaceSeen = true;
-        if (innermostNumber(entry) != pid)
+        const qint64 number = innermostNumber(entry);
+        numbersUnsaid = numbersUnsaid || number < 0;
+        if (number != pid)
             continue;
         const std::optional<Line> line = lineOf(entry);
         if (!line)
@@ -288,7 +292,7 @@ State state(const QString& identity)
     // Not there. Stopped only where the till would show if it ran: the table shows its namespace (or
     // shows every namespace of the machine), and every process of the till's account.
     const bool seesEveryNamespace = o.pidNamespace == kInitialPidNamespace && tableIsOwn();
-    return seesAccount && (namespaceSeen || seesEveryNamespace) ? State::Stopped : State::Runs;
+    return seesAccount && !numbersUnsaid && (namespaceSeen || seesEveryNamespace) ? State::Stopped : State::Runs;
 }
 
 void setMachine(std::function<QString()> fn)

@@ -343,20 +343,10 @@ void TestTillProcess::namespaces()
 
     // The till ends as a killed till does.
     QVERIFY(Sandbox::kill(&tillProgram));
-    QProcess rootsProgram;
-    const auto stopRoots = qScopeGuard([&rootsProgram] {
-        rootsProgram.kill();
-        rootsProgram.waitForFinished();
-    });
+    Sandbox::NumberTaken rootsProgram;
     if (reused) {
-        // As if the system had given the till's number to a program of root's since.
-        rootsProgram.start(QStringLiteral("sleep"), {QStringLiteral("600")});
-        QVERIFY(rootsProgram.waitForStarted());
-        // The till had run a while (ten seconds here) when it was killed.
-        QStringList parts = identity.split(QLatin1Char(' '));
-        parts[2] = QString::number(rootsProgram.processId());
-        parts[3] = QString::number(qMax(0LL, parts.at(3).toLongLong() - 1000));
-        identity = parts.join(QLatin1Char(' '));
+        identity = rootsProgram.take(identity);
+        QVERIFY(!identity.isEmpty());
     }
     QCOMPARE(seenFrom(reader, hidden, identity), stopped);
 }

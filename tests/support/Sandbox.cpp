@@ -85,6 +85,25 @@ QString HiddenTable::make()
     return QString();
 }
 
+NumberTaken::~NumberTaken()
+{
+    m_program.kill();
+    m_program.waitForFinished();
+}
+
+QString NumberTaken::take(const QString& identity)
+{
+    QStringList parts = identity.split(QLatin1Char(' '));
+    if (parts.size() != 7)
+        return QString();
+    m_program.start(QStringLiteral("sleep"), {QStringLiteral("3600")});
+    if (!m_program.waitForStarted())
+        return QString();
+    parts[2] = QString::number(m_program.processId());
+    parts[3] = QString::number(qMax(0LL, parts.at(3).toLongLong() - 1000));
+    return parts.join(QLatin1Char(' '));
+}
+
 bool kill(QProcess* process)
 {
     qint64 pid = process->processId();

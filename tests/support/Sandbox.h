@@ -39,6 +39,23 @@ private:
     QProcess m_holder;
 };
 
+// A program of root's that has the number a killed till had, as the system may give a number again.
+class NumberTaken
+{
+public:
+    NumberTaken() = default;
+    ~NumberTaken();
+    NumberTaken(const NumberTaken&) = delete;
+    NumberTaken& operator=(const NumberTaken&) = delete;
+    // `identity` (a till's, as the till wrote it) naming this program's number instead, with the till's
+    // start ten seconds before it ran (as it had run a while when it was killed); empty when the program
+    // could not be started or the identity is not of this version.
+    QString take(const QString& identity);
+
+private:
+    QProcess m_program;
+};
+
 // Kills the program started as `process` (the innermost of its chain: unshare starts it as a child) as a
 // till is killed, and waits until the chain has ended.
 bool kill(QProcess* process);
