@@ -261,8 +261,12 @@ void Sales::settleHotelCharges()
     // The station is known by its machine's mark: what survives a restart of the program on that
     // machine, where the hotel's terminal number is the same on every till unless set.
     const std::optional<QList<int>> marked = HotelUndecided::receipts(utils->db(), machineMark(), hostMark());
-    if (!marked)
-        return; // looked for at a later tick
+    if (!marked) {
+        // A read of the tick that failed: the window says so as for any other, and looks again at a
+        // later tick.
+        databaseUnreachable();
+        return;
+    }
     const bool first = !std::exchange(hotelUndecidedAsked, true);
     const QList<int> retried = std::exchange(hotelUndecidedHeld, {});
     for (const int receipt : *marked) {
