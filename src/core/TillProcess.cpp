@@ -1,6 +1,8 @@
 #include "core/TillProcess.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QSysInfo>
 
@@ -10,6 +12,11 @@
 #include <unistd.h>
 
 namespace {
+
+// The system's own namespaces, the ones every process of the machine descends from: their numbers are
+// fixed by the kernel.
+const QString kInitialPidNamespace = QStringLiteral("4026531836");
+const QString kInitialUserNamespace = QStringLiteral("4026531837");
 
 std::function<QString()>& machineFn()
 {
@@ -29,6 +36,11 @@ QString& processTable()
     return folder;
 }
 
+QString table()
+{
+    return processTable().isEmpty() ? QStringLiteral("/proc") : processTable();
+}
+
 // A fact the system does not give is written "-": it then matches nothing but another "-".
 QString fact(const QByteArray& value)
 {
@@ -46,13 +58,18 @@ QString boot()
     return bootFn() ? fact(bootFn()().toLatin1()) : fact(QSysInfo::bootUniqueId());
 }
 
-// When process `pid` started, in the system's ticks since the boot, from its line in the process table;
-// nothing when the table does not show it (no such process, or one the system hides from this account).
-// A process that has ended and waits only for its parent to collect it (`ended`) runs no more.
-std::optional<qulonglong> startOf(qint64 pid, const QString& table, bool* ended = nullptr)
+// What a process's line in the process table says of it: when it started, in the system's ticks since
+// the boot as this program's clock reads them, and whether it has ended and waits only for its parent to
+// collect it (it runs no more). Nothing when the table does not show it (no such process, or one the
+// system hides from this account).
+struct Line {
+    qint64 start = 0;
+    bool ended = false;
+};
+
+std::optional<Line> lineAt(const QString& path)
 {
-    QFile stat((table.isEmpty() ? QStringLiteral("/proc") : table) + QLatin1Char('/') + QString::number(pid) +
-               QStringLiteral("/stat"));
+    QFile stat(path);
     if (!stat.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray line = stat.read(4096);
@@ -62,27 +79,131 @@ std::optional<qulonglong> startOf(qint64 pid, const QString& table, bool* ended 
     if (name < 0)
         return std::nullopt;
     const QList<QByteArray> fields = line.mid(name + 1).simplified().split(' ');
-    if (ended)
-        *ended = fields.value(0) == "Z" || fields.value(0) == "X";
     bool read = false;
-    const qulonglong start = fields.value(19).toULongLong(&read);
-    return read ? std::optional<qulonglong>(start) : std::nullopt;
+    Line seen;
+    seen.start = fields.value(19).toLongLong(&read);
+    seen.ended = fields.value(0) == "Z" || fields.value(0) == "X";
+    return read ? std::optional<Line>(seen) : std::nullopt;
 }
 
-// Whether a process numbered `pid` runs, whoever's it is: a signal of none asks, and the system answers
-// "no permission" only for a process that exists (whatever the process table shows this account).
-bool exists(qint64 pid)
+std::optional<Line> lineOf(const QString& entry)
 {
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    return lineAt(table() + QLatin1Char('/') + entry + QStringLiteral("/stat"));
 }
 
-QString ownStart()
+// The number of the namespace that the link at `path` ("/proc/<process>/ns/pid") names; empty when the
+// system does not show it to this program.
+QString namespaceAt(const QString& path)
 {
-    static const QString start = [] {
-        const std::optional<qulonglong> mine = startOf(::getpid(), QString());
-        return mine ? QString::number(*mine) : QStringLiteral("-");
+    const QString name = QFileInfo(QFile::symLinkTarget(path)).fileName(); // "pid:[4026531836]"
+    const int open = name.indexOf(QLatin1Char('['));
+    if (open < 0 || !name.endsWith(QLatin1Char(']')))
+        return QString();
+    return name.mid(open + 1, name.size() - open - 2);
+}
+
+// How far this program's clock of the time since the boot is set ahead of the machine's (a time
+// namespace's boot-time offset), in the system's ticks. Every start this program reads in the process
+// table is read on its own clock.
+qint64 bootOffset()
+{
+    static const qint64 offset = [] {
+        QFile offsets(QStringLiteral("/proc/self/timens_offsets"));
+        if (!offsets.open(QIODevice::ReadOnly))
+            return qint64(0); // no time namespaces on this system
+        const qint64 hz = ::sysconf(_SC_CLK_TCK) > 0 ? ::sysconf(_SC_CLK_TCK) : 100;
+        for (const QByteArray& line : offsets.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() == 3 && (fields.at(0) == "boottime" || fields.at(0) == "7"))
+                return fields.at(1).toLongLong() * hz + fields.at(2).toLongLong() * hz / 1000000000;
+        }
+        return qint64(0);
     }();
-    return start;
+    return offset;
+}
+
+// Two starts on the machine's clock: each side's offset is turned into whole ticks apart from the start,
+// so one tick apart is the same start.
+bool sameStart(qint64 a, qint64 b)
+{
+    return qAbs(a - b) <= 1;
+}
+
+// This program's own facts, as the system gives them to it (never through its number, which a process
+// table of another namespace may give to another process).
+struct Own {
+    QString start = QStringLiteral("-");       // on the machine's clock
+    QString startAsRead = QStringLiteral("-"); // on this program's
+    QString pidNamespace = QStringLiteral("-");
+    QString userNamespace = QStringLiteral("-");
+};
+
+const Own& own()
+{
+    static const Own facts = [] {
+        Own o;
+        if (const std::optional<Line> line = lineAt(QStringLiteral("/proc/self/stat"))) {
+            o.start = QString::number(line->start - bootOffset());
+            o.startAsRead = QString::number(line->start);
+        }
+        const auto named = [](const QString& kind) {
+            const QString number = namespaceAt(QStringLiteral("/proc/self/ns/") + kind);
+            return number.isEmpty() ? QStringLiteral("-") : number;
+        };
+        o.pidNamespace = named(QStringLiteral("pid"));
+        o.userNamespace = named(QStringLiteral("user"));
+        return o;
+    }();
+    return facts;
+}
+
+// Whether the process table this program reads numbers processes as its own namespace does.
+bool tableIsOwn()
+{
+    return QFileInfo(QFile::symLinkTarget(table() + QStringLiteral("/self"))).fileName() == QString::number(::getpid());
+}
+
+// A process numbered `pid` in this program's namespace exists, whoever's it is: a signal of none asks,
+// and the system answers "no permission" only for a process that exists (whatever the table shows).
+enum class Number { None, Ours, Another };
+Number numberIn(qint64 pid)
+{
+    if (::kill(pid_t(pid), 0) == 0)
+        return Number::Ours;
+    return errno == EPERM ? Number::Another : Number::None;
+}
+
+// A process's number in its own namespace: the last of the "NSpid:" line of its status; -1 when the
+// system does not say it.
+qint64 innermostNumber(const QString& entry)
+{
+    QFile status(table() + QLatin1Char('/') + entry + QStringLiteral("/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("NSpid:")) {
+            const QList<QByteArray> numbers = line.mid(6).simplified().split(' ');
+            bool read = false;
+            const qint64 number = numbers.last().toLongLong(&read);
+            return read ? number : -1;
+        }
+    }
+    return -1;
+}
+
+// An identity an earlier version wrote: number and start as the till's own namespaces gave them.
+TillProcess::State earlierState(qint64 pid, const QString& start)
+{
+    using S = TillProcess::State;
+    if (pid == ::getpid() && start == own().startAsRead)
+        return S::Self;
+    if (numberIn(pid) == Number::None)
+        return S::Stopped;
+    const std::optional<Line> line = lineOf(QString::number(pid));
+    // A process the system hides from this account may be the till: it is left to run.
+    if (!line)
+        return S::Runs;
+    return QString::number(line->start) == start && !line->ended ? S::Runs : S::Stopped;
 }
 
 } // namespace
@@ -91,7 +212,14 @@ namespace TillProcess {
 
 QString self()
 {
-    return QStringLiteral("%1 %2 %3 %4").arg(machine(), boot()).arg(::getpid()).arg(ownStart()).left(255);
+    const Own& o = own();
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+        .arg(machine(), boot())
+        .arg(::getpid())
+        .arg(o.start, o.pidNamespace)
+        .arg(::getuid())
+        .arg(o.userNamespace)
+        .left(255);
 }
 
 State state(const QString& identity)
@@ -99,7 +227,7 @@ State state(const QString& identity)
     const QStringList parts = identity.split(QLatin1Char(' '));
     bool pidRead = false;
     const qint64 pid = parts.value(2).toLongLong(&pidRead);
-    if (parts.size() != 4 || !pidRead || pid <= 0 || pid > 0x7fffffff)
+    if ((parts.size() != 4 && parts.size() != 7) || !pidRead || pid <= 0 || pid > 0x7fffffff)
         return State::Unknown;
     const QString hisMachine = parts.at(0);
     if (hisMachine != machine())
@@ -107,17 +235,64 @@ State state(const QString& identity)
     // Without the machine's identity, a boot of another identity may as well be another machine's.
     if (parts.at(1) != boot())
         return hisMachine == QLatin1String("-") ? State::Elsewhere : State::Stopped;
-    const QString start = parts.at(3);
-    if (pid == ::getpid() && start == ownStart())
+    if (parts.size() == 4)
+        return earlierState(pid, parts.at(3));
+
+    bool startRead = false;
+    const qint64 start = parts.at(3).toLongLong(&startRead);
+    const QString& pidNamespace = parts.at(4);
+    const QString& userNamespace = parts.at(6);
+    if (!startRead || pidNamespace == QLatin1String("-"))
+        return State::Unknown;
+    const Own& o = own();
+    if (pidNamespace == o.pidNamespace && pid == ::getpid() && sameStart(start, o.start.toLongLong()))
         return State::Self;
-    if (!exists(pid))
-        return State::Stopped;
-    bool ended = false;
-    const std::optional<qulonglong> started = startOf(pid, processTable(), &ended);
-    // A process the system hides from this account may be the till: it is left to run.
-    if (!started)
-        return State::Runs;
-    return QString::number(*started) == start && !ended ? State::Runs : State::Stopped;
+    // Whether every process of the till's account shows itself to this program: it is of that account
+    // (a user counted in the same user namespace), or the machine's administrator.
+    const bool ownAccount = userNamespace != QLatin1String("-") && userNamespace == o.userNamespace &&
+                            parts.at(5) == QString::number(::getuid());
+    const bool seesAll = ::geteuid() == 0 && o.userNamespace == kInitialUserNamespace;
+    const bool seesAccount = ownAccount || seesAll;
+    const auto matches = [&](const Line& line) {
+        return sameStart(line.start - bootOffset(), start) && !line.ended ? State::Runs : State::Stopped;
+    };
+
+    if (pidNamespace == o.pidNamespace && tableIsOwn()) {
+        const Number number = numberIn(pid);
+        if (number == Number::None)
+            return State::Stopped;
+        // Another account's process under the till's number is not the till of this account.
+        if (number == Number::Another && ownAccount)
+            return State::Stopped;
+        const std::optional<Line> line = lineOf(QString::number(pid));
+        if (!line)
+            return seesAccount ? State::Stopped : State::Runs;
+        return matches(*line);
+    }
+
+    // The till runs in another namespace (or this program reads another namespace's table): it shows in
+    // this table only where its namespace descends from the table's, under another number there.
+    bool namespaceSeen = false;
+    bool numbersUnsaid = false;
+    const QStringList entries = QDir(table()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString& entry : entries) {
+        if (entry.isEmpty() || !entry.at(0).isDigit() ||
+            namespaceAt(table() + QLatin1Char('/') + entry + QStringLiteral("/ns/pid")) != pidNamespace)
+            continue;
+        namespaceSeen = true;
+        const qint64 number = innermostNumber(entry);
+        numbersUnsaid = numbersUnsaid || number < 0;
+        if (number != pid)
+            continue;
+        const std::optional<Line> line = lineOf(entry);
+        if (!line)
+            return State::Runs;
+        return matches(*line);
+    }
+    // Not there. Stopped only where the till would show if it ran: the table shows its namespace (or
+    // shows every namespace of the machine), and every process of the till's account.
+    const bool seesEveryNamespace = o.pidNamespace == kInitialPidNamespace && tableIsOwn();
+    return seesAccount && !numbersUnsaid && (namespaceSeen || seesEveryNamespace) ? State::Stopped : State::Runs;
 }
 
 void setMachine(std::function<QString()> fn)

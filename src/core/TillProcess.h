@@ -5,17 +5,24 @@
 #include <functional>
 
 // Who holds a receipt whose outcome is open, in words every program of the machine can check and none
-// can forge: the till program that posted it writes its own identity with the receipt (this machine, its
-// boot, its process number and that process's start), and a program that would ask about the receipt
-// checks that identity against the system. The database is what every account's programs share; the
-// system's process table is what no account can fake for another.
+// can forge: the till program that posted it writes its own identity with the receipt, and a program
+// that would ask about the receipt checks that identity against the system. The database is what every
+// account's programs share; the system's process table is what no account can fake for another.
+//
+// A program may run in a process namespace of its own (a sandbox, a container that keeps the machine's
+// identity): its process number then means something only within that namespace, and the start of a
+// process reads differently in a time namespace with a boot-time offset. So the identity names the
+// namespace with the number, gives the start on the machine's own boot clock, and says whose the program
+// was. A program that cannot tell whether the till runs (it cannot see the till's namespace, or the
+// system hides another account's processes from it) takes it for running, and does not ask.
 namespace TillProcess {
 
-// This program's identity: "<machine> <boot> <process> <start>", at most 255 characters.
+// This program's identity: "<machine> <boot> <process> <start> <pid namespace> <user> <user namespace>",
+// at most 255 characters. An earlier version wrote the first four alone.
 QString self();
 
 enum class State {
-    Runs,      // the program named runs on this machine now (or the system hides whether it does)
+    Runs,      // the program named runs on this machine now (or this program cannot tell whether it does)
     Stopped,   // it has stopped: another boot, no such process, or another process under its number
     Self,      // it is this program
     Elsewhere, // it runs, or ran, on another machine: this machine cannot tell

@@ -364,16 +364,18 @@ protected:
         bool printed = false;    // on paper: its number is never given to another receipt
     };
     QList<HotelOutcome> hotelOutcomes;
-    // Whether this window has asked about the hotel charges its station left undecided.
+    // Whether this window has looked for the hotel charges its station left undecided (it then asks
+    // about those this program holds too: a window before it in this program posted them).
     bool hotelUndecidedAsked = false;
-    // Those of them another program held the lock of then (its till still ran, or it was asking): looked
-    // at again at each tick, by number, until decided there or asked here.
+    // Those it began to ask about and could not (the receipt's lock was held, or the database failed):
+    // asked about again at the next tick, even where this program now holds them.
     QList<int> hotelUndecidedHeld;
     // The question about a hotel charge that was sent and not answered: `selection` as the picker gave
     // it, `total` what was charged. Charged or NotCharged, as the cashier answered.
     HotelCharge askHotelCharged(int receipt, const QString& selection, double total);
-    // Carries out the outcomes kept in hotelOutcomes, then (once per window) asks about the hotel charges
-    // this station left undecided when it last stopped. Not while a receipt is under way.
+    // Carries out the outcomes kept in hotelOutcomes, then asks about the hotel charges this station left
+    // undecided whose till has stopped (at every tick: also a till that stopped after this program
+    // started). Not while a receipt is under way.
     void settleHotelCharges();
 
 protected:
@@ -384,9 +386,10 @@ protected:
     // meanwhile (nothing done, nothing shown); Lost when the session was lost (nothing shown).
     TakeBack hotelDecided(int receipt);
     // Asks about receipt `receipt`, left undecided by this station, while this program holds its lock,
-    // and carries out the answer; false when it is to be looked at again (another program holds the
-    // lock, or the receipt could not be read).
-    bool askUndecided(int receipt);
+    // and carries out the answer; false when it is to be looked at again (its till runs, another program
+    // holds the lock, or the receipt could not be read). One this program holds is asked about only where
+    // `held` (this window's first look, or one it took over and has yet to ask about).
+    bool askUndecided(int receipt, bool held);
     // What another till decided of receipt `receipt`'s hotel charge, as the database says now.
     QString hotelDecidedElsewhere(int receipt);
     // Says how a take-back of receipt `receipt` ended where the cashier has to know (a counter, a void

@@ -187,7 +187,7 @@ bool Sales::carryOutHotelOutcome(const HotelOutcome& outcome, bool later)
     return true;
 }
 
-bool Sales::askUndecided(int receipt)
+bool Sales::askUndecided(int receipt, bool held)
 {
     // The till that posted it named its program with it, and while that program runs (whatever became of
     // its database session, whatever account this program runs as) the receipt is that till's to decide.
@@ -215,8 +215,13 @@ bool Sales::askUndecided(int receipt)
     const QString selection = q.value(2).toString();
     const QString till = q.value(7).toString();
     q.finish();
-    if (TillProcess::state(till) == TillProcess::State::Runs)
+    const TillProcess::State holder = TillProcess::state(till);
+    if (holder == TillProcess::State::Runs)
         return false;
+    // Posted (or taken over) by this program since this window first looked: this program carries out
+    // its outcome, or asks at its next start.
+    if (holder == TillProcess::State::Self && !held)
+        return true;
     auto lock = std::make_shared<SessionLock>(utils->db(), SessionLock::Kind::Receipt, receipt);
     if (!lock->tryLock())
         return false;
@@ -250,20 +255,22 @@ void Sales::settleHotelCharges()
             return;
         hotelOutcomes.removeFirst();
     }
-    QList<int> undecided = std::exchange(hotelUndecidedHeld, {});
-    if (!hotelUndecidedAsked) {
-        // The station is known by its machine's mark: what survives a restart of the program on that
-        // machine, where the hotel's terminal number is the same on every till unless set.
-        const std::optional<QList<int>> marked = HotelUndecided::receipts(utils->db(), machineMark(), hostMark());
-        if (!marked) {
-            hotelUndecidedHeld = undecided;
-            return; // asked at a later tick
-        }
-        undecided << *marked;
-        hotelUndecidedAsked = true;
+    // The receipts this machine left undecided are looked for at every tick (found by their mark, each then
+    // read by its key: the few whose outcome is open): a till that stopped after this program started
+    // leaves its receipts to the first program that finds it stopped, whenever that is.
+    // The station is known by its machine's mark: what survives a restart of the program on that
+    // machine, where the hotel's terminal number is the same on every till unless set.
+    const std::optional<QList<int>> marked = HotelUndecided::receipts(utils->db(), machineMark(), hostMark());
+    if (!marked) {
+        // A read of the tick that failed: the window says so as for any other, and looks again at a
+        // later tick.
+        databaseUnreachable();
+        return;
     }
-    for (const int receipt : std::as_const(undecided)) {
-        if (!askUndecided(receipt))
+    const bool first = !std::exchange(hotelUndecidedAsked, true);
+    const QList<int> retried = std::exchange(hotelUndecidedHeld, {});
+    for (const int receipt : *marked) {
+        if (!askUndecided(receipt, first || retried.contains(receipt)))
             hotelUndecidedHeld << receipt;
     }
 }

@@ -1,14 +1,17 @@
+#include "Sandbox.h"
 #include "TestMain.h"
 
 #include "core/TillProcess.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <memory>
 
 #include <sys/wait.h>
@@ -37,9 +40,55 @@ QChar stateOf(qint64 pid)
     return state.isEmpty() ? QChar() : QLatin1Char(state.at(0));
 }
 
-QString identity(const QString& machine, const QString& boot, qint64 pid, const QString& start)
+// The identity of a process of this program's namespaces and account; an earlier version's (`earlier`)
+// without them.
+QString identity(const QString& machine, const QString& boot, qint64 pid, const QString& start, bool earlier = false)
 {
-    return QStringLiteral("%1 %2 %3 %4").arg(machine, boot).arg(pid).arg(start);
+    const QString mine = earlier ? QString() : QLatin1Char(' ') + TillProcess::self().section(QLatin1Char(' '), 4);
+    return QStringLiteral("%1 %2 %3 %4").arg(machine, boot).arg(pid).arg(start) + mine;
+}
+
+// This program as a till ("identity": it says its identity, then runs until killed) or as a program that
+// looks at one ("state <identity>": it says what it finds), started `where` (Sandbox::within).
+QStringList command(const QString& where, qint64 hidden)
+{
+    QStringList c = Sandbox::within(where, hidden);
+    const int uid = Sandbox::account(where);
+    if (uid >= 0)
+        c << QStringLiteral("setpriv") << QStringLiteral("--reuid=%1").arg(uid) << QStringLiteral("--regid=%1").arg(uid)
+          << QStringLiteral("--clear-groups") << QStringLiteral("--");
+    return c << QCoreApplication::applicationFilePath() << QStringLiteral("--as");
+}
+
+// What a program started `where` finds of the till `identity`: "runs", "stopped", ...
+QString seenFrom(const QString& where, qint64 hidden, const QString& identity)
+{
+    QStringList c = command(where, hidden) << QStringLiteral("state") << identity;
+    QProcess reader;
+    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    reader.start(c.takeFirst(), c);
+    if (!reader.waitForFinished(60000))
+        return QStringLiteral("hung");
+    return QString::fromLatin1(reader.readAllStandardOutput()).trimmed();
+}
+
+// The program started by `--as`.
+int asMain(int argc, char* argv[])
+{
+    const QByteArray what = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    if (what == "identity") {
+        std::printf("%s\n", qPrintable(TillProcess::self()));
+        std::fflush(stdout);
+        while (std::getchar() != EOF) {
+        }
+        return 0;
+    }
+    if (what == "state" && argc > 3) {
+        static const char* const names[] = {"runs", "stopped", "self", "elsewhere", "unknown"};
+        std::printf("%s\n", names[int(TillProcess::state(QString::fromLocal8Bit(argv[3])))]);
+        return 0;
+    }
+    return 2;
 }
 
 } // namespace
@@ -55,6 +104,8 @@ private Q_SLOTS:
     void selfNamesThisProgram();
     void state_data();
     void state();
+    void namespaces_data();
+    void namespaces();
 };
 
 void TestTillProcess::cleanup()
@@ -67,9 +118,12 @@ void TestTillProcess::cleanup()
 void TestTillProcess::selfNamesThisProgram()
 {
     const QStringList parts = TillProcess::self().split(QLatin1Char(' '));
-    QCOMPARE(parts.size(), 4);
+    QCOMPARE(parts.size(), 7);
     QCOMPARE(parts.at(2), QString::number(QCoreApplication::applicationPid()));
     QCOMPARE(parts.at(3), startOf(QCoreApplication::applicationPid()));
+    QCOMPARE(parts.at(4),
+             QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/ns/pid"))).fileName().mid(5).chopped(1));
+    QCOMPARE(parts.at(5), QString::number(::getuid()));
     QCOMPARE(TillProcess::state(TillProcess::self()), TillProcess::State::Self);
     QVERIFY(TillProcess::self().size() <= 255);
 }
@@ -88,6 +142,8 @@ void TestTillProcess::state_data()
                                          << "" << false << S::Runs;
     QTest::newRow("a program that has stopped") << "stopped"
                                                 << "" << false << S::Stopped;
+    QTest::newRow("a program that has ended, not collected") << "zombie"
+                                                             << "" << false << S::Stopped;
     QTest::newRow("its number taken by another program") << "running"
                                                          << "other start" << false << S::Stopped;
     QTest::newRow("another boot of this machine") << "running"
@@ -102,12 +158,18 @@ void TestTillProcess::state_data()
                                   << "" << false << S::Self;
     QTest::newRow("this program's number, another start") << "self"
                                                           << "other start" << false << S::Stopped;
-    QTest::newRow("the process table hidden, a program that runs") << "running"
-                                                                   << "" << true << S::Runs;
-    QTest::newRow("the process table hidden, a program that has stopped") << "stopped"
-                                                                          << "" << true << S::Stopped;
     QTest::newRow("nothing (an earlier version)") << "none"
                                                   << "" << false << S::Unknown;
+    // An earlier version named the process by number and start alone; the process table hidden from this
+    // account then leaves a program under that number to run.
+    QTest::newRow("an earlier version's name, a program that runs") << "running"
+                                                                    << "earlier" << false << S::Runs;
+    QTest::newRow("an earlier version's name, its number taken") << "running"
+                                                                 << "earlier, other start" << false << S::Stopped;
+    QTest::newRow("an earlier version's name, hidden, a program that runs") << "running"
+                                                                            << "earlier" << true << S::Runs;
+    QTest::newRow("an earlier version's name, hidden, a program that has stopped") << "stopped"
+                                                                                   << "earlier" << true << S::Stopped;
     QTest::newRow("not a number") << "running"
                                   << "garbled" << false << S::Unknown;
 }
@@ -154,8 +216,12 @@ void TestTillProcess::state()
         }
     }
     QString named = identity(machine, boot, pid, start);
-    if (words == QLatin1String("other start"))
-        named = identity(machine, boot, pid, QString::number(start.toULongLong() + 1));
+    if (words == QLatin1String("earlier"))
+        named = identity(machine, boot, pid, start, true);
+    else if (words == QLatin1String("earlier, other start"))
+        named = identity(machine, boot, pid, QString::number(start.toULongLong() + 5), true);
+    else if (words == QLatin1String("other start"))
+        named = identity(machine, boot, pid, QString::number(start.toULongLong() + 5));
     else if (words == QLatin1String("other boot"))
         named = identity(machine, QStringLiteral("5f0c2a3e-8d41-4b7a-9e26-1c3d5a7b9f00"), pid, start);
     else if (words == QLatin1String("other machine"))
@@ -179,5 +245,111 @@ void TestTillProcess::state()
     }
 }
 
-KELVARIN_TEST_MAIN(TestTillProcess)
+// A till and a program that looks at it, each in the system's namespaces or in one of its own (as a
+// sandbox or container that keeps the machine's identity gives a program), of one account or two, with the
+// process table hiding other accounts' processes: the till is taken for stopped only once it has stopped,
+// and where the program cannot see whether it has, it does not take it for stopped.
+void TestTillProcess::namespaces_data()
+{
+    QTest::addColumn<QString>("till");   // where the till runs, as command() says
+    QTest::addColumn<QString>("reader"); // where the program that looks runs
+    QTest::addColumn<bool>("reused"); // once stopped, its number is a program's of root's (the reader's is the till's)
+    QTest::addColumn<QString>("whileRuns");
+    QTest::addColumn<QString>("stopped");
+    QTest::newRow("the till in a pid namespace, the machine's table; looked at outside") << "pid"
+                                                                                         << "" << false << "runs"
+                                                                                         << "stopped";
+    QTest::newRow("the till in a pid namespace with a table of its own; looked at outside") << "pid proc"
+                                                                                            << "" << false << "runs"
+                                                                                            << "stopped";
+    QTest::newRow("looked at in a pid namespace with a table of its own; the till outside: cannot tell")
+        << ""
+        << "pid proc" << false << "runs"
+        << "runs";
+    QTest::newRow("looked at in a pid namespace, the machine's table; the till outside") << ""
+                                                                                         << "pid" << false << "runs"
+                                                                                         << "stopped";
+    QTest::newRow("each in a pid namespace of its own: cannot tell") << "pid proc"
+                                                                     << "pid proc" << false << "runs"
+                                                                     << "runs";
+    QTest::newRow("the till in a time namespace a day ahead; looked at outside") << "time"
+                                                                                 << "" << false << "runs"
+                                                                                 << "stopped";
+    QTest::newRow("looked at in a time namespace a day ahead; the till outside") << ""
+                                                                                 << "time" << false << "runs"
+                                                                                 << "stopped";
+    QTest::newRow("the till in a pid and a time namespace; looked at outside") << "pid proc time"
+                                                                               << "" << false << "runs"
+                                                                               << "stopped";
+    QTest::newRow("hidden: nobody's till, looked at by nobody") << "hidden nobody"
+                                                                << "hidden nobody" << false << "runs"
+                                                                << "stopped";
+    QTest::newRow("hidden: nobody's till, looked at by another account: cannot tell while its number is used")
+        << "hidden nobody"
+        << "hidden other" << false << "runs"
+        << "stopped";
+    QTest::newRow("hidden: nobody's till, its number root's now; looked at by nobody") << "hidden nobody"
+                                                                                       << "hidden nobody" << true << ""
+                                                                                       << "stopped";
+    QTest::newRow("hidden: nobody's till, its number root's now; looked at by another account: cannot tell")
+        << "hidden nobody"
+        << "hidden other" << true << ""
+        << "runs";
+    QTest::newRow("hidden: nobody's till, its number root's now; looked at by root") << "hidden nobody"
+                                                                                     << "hidden" << true << ""
+                                                                                     << "stopped";
+    QTest::newRow("hidden: a till in a user namespace of its own, looked at by nobody")
+        << "hidden user"
+        << "hidden nobody" << false << "runs"
+        << "stopped";
+}
+
+void TestTillProcess::namespaces()
+{
+    QFETCH(QString, till);
+    QFETCH(QString, reader);
+    QFETCH(bool, reused);
+    QFETCH(QString, whileRuns);
+    QFETCH(QString, stopped);
+    const QString unavailable = Sandbox::unavailable(QStringLiteral("pid ") + till + QLatin1Char(' ') + reader);
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
+    if (QSysInfo::machineUniqueId().isEmpty() || QSysInfo::bootUniqueId().isEmpty())
+        QSKIP("this system does not tell its machine or boot");
+    Sandbox::HiddenTable hiddenTable;
+    if ((till + reader).contains(QLatin1String("hidden"))) {
+        const QString why = hiddenTable.make();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+    }
+    const qint64 hidden = hiddenTable.holder();
+
+    QProcess tillProgram;
+    const auto stopTill = qScopeGuard([&tillProgram] {
+        tillProgram.kill();
+        tillProgram.waitForFinished();
+    });
+    QStringList c = command(till, hidden) << QStringLiteral("identity");
+    tillProgram.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tillProgram.start(c.takeFirst(), c);
+    QVERIFY(tillProgram.waitForStarted());
+    while (!tillProgram.canReadLine() && tillProgram.waitForReadyRead(60000)) {
+    }
+    QVERIFY(tillProgram.canReadLine());
+    QString identity = QString::fromLatin1(tillProgram.readLine()).trimmed();
+    QCOMPARE(identity.split(QLatin1Char(' ')).size(), 7);
+    if (!whileRuns.isEmpty())
+        QCOMPARE(seenFrom(reader, hidden, identity), whileRuns);
+
+    // The till ends as a killed till does.
+    QVERIFY(Sandbox::kill(&tillProgram));
+    Sandbox::NumberTaken rootsProgram;
+    if (reused) {
+        identity = rootsProgram.take(identity);
+        QVERIFY(!identity.isEmpty());
+    }
+    QCOMPARE(seenFrom(reader, hidden, identity), stopped);
+}
+
+KELVARIN_TEST_MAIN_WITH_CHILD(TestTillProcess, "--as", asMain)
 #include "tst_tillprocess.moc"

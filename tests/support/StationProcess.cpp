@@ -88,6 +88,7 @@ QProcess* start(const TestDatabase& t, const QStringList& arguments, const Apart
                               QStringLiteral("--")} +
                   command;
     }
+    command = apart.within + command;
     auto* process = new QProcess;
     process->setProcessEnvironment(env);
     process->setProgram(command.takeFirst());

@@ -38,6 +38,7 @@ struct Apart {
     int gid = -1;
     QString home;
     QString temp;
+    QStringList within; // programs it is started within, each ending with the one after it (Sandbox::within)
 };
 // As start(), apart as `apart` says. A station of another account is started through setpriv, which
 // only the system's administrator may do: nullptr when the program cannot be found.

@@ -973,7 +973,8 @@ void TestHotelUndecided::tillNamedWithTheReceipt_data()
         const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
         QTest::newRow((n + "the killed till").constData()) << b << "killed" << true;
         QTest::newRow((n + "a till that runs").constData()) << b << "running" << false;
-        QTest::newRow((n + "a till that runs, hidden from this account").constData()) << b << "hidden" << false;
+        QTest::newRow((n + "a till that runs, named by an earlier version, hidden from this account").constData())
+            << b << "hidden" << false;
         QTest::newRow((n + "its number given again to a program that runs").constData()) << b << "reused" << true;
         QTest::newRow((n + "another boot, its number this program's").constData()) << b << "reboot" << true;
         QTest::newRow((n + "another machine that goes by the same name").constData()) << b << "machine" << true;
@@ -1002,7 +1003,7 @@ void TestHotelUndecided::tillNamedWithTheReceipt()
     sessionGone(t);
     const QString killed = rows(t.db(), QStringLiteral("SELECT HotelTill FROM Receipt")).value(0);
     const QStringList parts = killed.split(QLatin1Char(' '));
-    QCOMPARE(parts.size(), 4);
+    QCOMPARE(parts.size(), 7);
     QProcess sleeper;
     const auto stopSleeper = qScopeGuard([&] {
         sleeper.kill();
@@ -1019,15 +1020,22 @@ void TestHotelUndecided::tillNamedWithTheReceipt()
         const QByteArray line = stat.readAll();
         start = QString::fromLatin1(line.mid(line.lastIndexOf(')') + 1).simplified().split(' ').value(19));
         if (named == QLatin1String("reused"))
-            start = QString::number(start.toULongLong() + 1);
+            start = QString::number(start.toULongLong() + 5);
         if (named == QLatin1String("hidden"))
             TillProcess::setProcessTable(hiddenTable.path());
     }
     const QString self = TillProcess::self();
     QString names = killed;
-    if (!start.isEmpty())
-        names = QStringLiteral("%1 %2 %3 %4").arg(parts.at(0), parts.at(1)).arg(sleeper.processId()).arg(start);
-    else if (named == QLatin1String("reboot"))
+    if (!start.isEmpty()) {
+        QStringList sleeping = parts;
+        sleeping[2] = QString::number(sleeper.processId());
+        sleeping[3] = start;
+        // As an earlier version named it: without its namespaces and account, a program the system hides
+        // from this one may be the till.
+        if (named == QLatin1String("hidden"))
+            sleeping = sleeping.mid(0, 4);
+        names = sleeping.join(QLatin1Char(' '));
+    } else if (named == QLatin1String("reboot"))
         names = QStringLiteral("%1 %2 %3")
                     .arg(parts.at(0), QStringLiteral("5f0c2a3e-8d41-4b7a-9e26-1c3d5a7b9f00"),
                          self.section(QLatin1Char(' '), 2));

@@ -2,6 +2,7 @@
 #include "FileLocks.h"
 #include "HotelFixture.h"
 #include "HotelStation.h"
+#include "Sandbox.h"
 #include "StationProcess.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -99,6 +100,22 @@ bool plant(const QString& what, const QString& path, uid_t owner, const QString&
     return made && ::lchown(QFile::encodeName(path).constData(), owner, owner) == 0;
 }
 
+// Ends the till's database session `session` from the administrator's connection `admin`, as a dropped
+// connection ends it, and waits until the server has let it go, its lock on receipt 1 with it.
+bool endSession(Backend backend, const QSqlDatabase& admin, const QSqlDatabase& db, qint64 session)
+{
+    const bool ended = backend == Backend::MariaDb
+                           ? TestSql::ddl(admin, QStringLiteral("KILL %1").arg(session))
+                           : TestSql::exec(admin, QStringLiteral("SELECT pg_terminate_backend(:pid)"),
+                                           {{QStringLiteral("pid"), session}});
+    for (int wait = 0; ended && SessionLock::isHeld(db, SessionLock::Kind::Receipt, 1); ++wait) {
+        if (wait > 600)
+            return false;
+        QTest::qWait(100);
+    }
+    return ended;
+}
+
 } // namespace
 
 // Tills of two system accounts on one machine (the system's administrator's and nobody's), on one
@@ -118,6 +135,8 @@ private Q_SLOTS:
     void tillRunsAfterItsSessionEnded();
     void killedUnderOneAccount_data();
     void killedUnderOneAccount();
+    void tillApart_data();
+    void tillApart();
 
 private:
     std::function<QDateTime()> m_clock;
@@ -284,11 +303,7 @@ void TestTillAccounts::tillRunsAfterItsSessionEnded()
     bool meanwhileDone = false;
     const auto meanwhile = [&] {
         meanwhileDone = true;
-        QVERIFY(backend == Backend::MariaDb ? TestSql::ddl(admin, QStringLiteral("KILL %1").arg(tillSession))
-                                            : TestSql::exec(admin, QStringLiteral("SELECT pg_terminate_backend(:pid)"),
-                                                            {{QStringLiteral("pid"), tillSession}}));
-        // Once the server has let the till's session go, its lock on the receipt with it.
-        QTRY_VERIFY_WITH_TIMEOUT(!SessionLock::isHeld(t.db(), SessionLock::Kind::Receipt, 1), 60000);
+        QVERIFY(endSession(backend, admin, t.db(), tillSession));
         secondProgram = std::make_unique<Till>(
             startStation(t, QStringLiteral("start"), 0, {}, {}, second < 0 ? nullptr : &secondAccount));
         QCOMPARE(secondProgram->until(QStringLiteral("ready")), QStringList());
@@ -437,6 +452,138 @@ void TestTillAccounts::killedUnderOneAccount()
 
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber, CounterOf FROM Receipt ORDER BY MyNumber")), receipts);
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE HotelUndecided<>''")), QStringList{"0"});
+    QCOMPARE(server.received.size(), 3);
+    QCOMPARE(signedIn.exits, QList<int>());
+}
+
+// A till and a second program of its machine, each in the system's namespaces or in one of its own, as a
+// sandbox gives a program (a pid namespace with the machine's process table or one of its own, a time
+// namespace whose clock since the boot is set a day ahead), or where the process table hides each
+// account's processes from the others. The second program runs before the till charges BLOGGS's 103.50
+// to HOUSE BAR; the hotel does not answer, and while the till's cashier is asked, the till's database
+// session ends. The second asks nothing while the till runs. The till is killed at the question: then
+// exactly one program asks, once, and its answer is carried out once. That is the second, already
+// running, where it can tell that the till has stopped; where it cannot, the till's own restart.
+void TestTillAccounts::tillApart_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("till"); // where each runs, as Sandbox::within() reads it
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("reused");     // once killed, the till's number is a program's of root's
+    QTest::addColumn<QString>("restart"); // where the till's restart runs ("here": outside); none: the second asks
+    QTest::addColumn<QString>("answer");
+    const QString none;
+    const QString outside = QStringLiteral("here");
+    const QString pid = QStringLiteral("pid");         // the machine's process table
+    const QString pidOwn = QStringLiteral("pid proc"); // one of its own
+    const QString time = QStringLiteral("time");
+    for (const Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "the till in a pid namespace of its own; the second outside").constData())
+            << b << pidOwn << outside << false << none << "No";
+        QTest::newRow((n + "the second in a pid namespace over the machine's process table").constData())
+            << b << outside << pid << false << none << "Yes";
+        QTest::newRow((n + "the second in a pid namespace of its own: the till's restart asks").constData())
+            << b << outside << pidOwn << false << outside << "No";
+        QTest::newRow((n + "the till in a time namespace a day ahead").constData())
+            << b << time << outside << false << none << "Yes";
+        QTest::newRow((n + "the second in a time namespace a day ahead").constData())
+            << b << outside << time << false << none << "No";
+        QTest::newRow(
+            (n + "hidden: nobody's till, its number root's; another account's second, nobody's restart").constData())
+            << b << QStringLiteral("hidden nobody") << QStringLiteral("hidden other") << true
+            << QStringLiteral("hidden nobody") << "No";
+    }
+}
+
+void TestTillAccounts::tillApart()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, till);
+    QFETCH(QString, second);
+    QFETCH(bool, reused);
+    QFETCH(QString, restart);
+    QFETCH(QString, answer);
+    const QString why = Sandbox::unavailable(QStringLiteral("nobody ") + till + QLatin1Char(' ') + second);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("admin"), &error), qPrintable(error));
+    const QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("admin"));
+    QVERIFY(openServices(t.db()));
+    utils->host = kHere;
+    SignedIn signedIn(t.db()); // Sam's, at the till's machine
+    QVERIFY(signedIn.ok);
+    Accounts accounts;
+    QVERIFY(accounts.make());
+    Sandbox::HiddenTable hiddenTable;
+    if ((till + second).contains(QLatin1String("hidden"))) {
+        const QString notMade = hiddenTable.make();
+        if (!notMade.isEmpty())
+            QSKIP(qPrintable(notMade));
+    }
+    const auto at = [&](const QString& where) {
+        StationProcess::Apart apart = accounts.as(qMax(0, Sandbox::account(where)));
+        apart.within = Sandbox::within(where, hiddenTable.holder());
+        return apart;
+    };
+
+    const StationProcess::Apart secondAt = at(second);
+    Till secondProgram(startStation(t, QStringLiteral("start"), 0, {}, {}, &secondAt));
+    QVERIFY(secondProgram.started());
+    QCOMPARE(secondProgram.until(QStringLiteral("ready")), QStringList());
+    QCOMPARE(secondProgram.tick(), QStringList());
+
+    FakeSemper server;
+    server.script = {kLookupReply, kAccountReply, std::nullopt};
+    server.answer[2] = FakeSemper::Answer::Broken;
+    const StationProcess::Apart tillAt = at(till);
+    Till tillProgram(startStation(t, QStringLiteral("charge"), server.port(), {}, {}, &tillAt));
+    QVERIFY(tillProgram.started());
+    const QString session = tillProgram.next();
+    QVERIFY2(session.startsWith(QLatin1String("session ")), qPrintable(session));
+    const qint64 tillSession = session.section(QLatin1Char(' '), 1).toLongLong();
+    QCOMPARE(tillProgram.until(QStringLiteral("done")), QStringList{asked(QStringLiteral("103.50"))});
+    QVERIFY(endSession(backend, admin, t.db(), tillSession));
+    QCOMPARE(secondProgram.tick(), QStringList()); // the till runs
+    QCOMPARE(secondProgram.tick(), QStringList());
+    QCOMPARE(marks(t.db()), QStringList{"1|" + kHere});
+
+    QVERIFY(Sandbox::kill(tillProgram.process()));
+    Sandbox::NumberTaken rootsProgram;
+    if (reused) {
+        const QString named = rootsProgram.take(rows(t.db(), QStringLiteral("SELECT HotelTill FROM Receipt")).value(0));
+        QVERIFY(!named.isEmpty());
+        QVERIFY(TestSql::exec(t.db(), QStringLiteral("UPDATE Receipt SET HotelTill=:till"),
+                              {{QStringLiteral("till"), named}}));
+    }
+    const QStringList later = answer == QLatin1String("No") ? QStringList{box(kTakenBackLater)} : QStringList();
+    if (restart.isEmpty()) {
+        QCOMPARE(secondProgram.tick(), QStringList{asked(QStringLiteral("103.50"))});
+        secondProgram.tell(answer);
+        QCOMPARE(secondProgram.until(QStringLiteral("ticked")), later);
+    } else {
+        // The second cannot tell whether the till runs: it never asks.
+        QCOMPARE(secondProgram.tick(), QStringList());
+        const StationProcess::Apart restartAt = at(restart);
+        Till restarted(startStation(t, QStringLiteral("start"), 0, {}, {}, &restartAt));
+        QVERIFY(restarted.started());
+        QCOMPARE(restarted.until(QStringLiteral("ready")), QStringList());
+        QCOMPARE(restarted.tick(), QStringList{asked(QStringLiteral("103.50"))});
+        restarted.tell(answer);
+        QCOMPARE(restarted.until(QStringLiteral("ticked")), later);
+        QCOMPARE(restarted.tick(), QStringList()); // asked once
+        QCOMPARE(restarted.stop(), 0);
+    }
+    QCOMPARE(secondProgram.tick(), QStringList()); // asked once, or never
+    QCOMPARE(secondProgram.stop(), 0);
+
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber, CounterOf FROM Receipt ORDER BY MyNumber")),
+             answer == QLatin1String("Yes") ? QStringList{"1|0"} : QStringList());
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE HotelUndecided<>''")), QStringList{"0"});
+    QCOMPARE(Hotel::dayEnd().onAccount,
+             answer == QLatin1String("Yes") ? QStringLiteral("103.50") : QStringLiteral("0.00"));
     QCOMPARE(server.received.size(), 3);
     QCOMPARE(signedIn.exits, QList<int>());
 }
