@@ -625,6 +625,8 @@ public:
     SemperExchange semperExchange();
     // One exchange, as above; false when it failed, and the failure has been reported then.
     virtual bool semperComms();
+    // The box of a failed exchange: an unusable port by name, otherwise the interface's failure.
+    void showSemperFailure();
     // The charge message of a receipt for `selection`, with the amounts given.
     QString semperChargeMessage(const QString& selection, int receipt, double net, double tax) const;
 

@@ -76,6 +76,8 @@ private Q_SLOTS:
     void failedPostingWritesNothing();
     void printBillWithTheSessionLost_data();
     void printBillWithTheSessionLost();
+    void printBillRefused_data();
+    void printBillRefused();
     void processWithTheSessionLost_data();
     void processWithTheSessionLost();
     void nothingToPost();
@@ -1077,6 +1079,49 @@ void TestSalesPosting::printBillWithTheSessionLost()
     QCOMPARE(stock(admin, "BEER").toDouble(), 8.0);
     QCOMPARE(TestSql::count(admin, QStringLiteral("Returns")), 1);
     QCOMPARE(m_window->VendListView->topLevelItemCount(), 0);
+}
+
+void TestSalesPosting::printBillRefused_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("cause");
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql})
+        QTest::addRow("%s: a table gone", qPrintable(TestDatabase::backendName(b))) << b << QStringLiteral("table");
+    // The bill's lines are numbered up to the key's top: the second line finds no number.
+    QTest::newRow("MariaDB: the lines' counter at its end") << Backend::MariaDb << QStringLiteral("counter");
+    QTest::newRow("PostgreSQL: the lines' counter at its end") << Backend::PostgreSql << QStringLiteral("counter");
+}
+
+// "F8 Print Bill" that the database refuses while it can be reached: the box gives the reason in words
+// and says the sale was not posted, without the promise that it posts once the database can be reached
+// again (it could be reached). Nothing is posted.
+void TestSalesPosting::printBillRefused()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, cause);
+    BUILD(t, backend);
+    if (cause == QLatin1String("table")) {
+        QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE Returns")));
+    } else if (backend == Backend::MariaDb) {
+        QVERIFY(TestSql::ddl(t.db(), QStringLiteral("ALTER TABLE InvoiceItem AUTO_INCREMENT=4294967295")));
+    } else {
+        const QString sequence = Sql::sequenceName(QStringLiteral("InvoiceItem"));
+        QVERIFY(exec(t.db(), QStringLiteral("SELECT setval('%1', 40)").arg(sequence)));
+        QVERIFY(TestSql::ddl(t.db(), QStringLiteral("ALTER SEQUENCE %1 MAXVALUE 41").arg(sequence)));
+    }
+    utils->setDetails(kClient);
+    ringUpSale(m_window->VendListView);
+    ScriptedPrompts prompts;
+    prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Print Bill"))
+        .textContains(QStringLiteral("\n\nThe sale was not posted: the database refused it, for the reason above."));
+    m_window->processInvoice();
+    QCOMPARE(prompts.pending(), 0);
+    const QString text = prompts.seen().constLast().text;
+    QVERIFY2(!text.contains(QLatin1String("reached again")) && !text.startsWith(QLatin1Char('\n'))
+                 && !text.contains(QLatin1String("INSERT")) && !text.contains(QLatin1String("SELECT")),
+             qPrintable(text));
+    QCOMPARE(journal(t.db()), QStringList());
+    QCOMPARE(invoices(t.db()), QStringList());
 }
 
 void TestSalesPosting::processWithTheSessionLost_data()

@@ -513,9 +513,9 @@ void TestSalesSemper::portOutOfReach_data()
 }
 
 // The Port box takes up to 99999, but the system numbers ports up to 65535: a port it cannot reach is
-// refused in words before any connection, and the sale goes as with a hotel that cannot be reached
-// (nothing charged, nothing written as charged), never to the port that the number cut to 16 bits
-// would name.
+// refused before any connection, in one box that names the port and the range, and the sale goes as
+// with a hotel that cannot be reached (nothing charged, nothing written as charged), never to the port
+// that the number cut to 16 bits would name.
 void TestSalesSemper::portOutOfReach()
 {
     QFETCH(int, port);
@@ -542,10 +542,12 @@ void TestSalesSemper::portOutOfReach()
     reachable.script = {kLookupReply, kAccountReply, QStringLiteral("TRUE")};
     Settings::write(QStringLiteral("/Global/Semper/Port"), reached || atCharge ? reachable.port() : port);
 
+    const QString unusablePort = QStringLiteral("The Semper Interface port %1 cannot be reached: a port is numbered "
+                                                "from 1 to 65535. Set the Semper Port in Preferences, on the Misc tab.")
+                                     .arg(port);
     SemperSales* w = m_window;
     w->refreshReceipt(kClient);
     w->EFTAmountEdit->setText(QStringLiteral("103.50"));
-    QSignalSpy shown(w->statusBar(), &QStatusBar::messageChanged);
     {
         ScriptedPrompts prompts;
         if (reached || atCharge) {
@@ -555,11 +557,10 @@ void TestSalesSemper::portOutOfReach()
                 return choose(QStringLiteral("7,HOUSE BAR"))(d);
             });
         }
-        if (!reached) {
-            prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kFailure);
-            if (!atCharge) // the guests, then the accounts
-                prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kFailure);
-        }
+        // One box, naming the port and the range: the accounts are not asked for once the guests found the
+        // port unusable.
+        if (!reached)
+            prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), unusablePort);
         w->processReceipt();
         QCOMPARE(prompts.pending(), 0);
     }
@@ -572,13 +573,6 @@ void TestSalesSemper::portOutOfReach()
         QCOMPARE(booked, QStringList{"1"});
         return;
     }
-    QStringList messages;
-    for (const QList<QVariant>& signal : shown)
-        messages << signal.value(0).toString();
-    QVERIFY2(messages.contains(QStringLiteral("The Semper Interface port %1 cannot be reached: a port is numbered "
-                                              "from 1 to 65535. Set the Semper Port in Preferences, on the Misc tab.")
-                                   .arg(port)),
-             qPrintable(messages.join(QLatin1String(" | "))));
     QCOMPARE(alias.received, QStringList());
     QCOMPARE(hotel.received.size(), atCharge ? 2 : 0); // the lookup alone
     QCOMPARE(receipts, QStringList());
