@@ -78,6 +78,8 @@ private Q_SLOTS:
     void printBillWithTheSessionLost();
     void printBillRefused_data();
     void printBillRefused();
+    void receiptPageWithTheSessionLost_data();
+    void receiptPageWithTheSessionLost();
     void processWithTheSessionLost_data();
     void processWithTheSessionLost();
     void nothingToPost();
@@ -1174,6 +1176,85 @@ void TestSalesPosting::processWithTheSessionLost()
     }
     QCOMPARE(rows(admin, QStringLiteral("SELECT Description, Amount FROM Journal WHERE Description='R'")).size(), 1);
     QCOMPARE(TestSql::count(admin, QStringLiteral("Receipt")), 1);
+}
+
+void TestSalesPosting::receiptPageWithTheSessionLost_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<int>("account"); // a client's account, or the shared cash account (the waiter's balance)
+    for (const Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
+        QTest::addRow("%s: a client", qPrintable(TestDatabase::backendName(b))) << b << kClient;
+        QTest::addRow("%s: the waiter on cash", qPrintable(TestDatabase::backendName(b))) << b << 1;
+    }
+}
+
+// The receipt page of an account that owes 110.00 is filled after the till's session ended: the balance
+// is not shown as a figure but as not read (in words, no box), a tender works out nothing from it, and
+// F8 Process posts nothing. Once the window's timer has reached the database again the page shows
+// 110.00 by itself, and the receipt is posted once.
+void TestSalesPosting::receiptPageWithTheSessionLost()
+{
+    QFETCH(Backend, backend);
+    QFETCH(int, account);
+    BUILD(t, backend);
+    QSqlDatabase admin;
+    QVERIFY(signInWithAdmin(t, &admin));
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+    utils->setDetails(account);
+    ringUpSale(m_window->VendListView);
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
+        m_window->processInvoice();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    m_window->refreshReceipt(account);
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("110.00"));
+
+    QVERIFY(TestSql::endSession(utils->db(), admin));
+    {
+        ScriptedPrompts prompts; // nothing is asked: the page says it
+        m_window->refreshReceipt(account);
+        m_window->CashAmountEdit->setText(QStringLiteral("110.00"));
+        m_window->amountTenderedChanged();
+        QCOMPARE(prompts.seen().size(), 0);
+    }
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("not read"));
+    QVERIFY2(m_window->CurBalEdit->toolTip().contains(QLatin1String("the connection to the database was lost")),
+             qPrintable(m_window->CurBalEdit->toolTip()));
+    QCOMPARE(m_window->OutBalEdit->text(), QString());
+    QCOMPARE(m_window->ChangeEdit->text(), QString());
+    {
+        // Processed, the page is read first: where the driver has opened the connection again it now
+        // shows the figure to check, else it still cannot; either way nothing is posted.
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"));
+        m_window->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+        const bool read = m_window->CurBalEdit->text() == QLatin1String("110.00");
+        QVERIFY2(read || m_window->CurBalEdit->text() == QLatin1String("not read"),
+                 qPrintable(m_window->CurBalEdit->text()));
+        QCOMPARE(prompts.seen().constLast().text,
+                 read ? QStringLiteral("The balance has been read again: check the amount owing and process again. "
+                                       "Nothing was posted.")
+                      : QStringLiteral("The balance could not be read. Nothing was posted."));
+    }
+    QCOMPARE(TestSql::count(admin, QStringLiteral("Receipt")), 0);
+
+    m_window->rightsTicks = 100;
+    for (int tick = 0; tick < 3 && m_window->CurBalEdit->text() != QLatin1String("110.00"); ++tick)
+        m_window->checkGuiPerms();
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("110.00"));
+    m_window->CashAmountEdit->setText(QStringLiteral("110.00"));
+    m_window->amountTenderedChanged();
+    QCOMPARE(m_window->OutBalEdit->text(), QStringLiteral("0.00"));
+    {
+        ScriptedPrompts prompts;
+        m_window->processReceipt();
+        QCOMPARE(prompts.seen().size(), 0);
+    }
+    QCOMPARE(rows(admin, QStringLiteral("SELECT AccountNumber, Amount*100 FROM Journal WHERE Description='R'")),
+             QStringList{QStringLiteral("%1|-11000").arg(account)});
 }
 
 // The cashier logs in through the keypad and rings up a table's order: two beers from the touch grid

@@ -107,6 +107,8 @@ private Q_SLOTS:
     void chargeRefusedDuringADayEnd();
     void chargeRefusedAfterTheSessionEnded_data();
     void chargeRefusedAfterTheSessionEnded();
+    void balanceUnreadAfterTheSessionLost_data();
+    void balanceUnreadAfterTheSessionLost();
     void chargeRefusedAfterAnotherPayment_data() { TestDatabase::addBackendRows(); }
     void chargeRefusedAfterAnotherPayment();
     void declinedPrintMeanwhile_data();
@@ -764,6 +766,82 @@ void TestSalesSemper::chargeRefusedDuringADayEnd()
 // answers). The hotel refuses. The receipt can no longer be taken back, so a receipt of minus it is
 // posted: BLOGGS owes 103.50 again, the next day-end counts the refused charge out, and the hotel is
 // never asked again.
+void TestSalesSemper::balanceUnreadAfterTheSessionLost_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("processAgain"); // F8 Process pressed while the page has no balance
+    for (const Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "the timer reaches the database").constData()) << b << false;
+        QTest::newRow((n + "processed again first").constData()) << b << true;
+    }
+}
+
+// The till's session ends while the hotel is asked, and the hotel charges 76.50 of the 103.50 owed: the
+// balance that could not be read is never shown as a figure (0.00 where 27.00 is owed), the page says
+// it was not read, no box holds a statement or the driver's words, and a receipt processed meanwhile
+// posts nothing. Once the window's timer has reached the database again, the page shows 27.00.
+void TestSalesSemper::balanceUnreadAfterTheSessionLost()
+{
+    QFETCH(Backend, backend);
+    QFETCH(bool, processAgain);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QString error;
+    QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
+    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("till2"));
+    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
+    QVERIFY(build(t.db()));
+    SignedIn session(t.db());
+    QVERIFY(session.ok);
+
+    FakeSemper server;
+    Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
+    server.script = {kLookupReply, kAccountReply, QStringLiteral("TRUE")};
+    SemperSales* w = m_window;
+    server.onMessage = [&] {
+        if (server.received.size() == 3)
+            QVERIFY(TestSql::endSession(utils->db(), other));
+    };
+    w->refreshReceipt(kClient);
+    w->EFTAmountEdit->setText(QStringLiteral("76.50"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("SemperGui"), choose(QStringLiteral("7,HOUSE BAR")));
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(prompts.seen().size(), 1); // the picker alone: no box of the lost session
+    }
+    QCOMPARE(rows(other, QStringLiteral("SELECT MyNumber, EFTAmount*100 FROM Receipt")), QStringList{"1|7650"});
+    // Where the driver has opened the connection again the balance has been read; else the page says
+    // it was not, and nothing of the page is a figure.
+    const bool unread = w->CurBalEdit->text() != QLatin1String("27.00");
+    if (unread) {
+        QCOMPARE(w->CurBalEdit->text(), QStringLiteral("not read"));
+        QVERIFY(w->CurBalEdit->toolTip().contains(QLatin1String("the connection to the database was lost")));
+        QCOMPARE(w->OutBalEdit->text(), QString());
+        QCOMPARE(w->ChangeEdit->text(), QString());
+    }
+    if (processAgain && unread) {
+        w->CashAmountEdit->setText(QStringLiteral("27.00"));
+        ScriptedPrompts prompts;
+        // What the hotel answered is not in the database yet either: that is said first.
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"),
+                       QStringLiteral("What receipt # 1 came to is not in the database yet: the database cannot be "
+                                      "reached. Nothing was posted; process again once it can."));
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(w->CurBalEdit->text(), QStringLiteral("not read"));
+        QCOMPARE(rows(other, QStringLiteral("SELECT COUNT(*) FROM Receipt")), QStringList{"1"});
+    }
+    w->rightsTicks = 100;
+    for (int tick = 0; tick < 3 && w->CurBalEdit->text() != QLatin1String("27.00"); ++tick)
+        w->checkGuiPerms();
+    QCOMPARE(w->CurBalEdit->text(), QStringLiteral("27.00"));
+    QCOMPARE(w->CurBalEdit->toolTip(), QString());
+    QCOMPARE(utils->getBalBF(kClient, true), 27.0);
+    QCOMPARE(session.exits, QList<int>());
+}
+
 void TestSalesSemper::chargeRefusedAfterTheSessionEnded_data()
 {
     QTest::addColumn<Backend>("backend");
