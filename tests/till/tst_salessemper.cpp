@@ -122,6 +122,9 @@ private Q_SLOTS:
 
 private:
     bool build(const QSqlDatabase& db);
+    // The window with the hotel link on, beside a second connection `other` (another till) that can end
+    // this window's database session.
+    bool buildBesideAnother(const TestDatabase& t, QSqlDatabase* other);
 
     SemperSales* m_window = nullptr;
     std::function<QDateTime()> m_clock;
@@ -135,6 +138,18 @@ bool TestSalesSemper::build(const QSqlDatabase& db)
     m_window->semperTimeout = 2000;
     utils->setDetails(kClient);
     return utils->getAccountNumber() == kClient;
+}
+
+bool TestSalesSemper::buildBesideAnother(const TestDatabase& t, QSqlDatabase* other)
+{
+    QString error;
+    if (!t.openAnother(QStringLiteral("till2"), &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    *other = QSqlDatabase::database(QStringLiteral("till2"));
+    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
+    return build(t.db());
 }
 
 void TestSalesSemper::init()
@@ -786,11 +801,8 @@ void TestSalesSemper::balanceUnreadAfterTheSessionLost()
     QFETCH(Backend, backend);
     QFETCH(bool, processAgain);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
-    QString error;
-    QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
-    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("till2"));
-    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
-    QVERIFY(build(t.db()));
+    QSqlDatabase other;
+    QVERIFY(buildBesideAnother(t, &other));
     SignedIn session(t.db());
     QVERIFY(session.ok);
 
@@ -869,11 +881,8 @@ void TestSalesSemper::chargeRefusedAfterTheSessionEnded()
     QFETCH(QString, charged);
     QFETCH(QString, counted);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
-    QString error;
-    QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
-    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("till2"));
-    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
-    QVERIFY(build(t.db()));
+    QSqlDatabase other;
+    QVERIFY(buildBesideAnother(t, &other));
     // The timer that opens the connection again checks the user's session: hers is this station's.
     SignedIn session(t.db());
     QVERIFY(session.ok);
