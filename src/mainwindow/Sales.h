@@ -281,8 +281,8 @@ public:
     // The balance the receipt page was filled from; a receipt refuses to post once it is no longer
     // what the account owes (another station paid or posted meanwhile).
     double receiptBalanceShown = 0;
-    // Whether the page's balance was read: false while the page says it could not be.
-    bool receiptBalanceRead = true;
+    // How the page's balance was read: anything but Read while the page says it could not be.
+    Utility::BalanceRead receiptBalanceRead = Utility::BalanceRead::Read;
     // The amount the page asks (`CurBalEdit`) and what the tender leaves owing (`OutBalEdit`), kept as
     // the numbers they are: the page works from these, never from what its own fields show.
     double receiptAmountToPay = 0;

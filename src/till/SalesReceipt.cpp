@@ -480,10 +480,10 @@ void Sales::processReceipt()
     }
     // A page whose balance could not be read asks no amount: it is read again first, and the cashier
     // sees the figure before anything is taken.
-    if (!receiptBalanceRead) {
+    if (receiptBalanceRead != Utility::BalanceRead::Read) {
         refreshReceipt();
         Prompt::warning(this, tr("Kelvarin - Receipt"),
-                        receiptBalanceRead
+                        receiptBalanceRead == Utility::BalanceRead::Read
                             ? tr("The balance has been read again: check the amount owing and process again. "
                                  "Nothing was posted.")
                             : tr("The balance could not be read. Nothing was posted."));

@@ -142,7 +142,7 @@ bool Sales::readPageBalance(int account)
         showBalanceUnread(read);
         return false;
     }
-    receiptBalanceRead = true;
+    receiptBalanceRead = Utility::BalanceRead::Read;
     CurBalEdit->setToolTip(QString());
     receiptBalanceShown = bal;
     return true;
@@ -169,7 +169,7 @@ Utility::BalanceRead Sales::balanceToCollect(int account, double* balance)
 // is read again once it has.
 void Sales::showBalanceUnread(Utility::BalanceRead read)
 {
-    receiptBalanceRead = false;
+    receiptBalanceRead = read;
     receiptBalanceShown = 0;
     receiptAmountToPay = 0;
     receiptOutstanding = 0;
@@ -279,7 +279,7 @@ QString Sales::wholeBalanceText() const
 void Sales::amountTenderedChanged()
 {
     // Without the balance there is nothing to work a tender out against.
-    if (!receiptBalanceRead)
+    if (receiptBalanceRead != Utility::BalanceRead::Read)
         return;
     const Tender t = tender();
     // While a tender does not read as a number, no figure is shown as though it were 0; processing
@@ -389,7 +389,7 @@ void Sales::clearReceiptGui()
     ChangeEdit->show();
     ChangeDueLabel->show();
     PayRefEdit->clear();
-    receiptBalanceRead = true;
+    receiptBalanceRead = Utility::BalanceRead::Read;
     CurBalEdit->setToolTip(QString());
     showAmountToPayFigure(0);
     showOutstanding(0);

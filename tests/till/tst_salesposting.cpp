@@ -80,6 +80,8 @@ private Q_SLOTS:
     void printBillRefused();
     void receiptPageWithTheSessionLost_data();
     void receiptPageWithTheSessionLost();
+    void receiptPageBalanceRefused_data() { TestDatabase::addBackendRows(); }
+    void receiptPageBalanceRefused();
     void processWithTheSessionLost_data();
     void processWithTheSessionLost();
     void nothingToPost();
@@ -1255,6 +1257,37 @@ void TestSalesPosting::receiptPageWithTheSessionLost()
     }
     QCOMPARE(rows(admin, QStringLiteral("SELECT AccountNumber, Amount*100 FROM Journal WHERE Description='R'")),
              QStringList{QStringLiteral("%1|-11000").arg(account)});
+}
+
+// A balance the database refuses to give (its journal is gone) is shown once in the database's box, the
+// page says it was not read and shows no figure, and the window's timer does not ask again at every
+// tick: the page is read again when it is filled again.
+void TestSalesPosting::receiptPageBalanceRefused()
+{
+    QFETCH(Backend, backend);
+    BUILD(t, backend);
+    QSqlDatabase admin;
+    QVERIFY(signInWithAdmin(t, &admin));
+    utils->setDetails(kClient);
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE Journal")));
+    if (TestSql::readable(t.db(), QStringLiteral("JournalBalance")))
+        QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE JournalBalance")));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("Journal"));
+        m_window->refreshReceipt(kClient);
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("not read"));
+    QCOMPARE(m_window->CurBalEdit->toolTip(),
+             QStringLiteral("The balance could not be read: the database refused to give it."));
+    QCOMPARE(m_window->OutBalEdit->text(), QString());
+    ScriptedPrompts quiet;
+    m_window->rightsTicks = 100;
+    for (int tick = 0; tick < 3; ++tick)
+        m_window->checkGuiPerms();
+    QCOMPARE(quiet.seen().size(), 0);
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("not read"));
 }
 
 // The cashier logs in through the keypad and rings up a table's order: two beers from the touch grid
