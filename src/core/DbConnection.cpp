@@ -298,6 +298,12 @@ bool answers(const QSqlDatabase& db)
     return q.exec(QStringLiteral("SELECT 1")) && q.next();
 }
 
+bool lostSince(const QString& connectionName, quint64 since)
+{
+    const QString name = connectionName.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : connectionName;
+    return session(name) != since || !answers(QSqlDatabase::database(name, false));
+}
+
 bool applySessionSettings(QSqlDatabase& db, QString* error)
 {
     QStringList statements;

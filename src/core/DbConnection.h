@@ -83,6 +83,12 @@ quint64 session(const QString& connectionName);
 // Whether the connection still answers a trivial statement (a lost session, a server that went away).
 bool answers(const QSqlDatabase& db);
 
+// Whether the registered connection `connectionName` (the default one when empty) has lost the
+// database session it had when session() gave `since`: it no longer answers, or it has been opened
+// again meanwhile (a driver closes a connection whose session ended, and the next user opens it again).
+// Asked without opening it again. What tells a lost connection from a statement the database refused.
+bool lostSince(const QString& connectionName, quint64 since);
+
 // Per-session settings applied after every open: UTF-8 and, for the MySQL family, its own sql_mode,
 // so behaviour never depends on the server's global mode.
 bool applySessionSettings(QSqlDatabase& db, QString* error);

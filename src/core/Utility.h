@@ -61,6 +61,24 @@ public:
     void logAction(const QString& action, const QString& info, const QString& who, char status,
                    QSqlError* failure = nullptr);
     bool showDBError(const QSqlQuery& query) const;
+    // How a read of a balance ended: read, the connection to the database lost, or refused by the
+    // database (its box has been shown, or kept by the HeldFailures hold in force).
+    enum class BalanceRead { Read, Lost, Refused };
+    // The balance of `account` (with its interest, or without) in `*balance`. A balance that could not
+    // be read is no figure: `*balance` is 0 and must not be shown, compared or posted. A lost connection
+    // is said in words (balanceUnreadText()): kept by the hold in force, else in a box when `sayLost`,
+    // else left to the caller (a page that says it in its own place). What says the failure takes a level
+    // of the wait cursor away, as the database-error box does. Given `failure`, nothing is said:
+    // the failure is handed back there for the caller's own words.
+    BalanceRead readBalance(int account, bool withInterest, double* balance, bool sayLost = true,
+                            QSqlError* failure = nullptr);
+    // The words for a balance that could not be read because the connection to the database was lost.
+    static QString balanceUnreadText();
+    // How a read of a balance on `failed` (a query on this connection, begun on its database session
+    // `session`) ended, said as readBalance says it.
+    BalanceRead balanceUnread(const QSqlQuery& failed, quint64 session, bool sayLost);
+    // readBalance's figure, with a balance that could not be read as 0 (after its box): for a look at
+    // the figure alone, never for one that is shown, compared or posted.
     double getBalBF(int account, bool withInterest);
     double getBalBF(int account, int invoice);
     void setDetails(int account);

@@ -55,8 +55,17 @@ bool Utility::showDBError(const QSqlQuery& query) const
     return true;
 }
 
-double Utility::getBalBF(int account, bool withInterest)
+QString Utility::balanceUnreadText()
 {
+    return tr("The balance could not be read: the connection to the database was lost. It is read again once the "
+              "database can be reached.");
+}
+
+Utility::BalanceRead Utility::readBalance(int account, bool withInterest, double* balance, bool sayLost,
+                                          QSqlError* failure)
+{
+    *balance = 0;
+    const quint64 session = DbConnection::session(db());
     Sql::Query q(db());
     QString sql;
     const bool kept = JournalBalance::remembered(q, JournalBalance::Table::Accounts);
@@ -72,13 +81,36 @@ double Utility::getBalBF(int account, bool withInterest)
     if (!Sql::exec(q, sql, {{QStringLiteral("account"), account}})) {
         if (kept)
             JournalBalance::forget(q.driver());
-        showDBError(q);
-        return 0;
+        if (!failure)
+            return balanceUnread(q, session, sayLost);
+        *failure = q.lastError();
+        return DbConnection::lostSince(connectionName, session) ? BalanceRead::Lost : BalanceRead::Refused;
     }
-    if (!q.next() || q.value(0).isNull())
-        return 0;
-    // A sum of minus zero is shown as zero.
-    return q.value(0).toDouble() + 0.0;
+    if (q.next() && !q.value(0).isNull())
+        *balance = q.value(0).toDouble() + 0.0; // a sum of minus zero is shown as zero
+    return BalanceRead::Read;
+}
+
+Utility::BalanceRead Utility::balanceUnread(const QSqlQuery& failed, quint64 session, bool sayLost)
+{
+    if (!DbConnection::lostSince(connectionName, session)) {
+        showDBError(failed);
+        return BalanceRead::Refused;
+    }
+    // As the database-error box does, what says the failure takes a level of the wait cursor away.
+    const bool kept = HeldFailures::keep(balanceUnreadText());
+    if ((kept || sayLost) && QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    if (!kept && sayLost)
+        Prompt::warning(QApplication::activeWindow(), tr("Kelvarin"), balanceUnreadText());
+    return BalanceRead::Lost;
+}
+
+double Utility::getBalBF(int account, bool withInterest)
+{
+    double balance = 0;
+    readBalance(account, withInterest, &balance);
+    return balance;
 }
 
 double Utility::getBalBF(int account, int invoice)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Utility.h"
 #include "mainwindow/SalesGui.h"
 
 #include <QHash>
@@ -268,11 +269,20 @@ public:
     // What a new selection of invoices does to the tender first: zero amounts, the six fields empty.
     void resetTender();
     // What the receipt page collects on `account`: its balance; on the shared cash account the current
-    // waiter's balance there (WaiterAccount: another waiter collects their own).
-    double balanceToCollect(int account);
+    // waiter's balance there (WaiterAccount: another waiter collects their own). A balance that could
+    // not be read is said as Utility::readBalance says it, a lost connection left to the page.
+    Utility::BalanceRead balanceToCollect(int account, double* balance);
+    // Reads the page's balance into receiptBalanceShown; false when it could not be read, and the page
+    // says so (showBalanceUnread).
+    bool readPageBalance(int account);
+    // The receipt page without a figure for a balance that could not be read (`read`): it says so in
+    // words, until a read succeeds.
+    void showBalanceUnread(Utility::BalanceRead read);
     // The balance the receipt page was filled from; a receipt refuses to post once it is no longer
     // what the account owes (another station paid or posted meanwhile).
     double receiptBalanceShown = 0;
+    // How the page's balance was read: anything but Read while the page says it could not be.
+    Utility::BalanceRead receiptBalanceRead = Utility::BalanceRead::Read;
     // The amount the page asks (`CurBalEdit`) and what the tender leaves owing (`OutBalEdit`), kept as
     // the numbers they are: the page works from these, never from what its own fields show.
     double receiptAmountToPay = 0;
@@ -628,6 +638,8 @@ public:
     SemperExchange semperExchange();
     // One exchange, as above; false when it failed, and the failure has been reported then.
     virtual bool semperComms();
+    // The box of a failed exchange: an unusable port by name, otherwise the interface's failure.
+    void showSemperFailure();
     // The charge message of a receipt for `selection`, with the amounts given.
     QString semperChargeMessage(const QString& selection, int receipt, double net, double tax) const;
 

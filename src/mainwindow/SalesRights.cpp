@@ -103,6 +103,10 @@ void Sales::updateGuiControls(bool force)
         databaseReached();
     else if (mayRead)
         databaseUnreachable();
+    // A receipt page whose balance was lost with the connection shows it once the database answers (one
+    // the database refused is read again when the page is filled again, not at every tick).
+    if (reached && receiptBalanceRead == Utility::BalanceRead::Lost && !receiptUnderWay)
+        refreshReceipt();
     // What a lost session kept from being carried out, and what a stopped till left undecided, once the
     // database answers and somebody is there to be asked.
     if (reached && user != kNoone)

@@ -226,7 +226,11 @@ QString Utility::buildInvoice(int invoice, bool reprint, double tendered, double
         return QString();
     }
 
-    const double balance = getBalBF(account, true);
+    double balance = 0;
+    if (readBalance(account, true, &balance) != BalanceRead::Read) {
+        cursor.takenAway();
+        return QString();
+    }
 
     // The lines, current ones and (for a reprint) archived ones. The discount has one decimal on
     // documents, as it always had.

@@ -124,8 +124,16 @@ static ReceiptDocument composeReceipt(Utility& u, int receipt, bool firstPrint, 
         tip = storedTip;
     }
     double outstanding = 0;
-    if (!u.receiptShowsNoBalance(account))
-        outstanding = firstPrint ? u.getBalBF(account, true) - (journalled ? 0 : t.total()) : storedBalance;
+    if (!u.receiptShowsNoBalance(account) && firstPrint) {
+        double balance = 0;
+        if (u.readBalance(account, true, &balance) != Utility::BalanceRead::Read) {
+            out.failed = true;
+            return out;
+        }
+        outstanding = balance - (journalled ? 0 : t.total());
+    } else if (!u.receiptShowsNoBalance(account)) {
+        outstanding = storedBalance;
+    }
 
     out.email = firstPrint ? clientEmail : storedEmail;
     out.emailAttr = u.escapeXML(out.email, false);

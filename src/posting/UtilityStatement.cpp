@@ -265,8 +265,14 @@ void Utility::mailStatements()
             accounts << q.value(0).toInt();
     }
     for (const int account : accounts) {
-        // Compared in cents: a balance of exactly 1.00 stays out whatever the sum's last bits.
-        if (Money::cents(getBalBF(account, true)) <= 100)
+        // Compared in cents: a balance of exactly 1.00 stays out whatever the sum's last bits. A balance
+        // that could not be read ends the run there (its box said why).
+        double balance = 0;
+        if (readBalance(account, true, &balance) != BalanceRead::Read) {
+            endRun();
+            return;
+        }
+        if (Money::cents(balance) <= 100)
             continue;
         setDetails(account);
         processStatement(runMode);

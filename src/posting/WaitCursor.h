@@ -32,6 +32,9 @@ public:
         return reported;
     }
 
+    // A failure said by a box of its own (Utility::readBalance) took this guard's level away.
+    void takenAway() { m_set = false; }
+
     // Gives the cursor back now (a preview runs without it); set() takes it again.
     void release()
     {

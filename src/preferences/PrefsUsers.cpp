@@ -3,6 +3,7 @@
 // once, not by "OK".
 #include "preferences/Prefs.h"
 
+#include "core/DbConnection.h"
 #include "core/FieldCheck.h"
 #include "core/LoginCode.h"
 #include "core/Prompt.h"
@@ -58,14 +59,31 @@ QString touchKey(const QString& name)
     return QStringLiteral("/Personal/VendPage/") + name;
 }
 
+// What a lost session keeps from a command: the database session the command began on, and in words
+// what was not kept when that session is lost (the driver's words and the statement would not say).
+struct Loss {
+    quint64 session = 0;
+    QString text;
+};
+
+// A statement of the tab that failed: a lost session in the words of `loss`, any other failure in the
+// database's box.
+void showFailure(Prefs* dialog, const QString& title, const QSqlQuery& failed, const Loss& loss)
+{
+    if (DbConnection::lostSince(utils->connectionName, loss.session))
+        Prompt::warning(dialog, title, loss.text);
+    else
+        utils->showDBError(failed);
+}
+
 // A login code is one person's (the UNIQUE key on Personel.Code): a code another person has is
 // refused in words, since the database's own refusal shows the statement and, on MariaDB, the code's
 // hash. Asked before the statement that stores `codeHash` for `name`, and again once that statement
 // has failed (`failed`): another back office may have given the code away in between, and the key
-// refused this one. True when nothing more may be done: the code was refused, or the database's error
-// was shown.
+// refused this one. True when nothing more may be done: the code was refused, or the failure was shown
+// (`loss` for a lost session).
 bool codeRefused(Prefs* dialog, const QString& title, const QString& codeHash, const QString& name,
-                 const QSqlQuery* failed = nullptr)
+                 const Loss& loss, const QSqlQuery* failed = nullptr)
 {
     bool inUse = false;
     QSqlQuery q(utils->db());
@@ -76,7 +94,7 @@ bool codeRefused(Prefs* dialog, const QString& title, const QString& codeHash, c
     }
     if (!failed && read)
         return false;
-    utils->showDBError(failed ? *failed : q);
+    showFailure(dialog, title, failed ? *failed : q, loss);
     return true;
 }
 
@@ -143,14 +161,22 @@ void Prefs::updateUser()
                                &commission, false, true}}))
         return;
     const QString codeHash = code.isEmpty() ? QString() : LoginCode::hash(code);
-    if (codeRefused(this, title, codeHash, name))
+    const Loss lost = {
+        DbConnection::session(utils->db()),
+        codeHash.isEmpty()
+            ? tr("The connection to the database was lost: the changes to %1 were not kept. Update again once "
+                 "the database can be reached.")
+                  .arg(name)
+            : tr("The connection to the database was lost: the login code of %1 was not kept. Type it again "
+                 "and update once the database can be reached.")
+                  .arg(name)};
+    if (codeRefused(this, title, codeHash, name, lost))
         return;
-    utils->logAction(QStringLiteral("Personel"), tr("User %1 updated").arg(name), QString(), '0');
 
     QSqlQuery q(utils->db());
     int account = 0;
     if (!PrefsData::accountNumber(q, CashAccComboBox->currentText(), &account)) {
-        utils->showDBError(q);
+        showFailure(this, title, q, lost);
         return;
     }
     QVariantMap row;
@@ -161,9 +187,31 @@ void Prefs::updateUser()
         row.insert(column, box->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
     row.insert(QStringLiteral("CashAcc"), account);
     if (!PrefsData::writeUser(q, name, row, codeHash)) {
-        codeRefused(this, title, codeHash, name, &q);
+        codeRefused(this, title, codeHash, name, lost, &q);
         return;
     }
+    // No row written: the person was removed at another back office since the list was read (MySQL
+    // counts only rows that changed, so a row written with its own values is looked for).
+    if (q.numRowsAffected() < 1) {
+        QVariantMap still;
+        if (!PrefsData::readUser(q, name, &still)) {
+            showFailure(this, title, q, lost);
+            return;
+        }
+        if (still.isEmpty()) {
+            Prompt::warning(this, title,
+                            codeHash.isEmpty()
+                                ? tr("%1 is no longer a user: another back office removed them meanwhile. Nothing "
+                                     "was stored.")
+                                      .arg(name)
+                                : tr("%1 is no longer a user: another back office removed them meanwhile. The login "
+                                     "code was not stored.")
+                                      .arg(name));
+            reloadData();
+            return;
+        }
+    }
+    utils->logAction(QStringLiteral("Personel"), tr("User %1 updated").arg(name), QString(), '0');
 
     const QString stored = Settings::text(styleKey(name), QString());
     if (stored != StyleComboBox->currentText()) {
@@ -264,11 +312,15 @@ void Prefs::newUser()
         return;
     }
     const QString codeHash = LoginCode::hash(answers.at(2));
-    if (codeRefused(this, tr("New User"), codeHash, answers.at(0)))
+    const Loss lost = {DbConnection::session(utils->db()),
+                       tr("The connection to the database was lost: %1 was not added. Add the user again once the "
+                          "database can be reached.")
+                           .arg(answers.at(0))};
+    if (codeRefused(this, tr("New User"), codeHash, answers.at(0), lost))
         return;
     utils->logAction(QStringLiteral("Personel"), tr("New user %1 added to system").arg(answers.at(0)), QString(), '0');
     if (!PrefsData::addUser(q, answers.at(0), answers.at(1), codeHash)) {
-        codeRefused(this, tr("New User"), codeHash, answers.at(0), &q);
+        codeRefused(this, tr("New User"), codeHash, answers.at(0), lost, &q);
         return;
     }
     reloadData();

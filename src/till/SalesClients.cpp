@@ -189,14 +189,20 @@ bool Sales::fillInDetails(const QString& condition, const Sql::Bindings& values,
 
         clearReceiptGui();
         const int receiptPage = TabWidget2->indexOf(tab_4);
-        if (utils->getBalBF(row.account, true) <= 0.005) {
+        // A balance that could not be read may be owed: the receipt page says it was not read.
+        double owing = 0;
+        const Utility::BalanceRead read = utils->readBalance(row.account, true, &owing, false);
+        if (read == Utility::BalanceRead::Read && owing <= 0.005) {
             TabWidget2->setTabText(receiptPage, tr("&Receipt"));
             TabWidget2->setTabIcon(receiptPage, QIcon());
             TabWidget2->setCurrentWidget(tab);
         } else {
             TabWidget2->setTabText(receiptPage, tr("F10 Receipt"));
             TabWidget2->setTabIcon(receiptPage, QIcon(badPicture()));
-            refreshReceipt(row.account);
+            if (read == Utility::BalanceRead::Read)
+                refreshReceipt(row.account);
+            else
+                showBalanceUnread(read);
             QApplication::beep();
         }
 

@@ -4,6 +4,7 @@
 // "F7 Order", quotes and refunds set their own till mode around the same posting.
 #include "mainwindow/Sales.h"
 
+#include "core/DbConnection.h"
 #include "core/HeldFailures.h"
 #include "core/Platform.h"
 #include "core/Prompt.h"
@@ -69,6 +70,7 @@ void Sales::processInvoice()
         && !waiterChosen(tr("Kelvarin - Print Bill")))
         return;
     HeldFailures failures;
+    const quint64 session = DbConnection::session(utils->db());
     printingBill = true;
     saleFollowsOrder = true;
     Pass pass = orderPass();
@@ -81,9 +83,12 @@ void Sales::processInvoice()
     printingBill = false;
     if (!failures.any())
         return;
+    // Waiting for the database helps only where it could not be reached: a refusal (a full disk, a
+    // counter at its end) refuses the sale again.
     const QString outcome =
-        pass == Pass::Posted
-            ? tr("The sale was posted.")
+        pass == Pass::Posted ? tr("The sale was posted.")
+        : !DbConnection::lostSince(utils->connectionName, session)
+            ? tr("The sale was not posted: the database refused it, for the reason above.")
             : tr("The sale was not posted. F8 Print Bill posts it once the database can be reached again.");
     const QString reason = failures.text();
     Prompt::warning(this, tr("Kelvarin - Print Bill"),

@@ -133,7 +133,11 @@ bool Sales::findInvoice()
         return false;
     AccEdit->setText(QString::number(account));
     stickyClientSearch(true, true);
-    const double balance = utils->getBalBF(account, true);
+    double balance = 0;
+    if (utils->readBalance(account, true, &balance) != Utility::BalanceRead::Read) {
+        statusBar()->clearMessage();
+        return false;
+    }
 
     if (balance <= 0.005 && touch) {
         utils->setDetails(-1);

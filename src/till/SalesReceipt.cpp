@@ -188,7 +188,12 @@ bool Sales::counterReceipt(QSqlQuery& q, int receipt, int account, int* drawn, Q
     QString owner;
     if (!WaiterAccount::receiptWaiter(q, receipt, &owner))
         return failed(q.lastError());
-    const double owed = utils->receiptShowsNoBalance(account) ? 0.0 : toCents(utils->getBalBF(account, true) + total);
+    const bool noBalance = utils->receiptShowsNoBalance(account);
+    double balance = 0;
+    QSqlError unread;
+    if (!noBalance && utils->readBalance(account, true, &balance, false, &unread) != Utility::BalanceRead::Read)
+        return failed(unread);
+    const double owed = noBalance ? 0.0 : toCents(balance + total);
     values.append({{QStringLiteral("date"), Sql::timeText(Platform::now())},
                    {QStringLiteral("account"), account},
                    {QStringLiteral("payRef"), tr("Refused charge of receipt # %1").arg(receipt).toUpper().left(64)},
@@ -473,6 +478,17 @@ void Sales::processReceipt()
             return;
         }
     }
+    // A page whose balance could not be read asks no amount: it is read again first, and the cashier
+    // sees the figure before anything is taken.
+    if (receiptBalanceRead != Utility::BalanceRead::Read) {
+        refreshReceipt();
+        Prompt::warning(this, tr("Kelvarin - Receipt"),
+                        receiptBalanceRead == Utility::BalanceRead::Read
+                            ? tr("The balance has been read again: check the amount owing and process again. "
+                                 "Nothing was posted.")
+                            : tr("The balance could not be read. Nothing was posted."));
+        return;
+    }
     std::optional<WaitCursor> cursor(std::in_place);
     // Until the receipt is posted, what the database refuses is held and said in one box in words at the
     // end, with whether the receipt was posted: a lost session fails every step after the first.
@@ -532,9 +548,9 @@ void Sales::processReceipt()
 
     const bool keepCredit = checkBox4->isChecked();
     const bool shared = account == utils->getCashAccountNumber();
-    const double due = balanceToCollect(account);
+    double due = 0;
     // A balance that could not be read ends the receipt here, nothing posted.
-    if (beforePosting->any())
+    if (balanceToCollect(account, &due) != Utility::BalanceRead::Read || beforePosting->any())
         return;
     // Nothing owed and nothing tendered makes no receipt. On the shared cash account the waiter's
     // sales and refunds that come to nothing are settled against each other instead.
@@ -715,7 +731,13 @@ void Sales::processReceipt()
                 break;
             }
         }
-        const double owed = shared ? waiter.balance : utils->getBalBF(account, true);
+        double owed = waiter.balance;
+        if (!shared && utils->readBalance(account, true, &owed) != Utility::BalanceRead::Read) {
+            // Said by the hold of the receipt's failures.
+            transaction.rollback();
+            cursor.reset();
+            return;
+        }
         if (qAbs(owed - receiptBalanceShown) >= kCent) {
             transaction.rollback();
             stale = true;

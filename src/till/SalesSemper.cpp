@@ -99,6 +99,25 @@ void Sales::closeConnection()
         socketClosed();
 }
 
+namespace {
+
+int semperPort()
+{
+    return Settings::number(QStringLiteral("/Global/Semper/Port"), 1600);
+}
+
+// Why the Semper port `port` cannot be used, in words; empty for a port the system numbers (1 to 65535).
+QString unusablePortText(int port)
+{
+    if (port >= 1 && port <= 65535)
+        return QString();
+    return Sales::tr("The Semper Interface port %1 cannot be reached: a port is numbered from 1 to 65535. Set the "
+                     "Semper Port in Preferences, on the Misc tab.")
+        .arg(port);
+}
+
+} // namespace
+
 Sales::SemperExchange Sales::semperExchange()
 {
     if (semperMessage.isEmpty() || !semperSocket)
@@ -107,13 +126,11 @@ Sales::SemperExchange Sales::semperExchange()
     // The Port box takes up to 99999, as the hotel interface always allowed, but the system numbers its
     // ports 1 to 65535: a number outside them, cut to fit, would reach another port. Such a message is
     // not sent, as to a server that refused it.
-    const int port = Settings::number(QStringLiteral("/Global/Semper/Port"), 1600);
-    if (port < 1 || port > 65535) {
+    const int port = semperPort();
+    if (!unusablePortText(port).isEmpty()) {
         semperMessage.clear();
         semperFailed = true;
-        statusBar()->showMessage(tr("The Semper Interface port %1 cannot be reached: a port is numbered from 1 to "
-                                    "65535. Set the Semper Port in Preferences, on the Misc tab.")
-                                     .arg(port));
+        statusBar()->showMessage(unusablePortText(port));
         return SemperExchange::NotSent;
     }
 
@@ -158,8 +175,16 @@ bool Sales::semperComms()
 {
     if (semperExchange() == SemperExchange::Answered)
         return true;
-    Prompt::critical(this, tr("Kelvarin"), tr("Semper Interface failure, please contact support"));
+    showSemperFailure();
     return false;
+}
+
+// The box of an exchange that failed: the port by name where it is one the system cannot reach (no
+// support call needed for that), otherwise the hotel interface's failure.
+void Sales::showSemperFailure()
+{
+    const QString port = unusablePortText(semperPort());
+    Prompt::critical(this, tr("Kelvarin"), port.isEmpty() ? tr("Semper Interface failure, please contact support") : port);
 }
 
 bool Sales::semperGuestLookup()
@@ -167,9 +192,11 @@ bool Sales::semperGuestLookup()
     semperSelection.clear();
     semperReply.clear();
     semperMessage = QStringLiteral("<GST><EOF>");
-    semperComms();
-    semperMessage = QStringLiteral("<ACC><EOF>");
-    semperComms();
+    // A port that cannot be used is named once: the accounts would find it as the guests did.
+    if (semperComms() || unusablePortText(semperPort()).isEmpty()) {
+        semperMessage = QStringLiteral("<ACC><EOF>");
+        semperComms();
+    }
 
     QString selection;
     if (!semperReply.isEmpty()) {
@@ -223,7 +250,7 @@ Sales::HotelCharge Sales::semperCharge(int receipt, double total, double tax1, d
     // happens to hold "FALSE" does not.
     const QString answer = exchange == SemperExchange::Answered ? semperReply.mid(start) : QString();
     if (exchange == SemperExchange::NotSent || answer.contains(QLatin1String("FALSE"))) {
-        Prompt::critical(this, tr("Kelvarin"), tr("Semper Interface failure, please contact support"));
+        showSemperFailure();
         return exchange == SemperExchange::NotSent ? HotelCharge::NotCharged : HotelCharge::Refused;
     }
     // The charge went out and no word came back (the time-out passed, or the connection ended, broken

@@ -3,6 +3,7 @@
 // every keystroke.
 #include "mainwindow/Sales.h"
 
+#include "core/DbConnection.h"
 #include "core/Money.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
@@ -58,8 +59,9 @@ void Sales::refreshReceipt(int account)
     PayListView->clear();
     if (hadSelection)
         resetTender();
-    const double bal = balanceToCollect(account);
-    receiptBalanceShown = bal;
+    if (!readPageBalance(account))
+        return;
+    const double bal = receiptBalanceShown;
     showAmountToPayFigure(bal);
 
     // Nothing owing (or a credit) and no credit to keep: the balance itself is the tender, written as
@@ -128,20 +130,58 @@ void Sales::payInvChanged()
 
 void Sales::payInvChanged(int account)
 {
-    receiptBalanceShown = balanceToCollect(account);
-    showAmountToPay(receiptBalanceShown);
+    if (readPageBalance(account))
+        showAmountToPay(receiptBalanceShown);
 }
 
-double Sales::balanceToCollect(int account)
+bool Sales::readPageBalance(int account)
+{
+    double bal = 0;
+    const Utility::BalanceRead read = balanceToCollect(account, &bal);
+    if (read != Utility::BalanceRead::Read) {
+        showBalanceUnread(read);
+        return false;
+    }
+    receiptBalanceRead = Utility::BalanceRead::Read;
+    CurBalEdit->setToolTip(QString());
+    receiptBalanceShown = bal;
+    return true;
+}
+
+Utility::BalanceRead Sales::balanceToCollect(int account, double* balance)
 {
     if (account == -1 || account != utils->getCashAccountNumber())
-        return utils->getBalBF(account, true);
+        return utils->readBalance(account, true, balance, false);
+    *balance = 0;
     const QString waiter = utils->getWaiter();
-    double balance = 0;
+    if (waiter.isEmpty())
+        return Utility::BalanceRead::Read;
+    const quint64 session = DbConnection::session(utils->db());
     Sql::Query q(utils->db());
-    if (!waiter.isEmpty() && !WaiterAccount::balance(q, account, waiter, &balance))
-        utils->showDBError(q);
-    return balance;
+    if (WaiterAccount::balance(q, account, waiter, balance))
+        return Utility::BalanceRead::Read;
+    *balance = 0;
+    return utils->balanceUnread(q, session, false);
+}
+
+// No figure stands where the balance belongs: the amount to pay says it was not read, and what the
+// tender leaves and the change are empty. A lost connection is the window's to reach again; the page
+// is read again once it has.
+void Sales::showBalanceUnread(Utility::BalanceRead read)
+{
+    receiptBalanceRead = read;
+    receiptBalanceShown = 0;
+    receiptAmountToPay = 0;
+    receiptOutstanding = 0;
+    setTenderLowest(0);
+    CurBalEdit->setText(tr("not read"));
+    CurBalEdit->setToolTip(read == Utility::BalanceRead::Lost
+                               ? Utility::balanceUnreadText()
+                               : tr("The balance could not be read: the database refused to give it."));
+    OutBalEdit->clear();
+    ChangeEdit->clear();
+    if (read == Utility::BalanceRead::Lost)
+        databaseUnreachable();
 }
 
 void Sales::showAmountToPay(double bal)
@@ -238,6 +278,9 @@ QString Sales::wholeBalanceText() const
 
 void Sales::amountTenderedChanged()
 {
+    // Without the balance there is nothing to work a tender out against.
+    if (receiptBalanceRead != Utility::BalanceRead::Read)
+        return;
     const Tender t = tender();
     // While a tender does not read as a number, no figure is shown as though it were 0; processing
     // the receipt says which field it is.
@@ -346,6 +389,8 @@ void Sales::clearReceiptGui()
     ChangeEdit->show();
     ChangeDueLabel->show();
     PayRefEdit->clear();
+    receiptBalanceRead = Utility::BalanceRead::Read;
+    CurBalEdit->setToolTip(QString());
     showAmountToPayFigure(0);
     showOutstanding(0);
     ChangeEdit->setText(utils->numStr(0, 2));

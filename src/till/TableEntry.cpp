@@ -265,7 +265,10 @@ void TableEntry::init()
         q.finish();
         const bool table = Utility::isTableName(name);
         QString pictureName;
-        if (utils->getBalBF(account, true) > kOwing)
+        double balance = 0;
+        if (utils->readBalance(account, true, &balance) != Utility::BalanceRead::Read)
+            return; // said by the read; a table is not shown as free or settled on a guess
+        if (balance > kOwing)
             pictureName = table ? QStringLiteral("red_table") : QStringLiteral("red_room");
         else if (table)
             pictureName = QStringLiteral("table");
@@ -306,7 +309,10 @@ void TableEntry::newTable()
         if (pending.contains(account))
             continue;
         const bool table = Utility::isTableName(name);
-        if (utils->getBalBF(account, true) <= kOwing)
+        double balance = 0;
+        if (utils->readBalance(account, true, &balance) != Utility::BalanceRead::Read)
+            return; // said by the read; a table is not shown as free on a guess
+        if (balance <= kOwing)
             addIcon(name, table ? QStringLiteral("table") : QStringLiteral("room"), 20);
         else if (!table)
             addIcon(name, QStringLiteral("red_room"), 20);
@@ -341,7 +347,10 @@ void TableEntry::payBill()
     q.finish();
 
     for (const Row& row : std::as_const(accounts)) {
-        if (utils->getBalBF(row.account, true) < kPayable)
+        double balance = 0;
+        if (utils->readBalance(row.account, true, &balance) != Utility::BalanceRead::Read)
+            return; // said by the read
+        if (balance < kPayable)
             continue;
         const bool table = Utility::isTableName(row.name);
         QString pictureName = table ? QStringLiteral("table") : QStringLiteral("room");

@@ -678,10 +678,14 @@ void TestPosting::interruptedPosting()
     QVERIFY(ddl(t.db(), QStringLiteral("DROP TABLE ") + table));
 
     ScriptedPrompts prompts;
-    if (table == QLatin1String("Journal")) // the balance on the document cannot be read either
+    // Without the Journal the balance on the document cannot be read either: no document is made with
+    // a balance it could not read, and nothing is printed or posted.
+    if (table == QLatin1String("Journal")) {
         prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("FROM Journal"));
-    prompts.expectDialog(QStringLiteral("DocPrintGui"), ::press(QStringLiteral("pushButton2")));
-    prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("INSERT INTO ") + table);
+    } else {
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), ::press(QStringLiteral("pushButton2")));
+        prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("INSERT INTO ") + table);
+    }
     QCOMPARE(utils->processInvoice(invoice, false, nullptr, nullptr, nullptr, false), 0);
     QCOMPARE(prompts.pending(), 0);
 

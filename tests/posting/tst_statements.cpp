@@ -56,6 +56,8 @@ private Q_SLOTS:
 
     void statementRun_data() { TestDatabase::addBackendRows(); }
     void statementRun();
+    void statementRunStopsAtAnUnreadBalance_data() { TestDatabase::addBackendRows(); }
+    void statementRunStopsAtAnUnreadBalance();
     void statementRunMailsThroughServer_data() { TestDatabase::addBackendRows(); }
     void statementRunMailsThroughServer();
 
@@ -679,6 +681,25 @@ void TestStatements::statementRun()
         log << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), Sql::code(q.value(3))}
                    .join(QLatin1Char('|'));
     QCOMPARE(log, QStringList{QStringLiteral("MAIL STATEMENTS|PREVIEW|SAM : TILL1|0")});
+}
+
+// A run whose balances cannot be read (the journal is gone) says so once and ends there: no statement is
+// made from a balance it could not read, and the run does not report "Operation completed".
+void TestStatements::statementRunStopsAtAnUnreadBalance()
+{
+    QFETCH(Backend, backend);
+    PREPARE(t, backend, 0, 90);
+    QVERIFY(addRunClients(t.db(), QStringLiteral("run.test")));
+    QVERIFY(ddl(t.db(), QStringLiteral("DROP TABLE Journal")));
+    if (TestSql::readable(t.db(), QStringLiteral("JournalBalance")))
+        QVERIFY(ddl(t.db(), QStringLiteral("DROP TABLE JournalBalance")));
+
+    ScriptedPrompts prompts;
+    expectRunStart(prompts, QStringLiteral("Pre&view"));
+    prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("Journal"));
+    utils->mailStatements();
+    QCOMPARE(prompts.pending(), 0);
+    QCOMPARE(prompts.seen().size(), 3);
 }
 
 // The e-mail run through a real mail server: one message to each client who owes more than 1.00 and

@@ -5,6 +5,7 @@
 #include "TestMain.h"
 #include "TestSql.h"
 
+#include "core/DbConnection.h"
 #include "core/LoginCode.h"
 #include "core/Platform.h"
 #include "core/Settings.h"
@@ -108,6 +109,8 @@ private Q_SLOTS:
     void codeTypedAfterRefusal();
     void loginCodeTakenMeanwhile_data();
     void loginCodeTakenMeanwhile();
+    void updateConfirmsWhatWasStored_data();
+    void updateConfirmsWhatWasStored();
 
 private:
     QTemporaryDir m_install;
@@ -606,6 +609,102 @@ void TestPrefsUsers::loginCodeTakenMeanwhile()
     }
     QCOMPARE(whoLogsIn(t.db(), QStringLiteral("5150")), person);
     QCOMPARE(whoLogsIn(t.db(), QStringLiteral("AB125150")), QString());
+}
+
+void TestPrefsUsers::updateConfirmsWhatWasStored_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("meanwhile"); // nothing, "removed" at another back office, the session "lost"
+    QTest::addColumn<QString>("code");      // typed in the Code field; empty: the code is left as it is
+    for (const Backend backend : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QString name = TestDatabase::backendName(backend);
+        QTest::addRow("%s: stored", qPrintable(name)) << backend << QString() << QStringLiteral("8642");
+        QTest::addRow("%s: removed, a code typed", qPrintable(name))
+            << backend << QStringLiteral("removed") << QStringLiteral("8642");
+        QTest::addRow("%s: removed, rights only", qPrintable(name)) << backend << QStringLiteral("removed") << QString();
+        if (backend == Backend::Sqlite)
+            continue;
+        QTest::addRow("%s: session lost, a code typed", qPrintable(name))
+            << backend << QStringLiteral("lost") << QStringLiteral("8642");
+        QTest::addRow("%s: session lost, rights only", qPrintable(name))
+            << backend << QStringLiteral("lost") << QString();
+    }
+}
+
+// Update confirms a login code only when its row was written. A person removed at another back office
+// since the list was read is named as gone, with nothing stored and no code confirmed; a lost session is
+// named as such, with what was not kept, never as a statement or the driver's words. Once the database
+// can be reached again, the code typed again is stored and confirmed.
+void TestPrefsUsers::updateConfirmsWhatWasStored()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, code);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    const QString person = QStringLiteral("Sámi Øst-Ängström");
+    QVERIFY(addUser(t.db(), person, QStringLiteral("1357")));
+    QVERIFY(t.openAnother(QStringLiteral("other")));
+    const auto closeOther = qScopeGuard([] { QSqlDatabase::removeDatabase(QStringLiteral("other")); });
+    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("other"));
+    PrefsFixture::start(m_install.path());
+    Prefs dialog;
+    QVERIFY(select(dialog, person));
+    dialog.CheckBox4->setChecked(true); // the Backup right
+    QTest::keyClicks(dialog.LineEdit31, code);
+
+    const QString title = QStringLiteral("Kelvarin - Preferences");
+    const QString what = QStringLiteral("SELECT Code, Backup FROM Personel WHERE Name=:n");
+    const Sql::Bindings whose = {{QStringLiteral("n"), person}};
+    const QStringList before = rows(other, what, whose);
+    {
+        ScriptedPrompts prompts;
+        if (meanwhile.isEmpty()) {
+            prompts.expect(Prompt::Kind::Information, title, codeChanged(person));
+        } else if (meanwhile == QLatin1String("removed")) {
+            QVERIFY(exec(other, QStringLiteral("DELETE FROM Personel WHERE Name=:n"), whose));
+            prompts.expect(Prompt::Kind::Warning, title,
+                           code.isEmpty() ? person + QStringLiteral(" is no longer a user: another back office removed "
+                                                                    "them meanwhile. Nothing was stored.")
+                                          : person + QStringLiteral(" is no longer a user: another back office removed "
+                                                                    "them meanwhile. The login code was not stored."));
+        } else {
+            QVERIFY(TestSql::endSession(utils->db(), other));
+            prompts.expect(Prompt::Kind::Warning, title,
+                           code.isEmpty()
+                               ? QStringLiteral("The connection to the database was lost: the changes to %1 were not "
+                                                "kept. Update again once the database can be reached.")
+                                     .arg(person)
+                               : QStringLiteral("The connection to the database was lost: the login code of %1 was not "
+                                                "kept. Type it again and update once the database can be reached.")
+                                     .arg(person));
+        }
+        dialog.PushButton15->click();
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(prompts.seen().size(), 1);
+    }
+    QCOMPARE(dialog.LineEdit31->text(), QString());
+    if (meanwhile.isEmpty()) {
+        QCOMPARE(rows(other, what, whose), QStringList{LoginCode::hash(code) + QStringLiteral("|Y")});
+        QCOMPARE(whoLogsIn(t.db(), code), person);
+        return;
+    }
+    if (meanwhile == QLatin1String("removed")) {
+        QCOMPARE(rows(other, what, whose), QStringList());
+        QVERIFY(dialog.ListBox1->findItems(person, Qt::MatchExactly).isEmpty());
+        QCOMPARE(actionLog(other).filter(QStringLiteral("PERSONEL|")), QStringList());
+        return;
+    }
+    QCOMPARE(rows(other, what, whose), before);
+    QSqlDatabase db = utils->db();
+    QVERIFY(DbConnection::reopen(db, nullptr));
+    QTest::keyClicks(dialog.LineEdit31, QStringLiteral("8642"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, title, codeChanged(person));
+        dialog.PushButton15->click();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(rows(other, what, whose), QStringList{LoginCode::hash(QStringLiteral("8642")) + QStringLiteral("|Y")});
 }
 
 KELVARIN_TEST_MAIN(TestPrefsUsers)

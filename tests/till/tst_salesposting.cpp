@@ -76,6 +76,12 @@ private Q_SLOTS:
     void failedPostingWritesNothing();
     void printBillWithTheSessionLost_data();
     void printBillWithTheSessionLost();
+    void printBillRefused_data();
+    void printBillRefused();
+    void receiptPageWithTheSessionLost_data();
+    void receiptPageWithTheSessionLost();
+    void receiptPageBalanceRefused_data() { TestDatabase::addBackendRows(); }
+    void receiptPageBalanceRefused();
     void processWithTheSessionLost_data();
     void processWithTheSessionLost();
     void nothingToPost();
@@ -1079,6 +1085,49 @@ void TestSalesPosting::printBillWithTheSessionLost()
     QCOMPARE(m_window->VendListView->topLevelItemCount(), 0);
 }
 
+void TestSalesPosting::printBillRefused_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("cause");
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql})
+        QTest::addRow("%s: a table gone", qPrintable(TestDatabase::backendName(b))) << b << QStringLiteral("table");
+    // The bill's lines are numbered up to the key's top: the second line finds no number.
+    QTest::newRow("MariaDB: the lines' counter at its end") << Backend::MariaDb << QStringLiteral("counter");
+    QTest::newRow("PostgreSQL: the lines' counter at its end") << Backend::PostgreSql << QStringLiteral("counter");
+}
+
+// "F8 Print Bill" that the database refuses while it can be reached: the box gives the reason in words
+// and says the sale was not posted, without the promise that it posts once the database can be reached
+// again (it could be reached). Nothing is posted.
+void TestSalesPosting::printBillRefused()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, cause);
+    BUILD(t, backend);
+    if (cause == QLatin1String("table")) {
+        QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE Returns")));
+    } else if (backend == Backend::MariaDb) {
+        QVERIFY(TestSql::ddl(t.db(), QStringLiteral("ALTER TABLE InvoiceItem AUTO_INCREMENT=4294967295")));
+    } else {
+        const QString sequence = Sql::sequenceName(QStringLiteral("InvoiceItem"));
+        QVERIFY(exec(t.db(), QStringLiteral("SELECT setval('%1', 40)").arg(sequence)));
+        QVERIFY(TestSql::ddl(t.db(), QStringLiteral("ALTER SEQUENCE %1 MAXVALUE 41").arg(sequence)));
+    }
+    utils->setDetails(kClient);
+    ringUpSale(m_window->VendListView);
+    ScriptedPrompts prompts;
+    prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Print Bill"))
+        .textContains(QStringLiteral("\n\nThe sale was not posted: the database refused it, for the reason above."));
+    m_window->processInvoice();
+    QCOMPARE(prompts.pending(), 0);
+    const QString text = prompts.seen().constLast().text;
+    QVERIFY2(!text.contains(QLatin1String("reached again")) && !text.startsWith(QLatin1Char('\n'))
+                 && !text.contains(QLatin1String("INSERT")) && !text.contains(QLatin1String("SELECT")),
+             qPrintable(text));
+    QCOMPARE(journal(t.db()), QStringList());
+    QCOMPARE(invoices(t.db()), QStringList());
+}
+
 void TestSalesPosting::processWithTheSessionLost_data()
 {
     QTest::addColumn<Backend>("backend");
@@ -1129,6 +1178,116 @@ void TestSalesPosting::processWithTheSessionLost()
     }
     QCOMPARE(rows(admin, QStringLiteral("SELECT Description, Amount FROM Journal WHERE Description='R'")).size(), 1);
     QCOMPARE(TestSql::count(admin, QStringLiteral("Receipt")), 1);
+}
+
+void TestSalesPosting::receiptPageWithTheSessionLost_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<int>("account"); // a client's account, or the shared cash account (the waiter's balance)
+    for (const Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
+        QTest::addRow("%s: a client", qPrintable(TestDatabase::backendName(b))) << b << kClient;
+        QTest::addRow("%s: the waiter on cash", qPrintable(TestDatabase::backendName(b))) << b << 1;
+    }
+}
+
+// The receipt page of an account that owes 110.00 is filled after the till's session ended: the balance
+// is not shown as a figure but as not read (in words, no box), a tender works out nothing from it, and
+// F8 Process posts nothing. Once the window's timer has reached the database again the page shows
+// 110.00 by itself, and the receipt is posted once.
+void TestSalesPosting::receiptPageWithTheSessionLost()
+{
+    QFETCH(Backend, backend);
+    QFETCH(int, account);
+    BUILD(t, backend);
+    QSqlDatabase admin;
+    QVERIFY(signInWithAdmin(t, &admin));
+    Settings::write(QStringLiteral("/Global/PrintReceipt"), false);
+    utils->setDetails(account);
+    ringUpSale(m_window->VendListView);
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("DocPrintGui"), press(kProcess));
+        m_window->processInvoice();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    m_window->refreshReceipt(account);
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("110.00"));
+
+    QVERIFY(TestSql::endSession(utils->db(), admin));
+    {
+        ScriptedPrompts prompts; // nothing is asked: the page says it
+        m_window->refreshReceipt(account);
+        m_window->CashAmountEdit->setText(QStringLiteral("110.00"));
+        m_window->amountTenderedChanged();
+        QCOMPARE(prompts.seen().size(), 0);
+    }
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("not read"));
+    QVERIFY2(m_window->CurBalEdit->toolTip().contains(QLatin1String("the connection to the database was lost")),
+             qPrintable(m_window->CurBalEdit->toolTip()));
+    QCOMPARE(m_window->OutBalEdit->text(), QString());
+    QCOMPARE(m_window->ChangeEdit->text(), QString());
+    {
+        // Processed, the page is read first: where the driver has opened the connection again it now
+        // shows the figure to check, else it still cannot; either way nothing is posted.
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"));
+        m_window->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+        const bool read = m_window->CurBalEdit->text() == QLatin1String("110.00");
+        QVERIFY2(read || m_window->CurBalEdit->text() == QLatin1String("not read"),
+                 qPrintable(m_window->CurBalEdit->text()));
+        QCOMPARE(prompts.seen().constLast().text,
+                 read ? QStringLiteral("The balance has been read again: check the amount owing and process again. "
+                                       "Nothing was posted.")
+                      : QStringLiteral("The balance could not be read. Nothing was posted."));
+    }
+    QCOMPARE(TestSql::count(admin, QStringLiteral("Receipt")), 0);
+
+    m_window->rightsTicks = 100;
+    for (int tick = 0; tick < 3 && m_window->CurBalEdit->text() != QLatin1String("110.00"); ++tick)
+        m_window->checkGuiPerms();
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("110.00"));
+    m_window->CashAmountEdit->setText(QStringLiteral("110.00"));
+    m_window->amountTenderedChanged();
+    QCOMPARE(m_window->OutBalEdit->text(), QStringLiteral("0.00"));
+    {
+        ScriptedPrompts prompts;
+        m_window->processReceipt();
+        QCOMPARE(prompts.seen().size(), 0);
+    }
+    QCOMPARE(rows(admin, QStringLiteral("SELECT AccountNumber, Amount*100 FROM Journal WHERE Description='R'")),
+             QStringList{QStringLiteral("%1|-11000").arg(account)});
+}
+
+// A balance the database refuses to give (its journal is gone) is shown once in the database's box, the
+// page says it was not read and shows no figure, and the window's timer does not ask again at every
+// tick: the page is read again when it is filled again.
+void TestSalesPosting::receiptPageBalanceRefused()
+{
+    QFETCH(Backend, backend);
+    BUILD(t, backend);
+    QSqlDatabase admin;
+    QVERIFY(signInWithAdmin(t, &admin));
+    utils->setDetails(kClient);
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE Journal")));
+    if (TestSql::readable(t.db(), QStringLiteral("JournalBalance")))
+        QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE JournalBalance")));
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning).textContains(QStringLiteral("Journal"));
+        m_window->refreshReceipt(kClient);
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("not read"));
+    QCOMPARE(m_window->CurBalEdit->toolTip(),
+             QStringLiteral("The balance could not be read: the database refused to give it."));
+    QCOMPARE(m_window->OutBalEdit->text(), QString());
+    ScriptedPrompts quiet;
+    m_window->rightsTicks = 100;
+    for (int tick = 0; tick < 3; ++tick)
+        m_window->checkGuiPerms();
+    QCOMPARE(quiet.seen().size(), 0);
+    QCOMPARE(m_window->CurBalEdit->text(), QStringLiteral("not read"));
 }
 
 // The cashier logs in through the keypad and rings up a table's order: two beers from the touch grid

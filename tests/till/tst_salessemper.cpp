@@ -107,6 +107,8 @@ private Q_SLOTS:
     void chargeRefusedDuringADayEnd();
     void chargeRefusedAfterTheSessionEnded_data();
     void chargeRefusedAfterTheSessionEnded();
+    void balanceUnreadAfterTheSessionLost_data();
+    void balanceUnreadAfterTheSessionLost();
     void chargeRefusedAfterAnotherPayment_data() { TestDatabase::addBackendRows(); }
     void chargeRefusedAfterAnotherPayment();
     void declinedPrintMeanwhile_data();
@@ -120,6 +122,9 @@ private Q_SLOTS:
 
 private:
     bool build(const QSqlDatabase& db);
+    // The window with the hotel link on, beside a second connection `other` (another till) that can end
+    // this window's database session.
+    bool buildBesideAnother(const TestDatabase& t, QSqlDatabase* other);
 
     SemperSales* m_window = nullptr;
     std::function<QDateTime()> m_clock;
@@ -133,6 +138,18 @@ bool TestSalesSemper::build(const QSqlDatabase& db)
     m_window->semperTimeout = 2000;
     utils->setDetails(kClient);
     return utils->getAccountNumber() == kClient;
+}
+
+bool TestSalesSemper::buildBesideAnother(const TestDatabase& t, QSqlDatabase* other)
+{
+    QString error;
+    if (!t.openAnother(QStringLiteral("till2"), &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    *other = QSqlDatabase::database(QStringLiteral("till2"));
+    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
+    return build(t.db());
 }
 
 void TestSalesSemper::init()
@@ -513,9 +530,9 @@ void TestSalesSemper::portOutOfReach_data()
 }
 
 // The Port box takes up to 99999, but the system numbers ports up to 65535: a port it cannot reach is
-// refused in words before any connection, and the sale goes as with a hotel that cannot be reached
-// (nothing charged, nothing written as charged), never to the port that the number cut to 16 bits
-// would name.
+// refused before any connection, in one box that names the port and the range, and the sale goes as
+// with a hotel that cannot be reached (nothing charged, nothing written as charged), never to the port
+// that the number cut to 16 bits would name.
 void TestSalesSemper::portOutOfReach()
 {
     QFETCH(int, port);
@@ -542,10 +559,12 @@ void TestSalesSemper::portOutOfReach()
     reachable.script = {kLookupReply, kAccountReply, QStringLiteral("TRUE")};
     Settings::write(QStringLiteral("/Global/Semper/Port"), reached || atCharge ? reachable.port() : port);
 
+    const QString unusablePort = QStringLiteral("The Semper Interface port %1 cannot be reached: a port is numbered "
+                                                "from 1 to 65535. Set the Semper Port in Preferences, on the Misc tab.")
+                                     .arg(port);
     SemperSales* w = m_window;
     w->refreshReceipt(kClient);
     w->EFTAmountEdit->setText(QStringLiteral("103.50"));
-    QSignalSpy shown(w->statusBar(), &QStatusBar::messageChanged);
     {
         ScriptedPrompts prompts;
         if (reached || atCharge) {
@@ -555,11 +574,10 @@ void TestSalesSemper::portOutOfReach()
                 return choose(QStringLiteral("7,HOUSE BAR"))(d);
             });
         }
-        if (!reached) {
-            prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kFailure);
-            if (!atCharge) // the guests, then the accounts
-                prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), kFailure);
-        }
+        // One box, naming the port and the range: the accounts are not asked for once the guests found the
+        // port unusable.
+        if (!reached)
+            prompts.expect(Prompt::Kind::Critical, QStringLiteral("Kelvarin"), unusablePort);
         w->processReceipt();
         QCOMPARE(prompts.pending(), 0);
     }
@@ -572,13 +590,6 @@ void TestSalesSemper::portOutOfReach()
         QCOMPARE(booked, QStringList{"1"});
         return;
     }
-    QStringList messages;
-    for (const QList<QVariant>& signal : shown)
-        messages << signal.value(0).toString();
-    QVERIFY2(messages.contains(QStringLiteral("The Semper Interface port %1 cannot be reached: a port is numbered "
-                                              "from 1 to 65535. Set the Semper Port in Preferences, on the Misc tab.")
-                                   .arg(port)),
-             qPrintable(messages.join(QLatin1String(" | "))));
     QCOMPARE(alias.received, QStringList());
     QCOMPARE(hotel.received.size(), atCharge ? 2 : 0); // the lookup alone
     QCOMPARE(receipts, QStringList());
@@ -770,6 +781,79 @@ void TestSalesSemper::chargeRefusedDuringADayEnd()
 // answers). The hotel refuses. The receipt can no longer be taken back, so a receipt of minus it is
 // posted: BLOGGS owes 103.50 again, the next day-end counts the refused charge out, and the hotel is
 // never asked again.
+void TestSalesSemper::balanceUnreadAfterTheSessionLost_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("processAgain"); // F8 Process pressed while the page has no balance
+    for (const Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "the timer reaches the database").constData()) << b << false;
+        QTest::newRow((n + "processed again first").constData()) << b << true;
+    }
+}
+
+// The till's session ends while the hotel is asked, and the hotel charges 76.50 of the 103.50 owed: the
+// balance that could not be read is never shown as a figure (0.00 where 27.00 is owed), the page says
+// it was not read, no box holds a statement or the driver's words, and a receipt processed meanwhile
+// posts nothing. Once the window's timer has reached the database again, the page shows 27.00.
+void TestSalesSemper::balanceUnreadAfterTheSessionLost()
+{
+    QFETCH(Backend, backend);
+    QFETCH(bool, processAgain);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QSqlDatabase other;
+    QVERIFY(buildBesideAnother(t, &other));
+    SignedIn session(t.db());
+    QVERIFY(session.ok);
+
+    FakeSemper server;
+    Settings::write(QStringLiteral("/Global/Semper/Port"), server.port());
+    server.script = {kLookupReply, kAccountReply, QStringLiteral("TRUE")};
+    SemperSales* w = m_window;
+    server.onMessage = [&] {
+        if (server.received.size() == 3)
+            QVERIFY(TestSql::endSession(utils->db(), other));
+    };
+    w->refreshReceipt(kClient);
+    w->EFTAmountEdit->setText(QStringLiteral("76.50"));
+    {
+        ScriptedPrompts prompts;
+        prompts.expectDialog(QStringLiteral("SemperGui"), choose(QStringLiteral("7,HOUSE BAR")));
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(prompts.seen().size(), 1); // the picker alone: no box of the lost session
+    }
+    QCOMPARE(rows(other, QStringLiteral("SELECT MyNumber, EFTAmount*100 FROM Receipt")), QStringList{"1|7650"});
+    // Where the driver has opened the connection again the balance has been read; else the page says
+    // it was not, and nothing of the page is a figure.
+    const bool unread = w->CurBalEdit->text() != QLatin1String("27.00");
+    if (unread) {
+        QCOMPARE(w->CurBalEdit->text(), QStringLiteral("not read"));
+        QVERIFY(w->CurBalEdit->toolTip().contains(QLatin1String("the connection to the database was lost")));
+        QCOMPARE(w->OutBalEdit->text(), QString());
+        QCOMPARE(w->ChangeEdit->text(), QString());
+    }
+    if (processAgain && unread) {
+        w->CashAmountEdit->setText(QStringLiteral("27.00"));
+        ScriptedPrompts prompts;
+        // What the hotel answered is not in the database yet either: that is said first.
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Receipt"),
+                       QStringLiteral("What receipt # 1 came to is not in the database yet: the database cannot be "
+                                      "reached. Nothing was posted; process again once it can."));
+        w->processReceipt();
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(w->CurBalEdit->text(), QStringLiteral("not read"));
+        QCOMPARE(rows(other, QStringLiteral("SELECT COUNT(*) FROM Receipt")), QStringList{"1"});
+    }
+    w->rightsTicks = 100;
+    for (int tick = 0; tick < 3 && w->CurBalEdit->text() != QLatin1String("27.00"); ++tick)
+        w->checkGuiPerms();
+    QCOMPARE(w->CurBalEdit->text(), QStringLiteral("27.00"));
+    QCOMPARE(w->CurBalEdit->toolTip(), QString());
+    QCOMPARE(utils->getBalBF(kClient, true), 27.0);
+    QCOMPARE(session.exits, QList<int>());
+}
+
 void TestSalesSemper::chargeRefusedAfterTheSessionEnded_data()
 {
     QTest::addColumn<Backend>("backend");
@@ -797,11 +881,8 @@ void TestSalesSemper::chargeRefusedAfterTheSessionEnded()
     QFETCH(QString, charged);
     QFETCH(QString, counted);
     KELVARIN_OPEN_SCHEMA(t, backend, true);
-    QString error;
-    QVERIFY2(t.openAnother(QStringLiteral("till2"), &error), qPrintable(error));
-    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("till2"));
-    Settings::write(QStringLiteral("/Global/Semper/Enabled"), true);
-    QVERIFY(build(t.db()));
+    QSqlDatabase other;
+    QVERIFY(buildBesideAnother(t, &other));
     // The timer that opens the connection again checks the user's session: hers is this station's.
     SignedIn session(t.db());
     QVERIFY(session.ok);
