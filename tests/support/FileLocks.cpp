@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
@@ -31,20 +32,31 @@ int posixLocksOn(qint64 pid, const QString& path, qint64 at)
     };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
-    QFile file(QStringLiteral("/proc/locks"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    int held = 0;
-    const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString& line : lines) {
-        // "1: POSIX  ADVISORY  READ 1234 08:01:5678 128 128"; a wait reads "1: -> POSIX ...".
-        const QStringList f = line.simplified().split(QLatin1Char(' '));
-        if (f.size() >= 8 && f.at(1) == QLatin1String("POSIX") && f.at(4).toLongLong() == pid &&
-            f.at(5).section(QLatin1Char(':'), 2).toULongLong() == quint64(st.st_ino) &&
-            (at < 0 || (f.at(6).toLongLong() <= at && (f.at(7) == QLatin1String("EOF") || f.at(7).toLongLong() >= at))))
-            ++held;
+    // /proc/locks is given a page at a time, by position: a lock another program takes or gives up
+    // between two pages shifts the list, so one read may show an entry twice or not at all. A process
+    // never holds two locks over one byte of a file, so its entries count once each, by their range,
+    // and the count is taken once two reads in a row agree on it.
+    int last = -2;
+    for (int read = 0; read < 10; ++read) {
+        QFile file(QStringLiteral("/proc/locks"));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return -1;
+        QSet<QString> held;
+        const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& line : lines) {
+            // "1: POSIX  ADVISORY  READ 1234 08:01:5678 128 128"; a wait reads "1: -> POSIX ...".
+            const QStringList f = line.simplified().split(QLatin1Char(' '));
+            if (f.size() >= 8 && f.at(1) == QLatin1String("POSIX") && f.at(4).toLongLong() == pid &&
+                f.at(5).section(QLatin1Char(':'), 2).toULongLong() == quint64(st.st_ino) &&
+                (at < 0 ||
+                 (f.at(6).toLongLong() <= at && (f.at(7) == QLatin1String("EOF") || f.at(7).toLongLong() >= at))))
+                held.insert(f.at(6) + QLatin1Char('-') + f.at(7));
+        }
+        if (int(held.size()) == last)
+            break;
+        last = int(held.size());
     }
-    return held;
+    return last;
 }
 
 bool nameThisProgram(const QString& path, bool anotherBoot)
