@@ -200,9 +200,9 @@ TillProcess::State earlierState(qint64 pid, const QString& start)
     if (numberIn(pid) == Number::None)
         return S::Stopped;
     const std::optional<Line> line = lineOf(QString::number(pid));
-    // A process the system hides from this account may be the till: it is left to run.
+    // A process the system hides from this account may be the till.
     if (!line)
-        return S::Runs;
+        return S::CannotTell;
     return QString::number(line->start) == start && !line->ended ? S::Runs : S::Stopped;
 }
 
@@ -266,7 +266,7 @@ State state(const QString& identity)
             return State::Stopped;
         const std::optional<Line> line = lineOf(QString::number(pid));
         if (!line)
-            return seesAccount ? State::Stopped : State::Runs;
+            return seesAccount ? State::Stopped : State::CannotTell;
         return matches(*line);
     }
 
@@ -286,13 +286,14 @@ State state(const QString& identity)
             continue;
         const std::optional<Line> line = lineOf(entry);
         if (!line)
-            return State::Runs;
+            return State::CannotTell;
         return matches(*line);
     }
     // Not there. Stopped only where the till would show if it ran: the table shows its namespace (or
     // shows every namespace of the machine), and every process of the till's account.
     const bool seesEveryNamespace = o.pidNamespace == kInitialPidNamespace && tableIsOwn();
-    return seesAccount && !numbersUnsaid && (namespaceSeen || seesEveryNamespace) ? State::Stopped : State::Runs;
+    return seesAccount && !numbersUnsaid && (namespaceSeen || seesEveryNamespace) ? State::Stopped
+                                                                                     : State::CannotTell;
 }
 
 void setMachine(std::function<QString()> fn)

@@ -14,7 +14,7 @@
 // process reads differently in a time namespace with a boot-time offset. So the identity names the
 // namespace with the number, gives the start on the machine's own boot clock, and says whose the program
 // was. A program that cannot tell whether the till runs (it cannot see the till's namespace, or the
-// system hides another account's processes from it) takes it for running, and does not ask.
+// system hides another account's processes from it) says so, and does not ask.
 namespace TillProcess {
 
 // This program's identity: "<machine> <boot> <process> <start> <pid namespace> <user> <user namespace>",
@@ -22,11 +22,12 @@ namespace TillProcess {
 QString self();
 
 enum class State {
-    Runs,      // the program named runs on this machine now (or this program cannot tell whether it does)
+    Runs,      // the program named runs on this machine now
     Stopped,   // it has stopped: another boot, no such process, or another process under its number
     Self,      // it is this program
     Elsewhere, // it runs, or ran, on another machine: this machine cannot tell
     Unknown,   // no identity (written by an earlier version) or none that can be read
+    CannotTell, // on this machine, but this program cannot see whether it still runs
 };
 // What the system says of the program that `identity` names.
 State state(const QString& identity);

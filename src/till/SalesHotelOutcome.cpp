@@ -216,7 +216,7 @@ bool Sales::askUndecided(int receipt, bool held)
     const QString till = q.value(7).toString();
     q.finish();
     const TillProcess::State holder = TillProcess::state(till);
-    if (holder == TillProcess::State::Runs)
+    if (holder == TillProcess::State::Runs || holder == TillProcess::State::CannotTell)
         return false;
     // Posted (or taken over) by this program since this window first looked: this program carries out
     // its outcome, or asks at its next start.

@@ -84,7 +84,7 @@ int asMain(int argc, char* argv[])
         return 0;
     }
     if (what == "state" && argc > 3) {
-        static const char* const names[] = {"runs", "stopped", "self", "elsewhere", "unknown"};
+        static const char* const names[] = {"runs", "stopped", "self", "elsewhere", "unknown", "cannot tell"};
         std::printf("%s\n", names[int(TillProcess::state(QString::fromLocal8Bit(argv[3])))]);
         return 0;
     }
@@ -167,7 +167,7 @@ void TestTillProcess::state_data()
     QTest::newRow("an earlier version's name, its number taken") << "running"
                                                                  << "earlier, other start" << false << S::Stopped;
     QTest::newRow("an earlier version's name, hidden, a program that runs") << "running"
-                                                                            << "earlier" << true << S::Runs;
+                                                                            << "earlier" << true << S::CannotTell;
     QTest::newRow("an earlier version's name, hidden, a program that has stopped") << "stopped"
                                                                                    << "earlier" << true << S::Stopped;
     QTest::newRow("not a number") << "running"
@@ -264,14 +264,14 @@ void TestTillProcess::namespaces_data()
                                                                                             << "stopped";
     QTest::newRow("looked at in a pid namespace with a table of its own; the till outside: cannot tell")
         << ""
-        << "pid proc" << false << "runs"
-        << "runs";
+        << "pid proc" << false << "cannot tell"
+        << "cannot tell";
     QTest::newRow("looked at in a pid namespace, the machine's table; the till outside") << ""
                                                                                          << "pid" << false << "runs"
                                                                                          << "stopped";
     QTest::newRow("each in a pid namespace of its own: cannot tell") << "pid proc"
-                                                                     << "pid proc" << false << "runs"
-                                                                     << "runs";
+                                                                     << "pid proc" << false << "cannot tell"
+                                                                     << "cannot tell";
     QTest::newRow("the till in a time namespace a day ahead; looked at outside") << "time"
                                                                                  << "" << false << "runs"
                                                                                  << "stopped";
@@ -286,7 +286,7 @@ void TestTillProcess::namespaces_data()
                                                                 << "stopped";
     QTest::newRow("hidden: nobody's till, looked at by another account: cannot tell while its number is used")
         << "hidden nobody"
-        << "hidden other" << false << "runs"
+        << "hidden other" << false << "cannot tell"
         << "stopped";
     QTest::newRow("hidden: nobody's till, its number root's now; looked at by nobody") << "hidden nobody"
                                                                                        << "hidden nobody" << true << ""
@@ -294,7 +294,7 @@ void TestTillProcess::namespaces_data()
     QTest::newRow("hidden: nobody's till, its number root's now; looked at by another account: cannot tell")
         << "hidden nobody"
         << "hidden other" << true << ""
-        << "runs";
+        << "cannot tell";
     QTest::newRow("hidden: nobody's till, its number root's now; looked at by root") << "hidden nobody"
                                                                                      << "hidden" << true << ""
                                                                                      << "stopped";
