@@ -3,6 +3,7 @@
 #include "ScriptedPrompts.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <algorithm>
 #include <QMetaMethod>
@@ -56,6 +57,9 @@ inline QStringList kelvarinTestArguments(const QObject& test, int argc, char* ar
             return child_(argc, argv);                                                    \
         QTemporaryDir home_;                                                              \
         qputenv("HOME", home_.path().toLocal8Bit());                                      \
+        /* Every temporary file and folder of the test, its children's too, is its own. */ \
+        QDir(home_.path()).mkdir(QStringLiteral("tmp"));                                  \
+        qputenv("TMPDIR", (home_.path() + QStringLiteral("/tmp")).toLocal8Bit());         \
         qputenv("XDG_CONFIG_HOME", (home_.path() + QStringLiteral("/.config")).toLocal8Bit()); \
         qputenv("KELVARIN_TEST_NO_SERIAL", "1");                                          \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                               \
