@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <QMetaMethod>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,8 +59,13 @@ inline QStringList kelvarinTestArguments(const QObject& test, int argc, char* ar
             return child_(argc, argv);                                                    \
         QTemporaryDir home_;                                                              \
         qputenv("HOME", home_.path().toLocal8Bit());                                      \
-        /* Every temporary file and folder of the test, its children's too, is its own. */ \
+        /* Every temporary file and folder of the test, its children's too, is its own: a */ \
+        /* folder as the machine's /tmp is (programs of other accounts the test starts reach it). */ \
+        QFile::setPermissions(home_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | \
+                                                QFileDevice::ExeOwner | QFileDevice::ExeGroup |  \
+                                                QFileDevice::ExeOther);                        \
         QDir(home_.path()).mkdir(QStringLiteral("tmp"));                                  \
+        ::chmod(QFile::encodeName(home_.path() + QStringLiteral("/tmp")).constData(), 01777); \
         qputenv("TMPDIR", (home_.path() + QStringLiteral("/tmp")).toLocal8Bit());         \
         qputenv("XDG_CONFIG_HOME", (home_.path() + QStringLiteral("/.config")).toLocal8Bit()); \
         qputenv("KELVARIN_TEST_NO_SERIAL", "1");                                          \
