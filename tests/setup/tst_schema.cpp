@@ -176,21 +176,24 @@ void TestSchema::postgresListIsOneTransactionWithSequences()
                                  [family](const Schema::Index& i) { return Schema::indexMadeFor(i, family); }));
     };
     const auto balancesOn = [](DbFamily family) { return int(Schema::balanceStatements(family).size()); };
-    QCOMPARE(pg.size(), 39 + balancesOn(DbFamily::PostgreSql) + indexesOn(DbFamily::PostgreSql));
+    // BEGIN, 14 sequences, 23 tables, the kept balances, the indexes, the mark's table and the mark, COMMIT.
+    QCOMPARE(pg.size(), 41 + balancesOn(DbFamily::PostgreSql) + indexesOn(DbFamily::PostgreSql));
     QCOMPARE(pg.first(), QStringLiteral("BEGIN"));
     QCOMPARE(pg.last(), QStringLiteral("COMMIT"));
     QCOMPARE(pg.filter(QStringLiteral("CREATE SEQUENCE")).size(), 14);
-    // The tables of the system, and the balances kept from Journal (each account's, each waiter's).
-    QCOMPARE(pg.filter(QStringLiteral("CREATE TABLE")).size(), 25);
+    // The tables of the system, the balances kept from Journal (each account's, each waiter's) and the mark.
+    QCOMPARE(pg.filter(QStringLiteral("CREATE TABLE")).size(), 26);
     // Each sequence comes right before the table it numbers.
     const int invoiceSeq = pg.indexOf(QStringLiteral("CREATE SEQUENCE invoice_seq"));
     QVERIFY(pg.at(invoiceSeq + 1).startsWith(QStringLiteral("CREATE TABLE Invoice (")));
     QVERIFY(pg.at(invoiceSeq + 1).contains(QStringLiteral("MyNumber INTEGER DEFAULT nextval('invoice_seq')")));
-    // The indexes come after every table, inside the transaction.
-    QVERIFY(pg.at(pg.size() - 2).startsWith(QLatin1String("CREATE INDEX")));
+    // The indexes come after every table, inside the transaction; the mark last, after them.
+    QVERIFY(pg.at(pg.size() - 4).startsWith(QLatin1String("CREATE INDEX")));
+    QCOMPARE(pg.at(pg.size() - 2), Schema::markSql());
     QCOMPARE(pg.filter(QStringLiteral("CREATE INDEX")).size(), indexesOn(DbFamily::PostgreSql));
-    QCOMPARE(Schema::MySqlCmds().size(), 23 + balancesOn(DbFamily::MySql) + indexesOn(DbFamily::MySql));
-    QCOMPARE(Schema::SqLiteCmds().size(), 23 + balancesOn(DbFamily::Sqlite) + indexesOn(DbFamily::Sqlite));
+    QCOMPARE(Schema::MySqlCmds().size(), 25 + balancesOn(DbFamily::MySql) + indexesOn(DbFamily::MySql));
+    QCOMPARE(Schema::SqLiteCmds().size(), 25 + balancesOn(DbFamily::Sqlite) + indexesOn(DbFamily::Sqlite));
+    QCOMPARE(Schema::MySqlCmds().last(), Schema::markSql());
 }
 
 void TestSchema::createsEveryTable()
