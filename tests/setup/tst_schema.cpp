@@ -214,7 +214,14 @@ void TestSchema::createsEveryTable()
     // And the balances kept from Journal.
     QVERIFY(present.contains(QStringLiteral("JournalBalance"), Qt::CaseInsensitive));
     QVERIFY(present.contains(QStringLiteral("WaiterBalance"), Qt::CaseInsensitive));
-    QCOMPARE(present.size(), 25);
+    // And the mark of a finished update, which a new database carries from the start.
+    QVERIFY(present.contains(QStringLiteral("UpdateMark"), Qt::CaseInsensitive));
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Version FROM UpdateMark")), QStringList{QStringLiteral("1")});
+    Schema::Lacking lacking;
+    QString error;
+    QVERIFY2(Schema::lacking(t.db(), &lacking, &error), qPrintable(error));
+    QVERIFY(lacking.upToDate());
+    QCOMPARE(present.size(), 26);
 
     // MySQL tables are transactional whatever the server's default engine.
     if (backend == Backend::MariaDb) {
@@ -222,7 +229,7 @@ void TestSchema::createsEveryTable()
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES "
                                       "WHERE TABLE_SCHEMA = DATABASE() AND ENGINE = 'InnoDB'")));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 25);
+        QCOMPARE(q.value(0).toInt(), 26);
     }
 }
 

@@ -654,7 +654,7 @@ void TestStartup::earlierVersionsDatabaseIsToldAndLeftAlone_data()
         QTest::addRow("%s: without the kept balances of waiters", n.constData())
             << b << "WaiterBalance" << "the table(s) WaiterBalance";
     }
-    // Its columns and kept balances made, its journal's waiters half filled, no mark.
+    // Its columns, waiters, links and kept tables made, the waiters' balances not filled, no mark.
     QTest::newRow("MariaDB: its update cut short")
         << Backend::MariaDb << "cut"
         << "the mark that the update of this version finished on it (an update cut short leaves it without, with "
@@ -684,8 +684,10 @@ void TestStartup::earlierVersionsDatabaseIsToldAndLeftAlone()
     const QString table = dropped.section(QLatin1Char('.'), 0, 0);
     const QString column = dropped.section(QLatin1Char('.'), 1);
     if (dropped == QLatin1String("cut")) {
-        for (const QString& error : {EarlierShop::make(t.db()), EarlierShop::cutBefore(t.db(), QStringLiteral("^UPDATE Journal SET"), 2)})
-            QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString made = EarlierShop::make(t.db());
+        QVERIFY2(made.isEmpty(), qPrintable(made));
+        const QString cut = EarlierShop::cutBefore(t.db(), QStringLiteral("^REPLACE INTO WaiterBalance \\("), 1);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     } else if (!column.isEmpty()) {
         QVERIFY(TestSql::ddl(t.db(), QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, column)));
     } else {
