@@ -12,6 +12,7 @@
 #include "core/ShopFile.h"
 #include "core/SqlDialect.h"
 #include "core/SqlTransaction.h"
+#include "core/UpdateMark.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -211,6 +212,7 @@ QStringList schemaObjects(DbFamily family)
         if (family == DbFamily::PostgreSql && !sequence.isEmpty())
             others << QStringLiteral("SEQUENCE ") + sequence;
     }
+    tables << QStringLiteral("TABLE ") + QLatin1String(UpdateMark::kTable);
     for (const Schema::KeptBalance& kept : Schema::keptBalances(family)) {
         tables << QStringLiteral("TABLE ") + kept.table;
         for (const Schema::BalanceTrigger& t : kept.triggers) {
@@ -389,11 +391,14 @@ bool Installer::noteTables(QSqlDatabase& db, bool existed, bool* complete)
         return fatal(QStringLiteral("Create Database"),
                      failed(QStringLiteral("The tables of the database %1 could not be read:\n").arg(m_request.database),
                             error));
-    m_made.push_back({Made::Tables, m_request.database, before});
     const Sql::TableNames names(db);
     *complete = true;
     for (const Schema::Table& t : Schema::tables())
         *complete = *complete && before.contains(objectKey(names, QStringLiteral("TABLE ") + QLatin1String(t.name)));
+    // A database that holds the shop already is brought up to date, never made: on MySQL what a failed
+    // update did stays, for the next run to finish (the box says so), and nothing of it is dropped.
+    if (!*complete)
+        m_made.push_back({Made::Tables, m_request.database, before});
     return true;
 }
 
@@ -454,6 +459,7 @@ bool Installer::run()
     m_largestBackupChunk = 0;
     m_sampleRowsLoaded = false;
     m_upgraded = false;
+    m_partlyUpgraded = false;
     m_made.clear();
     m_journalBefore.clear();
     m_notice.clear();
@@ -526,7 +532,10 @@ QString Installer::undo()
     }
     m_made.clear();
     if (left.isEmpty())
-        return (QStringList{QStringLiteral("Everything the installation had done was taken back.")} + back)
+        return (QStringList{m_partlyUpgraded
+                                ? QStringLiteral("Everything else the installation had done was taken back.")
+                                : QStringLiteral("Everything the installation had done was taken back.")}
+                + back)
             .join(QLatin1Char('\n'));
     return QStringLiteral("Not all the installation had done could be taken back:\n%1").arg(left.join(QLatin1Char('\n')));
 }
@@ -1073,6 +1082,10 @@ bool Installer::createPostgreSql(QSqlDatabase& db)
             if (!execOrStop(db, QStringLiteral("ALTER TABLE IF EXISTS %1 OWNER TO %2").arg(name, user), step))
                 return false;
         }
+        // The mark of a finished update, which the account's update reads and writes.
+        if (!execOrStop(db, QStringLiteral("ALTER TABLE IF EXISTS %1 OWNER TO %2")
+                                .arg(QLatin1String(UpdateMark::kTable), user), step))
+            return false;
         // The kept balances, which the account's writes bring up to date, and the triggers' functions,
         // which a later upgrade may make again.
         for (const Schema::KeptBalance& kept : Schema::keptBalances(DbFamily::PostgreSql)) {
@@ -1163,56 +1176,130 @@ bool Installer::loadSampleRows(QSqlDatabase& db)
 
 bool Installer::upgrade(QSqlDatabase& db)
 {
-    // MySQL ends the open transaction at each ALTER and CREATE INDEX: there each statement stands alone.
+    const DbFamily family = DbConnection::family(db);
+    // MySQL ends the open transaction at each ALTER and CREATE INDEX: there each statement stands alone,
+    // and a run cut midway leaves what it did; the next run finishes it (Schema::upgradeStatements).
     std::optional<SqlTransaction> transaction;
-    // A session that ended meanwhile is named as such: the database may be fine, and the step worth
-    // trying again once the server is reached. Asked once the failed transaction is rolled back, in
-    // which PostgreSQL would refuse any statement.
-    const auto stopped = [&](const QString& reason) {
+    int done = 0; // the statements that stand on their own
+    // Asked once the failed transaction is rolled back, in which PostgreSQL would refuse any statement.
+    const auto stopped = [&](const QSqlError& failure, bool atCommit = false) {
         if (transaction)
             transaction->rollback();
-        const QString why = inBrackets(reason);
-        if (!DbConnection::answers(db)) {
-            if (m_request.restore)
-                return restoreLost(QStringLiteral(", while the database was brought up to date for its rows%1")
-                                       .arg(why));
-            return fatal(QStringLiteral("Upgrade Database"),
-                         QStringLiteral("The Kelvarin database could not be brought up to date.\nThe connection to "
-                                        "the database was lost while it was brought up to date%1.\nCheck the "
-                                        "database server and try again.")
-                             .arg(why));
-        }
+        const QString reason = serverReason(failure);
+        const UpgradeFailure kind = upgradeFailure(failure, DbConnection::answers(db));
+        if (kind == UpgradeFailure::Lost && m_request.restore)
+            return restoreLost(QStringLiteral(", while the database was brought up to date for its rows%1")
+                                   .arg(inBrackets(reason)));
+        m_partlyUpgraded = done > 0;
         return fatal(QStringLiteral("Upgrade Database"),
-                     failed(QStringLiteral("The Kelvarin database could not be brought up to date.\n"), reason));
+                     upgradeFailed(kind, reason, done > 0, atCommit && kind == UpgradeFailure::Lost));
     };
     QString error;
+    // What failed before any statement ran: the catalogue could not be read.
+    const auto unread = [&](const QString& reason) {
+        QSqlError failure(QString(), reason);
+        return stopped(failure);
+    };
     // Neither made nor restored into, a database is brought up to date only when it is a Kelvarin one:
     // another program's tables that share a name with the shop's stay as they are.
     if (!m_request.create && !m_request.restore) {
         Schema::Lacking lacking;
         if (!Schema::lacking(db, &lacking, &error))
-            return stopped(error);
+            return unread(error);
         if (lacking.tables.contains(QStringLiteral("SysInfo")))
             return true;
     }
     QStringList statements;
     if (!Schema::upgradeStatements(db, &statements, &error))
-        return stopped(error.section(QLatin1Char('\n'), 0, 0)); // not the statement
+        return unread(error.section(QLatin1Char('\n'), 0, 0)); // not the statement
     if (statements.isEmpty())
         return true;
     setStage(QStringLiteral("Upgrading Database Structure"));
-    if (DbConnection::family(db) != DbFamily::MySql)
+    if (family != DbFamily::MySql)
         transaction.emplace(db);
-    for (const QString& sql : statements) {
+    for (const QString& sql : std::as_const(statements)) {
         QCoreApplication::processEvents();
+        if (m_progress)
+            m_progress->upgradeStatement(sql);
         QSqlQuery q(db);
         if (!q.exec(sql))
-            return stopped(serverReason(q.lastError())); // the guard rolls the whole upgrade back
+            return stopped(q.lastError()); // the guard rolls the whole upgrade back where it can
+        if (!transaction)
+            ++done;
     }
     if (transaction && !transaction->commit())
-        return stopped(transaction->errorText());
+        return stopped(transaction->sqlError(), true);
     m_upgraded = true;
     return true;
+}
+
+Installer::UpgradeFailure Installer::upgradeFailure(const QSqlError& failure, bool answers)
+{
+    if (!answers)
+        return UpgradeFailure::Lost;
+    // The server's own limits on a statement's time, and on its wait for a lock: MariaDB's
+    // max_statement_time and MySQL's max_execution_time, their lock waits; PostgreSQL's statement and
+    // lock time-outs (57014 is also a statement cancelled by the administrator).
+    static const QStringList kTimeLimits = {QStringLiteral("1969"), QStringLiteral("3024"), QStringLiteral("1205"),
+                                            QStringLiteral("57014"), QStringLiteral("55P03")};
+    // A right the account lacks: on a table, a column or the database, or to make a trigger while the
+    // server logs changes; PostgreSQL's insufficient privilege (changing a table it does not own).
+    static const QStringList kRights = {QStringLiteral("1142"), QStringLiteral("1143"), QStringLiteral("1044"),
+                                        QStringLiteral("1227"), QStringLiteral("1419"), QStringLiteral("42501")};
+    const QString code = failure.nativeErrorCode();
+    if (kTimeLimits.contains(code))
+        return UpgradeFailure::TimeLimit;
+    if (kRights.contains(code))
+        return UpgradeFailure::Right;
+    return UpgradeFailure::Refused;
+}
+
+QString Installer::upgradeFailed(UpgradeFailure kind, const QString& reason, bool partly, bool atCommit) const
+{
+    const QString why = inBrackets(reason);
+    QString cause;
+    switch (kind) {
+    case UpgradeFailure::Lost:
+        cause = QStringLiteral("The connection to the database was lost while it was brought up to date%1.").arg(why);
+        break;
+    case UpgradeFailure::TimeLimit:
+        cause = QStringLiteral("The database server stopped a step of the update at its time limit%1.").arg(why);
+        break;
+    case UpgradeFailure::Right:
+        cause = QStringLiteral("The user %1 may not change the tables of the database %2%3.")
+                    .arg(m_request.user, m_request.database, why);
+        break;
+    case UpgradeFailure::Refused:
+        cause = QStringLiteral("The database server refused a step of the update%1.").arg(why);
+        break;
+    }
+    const QString state =
+        atCommit ? QStringLiteral("The database is as it was, unless the update reached the server in full just "
+                                  "before the connection ended.")
+        : partly ? QStringLiteral("The database is partly brought up to date: the steps done before stay, and no "
+                                  "till opens on it until its update is finished.")
+                 : QStringLiteral("The database is as it was: nothing of the update was kept.");
+    QString next;
+    switch (kind) {
+    case UpgradeFailure::Lost:
+    case UpgradeFailure::TimeLimit:
+        next = QStringLiteral("Run the set-up again once the database server answers (after a time limit, when it "
+                              "is less busy or gives the step more time): it finishes the update.");
+        break;
+    case UpgradeFailure::Right:
+        next = DbConnection::familyOfDriver(m_request.driver) == DbFamily::PostgreSql
+                   ? QStringLiteral("Let that user change the tables (make it their owner), or go back and name a "
+                                    "user that may, and press Next again: the set-up finishes the update.")
+                   : QStringLiteral("Let that user change the tables (the rights ALTER, CREATE, DROP, INDEX and "
+                                    "TRIGGER on the database), or go back and name a user that may, and press Next "
+                                    "again: the set-up finishes the update.");
+        break;
+    case UpgradeFailure::Refused:
+        next = QStringLiteral("Once what the server names is put right, press Next again: the set-up finishes the "
+                              "update.");
+        break;
+    }
+    return QStringLiteral("The Kelvarin database could not be brought up to date.\n%1\n%2\n%3").arg(cause, state, next);
 }
 
 bool Installer::restoreLost(const QString& detail, const QString& tail)

@@ -46,6 +46,9 @@ public:
         Commit,       // the restore's transaction is committed
     };
     virtual void restoreStep(RestoreStep) {}
+    // Each statement of an update of a database made by an earlier set-up, told as it begins. Nothing
+    // in the program: a test ends the session there, or holds what the statement waits for.
+    virtual void upgradeStatement(const QString& /*sql*/) {}
 };
 
 // The work of the wizard's Progress page: creates the database, its user and tables, restores a
@@ -147,8 +150,15 @@ private:
     bool loadSampleRows(QSqlDatabase& db);
     // Adds what a database made by an earlier set-up lacks (Schema::upgradeStatements), in one
     // transaction where the dialect allows DDL in one; a statement that fails stops the installation,
-    // a lost connection named as such (for a restore, as the restore's).
+    // its box saying what it left and what to do (a lost connection, for a restore, as the restore's).
     bool upgrade(QSqlDatabase& db);
+    // Why an update stopped: its session was lost (the connection no longer `answers`), the server's
+    // time limit ended a step, the account lacks a right, or the server refused a step for another reason.
+    enum class UpgradeFailure { Lost, TimeLimit, Right, Refused };
+    static UpgradeFailure upgradeFailure(const QSqlError& failure, bool answers);
+    // The box of a failed update: why, what it left (`partly`: steps that stand on their own were done;
+    // `atCommit`: lost as its transaction was committed) and what to do.
+    QString upgradeFailed(UpgradeFailure kind, const QString& reason, bool partly, bool atCommit) const;
     bool restore(QSqlDatabase& db);
     // Why a restore that stored `stored` rows of the `lines` lines of its file (the end mark and blank
     // lines aside) leaves no shop in `db`: no row of it, or none of its details or staff; empty when
@@ -219,4 +229,6 @@ private:
     qsizetype m_largestBackupChunk = 0;
     bool m_sampleRowsLoaded = false;
     bool m_upgraded = false;
+    // A failed update left steps that stand (MySQL): what the undo takes back is the rest.
+    bool m_partlyUpgraded = false;
 };

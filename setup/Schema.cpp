@@ -2,6 +2,7 @@
 
 #include "core/LoginCode.h"
 #include "core/SqlDialect.h"
+#include "core/UpdateMark.h"
 
 #include <QHash>
 #include <algorithm>
@@ -207,6 +208,8 @@ QStringList buildList(Dialect dialect)
         if (index.dialects & indexDialect(dialect))
             list << createIndexSql(index);
     }
+    // Last: a database whose list was cut short carries no mark.
+    list << markTableSql(familyOf(dialect)) << markSql();
     if (dialect == Dialect::PostgreSql)
         list << QStringLiteral("COMMIT");
     return list;
@@ -310,6 +313,19 @@ bool indexMadeFor(const Index& index, DbFamily family)
 QString sequenceName(const QString& table)
 {
     return Sql::sequenceName(table);
+}
+
+QString markTableSql(DbFamily family)
+{
+    return QStringLiteral("CREATE TABLE %1 (  Version INTEGER NOT NULL,  PRIMARY KEY (Version))%2")
+        .arg(QLatin1String(UpdateMark::kTable),
+             family == DbFamily::MySql ? QStringLiteral(" ENGINE=InnoDB") : QString());
+}
+
+QString markSql()
+{
+    return QStringLiteral("INSERT INTO %1 (Version) VALUES (%2)")
+        .arg(QLatin1String(UpdateMark::kTable), QString::number(UpdateMark::kVersion));
 }
 
 const QStringList& MySqlCmds()

@@ -115,10 +115,16 @@ QList<KeptBalance> keptBalances(DbFamily family);
 // Each kept table, then its triggers.
 QStringList balanceStatements(DbFamily family);
 
+// The mark of a finished update (core/UpdateMark.h): the statement that makes its table, and the one
+// that writes the mark of this version, which runs after every other step of an install or an update.
+QString markTableSql(DbFamily family);
+QString markSql();
+
 // The statement lists, one statement per entry, run in order.
-const QStringList& MySqlCmds();  // 23 CREATE TABLE, the kept balances, then the CREATE INDEX of the dialect
-const QStringList& SqLiteCmds(); // 23 CREATE TABLE, the kept balances, then the CREATE INDEX of the dialect
-// BEGIN, 14 CREATE SEQUENCE, 23 CREATE TABLE, the kept balances, the CREATE INDEX, COMMIT
+// 23 CREATE TABLE, the kept balances, the CREATE INDEX of the dialect, then the mark's table and the mark
+const QStringList& MySqlCmds();
+const QStringList& SqLiteCmds();
+// BEGIN, 14 CREATE SEQUENCE, 23 CREATE TABLE, the kept balances, the CREATE INDEX, the mark, COMMIT
 const QStringList& PgSqlCmds();
 
 // The list for a driver name as stored in the settings: MySQL's for the MySQL family, SQLite's for
@@ -140,11 +146,14 @@ QString mySqlCollation(const Column& column);
 // The statements that fill Journal.Waiter (or JournalArchive's, by `table`) for rows written before
 // the column was there: on the shared cash accounts, a bill's row takes the bill's waiter, a receipt's
 // the waiter of the bills it paid (or of the bill a part payment named, or the name it was taken under).
+// Only rows without a waiter ('', the column's default) are filled: run again, they give what one run
+// gives, and a waiter a row was written with stays.
 QStringList waiterFillSql(const QString& table);
 
 // The statement that fills Receipt.CounterOf for counter receipts posted before the column was there:
 // a receipt whose reference names a receipt of the same account as the refused charge it counters, and
-// whose figures are that receipt's below zero, is linked to it.
+// whose figures are that receipt's below zero, is linked to it. Only a receipt not linked yet (0) is
+// filled: run again, it gives what one run gives, and a link a receipt was written with stays.
 QString counterFillSql(DbFamily family);
 
 // A column a later schema added whose value earlier rows carry elsewhere, and the statements that fill
@@ -169,19 +178,26 @@ std::vector<FilledColumn> filledColumns(DbFamily family);
 // MySQL, the text columns in another collation than the schema's (its rule of text equality). Only
 // tables that exist are touched; an up-to-date database gives an empty list. SQLite keeps any number
 // in a DECIMAL column whatever its declared scale, so there only indexes are added; an ODBC database
-// is left as it is. False, with the database's error, when the catalogue could not be read.
+// is left as it is. Until the database carries the mark of this version's finished update (an update
+// cut midway on MariaDB, whose changes commit one by one; a database an earlier set-up brought up to
+// date), every fill runs again, judged by the data and never by what this run adds: the filled
+// columns' rows that hold their default, and the kept balances made again from Journal; the mark is
+// the last statement. False, with the database's error, when the catalogue could not be read.
 bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString* error = nullptr);
 
 // What a database lacks of this schema: its own tables, which no upgrade makes (a database that is not
 // a whole Kelvarin database), and what the upgrade adds to a database made by an earlier set-up, the
-// columns of its tables (as "Table.Column") and the kept balances' tables. Read from the catalogue in a
-// few statements, whatever the rows the tables hold; the same reading upgradeStatements() makes. All
-// empty for a database of this schema, and for an ODBC database, whose catalogue is not read.
+// columns of its tables (as "Table.Column") and the kept balances' tables, and whether it lacks the mark
+// of this version's finished update (`unfinished`: an update cut midway, or one of an earlier set-up).
+// Read from the catalogue in a few statements (and the mark in one more), whatever the rows the tables
+// hold; the same reading upgradeStatements() makes. All empty for a database of this schema, and for an
+// ODBC database, whose catalogue is not read.
 struct Lacking {
     QStringList tables;
     QStringList columns;
     QStringList keptTables;
-    bool upToDate() const { return tables.isEmpty() && columns.isEmpty() && keptTables.isEmpty(); }
+    bool unfinished = false;
+    bool upToDate() const { return tables.isEmpty() && columns.isEmpty() && keptTables.isEmpty() && !unfinished; }
 };
 // False, with the server's reason (no statement), when the catalogue could not be read.
 bool lacking(const QSqlDatabase& db, Lacking* found, QString* error = nullptr);

@@ -6,6 +6,7 @@
 
 #include "core/JournalBalance.h"
 #include "core/SqlDialect.h"
+#include "core/UpdateMark.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -14,6 +15,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <memory>
 
 namespace Schema {
@@ -107,11 +109,12 @@ bool presentTriggers(const QSqlDatabase& db, const Names& names, DbFamily family
 }
 
 // The kept balances (each account's, each waiter's): the table and the triggers a database lacks.
-// When anything of one was missing its balances are made again from Journal, after the triggers are in
-// place. SQLite keeps each trigger's text: one made by an earlier set-up (which counted a restore's
-// rows wrong and rounded every step to the cent) is made again.
+// When anything of one was missing, or `refill` (an update not known to have finished), its balances
+// are made again from Journal, after the triggers are in place. SQLite keeps each trigger's text: one
+// made by an earlier set-up (which counted a restore's rows wrong and rounded every step to the cent)
+// is made again.
 bool balanceUpgrade(const QSqlDatabase& db, const Names& names, DbFamily family, const QSet<QString>& tablesPresent,
-                    const QSet<QString>& rebuilt, QStringList* statements, QString* error)
+                    const QSet<QString>& rebuilt, bool refill, QStringList* statements, QString* error)
 {
     const QString journal = QStringLiteral("Journal");
     if (!tablesPresent.contains(names.key(journal)))
@@ -124,7 +127,7 @@ bool balanceUpgrade(const QSqlDatabase& db, const Names& names, DbFamily family,
         triggers.clear();
     for (const KeptBalance& kept : keptBalances(family)) {
         const bool tableMissing = !tablesPresent.contains(names.key(kept.table));
-        bool missing = tableMissing;
+        bool missing = tableMissing || refill;
         if (tableMissing)
             *statements << kept.createSql;
         for (const BalanceTrigger& t : kept.triggers) {
@@ -250,6 +253,28 @@ bool readPresent(const QSqlDatabase& db, std::unique_ptr<Present>* present, QStr
     return true;
 }
 
+// Whether the database carries the mark of this version's finished update: the mark's table is there and
+// holds this version or a later one.
+bool markStands(const QSqlDatabase& db, const Present& present, bool* marked, QString* error)
+{
+    *marked = false;
+    const QString table = QLatin1String(UpdateMark::kTable);
+    if (!present.tables.contains(present.names.key(table)))
+        return true;
+    QSqlQuery q(db);
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Version >= :version").arg(table);
+    if (!Sql::exec(q, sql, {{QStringLiteral("version"), UpdateMark::kVersion}}) || !q.next()) {
+        if (error) {
+            const QString reason = DbConnection::serverText(q.lastError());
+            *error = (reason.isEmpty() ? DbConnection::errorText(q.lastError()) : reason).simplified()
+                     + QLatin1Char('\n') + sql;
+        }
+        return false;
+    }
+    *marked = q.value(0).toLongLong() > 0;
+    return true;
+}
+
 // A table of the schema that the database holds, with the schema's columns it lacks and those it has.
 struct TableShortfall {
     const Table* table;
@@ -304,7 +329,7 @@ QStringList waiterFillSql(const QString& table)
     return {
         // Sales, refunds, quotes and voided sales: the bill's waiter.
         QStringLiteral("UPDATE %1 SET Waiter = COALESCE((SELECT MIN(v.Waiter) FROM Invoice v WHERE v.MyNumber = "
-                       "%1.MyNumber), '') WHERE Description IN ('I','RF','Q','VI') AND %2")
+                       "%1.MyNumber), '') WHERE Waiter = '' AND Description IN ('I','RF','Q','VI') AND %2")
             .arg(table, cash),
         // Receipts: the waiter of the bills they paid, else of the bill a part payment named, else the
         // name the receipt was taken under.
@@ -312,7 +337,7 @@ QStringList waiterFillSql(const QString& table)
                        "AND p.AccountNumber = %1.AccountNumber AND p.Description IN ('I','RF') AND p.Waiter <> ''), "
                        "(SELECT MIN(v.Waiter) FROM Invoice v WHERE v.MyNumber = %1.CrossRef AND %1.CrossRef <> 0), "
                        "(SELECT MIN(c.Waiter) FROM Receipt c WHERE c.MyNumber = %1.MyNumber), '') "
-                       "WHERE Description IN ('R','VR') AND %2")
+                       "WHERE Waiter = '' AND Description IN ('R','VR') AND %2")
             .arg(table, cash),
     };
 }
@@ -332,7 +357,7 @@ QString counterFillSql(DbFamily family)
     return QStringLiteral("UPDATE Receipt SET CounterOf = COALESCE((SELECT MIN(o.MyNumber) FROM Receipt o WHERE "
                           "%1 = Receipt.PayRef AND o.AccountNumber = Receipt.AccountNumber AND "
                           "o.MyNumber <> Receipt.MyNumber AND %2), 0) "
-                          "WHERE PayRef LIKE 'REFUSED CHARGE OF RECEIPT # %'")
+                          "WHERE CounterOf = 0 AND PayRef LIKE 'REFUSED CHARGE OF RECEIPT # %'")
         .arg(reference, same.join(QStringLiteral(" AND ")));
 }
 
@@ -361,12 +386,19 @@ bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString*
     const QSet<QString>& tablesPresent = present->tables;
     const Catalogue& columns = present->columns;
 
+    // Until the mark of a finished update stands, every fill runs again: a run cut midway on a server
+    // whose changes commit one by one left them undone, whatever this run adds.
+    bool marked = false;
+    if (!markStands(db, *present, &marked, error))
+        return false;
+
     // Columns a later schema added, each filled from what the earlier rows carry.
     QSet<QString> added;
     QSet<QString> rebuilt;
     columnUpgrade(names, family, tablesPresent, columns, statements, &added, &rebuilt);
     for (const FilledColumn& filled : filledColumns(family)) {
-        if (added.contains(names.key(filled.table, filled.column)))
+        const QString column = names.key(filled.table, filled.column);
+        if (added.contains(column) || (!marked && columns.contains(column)))
             *statements << filled.fillSql;
     }
 
@@ -395,7 +427,7 @@ bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString*
         }
     }
 
-    if (!balanceUpgrade(db, names, family, tablesPresent, rebuilt, statements, error))
+    if (!balanceUpgrade(db, names, family, tablesPresent, rebuilt, !marked, statements, error))
         return false;
 
     Catalogue indexesPresent;
@@ -407,6 +439,16 @@ bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString*
             && (rebuilt.contains(names.key(table))
                 || !indexesPresent.contains(names.key(table, QLatin1String(index.name)))))
             *statements << createIndexSql(index);
+    }
+
+    // The mark, after every other step, on a database that holds every table of the shop.
+    const bool whole = std::all_of(tables().cbegin(), tables().cend(), [&](const Table& t) {
+        return tablesPresent.contains(names.key(QLatin1String(t.name)));
+    });
+    if (!marked && whole) {
+        if (!tablesPresent.contains(names.key(QLatin1String(UpdateMark::kTable))))
+            *statements << markTableSql(family);
+        *statements << markSql();
     }
     return true;
 }
@@ -436,6 +478,13 @@ bool lacking(const QSqlDatabase& db, Lacking* found, QString* error)
         if (!tablesPresent.contains(names.key(kept.table)))
             found->keptTables << kept.table;
     }
+    bool marked = false;
+    if (!markStands(db, *present, &marked, error)) {
+        if (error)
+            *error = error->section(QLatin1Char('\n'), 0, 0);
+        return false;
+    }
+    found->unfinished = !marked;
     return true;
 }
 

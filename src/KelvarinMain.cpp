@@ -149,6 +149,11 @@ bool databaseOfThisVersion(QWidget* splash)
         parts << tr("the column(s) %1").arg(someOf(lacking.columns));
     if (!lacking.keptTables.isEmpty())
         parts << tr("the table(s) %1").arg(someOf(lacking.keptTables));
+    // All it lacks is the mark that the update of this version finished: a run was cut midway, or an
+    // earlier set-up brought it up to date, and what the update fills may be missing or wrong.
+    if (parts.isEmpty())
+        parts << tr("the mark that the update of this version finished on it (an update cut short leaves it "
+                    "without, with balances, waiters or links it may not have filled)");
     Prompt::critical(
         splash, QStringLiteral("Kelvarin"),
         tr("The Kelvarin database %1 was made by an earlier version of Kelvarin and has not been brought up to date "

@@ -4,6 +4,7 @@
 
 #include "core/BackupMark.h"
 #include "core/JournalBalance.h"
+#include "core/UpdateMark.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/SqlDialect.h"
@@ -59,6 +60,8 @@ bool isLeftOut(const QSqlDatabase& db, const QString& table)
            // Derived from Journal, whose restored rows make it again.
            table.compare(QLatin1String(JournalBalance::kTable), Qt::CaseInsensitive) == 0 ||
            table.compare(QLatin1String(JournalBalance::kWaiterTable), Qt::CaseInsensitive) == 0 ||
+           // The set-up's own mark of a finished update, which every database it made or updated has.
+           table.compare(QLatin1String(UpdateMark::kTable), Qt::CaseInsensitive) == 0 ||
            (DbConnection::family(db) == DbFamily::Sqlite && table.startsWith(QLatin1String("sqlite_")));
 }
 

@@ -1,3 +1,4 @@
+#include "EarlierShop.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "TestSql.h"
@@ -123,6 +124,8 @@ private Q_SLOTS:
     void installsAndTheProgramLogsIn();
     void earlierVersionContinuedOnItsDefaults_data();
     void earlierVersionContinuedOnItsDefaults();
+    void updateCutMidwayContinuedOnItsDefaults_data();
+    void updateCutMidwayContinuedOnItsDefaults();
     void programRunsTheWizardAndEndsWithZero();
 
 private:
@@ -136,6 +139,9 @@ private:
     // The real program on the settings the wizard wrote (this test's HOME and XDG_CONFIG_HOME), logging in
     // with the sample Admin's code and quitting: the prompts it showed and its exit code (-1: it did not end).
     QStringList programLogsIn(int* exitCode);
+    // From the welcome page to the tasks page on the shop's database `p` that exists (the administrator's
+    // `server` for a server), answering Continue to the question.
+    void continueOnExisting(Backend backend, const ConnectionParams& p, const Server& server);
 };
 
 void TestGuiInstall::init()
@@ -1542,6 +1548,27 @@ QStringList TestGuiInstall::programLogsIn(int* exitCode)
     return prompts;
 }
 
+void TestGuiInstall::continueOnExisting(Backend backend, const ConnectionParams& p, const Server& server)
+{
+    startWizard({{"/Global/InstallDir", qEnvironmentVariable("KELVARIN_STAGE_DIR")}});
+    fillDriverPage(radioOf(backend), p.port > 0 ? p.host + QLatin1Char(':') + QString::number(p.port) : p.host,
+                   p.database, p.user, p.password);
+    m_wizard->next();
+    if (backend != Backend::Sqlite) {
+        child<QLineEdit>("LineEdit2")->setText(server.adminUser);
+        child<QLineEdit>("LineEdit3")->setText(server.adminPassword);
+    }
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Information, QStringLiteral("Create Database"))
+            .textContains(QStringLiteral("The Kelvarin database already exists"))
+            .press(QStringLiteral("Continue"));
+        m_wizard->next();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(pageName(), QStringLiteral("page_4"));
+}
+
 void TestGuiInstall::earlierVersionContinuedOnItsDefaults_data()
 {
     QTest::addColumn<Backend>("backend");
@@ -1611,23 +1638,9 @@ void TestGuiInstall::earlierVersionContinuedOnItsDefaults()
         }
     }
 
-    startWizard({{"/Global/InstallDir", qEnvironmentVariable("KELVARIN_STAGE_DIR")}});
-    fillDriverPage(radioOf(backend), p.port > 0 ? p.host + QLatin1Char(':') + QString::number(p.port) : p.host,
-                   p.database, p.user, p.password);
-    m_wizard->next();
-    if (backend != Backend::Sqlite) {
-        child<QLineEdit>("LineEdit2")->setText(server.adminUser);
-        child<QLineEdit>("LineEdit3")->setText(server.adminPassword);
-    }
-    {
-        ScriptedPrompts prompts;
-        prompts.expect(Prompt::Kind::Information, QStringLiteral("Create Database"))
-            .textContains(QStringLiteral("The Kelvarin database already exists"))
-            .press(QStringLiteral("Continue"));
-        m_wizard->next();
-        QCOMPARE(prompts.pending(), 0);
-    }
-    QCOMPARE(pageName(), QStringLiteral("page_4"));
+    continueOnExisting(backend, p, server);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!child<QCheckBox>("CheckBox1")->isChecked());
     QVERIFY(child<QCheckBox>("CheckBox2")->isChecked());
     QVERIFY(!child<QCheckBox>("checkBox3")->isChecked());
@@ -1638,13 +1651,20 @@ void TestGuiInstall::earlierVersionContinuedOnItsDefaults()
         ScriptedPrompts prompts;
         if (!mayAlter)
             prompts.expect(Prompt::Kind::Critical, QStringLiteral("Upgrade Database"))
-                .textContains(QStringLiteral("The Kelvarin database could not be brought up to date.\n"));
+                .textContains(QStringLiteral("The Kelvarin database could not be brought up to date.\nThe user %1 may "
+                                             "not change the tables of the database %2 (")
+                                  .arg(p.user, p.database))
+                .textContains(QStringLiteral("\nThe database is as it was: nothing of the update was kept.\nLet that "
+                                             "user change the tables ("))
+                .textContains(QStringLiteral("or go back and name a user that may, and press Next again: the set-up "
+                                             "finishes the update."));
         m_wizard->next();
         QCOMPARE(prompts.pending(), 0);
         for (const Prompt::Request& shown : prompts.seen())
             QVERIFY2(!shown.text.contains(QLatin1String("ALTER TABLE"))
                          && !shown.text.contains(QLatin1String("Installed"))
-                         && !shown.text.contains(QLatin1String("connection")),
+                         && !shown.text.contains(QLatin1String("connection"))
+                         && !shown.text.contains(QLatin1String("Correct the details")),
                      qPrintable(shown.text));
     }
     QVERIFY2(Schema::lacking(db, &lacking, &error), qPrintable(error));
@@ -1672,6 +1692,70 @@ void TestGuiInstall::earlierVersionContinuedOnItsDefaults()
     int exitCode = -1;
     QCOMPARE(programLogsIn(&exitCode), (QStringList{QStringLiteral("dialog|Kelvarin|NumEntry"), kQuitQuestion}));
     QCOMPARE(exitCode, 0);
+}
+
+void TestGuiInstall::updateCutMidwayContinuedOnItsDefaults_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("at"); // the update's statement a first run was cut before; empty: none ran
+    QTest::addColumn<int>("occurrence");
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql})
+        QTest::addRow("%s: not updated yet", qPrintable(TestDatabase::backendName(b))) << b << QString() << 0;
+    QTest::newRow("MariaDB: cut before the receipts' waiters") << Backend::MariaDb << "^UPDATE Journal SET" << 2;
+    QTest::newRow("MariaDB: cut before the counter links") << Backend::MariaDb << "^UPDATE Receipt SET" << 1;
+    QTest::newRow("MariaDB: cut before the accounts' balances")
+        << Backend::MariaDb << "^REPLACE INTO JournalBalance \\(" << 1;
+    QTest::newRow("MariaDB: cut before the mark") << Backend::MariaDb << "^INSERT INTO UpdateMark \\(" << 1;
+}
+
+// An earlier version's shop (no kept balances, journals without their waiters, counter receipts without
+// their links), its update cut midway on MariaDB by an earlier run (the steps before the cut stand, as
+// the server committed them), and the set-up continued on it as it comes: the last page says the database
+// was brought up to date, and every waiter, link and balance is what one uncut update gives.
+void TestGuiInstall::updateCutMidwayContinuedOnItsDefaults()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, at);
+    QFETCH(int, occurrence);
+    TestDatabase existing(backend, QStringLiteral("cut"));
+    if (!existing.isOpen()) {
+        if (existing.required())
+            QFAIL(qPrintable(existing.error()));
+        QSKIP(qPrintable(existing.error()));
+    }
+    QString error;
+    QVERIFY2(existing.createSchema(&error) && existing.loadSampleRows(&error), qPrintable(error));
+    const QSqlDatabase db = existing.db();
+    error = EarlierShop::make(db);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    if (!at.isEmpty()) {
+        error = EarlierShop::cutBefore(db, at, occurrence);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    Schema::Lacking lacking;
+    QVERIFY2(Schema::lacking(db, &lacking, &error), qPrintable(error));
+    QVERIFY(lacking.unfinished);
+
+    const ConnectionParams p = existing.params();
+    Server server;
+    if (backend != Backend::Sqlite)
+        QVERIFY(serverOf(backend, &server).isEmpty());
+    continueOnExisting(backend, p, server);
+    if (QTest::currentTestFailed())
+        return;
+    {
+        ScriptedPrompts prompts;
+        m_wizard->next();
+        QCOMPARE(prompts.seen().size(), 0);
+    }
+    QCOMPARE(pageName(), QStringLiteral("page_6"));
+    const QString finish = child<QLabel>("TextLabel1_3")->text();
+    QVERIFY2(finish.contains(QStringLiteral("You have successfully brought your <b>Kelvarin</b>\ndatabase up to date "
+                                            "for this version.")),
+             qPrintable(finish));
+    QCOMPARE(EarlierShop::filled(db), EarlierShop::uncut());
+    QVERIFY2(Schema::lacking(db, &lacking, &error), qPrintable(error));
+    QVERIFY(lacking.upToDate());
 }
 
 // The real dbsetup: it makes the user's folders as the wizard starts, and ends with 0 when the

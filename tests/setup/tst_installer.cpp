@@ -1,4 +1,5 @@
 #include "BackupRestore.h"
+#include "EarlierShop.h"
 #include "Installer.h"
 #include "Schema.h"
 #include "TestDatabase.h"
@@ -52,6 +53,8 @@ private Q_SLOTS:
     void createOnExistingDatabase();
     void upgradesAnOldDatabase_data() { TestDatabase::addBackendRows(); }
     void upgradesAnOldDatabase();
+    void updateCutMidwayIsFinished_data();
+    void updateCutMidwayIsFinished();
     void restoreBackup_data() { TestDatabase::addBackendRows(); }
     void restoreBackup();
     void restoreKeepsJournalKeys_data() { TestDatabase::addBackendRows(); }
@@ -689,6 +692,201 @@ void TestInstaller::upgradesAnOldDatabase()
     QCOMPARE(statements, QStringList());
     QVERIFY(q.exec(QStringLiteral("UPDATE Inventory SET Quantity = 2.125 WHERE Code = 'A1'")));
     QCOMPARE(single(db, QStringLiteral("SELECT Quantity FROM Inventory WHERE Code = 'A1'")).toDouble(), 2.125);
+}
+
+namespace {
+
+// A connection of the server's administrator to the database of `t`, open while it lives: what it holds
+// (a table lock, a transaction) ends with it.
+class AdminSession
+{
+public:
+    explicit AdminSession(const Target& t)
+        : m_name(QStringLiteral("held-") + t.installConnection())
+    {
+        const InstallRequest r = t.request();
+        QSqlDatabase db = QSqlDatabase::addDatabase(DbConnection::qtDriverName(r.driver), m_name);
+        db.setHostName(r.server);
+        db.setPort(r.port);
+        db.setUserName(r.adminUser);
+        db.setPassword(r.adminPassword);
+        db.setDatabaseName(r.database);
+        db.open();
+    }
+    ~AdminSession()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+};
+
+// Before the update's statement that matches `at` for the `occurrence`th time (from 1), runs `cut` once.
+class UpdateCutter : public InstallProgress
+{
+public:
+    UpdateCutter(const QString& at, int occurrence, std::function<bool()> cut)
+        : m_at(at)
+        , m_occurrence(occurrence)
+        , m_cut(std::move(cut))
+    {
+    }
+    void setStage(const QString&) override {}
+    void setTotal(int) override {}
+    void setProgress(int) override {}
+    void upgradeStatement(const QString& sql) override
+    {
+        if (m_at.match(sql).hasMatch() && ++m_seen == m_occurrence)
+            m_done = m_cut();
+    }
+    bool done() const { return m_done; }
+
+private:
+    QRegularExpression m_at;
+    int m_occurrence;
+    std::function<bool()> m_cut;
+    int m_seen = 0;
+    bool m_done = false;
+};
+
+} // namespace
+
+void TestInstaller::updateCutMidwayIsFinished_data()
+{
+    QTest::addColumn<Backend>("backend");
+    // The statement the update is cut before, its table the word before the last; empty: not cut.
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<int>("occurrence");
+    QTest::addColumn<bool>("timeLimit"); // cut by the server's statement time limit, else by a lost session
+    // On PostgreSQL the update holds what it changed or read until its commit: only its first fill, which
+    // reads the bills (Invoice) first, can be kept waiting there.
+    const QList<std::tuple<const char*, const char*, int>> fills = {
+        {"the bills' waiters", "^UPDATE Journal SET", 1},
+        {"the receipts' waiters", "^UPDATE Journal SET", 2},
+        {"the archive's waiters", "^UPDATE JournalArchive SET", 1},
+        {"the counter links", "^UPDATE Receipt SET", 1},
+        {"the accounts' balances", "^(REPLACE|INSERT) INTO JournalBalance \\(", 1},
+        {"the waiters' balances", "^(REPLACE|INSERT) INTO WaiterBalance \\(", 1},
+        {"the mark", "^INSERT INTO UpdateMark \\(", 1},
+    };
+    for (const Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray name = TestDatabase::backendName(b).toUtf8();
+        QTest::addRow("%s: uncut", name.constData()) << b << QString() << 0 << false;
+        for (const auto& [what, at, occurrence] : fills) {
+            for (const bool timeLimit : {false, true}) {
+                if (timeLimit && b == Backend::PostgreSql && QByteArray(what) != "the bills' waiters")
+                    continue;
+                QTest::addRow("%s: %s before %s", name.constData(),
+                              timeLimit ? "the time limit" : "the session ended", what)
+                    << b << QString::fromLatin1(at) << occurrence << timeLimit;
+            }
+        }
+    }
+}
+
+// An earlier version's shop whose update is cut before one of its fills, by a lost session (ended from
+// the administrator's connection) or by the server's time limit on a statement (a step kept waiting by
+// the administrator's lock): its box says what the update left and to run the set-up again, no till
+// would open on the database, and the set-up run again finishes it: every waiter, link and balance as
+// one uncut update gives them, and the next run finds nothing to do. On MariaDB the steps before the cut
+// stay; on PostgreSQL the update is one transaction, and the database is as it was.
+void TestInstaller::updateCutMidwayIsFinished()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, at);
+    QFETCH(int, occurrence);
+    QFETCH(bool, timeLimit);
+    KELVARIN_TARGET(t, backend);
+    QVERIFY(made(t));
+    {
+        AdminSession admin(t);
+        QVERIFY2(admin.db().isOpen(), qPrintable(admin.db().lastError().text()));
+        const QString notMade = EarlierShop::make(admin.db());
+        QVERIFY2(notMade.isEmpty(), qPrintable(notMade));
+    }
+    InstallRequest request = t.request();
+    request.create = false;
+    request.updateSettings = false;
+    const bool my = backend == Backend::MariaDb;
+
+    if (!at.isEmpty()) {
+        std::unique_ptr<AdminSession> holder;
+        // The step waits for a table that the administrator holds, until the server's limit ends it.
+        const QString table = my ? at.section(QLatin1Char(' '), -2, -2) : QStringLiteral("Invoice");
+        const std::function<bool()> cut =
+            timeLimit ? std::function<bool()>([&] {
+                holder = std::make_unique<AdminSession>(t);
+                QSqlQuery hold(holder->db());
+                if (my) {
+                    if (!hold.exec(QStringLiteral("LOCK TABLES %1 WRITE").arg(table)))
+                        return false;
+                } else if (!hold.exec(QStringLiteral("SET lock_timeout = '10s'")) || !hold.exec(QStringLiteral("BEGIN"))
+                           || !hold.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(table))) {
+                    return false;
+                }
+                QSqlQuery session(QSqlDatabase::database(t.installConnection(), false));
+                return session.exec(my ? QStringLiteral("SET SESSION max_statement_time = 1")
+                                       : QStringLiteral("SET statement_timeout = 1000"));
+            })
+                      : endsTheSession(t, backend);
+        UpdateCutter progress(at, occurrence, cut);
+        Installer installer(request, &progress, t.installConnection());
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Critical, QStringLiteral("Upgrade Database"))
+            .textContains(QStringLiteral("The Kelvarin database could not be brought up to date.\n"));
+        QVERIFY(!installer.run());
+        QVERIFY(progress.done());
+        QCOMPARE(prompts.pending(), 0);
+        holder.reset();
+        const QString text = prompts.seen().value(0).text;
+        QVERIFY2(text.contains(timeLimit ? QStringLiteral("The database server stopped a step of the update at its "
+                                                          "time limit (")
+                                         : QStringLiteral("The connection to the database was lost while it was "
+                                                          "brought up to date")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(my ? QStringLiteral("\nThe database is partly brought up to date: the steps done "
+                                                   "before stay, and no till opens on it until its update is finished.\n")
+                                  : QStringLiteral("\nThe database is as it was: nothing of the update was kept.\n")),
+                 qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("\nRun the set-up again once the database server answers (after a time "
+                                              "limit, when it is less busy or gives the step more time): it finishes "
+                                              "the update.")),
+                 qPrintable(text));
+        for (const char* never : {"Correct the details", "taken back", "UPDATE", "INSERT", "REPLACE"})
+            QVERIFY2(!text.contains(QLatin1String(never)), qPrintable(text));
+
+        // What the start-up check reads: not this version's database, whatever the run left.
+        QString error;
+        QVERIFY2(t.openAsUser(&error), qPrintable(error));
+        Schema::Lacking lacking;
+        QVERIFY2(Schema::lacking(t.userDb(), &lacking, &error), qPrintable(error));
+        QVERIFY(!lacking.upToDate());
+        QCOMPARE(lacking.unfinished, true);
+        t.userDb().close();
+    }
+
+    // The set-up run (again): brought up to date, without a box.
+    {
+        Installer installer(request, nullptr, t.installConnection());
+        ScriptedPrompts prompts;
+        QVERIFY(installer.run());
+        QVERIFY(installer.upgraded());
+        QCOMPARE(prompts.seen().size(), 0);
+    }
+    QString error;
+    QVERIFY2(t.openAsUser(&error), qPrintable(error));
+    const QSqlDatabase db = t.userDb();
+    QCOMPARE(EarlierShop::filled(db), EarlierShop::uncut());
+    QCOMPARE(TestSql::waiterBalanceDifferences(db), QStringList());
+    Schema::Lacking lacking;
+    QVERIFY2(Schema::lacking(db, &lacking, &error), qPrintable(error));
+    QVERIFY(lacking.upToDate());
+    QStringList statements;
+    QVERIFY2(Schema::upgradeStatements(db, &statements, &error), qPrintable(error));
+    QCOMPARE(statements, QStringList());
 }
 
 // A backup as the program writes it, with a picture, quotes, backslashes and line feeds, lines the

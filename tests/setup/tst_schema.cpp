@@ -176,21 +176,24 @@ void TestSchema::postgresListIsOneTransactionWithSequences()
                                  [family](const Schema::Index& i) { return Schema::indexMadeFor(i, family); }));
     };
     const auto balancesOn = [](DbFamily family) { return int(Schema::balanceStatements(family).size()); };
-    QCOMPARE(pg.size(), 39 + balancesOn(DbFamily::PostgreSql) + indexesOn(DbFamily::PostgreSql));
+    // BEGIN, 14 sequences, 23 tables, the kept balances, the indexes, the mark's table and the mark, COMMIT.
+    QCOMPARE(pg.size(), 41 + balancesOn(DbFamily::PostgreSql) + indexesOn(DbFamily::PostgreSql));
     QCOMPARE(pg.first(), QStringLiteral("BEGIN"));
     QCOMPARE(pg.last(), QStringLiteral("COMMIT"));
     QCOMPARE(pg.filter(QStringLiteral("CREATE SEQUENCE")).size(), 14);
-    // The tables of the system, and the balances kept from Journal (each account's, each waiter's).
-    QCOMPARE(pg.filter(QStringLiteral("CREATE TABLE")).size(), 25);
+    // The tables of the system, the balances kept from Journal (each account's, each waiter's) and the mark.
+    QCOMPARE(pg.filter(QStringLiteral("CREATE TABLE")).size(), 26);
     // Each sequence comes right before the table it numbers.
     const int invoiceSeq = pg.indexOf(QStringLiteral("CREATE SEQUENCE invoice_seq"));
     QVERIFY(pg.at(invoiceSeq + 1).startsWith(QStringLiteral("CREATE TABLE Invoice (")));
     QVERIFY(pg.at(invoiceSeq + 1).contains(QStringLiteral("MyNumber INTEGER DEFAULT nextval('invoice_seq')")));
-    // The indexes come after every table, inside the transaction.
-    QVERIFY(pg.at(pg.size() - 2).startsWith(QLatin1String("CREATE INDEX")));
+    // The indexes come after every table, inside the transaction; the mark last, after them.
+    QVERIFY(pg.at(pg.size() - 4).startsWith(QLatin1String("CREATE INDEX")));
+    QCOMPARE(pg.at(pg.size() - 2), Schema::markSql());
     QCOMPARE(pg.filter(QStringLiteral("CREATE INDEX")).size(), indexesOn(DbFamily::PostgreSql));
-    QCOMPARE(Schema::MySqlCmds().size(), 23 + balancesOn(DbFamily::MySql) + indexesOn(DbFamily::MySql));
-    QCOMPARE(Schema::SqLiteCmds().size(), 23 + balancesOn(DbFamily::Sqlite) + indexesOn(DbFamily::Sqlite));
+    QCOMPARE(Schema::MySqlCmds().size(), 25 + balancesOn(DbFamily::MySql) + indexesOn(DbFamily::MySql));
+    QCOMPARE(Schema::SqLiteCmds().size(), 25 + balancesOn(DbFamily::Sqlite) + indexesOn(DbFamily::Sqlite));
+    QCOMPARE(Schema::MySqlCmds().last(), Schema::markSql());
 }
 
 void TestSchema::createsEveryTable()
@@ -211,7 +214,14 @@ void TestSchema::createsEveryTable()
     // And the balances kept from Journal.
     QVERIFY(present.contains(QStringLiteral("JournalBalance"), Qt::CaseInsensitive));
     QVERIFY(present.contains(QStringLiteral("WaiterBalance"), Qt::CaseInsensitive));
-    QCOMPARE(present.size(), 25);
+    // And the mark of a finished update, which a new database carries from the start.
+    QVERIFY(present.contains(QStringLiteral("UpdateMark"), Qt::CaseInsensitive));
+    QCOMPARE(TestSql::rows(t.db(), QStringLiteral("SELECT Version FROM UpdateMark")), QStringList{QStringLiteral("1")});
+    Schema::Lacking lacking;
+    QString error;
+    QVERIFY2(Schema::lacking(t.db(), &lacking, &error), qPrintable(error));
+    QVERIFY(lacking.upToDate());
+    QCOMPARE(present.size(), 26);
 
     // MySQL tables are transactional whatever the server's default engine.
     if (backend == Backend::MariaDb) {
@@ -219,7 +229,7 @@ void TestSchema::createsEveryTable()
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES "
                                       "WHERE TABLE_SCHEMA = DATABASE() AND ENGINE = 'InnoDB'")));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 25);
+        QCOMPARE(q.value(0).toInt(), 26);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "EarlierShop.h"
 #include "TestDatabase.h"
 #include "TestSql.h"
 #include "TestMain.h"
@@ -630,9 +631,10 @@ QStringList snapshot(const QSqlDatabase& db)
     Schema::Lacking lacking;
     QString error;
     out << (Schema::lacking(db, &lacking, &error)
-                ? QStringLiteral("lacks: %1 / %2 / %3")
+                ? QStringLiteral("lacks: %1 / %2 / %3%4")
                       .arg(lacking.tables.join(QLatin1Char(',')), lacking.columns.join(QLatin1Char(',')),
-                           lacking.keptTables.join(QLatin1Char(',')))
+                           lacking.keptTables.join(QLatin1Char(',')),
+                           lacking.unfinished ? QStringLiteral(" / unfinished") : QString())
                 : QStringLiteral("catalogue failed: ") + error);
     return out;
 }
@@ -642,7 +644,8 @@ QStringList snapshot(const QSqlDatabase& db)
 void TestStartup::earlierVersionsDatabaseIsToldAndLeftAlone_data()
 {
     QTest::addColumn<Backend>("backend");
-    QTest::addColumn<QString>("dropped"); // "Table.Column", or a table
+    // "Table.Column", or a table; "cut": an earlier version's shop whose update was cut midway on MariaDB.
+    QTest::addColumn<QString>("dropped");
     QTest::addColumn<QString>("lacks");   // what the box says the database lacks
     for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray n = TestDatabase::backendName(b).toUtf8();
@@ -651,6 +654,11 @@ void TestStartup::earlierVersionsDatabaseIsToldAndLeftAlone_data()
         QTest::addRow("%s: without the kept balances of waiters", n.constData())
             << b << "WaiterBalance" << "the table(s) WaiterBalance";
     }
+    // Its columns, waiters, links and kept tables made, the waiters' balances not filled, no mark.
+    QTest::newRow("MariaDB: its update cut short")
+        << Backend::MariaDb << "cut"
+        << "the mark that the update of this version finished on it (an update cut short leaves it without, with "
+           "balances, waiters or links it may not have filled)";
     // SQLite's own check before the file is opened names a missing table (unusableSqliteFile...).
     for (const Backend b : {Backend::MariaDb, Backend::PostgreSql})
         QTest::addRow("%s: without one of its tables", TestDatabase::backendName(b).toUtf8().constData())
@@ -675,10 +683,16 @@ void TestStartup::earlierVersionsDatabaseIsToldAndLeftAlone()
                                                  "VALUES (1, 'I', 27.00, 4)")));
     const QString table = dropped.section(QLatin1Char('.'), 0, 0);
     const QString column = dropped.section(QLatin1Char('.'), 1);
-    if (!column.isEmpty())
+    if (dropped == QLatin1String("cut")) {
+        const QString made = EarlierShop::make(t.db());
+        QVERIFY2(made.isEmpty(), qPrintable(made));
+        const QString cut = EarlierShop::cutBefore(t.db(), QStringLiteral("^REPLACE INTO WaiterBalance \\("), 1);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    } else if (!column.isEmpty()) {
         QVERIFY(TestSql::ddl(t.db(), QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, column)));
-    else
+    } else {
         QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE %1").arg(table)));
+    }
     const QStringList before = snapshot(t.db());
 
     const Run refused = run(databaseKeys(t), {QStringLiteral("critical|Kelvarin|")});

@@ -55,3 +55,5 @@ CREATE INDEX receipt_payref ON Receipt (PayRef)
 CREATE INDEX receipt_counterof ON Receipt (CounterOf)
 CREATE INDEX receipt_hotelundecided ON Receipt (HotelUndecided)
 CREATE INDEX returns_invoice ON Returns (InvoiceNumber)
+CREATE TABLE UpdateMark (  Version INTEGER NOT NULL,  PRIMARY KEY (Version)) ENGINE=InnoDB
+INSERT INTO UpdateMark (Version) VALUES (1)
