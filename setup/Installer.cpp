@@ -10,6 +10,7 @@
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/ShopFile.h"
+#include "core/PgCatalogue.h"
 #include "core/SqlDialect.h"
 #include "core/SqlTransaction.h"
 #include "core/UpdateMark.h"
@@ -239,11 +240,12 @@ bool listObjects(const QSqlDatabase& db, DbFamily family, QStringList* objects, 
         sql = QStringLiteral("SELECT 'TABLE', name FROM sqlite_master WHERE type IN ('table', 'view')");
         break;
     default:
-        sql = QStringLiteral("SELECT CASE c.relkind WHEN 'S' THEN 'SEQUENCE' ELSE 'TABLE' END, c.relname FROM pg_class c "
-                             "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND "
+        // What the statements that make and drop them find through the search path.
+        sql = QStringLiteral("SELECT CASE c.relkind WHEN 'S' THEN 'SEQUENCE' ELSE 'TABLE' END, c.relname FROM %1 AND "
                              "c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S') UNION ALL SELECT 'FUNCTION', p.proname FROM "
-                             "pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = "
-                             "current_schema()");
+                             "pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = ANY "
+                             "(current_schemas(false)) AND pg_function_is_visible(p.oid)")
+                  .arg(Sql::pgVisibleRelations());
         break;
     }
     QSqlQuery q(db);
@@ -810,24 +812,36 @@ Installer::ExistingDatabase Installer::findDatabase() const
     const bool my = isMySql(r.driver);
     if (!my && !isPostgreSql(r.driver))
         return found;
-    // The database's tables, as each server keeps their names.
-    const QString tables = my ? QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = :db")
-                              : QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
-                                               "'public' AND table_catalog = :db");
+    // The database's tables, as each server keeps their names. On PostgreSQL those the program's
+    // statements find through the search path, as its account has it (a schema named after the account
+    // comes first once it exists), or as the administrator has it while that account is not there.
+    const QString tables =
+        my ? QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = :db")
+           : QStringLiteral("SELECT c.relname FROM %1 AND c.relkind IN ('r', 'p', 'v', 'm', 'f')")
+                 .arg(Sql::pgVisibleRelations());
     // A Kelvarin database holds the shop's SysInfo: the table the server means by that name, never
     // another party's that differs from it only in case.
     const auto shopTables = [&](QSqlDatabase& admin) {
-        QSqlQuery q(admin);
-        if (!Sql::exec(q, tables, {{QStringLiteral("db"), r.database}})) {
-            found.error = q.lastError().text();
-            return false;
-        }
+        const bool asAccount = !my && admin.transaction() && [&] {
+            QSqlQuery role(admin);
+            return Sql::exec(role, QStringLiteral("SELECT set_config('role', :account, true)"),
+                             {{QStringLiteral("account"), r.user}});
+        }();
+        if (!my && !asAccount)
+            admin.rollback(); // the administrator's own path; a no-op without a transaction
         const Sql::TableNames names(admin);
-        while (q.next()) {
+        QSqlQuery q(admin);
+        const bool read = my ? Sql::exec(q, tables, {{QStringLiteral("db"), r.database}}) : Sql::exec(q, tables);
+        if (!read)
+            found.error = q.lastError().text();
+        while (read && q.next()) {
             ++found.tables;
             found.shop = found.shop || names.key(q.value(0).toString()) == names.keyOf(QStringLiteral("SysInfo"));
         }
-        return true;
+        q.finish();
+        if (asAccount)
+            admin.rollback(); // back to the administrator
+        return read;
     };
     const auto count = [&](QSqlDatabase& admin, const QString& sql, int* n) {
         QSqlQuery q(admin);
@@ -1201,13 +1215,20 @@ bool Installer::upgrade(QSqlDatabase& db)
         return stopped(failure);
     };
     // Neither made nor restored into, a database is brought up to date only when it is a Kelvarin one:
-    // another program's tables that share a name with the shop's stay as they are.
+    // another program's tables that share a name with the shop's stay as they are. One that holds no
+    // shop, or whose tables the account may not read, is not gone on with: nothing is written, the
+    // settings included.
     if (!m_request.create && !m_request.restore) {
         Schema::Lacking lacking;
         if (!Schema::lacking(db, &lacking, &error))
             return unread(error);
+        if (!lacking.unreadable.isEmpty())
+            return fatal(QStringLiteral("Open Database"),
+                         Schema::unreadableText(m_request.user, m_request.database, lacking.unreadable)
+                             + QStringLiteral("\nNothing was changed in the database, and the settings were not "
+                                              "written.\nThen press Next again."));
         if (lacking.tables.contains(QStringLiteral("SysInfo")))
-            return true;
+            return fatal(QStringLiteral("Open Database"), noShopText(lacking.tables));
     }
     QStringList statements;
     if (!Schema::upgradeStatements(db, &statements, &error))
@@ -1300,6 +1321,15 @@ QString Installer::upgradeFailed(UpgradeFailure kind, const QString& reason, boo
         break;
     }
     return QStringLiteral("The Kelvarin database could not be brought up to date.\n%1\n%2\n%3").arg(cause, state, next);
+}
+
+QString Installer::noShopText(const QStringList& lacks) const
+{
+    return QStringLiteral("The database %1 holds no Kelvarin shop: it lacks %2 of the shop's %3 own tables, SysInfo "
+                          "among them, so there is nothing of Kelvarin in it to go on with.\nNothing was installed or changed in it, and the "
+                          "settings were not written.\nGo back and choose the shop's database, or tick \"Create the "
+                          "Kelvarin Database\" to install Kelvarin into this one.")
+        .arg(m_request.database, QString::number(lacks.size()), QString::number(Schema::tables().size()));
 }
 
 bool Installer::restoreLost(const QString& detail, const QString& tail)

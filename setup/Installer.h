@@ -140,6 +140,9 @@ private:
     bool noteGrants(QSqlDatabase& admin, const QString& account, QStringList* before);
 
     bool install();
+    // The words for a database the set-up goes on with as it is that holds no shop (lacks the tables
+    // `lacks`, SysInfo among them): nothing of it is used.
+    QString noShopText(const QStringList& lacks) const;
     // Takes back what the failed installation did, last first, as far as it can. Says so in words for
     // the box: all of it, or what stays; empty when the installation had done nothing.
     QString undo();

@@ -189,18 +189,29 @@ bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString*
 // a whole Kelvarin database), and what the upgrade adds to a database made by an earlier set-up, the
 // columns of its tables (as "Table.Column") and the kept balances' tables, and whether it lacks the mark
 // of this version's finished update (`unfinished`: an update cut midway, or one of an earlier set-up).
-// Read from the catalogue in a few statements (and the mark in one more), whatever the rows the tables
-// hold; the same reading upgradeStatements() makes. All empty for a database of this schema, and for an
-// ODBC database, whose catalogue is not read.
+// Apart from those, the schema's tables the account may not read (no right to SELECT the whole table; on
+// MySQL, whose catalogue hides them, also such a table that may not be there): a right the account
+// lacks, which none of the others counts. Read from the catalogue in a few statements (and the mark in
+// one more), whatever the rows the tables hold; the same reading upgradeStatements() makes. The tables
+// are those the program's statements find (on PostgreSQL, through the search path). All empty for a
+// database of this schema, and for an ODBC database, whose catalogue is not read.
 struct Lacking {
     QStringList tables;
     QStringList columns;
     QStringList keptTables;
+    QStringList unreadable;
     bool unfinished = false;
-    bool upToDate() const { return tables.isEmpty() && columns.isEmpty() && keptTables.isEmpty() && !unfinished; }
+    bool upToDate() const
+    {
+        return tables.isEmpty() && columns.isEmpty() && keptTables.isEmpty() && unreadable.isEmpty() && !unfinished;
+    }
 };
 // False, with the server's reason (no statement), when the catalogue could not be read.
 bool lacking(const QSqlDatabase& db, Lacking* found, QString* error = nullptr);
+
+// What the account `account` needs when it may not read the tables `unreadable` of the database named
+// `database` (as a box names it): the right it lacks and what to grant, in words.
+QString unreadableText(const QString& account, const QString& database, const QStringList& unreadable);
 
 // The five sample rows of a new database: the accounts CASH, Table 1 and Table 2, the business
 // details and the user Admin with the login code "kqz" (stored hashed). MySQL and SQLite take

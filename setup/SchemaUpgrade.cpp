@@ -5,6 +5,7 @@
 #include "Schema.h"
 
 #include "core/JournalBalance.h"
+#include "core/PgCatalogue.h"
 #include "core/SqlDialect.h"
 #include "core/UpdateMark.h"
 
@@ -50,16 +51,21 @@ private:
 // Rows of the catalogue as "table.name" with the value of a third column (null without one).
 using Catalogue = QHash<QString, QVariant>;
 
+// A failed read: the server's words where it gave any (a lost session, a refusal), else the driver's,
+// then the statement on a line of its own.
+void readFailed(const QSqlQuery& q, const QString& sql, QString* error)
+{
+    if (!error)
+        return;
+    const QString reason = DbConnection::serverText(q.lastError());
+    *error = (reason.isEmpty() ? DbConnection::errorText(q.lastError()) : reason).simplified() + QLatin1Char('\n') + sql;
+}
+
 bool readCatalogue(const QSqlDatabase& db, const Names& names, const QString& sql, Catalogue* rows, QString* error)
 {
     QSqlQuery q(db);
     if (!q.exec(sql)) {
-        if (error) {
-            // The server's words where it gave any (a lost session, a refusal), else the driver's.
-            const QString reason = DbConnection::serverText(q.lastError());
-            *error = (reason.isEmpty() ? DbConnection::errorText(q.lastError()) : reason).simplified()
-                     + QLatin1Char('\n') + sql;
-        }
+        readFailed(q, sql, error);
         return false;
     }
     const int count = q.record().count();
@@ -82,9 +88,11 @@ bool presentIndexes(const QSqlDatabase& db, const Names& names, DbFamily family,
         return readCatalogue(db, names, QStringLiteral("SELECT tbl_name, name FROM sqlite_master WHERE type = 'index'"),
                              present, error);
     default:
-        return readCatalogue(
-            db, names, QStringLiteral("SELECT tablename, indexname FROM pg_indexes WHERE schemaname = current_schema()"),
-            present, error);
+        return readCatalogue(db, names,
+                             QStringLiteral("SELECT c.relname, i.relname FROM pg_index x JOIN pg_class i ON i.oid = "
+                                            "x.indexrelid, %1 AND c.oid = x.indrelid")
+                                 .arg(Sql::pgVisibleRelations()),
+                             present, error);
     }
 }
 
@@ -102,8 +110,9 @@ bool presentTriggers(const QSqlDatabase& db, const Names& names, DbFamily family
                              present, error);
     default:
         return readCatalogue(db, names,
-                             QStringLiteral("SELECT event_object_table, trigger_name FROM information_schema.triggers "
-                                            "WHERE trigger_schema = current_schema()"),
+                             QStringLiteral("SELECT c.relname, t.tgname FROM pg_trigger t, %1 AND c.oid = t.tgrelid "
+                                            "AND NOT t.tgisinternal")
+                                 .arg(Sql::pgVisibleRelations()),
                              present, error);
     }
 }
@@ -158,8 +167,12 @@ bool decimalScales(const QSqlDatabase& db, const Names& names, DbFamily family, 
                          family == DbFamily::MySql
                              ? QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, NUMERIC_SCALE FROM information_schema.COLUMNS "
                                               "WHERE TABLE_SCHEMA = DATABASE() AND DATA_TYPE = 'decimal'")
-                             : QStringLiteral("SELECT table_name, column_name, numeric_scale FROM information_schema.columns "
-                                              "WHERE table_schema = current_schema() AND data_type = 'numeric'"),
+                             // A NUMERIC without a declared scale (typmod -1) gives none, as information_schema does.
+                             : QStringLiteral("SELECT c.relname, a.attname, CASE WHEN a.atttypmod >= 4 THEN "
+                                              "(a.atttypmod - 4) & 65535 END FROM pg_attribute a, %1 AND a.attrelid = "
+                                              "c.oid AND a.attnum > 0 AND NOT a.attisdropped AND a.atttypid = "
+                                              "'numeric'::regtype")
+                                   .arg(Sql::pgVisibleRelations()),
                          scales, error);
 }
 
@@ -201,7 +214,8 @@ QString redeclareSql(DbFamily family, const Table& table, const std::vector<cons
     return QStringLiteral("ALTER TABLE %1 %2").arg(name, parts.join(QStringLiteral(", ")));
 }
 
-// The tables of a database, as "table." keys, and their columns, as "table.column".
+// The tables of a database, as "table." keys, and their columns, as "table.column"; the schema's tables
+// there that the account may not read (as the schema writes their names) are kept apart.
 struct Present {
     Present(const QSqlDatabase& db, DbFamily f)
         : family(f)
@@ -212,10 +226,88 @@ struct Present {
     Names names;
     QSet<QString> tables;
     Catalogue columns;
+    QStringList unreadable;
 };
 
-// Reads what a database holds in two reads of its catalogue, whatever the number of rows. Through ODBC
-// the catalogue is the foreign database's own: nothing is read (`present` stays empty), and true.
+// PostgreSQL: an unquoted CREATE puts a table into the first schema of the search path
+// (current_schema()), which a schema named after the account takes as soon as it exists, while the
+// shop's tables are found further on (in public, say). Then the upgrade first puts the shop's schema
+// ahead in the path for the rest of its transaction, so the tables, functions and indexes it makes go
+// in beside the shop's; the statement names no schema of its own, the server finds it. Nothing when
+// the shop's tables are in the first schema.
+bool shopSchemaFirst(const QSqlDatabase& db, QStringList* statements, QString* error)
+{
+    const QString shopSchema = QStringLiteral("SELECT quote_ident(c_ns.nspname) FROM %1 AND c.relkind IN ('r', 'p') AND "
+                                              "c.relname = 'sysinfo'")
+                                   .arg(Sql::pgVisibleRelations());
+    const QString sql = shopSchema + QStringLiteral(" AND c_ns.nspname <> current_schema()");
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        readFailed(q, sql, error);
+        return false;
+    }
+    if (q.next())
+        statements->prepend(QStringLiteral("SELECT set_config('search_path', (%1) || ', ' || "
+                                           "current_setting('search_path'), true)")
+                                .arg(shopSchema));
+    return true;
+}
+
+// The tables the schema makes: its own, then the kept balances'.
+QStringList schemaTables(DbFamily family)
+{
+    QStringList found = tableNames();
+    for (const KeptBalance& kept : keptBalances(family))
+        found << kept.table;
+    return found;
+}
+
+// Whether the catalogue shows every column the schema declares for `table` (a kept balance's table
+// declares none here).
+bool showsEveryColumn(const Present& present, const QString& table)
+{
+    const Table* declared = Schema::table(table);
+    if (!declared)
+        return true;
+    for (const Column& c : declared->columns) {
+        if (!present.columns.contains(present.names.key(table, QLatin1String(c.name))))
+            return false;
+    }
+    return true;
+}
+
+// MySQL shows in its catalogue only the tables and columns the account holds a right on, so a table
+// it may not read looks missing there, or short of columns. Each such table of the schema is asked
+// once with a SELECT that reads no row: a refusal is a right the account lacks (the table may exist);
+// a table that is not there is missing. A database whose catalogue shows all of the schema asks nothing.
+bool findUnreadable(const QSqlDatabase& db, Present* present, QString* error)
+{
+    for (const QString& table : schemaTables(present->family)) {
+        const QString key = present->names.key(table);
+        if (present->tables.contains(key) && showsEveryColumn(*present, table))
+            continue;
+        const QString sql = QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(table);
+        QSqlQuery q(db);
+        if (q.exec(sql))
+            continue;
+        const QString code = q.lastError().nativeErrorCode();
+        if (code == QLatin1String("1146")) // no such table
+            continue;
+        // Refused on the table, or on a column of it.
+        if (code != QLatin1String("1142") && code != QLatin1String("1143")) {
+            readFailed(q, sql, error);
+            return false;
+        }
+        present->unreadable << table;
+        present->tables.remove(key);
+    }
+    return true;
+}
+
+// Reads what a database holds in two reads of its catalogue, whatever the number of rows (on MySQL,
+// one more read for each of the schema's tables the catalogue leaves out). Through ODBC the catalogue
+// is the foreign database's own: nothing is read (`present` stays empty), and true. On PostgreSQL the
+// tables are those the program's statements find through the search path.
 bool readPresent(const QSqlDatabase& db, std::unique_ptr<Present>* present, QString* error)
 {
     const DbFamily family = DbConnection::family(db);
@@ -238,10 +330,14 @@ bool readPresent(const QSqlDatabase& db, std::unique_ptr<Present>* present, QStr
                                     "WHERE m.type = 'table'");
         break;
     default:
-        tablesSql = QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
-                                   "current_schema() AND table_type = 'BASE TABLE'");
-        columnsSql = QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
-                                   "WHERE table_schema = current_schema()");
+        // Each table with whether the account may read it; information_schema would leave out a table
+        // or a column the account holds no right on.
+        tablesSql = QStringLiteral("SELECT c.relname, '', has_table_privilege(c.oid, 'SELECT') FROM %1 AND "
+                                   "c.relkind IN ('r', 'p')")
+                        .arg(Sql::pgVisibleRelations());
+        columnsSql = QStringLiteral("SELECT c.relname, a.attname FROM pg_attribute a, %1 AND c.relkind IN ('r', 'p') "
+                                    "AND a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped")
+                         .arg(Sql::pgVisibleRelations());
         break;
     }
     Catalogue found;
@@ -250,6 +346,15 @@ bool readPresent(const QSqlDatabase& db, std::unique_ptr<Present>* present, QStr
         return false;
     for (auto it = found.cbegin(); it != found.cend(); ++it)
         (*present)->tables.insert(it.key());
+    if (family == DbFamily::MySql)
+        return findUnreadable(db, present->get(), error);
+    if (family == DbFamily::PostgreSql) {
+        for (const QString& table : schemaTables(family)) {
+            const auto it = found.constFind(names.key(table));
+            if (it != found.constEnd() && !it.value().toBool())
+                (*present)->unreadable << table;
+        }
+    }
     return true;
 }
 
@@ -450,6 +555,8 @@ bool upgradeStatements(const QSqlDatabase& db, QStringList* statements, QString*
             *statements << markTableSql(family);
         *statements << markSql();
     }
+    if (family == DbFamily::PostgreSql && !statements->isEmpty())
+        return shopSchemaFirst(db, statements, error);
     return true;
 }
 
@@ -466,16 +573,21 @@ bool lacking(const QSqlDatabase& db, Lacking* found, QString* error)
         return true;
     const Names& names = present->names;
     const QSet<QString>& tablesPresent = present->tables;
+    // A table the account may not read is neither missing nor short of a column.
+    found->unreadable = present->unreadable;
+    const auto readable = [&](const QString& table) { return !found->unreadable.contains(table); };
     for (const Table& t : tables()) {
-        if (!tablesPresent.contains(names.key(QLatin1String(t.name))))
+        if (!tablesPresent.contains(names.key(QLatin1String(t.name))) && readable(QLatin1String(t.name)))
             found->tables << QLatin1String(t.name);
     }
     for (const TableShortfall& s : columnShortfall(names, tablesPresent, present->columns)) {
+        if (!readable(QLatin1String(s.table->name)))
+            continue;
         for (const QString& column : s.missing)
             found->columns << QLatin1String(s.table->name) + QLatin1Char('.') + column;
     }
     for (const KeptBalance& kept : keptBalances(present->family)) {
-        if (!tablesPresent.contains(names.key(kept.table)))
+        if (!tablesPresent.contains(names.key(kept.table)) && readable(kept.table))
             found->keptTables << kept.table;
     }
     bool marked = false;
@@ -486,6 +598,15 @@ bool lacking(const QSqlDatabase& db, Lacking* found, QString* error)
     }
     found->unfinished = !marked;
     return true;
+}
+
+QString unreadableText(const QString& account, const QString& database, const QStringList& unreadable)
+{
+    return QStringLiteral("The database account %1 may not read the table(s) %2 of the Kelvarin database %3: it lacks "
+                          "a right there, which does not make the database broken or old.\nAs the database server's "
+                          "administrator, grant the account %1 SELECT, INSERT, UPDATE and DELETE on the table(s) %2 "
+                          "(or on the whole database).")
+        .arg(account, unreadable.join(QStringLiteral(", ")), database);
 }
 
 } // namespace Schema

@@ -136,6 +136,15 @@ bool databaseOfThisVersion(QWidget* splash)
     }
     if (lacking.upToDate())
         return true;
+    // A right the account lacks, not a broken or old database: what to grant, and nothing else.
+    if (!lacking.unreadable.isEmpty()) {
+        Prompt::critical(splash, QStringLiteral("Kelvarin"),
+                         Schema::unreadableText(Settings::text(QStringLiteral("/Global/DBUser")), databaseName(),
+                                                lacking.unreadable)
+                             + tr("\nNo till opens until it may, and nothing was written to the database. Then start "
+                                  "Kelvarin again."));
+        return false;
+    }
     if (!lacking.tables.isEmpty()) {
         Prompt::critical(splash, QStringLiteral("Kelvarin"),
                          tr("The database %1 is not a whole Kelvarin database: it lacks the table(s) %2.\nCorrect "

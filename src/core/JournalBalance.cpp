@@ -1,6 +1,7 @@
 #include "JournalBalance.h"
 
 #include "core/DbConnection.h"
+#include "core/PgCatalogue.h"
 
 #include <QHash>
 #include <QMutex>
@@ -32,10 +33,12 @@ QString catalogueSql(DbFamily family)
                               "LOWER(tbl_name) = 'journal' AND LOWER(name) IN (%1)), (SELECT COUNT(*) FROM "
                               "sqlite_master WHERE type = 'table' AND LOWER(name) = %2)");
     case DbFamily::PostgreSql:
-        return QStringLiteral("SELECT (SELECT COUNT(DISTINCT trigger_name) FROM information_schema.triggers WHERE "
-                              "trigger_schema = current_schema() AND LOWER(event_object_table) = 'journal' AND "
-                              "LOWER(trigger_name) IN (%1)), (SELECT COUNT(*) FROM information_schema.tables WHERE "
-                              "table_schema = current_schema() AND LOWER(table_name) = %2)");
+        // Where the program's statements find Journal and the table: the search path's first schema
+        // that holds each name, whatever rights the account has on it.
+        return QStringLiteral("SELECT (SELECT COUNT(DISTINCT t.tgname) FROM pg_trigger t, %3 AND c.oid = t.tgrelid "
+                              "AND LOWER(c.relname) = 'journal' AND LOWER(t.tgname) IN (%1)), (SELECT COUNT(*) FROM %3 "
+                              "AND c.relkind IN ('r', 'p') AND LOWER(c.relname) = %2)")
+            .replace(QLatin1String("%3"), Sql::pgVisibleRelations());
     default:
         return QString();
     }

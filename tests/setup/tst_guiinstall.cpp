@@ -126,6 +126,8 @@ private Q_SLOTS:
     void earlierVersionContinuedOnItsDefaults();
     void updateCutMidwayContinuedOnItsDefaults_data();
     void updateCutMidwayContinuedOnItsDefaults();
+    void othersDatabaseGoneOnWithAsItIs_data();
+    void othersDatabaseGoneOnWithAsItIs();
     void programRunsTheWizardAndEndsWithZero();
 
 private:
@@ -139,9 +141,9 @@ private:
     // The real program on the settings the wizard wrote (this test's HOME and XDG_CONFIG_HOME), logging in
     // with the sample Admin's code and quitting: the prompts it showed and its exit code (-1: it did not end).
     QStringList programLogsIn(int* exitCode);
-    // From the welcome page to the tasks page on the shop's database `p` that exists (the administrator's
-    // `server` for a server), answering Continue to the question.
-    void continueOnExisting(Backend backend, const ConnectionParams& p, const Server& server);
+    // From the welcome page to the tasks page on the database `p` names, with the administrator of
+    // `server`: Continue to the question about the database that is there, whose text holds `question`.
+    void continueOnExisting(Backend backend, const ConnectionParams& p, const Server& server, const QString& question);
 };
 
 void TestGuiInstall::init()
@@ -1548,7 +1550,8 @@ QStringList TestGuiInstall::programLogsIn(int* exitCode)
     return prompts;
 }
 
-void TestGuiInstall::continueOnExisting(Backend backend, const ConnectionParams& p, const Server& server)
+void TestGuiInstall::continueOnExisting(Backend backend, const ConnectionParams& p, const Server& server,
+                                        const QString& question)
 {
     startWizard({{"/Global/InstallDir", qEnvironmentVariable("KELVARIN_STAGE_DIR")}});
     fillDriverPage(radioOf(backend), p.port > 0 ? p.host + QLatin1Char(':') + QString::number(p.port) : p.host,
@@ -1561,7 +1564,7 @@ void TestGuiInstall::continueOnExisting(Backend backend, const ConnectionParams&
     {
         ScriptedPrompts prompts;
         prompts.expect(Prompt::Kind::Information, QStringLiteral("Create Database"))
-            .textContains(QStringLiteral("The Kelvarin database already exists"))
+            .textContains(question)
             .press(QStringLiteral("Continue"));
         m_wizard->next();
         QCOMPARE(prompts.pending(), 0);
@@ -1573,11 +1576,15 @@ void TestGuiInstall::earlierVersionContinuedOnItsDefaults_data()
 {
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<bool>("mayAlter"); // the program's account may change the tables
+    // PostgreSQL: a schema named after the account, empty, comes first in the search path ("$user",
+    // public) while the shop's tables stay in public.
+    QTest::addColumn<bool>("accountSchema");
     for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql})
-        QTest::newRow(qPrintable(TestDatabase::backendName(b))) << b << true;
+        QTest::newRow(qPrintable(TestDatabase::backendName(b))) << b << true << false;
     for (const Backend b : {Backend::MariaDb, Backend::PostgreSql})
         QTest::addRow("%s: an account that may not change the tables", qPrintable(TestDatabase::backendName(b)))
-            << b << false;
+            << b << false << false;
+    QTest::newRow("postgresql: a schema named after the account") << Backend::PostgreSql << true << true;
 }
 
 // A shop's database made by the version before (without the column the last change added), the set-up
@@ -1589,6 +1596,7 @@ void TestGuiInstall::earlierVersionContinuedOnItsDefaults()
 {
     QFETCH(Backend, backend);
     QFETCH(bool, mayAlter);
+    QFETCH(bool, accountSchema);
     std::unique_ptr<DropAfterwards> drop; // after the database, whose rights the account holds
     TestDatabase existing(backend, QStringLiteral("earlier"));
     if (!existing.isOpen()) {
@@ -1607,6 +1615,17 @@ void TestGuiInstall::earlierVersionContinuedOnItsDefaults()
     QCOMPARE(lacking.columns, QStringList{QStringLiteral("Receipt.HotelTill")});
 
     ConnectionParams p = existing.params();
+    // What the account's own schema holds: nothing, before and after.
+    const QString inAccountSchema = QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                                                   "c.relnamespace WHERE n.nspname = :account");
+    if (accountSchema) {
+        // And without the kept balances of waiters, which the update makes beside the shop's tables.
+        QVERIFY(TestSql::ddl(db, QStringLiteral("DROP TABLE WaiterBalance")));
+        QVERIFY(TestSql::ddl(db, QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %1").arg(pgName(p.user))));
+        QVERIFY2(Schema::lacking(db, &lacking, &error), qPrintable(error));
+        QCOMPARE(lacking.tables, QStringList());
+        QCOMPARE(lacking.keptTables, QStringList{QStringLiteral("WaiterBalance")});
+    }
     Server server;
     if (backend != Backend::Sqlite) {
         QVERIFY(serverOf(backend, &server).isEmpty());
@@ -1638,7 +1657,7 @@ void TestGuiInstall::earlierVersionContinuedOnItsDefaults()
         }
     }
 
-    continueOnExisting(backend, p, server);
+    continueOnExisting(backend, p, server, QStringLiteral("The Kelvarin database already exists"));
     if (QTest::currentTestFailed())
         return;
     QVERIFY(!child<QCheckBox>("CheckBox1")->isChecked());
@@ -1682,6 +1701,12 @@ void TestGuiInstall::earlierVersionContinuedOnItsDefaults()
              qPrintable(finish));
     QVERIFY2(!finish.contains(QLatin1String("Installed")), qPrintable(finish));
     QVERIFY(lacking.upToDate());
+    if (accountSchema) {
+        QCOMPARE(TestSql::rows(db, inAccountSchema, {{QStringLiteral("account"), p.user}}), QStringList());
+        QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT n.nspname FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                                                  "c.relnamespace WHERE c.relname = 'waiterbalance'")),
+                 QStringList{QStringLiteral("public")});
+    }
     // The rows as they were, the receipt with the new column's default, and a receipt that names its till.
     QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT MyNumber, HotelCharge, HotelTill FROM Receipt")),
              QStringList{QStringLiteral("5|Zimmer 12|")});
@@ -1740,7 +1765,7 @@ void TestGuiInstall::updateCutMidwayContinuedOnItsDefaults()
     Server server;
     if (backend != Backend::Sqlite)
         QVERIFY(serverOf(backend, &server).isEmpty());
-    continueOnExisting(backend, p, server);
+    continueOnExisting(backend, p, server, QStringLiteral("The Kelvarin database already exists"));
     if (QTest::currentTestFailed())
         return;
     {
@@ -1756,6 +1781,70 @@ void TestGuiInstall::updateCutMidwayContinuedOnItsDefaults()
     QCOMPARE(EarlierShop::filled(db), EarlierShop::uncut());
     QVERIFY2(Schema::lacking(db, &lacking, &error), qPrintable(error));
     QVERIFY(lacking.upToDate());
+}
+
+void TestGuiInstall::othersDatabaseGoneOnWithAsItIs_data()
+{
+    QTest::addColumn<Backend>("backend");
+    for (const Backend b : {Backend::MariaDb, Backend::PostgreSql})
+        QTest::newRow(qPrintable(TestDatabase::backendName(b))) << b;
+}
+
+// Another program's database, which the shop's account may use: Continue to the question, then Next
+// with only "Update configuration files" ticked, so that the set-up goes on with the database as it is.
+// It holds no shop: one box says so, nothing is installed or written into it, the settings stay as they
+// were, and the wizard stays on the tasks page; no page speaks of an installation.
+void TestGuiInstall::othersDatabaseGoneOnWithAsItIs()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_SERVER(server, backend);
+    TestDatabase existing(backend, QStringLiteral("others"));
+    if (!existing.isOpen()) {
+        if (existing.required())
+            QFAIL(qPrintable(existing.error()));
+        QSKIP(qPrintable(existing.error()));
+    }
+    const QSqlDatabase db = existing.db();
+    QVERIFY(TestSql::ddl(db, QStringLiteral("CREATE TABLE other_things (note VARCHAR(20))")));
+    QVERIFY(TestSql::exec(db, QStringLiteral("INSERT INTO other_things VALUES ('kept')")));
+    const auto tables = [&] {
+        return TestSql::rows(db, backend == Backend::MariaDb
+                                     ? QStringLiteral("SELECT LOWER(TABLE_NAME) FROM information_schema.TABLES WHERE "
+                                                      "TABLE_SCHEMA = DATABASE() ORDER BY 1")
+                                     : QStringLiteral("SELECT LOWER(relname) FROM pg_class WHERE relkind = 'r' AND "
+                                                      "relnamespace = 'public'::regnamespace ORDER BY 1"));
+    };
+    QCOMPARE(tables(), QStringList{QStringLiteral("other_things")});
+
+    continueOnExisting(backend, existing.params(), server, QStringLiteral("and it is not a Kelvarin database"));
+    if (QTest::currentTestFailed())
+        return;
+    const ConnectionParams p = existing.params();
+    child<QCheckBox>("CheckBox1")->setChecked(false);
+    child<QCheckBox>("checkBox3")->setChecked(false);
+    QVERIFY(child<QCheckBox>("CheckBox2")->isChecked());
+    settings->sync();
+    const QStringList settingsBefore = settings->allKeys();
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Critical, QStringLiteral("Open Database"))
+            .textContains(QStringLiteral("The database %1 holds no Kelvarin shop: it lacks 23 of the shop's 23 own "
+                                         "tables, SysInfo among them")
+                              .arg(p.database));
+        m_wizard->next();
+        QCOMPARE(prompts.pending(), 0);
+        for (const Prompt::Request& shown : prompts.seen())
+            QVERIFY2(shown.text.contains(QLatin1String("Nothing was installed or changed in it, and the settings "
+                                                       "were not written."))
+                         && !shown.text.contains(QLatin1String("nstalled your")),
+                     qPrintable(shown.text));
+    }
+    QCOMPARE(pageName(), QStringLiteral("page_4"));
+    settings->sync();
+    QCOMPARE(settings->allKeys(), settingsBefore);
+    QVERIFY(!settings->contains(QStringLiteral("/Global/DBName")));
+    QCOMPARE(tables(), QStringList{QStringLiteral("other_things")});
+    QCOMPARE(TestSql::rows(db, QStringLiteral("SELECT note FROM other_things")), QStringList{QStringLiteral("kept")});
 }
 
 // The real dbsetup: it makes the user's folders as the wizard starts, and ends with 0 when the

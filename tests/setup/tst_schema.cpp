@@ -51,6 +51,7 @@ private Q_SLOTS:
     void upgradeFillsTheWaiter();
     void upgradeLinksTheCounters_data() { TestDatabase::addBackendRows(); }
     void upgradeLinksTheCounters();
+    void searchPathDecidesWhereTheShopIs();
     void upgradeKeepsEachWaitersBalance_data() { TestDatabase::addBackendRows(); }
     void upgradeKeepsEachWaitersBalance();
     void keptBalanceIsTheJournalSum_data() { TestDatabase::addBackendRows(); }
@@ -656,6 +657,51 @@ void TestSchema::upgradeLinksTheCounters()
 // journal with waiters): the upgrade makes the table, its triggers and the index of open bills, and
 // fills the table from the journal; every later write keeps it. Names that differ only in case are
 // two waiters. On MySQL the waiter's trigger runs before the account's, as on PostgreSQL by name.
+// PostgreSQL finds an unquoted name in the first schema of the search path ("$user", public) that holds
+// it. A schema named after the account, once made and while empty, hides none of the shop's tables in
+// public: the check finds them, the upgrade makes what it adds beside them, and the kept balances are
+// known as kept. A table of the shop's name made in that schema is the one the statements find, so it is
+// the one read.
+void TestSchema::searchPathDecidesWhereTheShopIs()
+{
+    KELVARIN_OPEN_SCHEMA(t, Backend::PostgreSql, true);
+    const QString account = QLatin1Char('"') + t.params().user + QLatin1Char('"');
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("DROP TABLE WaiterBalance")));
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %1").arg(account)));
+    const auto lacks = [&] {
+        Schema::Lacking lacking;
+        QString error;
+        if (!Schema::lacking(t.db(), &lacking, &error))
+            return QStringList{error};
+        return QStringList{lacking.tables.join(','), lacking.columns.join(','), lacking.keptTables.join(','),
+                           lacking.unreadable.join(',')};
+    };
+    QCOMPARE(lacks(), (QStringList{QString(), QString(), QStringLiteral("WaiterBalance"), QString()}));
+
+    const QStringList statements = upgradeList(t.db());
+    {
+        SqlTransaction transaction(t.db());
+        for (const QString& sql : statements)
+            QVERIFY2(TestSql::ddl(t.db(), sql), qPrintable(sql));
+        QVERIFY(transaction.commit());
+    }
+    const QString schemaOf = QStringLiteral("SELECT n.nspname FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                                            "c.relnamespace WHERE c.relname = '%1'");
+    QCOMPARE(TestSql::rows(t.db(), schemaOf.arg(QLatin1String("waiterbalance"))), QStringList{QStringLiteral("public")});
+    QCOMPARE(lacks(), QStringList(4));
+    QCOMPARE(upgradeList(t.db()), QStringList());
+    QSqlQuery q(t.db());
+    JournalBalance::forget(t.db().driver());
+    QVERIFY(JournalBalance::remembered(q, JournalBalance::Table::Accounts));
+    QVERIFY(JournalBalance::remembered(q, JournalBalance::Table::Waiters));
+
+    QVERIFY(TestSql::ddl(t.db(), QStringLiteral("CREATE TABLE %1.journal (AccountNumber INTEGER)").arg(account)));
+    QVERIFY(lacks().at(1).contains(QLatin1String("Journal.Amount")));
+    JournalBalance::forget(t.db().driver());
+    QVERIFY(!JournalBalance::remembered(q, JournalBalance::Table::Accounts));
+    JournalBalance::forget(t.db().driver());
+}
+
 void TestSchema::upgradeKeepsEachWaitersBalance()
 {
     QFETCH(Backend, backend);

@@ -20,6 +20,9 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QUuid>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +46,8 @@ private Q_SLOTS:
     void failingDetailsQueryEndsWithOne();
     void earlierVersionsDatabaseIsToldAndLeftAlone_data();
     void earlierVersionsDatabaseIsToldAndLeftAlone();
+    void tableTheAccountMayNotRead_data();
+    void tableTheAccountMayNotRead();
     void databaseWithoutDetailsStarts();
     void wrongCodeThenAdmin_data() { TestDatabase::addBackendRows(); }
     void wrongCodeThenAdmin();
@@ -734,6 +739,100 @@ void TestStartup::earlierVersionsDatabaseIsToldAndLeftAlone()
         QVERIFY2(TestSql::ddl(t.db(), sql), qPrintable(sql));
     const Run opened = run(databaseKeys(t), {QStringLiteral("dialog|Kelvarin|lineEdit1=kqz"), kQuitAnswer,
                                              QStringLiteral("quit")});
+    QCOMPARE(opened.prompts, (QStringList{QStringLiteral("dialog|Kelvarin|NumEntry"), kQuitQuestion}));
+    QCOMPARE(opened.exitCode, 0);
+}
+
+void TestStartup::tableTheAccountMayNotRead_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("someColumns"); // the account may read some of the table's columns
+    for (const Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toUtf8();
+        QTest::addRow("%s: no right on one table", n.constData()) << b << false;
+        QTest::addRow("%s: rights on some of its columns only", n.constData()) << b << true;
+    }
+}
+
+// An account of the shop that holds every right the program needs but on one table (MariaDB: grants
+// that leave the table out; PostgreSQL: its rights on the table revoked), or only on some of its
+// columns: the start-up names the table and the right to grant, not a broken or an earlier version's
+// database, and writes nothing. Once the right is granted, the same settings open the till.
+void TestStartup::tableTheAccountMayNotRead()
+{
+    QFETCH(Backend, backend);
+    QFETCH(bool, someColumns);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    const bool my = backend == Backend::MariaDb;
+    const ConnectionParams p = t.params();
+    const QString account = QStringLiteral("till_") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+    const QString password = QStringLiteral("pw-") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+    const QStringList hosts{QStringLiteral("'localhost'"), QStringLiteral("'%'")};
+    // Run on the test's own (administrator's) connection.
+    const auto grant = [&](const QString& rights, const QString& on) {
+        if (!my)
+            return TestSql::ddl(t.db(), QStringLiteral("GRANT %1 ON %2 TO %3").arg(rights, on, account));
+        bool done = true;
+        for (const QString& host : hosts)
+            done = done && TestSql::ddl(t.db(), QStringLiteral("GRANT %1 ON `%2`.%3 TO '%4'@%5")
+                                                    .arg(rights, p.database, on, account, host));
+        return done;
+    };
+    struct Gone {
+        std::function<void()> drop;
+        ~Gone() { drop(); }
+    } gone{[&] {
+        if (my) {
+            for (const QString& host : hosts)
+                TestSql::ddl(t.db(), QStringLiteral("DROP USER IF EXISTS '%1'@%2").arg(account, host));
+        } else {
+            TestSql::ddl(t.db(), QStringLiteral("DROP OWNED BY %1").arg(account));
+            TestSql::ddl(t.db(), QStringLiteral("DROP ROLE IF EXISTS %1").arg(account));
+        }
+    }};
+    const QString all = QStringLiteral("SELECT, INSERT, UPDATE, DELETE");
+    if (my) {
+        for (const QString& host : hosts)
+            QVERIFY(TestSql::ddl(t.db(), QStringLiteral("CREATE USER '%1'@%2 IDENTIFIED BY '%3'").arg(account, host, password)));
+        QStringList tables = Schema::tableNames();
+        for (const Schema::KeptBalance& kept : Schema::keptBalances(t.family()))
+            tables << kept.table;
+        for (const QString& table : std::as_const(tables)) {
+            if (table != QLatin1String("Images"))
+                QVERIFY(grant(all, table));
+        }
+    } else {
+        QVERIFY(TestSql::ddl(t.db(), QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(account, password)));
+        QVERIFY(grant(all, QStringLiteral("ALL TABLES IN SCHEMA public")));
+        QVERIFY(grant(QStringLiteral("USAGE"), QStringLiteral("ALL SEQUENCES IN SCHEMA public")));
+        QVERIFY(TestSql::ddl(t.db(), QStringLiteral("REVOKE ALL ON Images FROM %1").arg(account)));
+    }
+    if (someColumns)
+        QVERIFY(grant(QStringLiteral("SELECT (Code, Label), UPDATE (Label)"), QStringLiteral("Images")));
+    const QStringList before = snapshot(t.db());
+
+    QMap<QString, QVariant> keys = databaseKeys(t);
+    keys.insert(QStringLiteral("/Global/DBUser"), account);
+    keys.insert(QStringLiteral("/Global/DBPassword"), password);
+    const Run refused = run(keys, {QStringLiteral("critical|Kelvarin|")});
+    QCOMPARE(refused.exitCode, 255);
+    QCOMPARE(refused.prompts.size(), 1);
+    const QString box = refused.prompts.first();
+    const QString name =
+        QStringLiteral("%1 on the server %2%3").arg(p.database, p.host, p.port > 0 ? QStringLiteral(":%1").arg(p.port) : QString());
+    for (const QString& words :
+         {QStringLiteral("critical|Kelvarin|The database account %1 may not read the table(s) Images of the Kelvarin "
+                         "database %2: it lacks a right there")
+              .arg(account, name),
+          QStringLiteral("grant the account %1 SELECT, INSERT, UPDATE and DELETE on the table(s) Images").arg(account),
+          QStringLiteral("nothing was written to the database")})
+        QVERIFY2(box.contains(words), qPrintable(box));
+    for (const char* never : {"not a whole", "earlier version", "dbsetup", "Images.", "SELECT *", "denied"})
+        QVERIFY2(!box.contains(QLatin1String(never)), qPrintable(box));
+    QCOMPARE(snapshot(t.db()), before);
+
+    QVERIFY(grant(all, QStringLiteral("Images")));
+    const Run opened = run(keys, {QStringLiteral("dialog|Kelvarin|lineEdit1=kqz"), kQuitAnswer, QStringLiteral("quit")});
     QCOMPARE(opened.prompts, (QStringList{QStringLiteral("dialog|Kelvarin|NumEntry"), kQuitQuestion}));
     QCOMPARE(opened.exitCode, 0);
 }
