@@ -30,8 +30,8 @@ using TestSql::ddl;
 using TestSql::exec;
 using TestSql::rows;
 
-// A lock on JournalBalance, where the kept balances are, taken on `locker`: the till's read of a balance
-// waits for it, as for a lock any other connection holds.
+// A lock on JournalBalance, where the kept balances are, taken on `locker`: the till's read or write of a
+// kept balance waits for it.
 bool holdBalances(Backend backend, const QSqlDatabase& locker)
 {
     if (backend == Backend::MariaDb)
@@ -45,14 +45,17 @@ bool releaseBalances(Backend backend, const QSqlDatabase& locker)
     return ddl(locker, backend == Backend::MariaDb ? QStringLiteral("UNLOCK TABLES") : QStringLiteral("COMMIT"));
 }
 
-// How long a statement of `db`'s session waits for a lock before the server refuses it: not at all, or
-// long enough for the session to be ended meanwhile.
-bool setLockWait(Backend backend, const QSqlDatabase& db, bool waits)
+// How long a statement of the till's session waits for a lock before the server refuses it: not at all,
+// or long enough for the session to be ended meanwhile. On MariaDB set on the till's session `db`; on
+// PostgreSQL, where the program puts a brief statement's time-outs back to the session's start values,
+// on the database from `admin`, for the sessions opened after.
+bool setLockWait(Backend backend, const QSqlDatabase& db, const QSqlDatabase& admin, bool waits)
 {
     if (backend == Backend::MariaDb)
         return ddl(db, QStringLiteral("SET SESSION lock_wait_timeout=%1").arg(waits ? 60 : 0))
                && ddl(db, QStringLiteral("SET SESSION innodb_lock_wait_timeout=%1").arg(waits ? 60 : 0));
-    return ddl(db, QStringLiteral("SET lock_timeout='%1'").arg(waits ? QStringLiteral("60s") : QStringLiteral("1ms")));
+    return ddl(admin, QStringLiteral("ALTER DATABASE \"%1\" SET lock_timeout='%2'")
+                          .arg(db.databaseName(), waits ? QStringLiteral("60s") : QStringLiteral("1ms")));
 }
 
 // The number of `db`'s database session on the server.
@@ -191,8 +194,9 @@ HotelSales* TestHotelRefusalKept::restart()
 
 // BLOGGS owes 103.50 and pays 40.00 of it to HOUSE BAR. The hotel refuses while the till's database
 // session has ended, and a day-end at another station counts the receipt meanwhile, so that it can only
-// be countered. When the connection is back, the counter's read of BLOGGS's balance is refused (another
-// connection holds a lock), or the session ends again during that read. The refusal stays known: the
+// be countered. When the connection is back, the counter's read of BLOGGS's kept balance (on PostgreSQL
+// the write that keeps it) is refused, as another connection holds a lock on it, or the session ends
+// again while it waits. The refusal stays known: the
 // receipt stays undecided with the hotel's answer on its row, the till says so, and once the lock is
 // gone a later tick, or a restart before it, counters the receipt without asking anything: BLOGGS owes
 // 103.50.
@@ -255,8 +259,11 @@ void TestHotelRefusalKept::refusalKept()
     // The connection back, on a session that is refused a lock at once (or waits, to be ended meanwhile);
     // the page read before the lock is taken.
     QSqlDatabase till = utils->db();
+    if (backend == Backend::PostgreSql)
+        QVERIFY(setLockWait(backend, till, admin, lostAtTheRead));
     QVERIFY2(DbConnection::reopen(till, &error), qPrintable(error));
-    QVERIFY(setLockWait(backend, utils->db(), lostAtTheRead));
+    if (backend == Backend::MariaDb)
+        QVERIFY(setLockWait(backend, till, admin, lostAtTheRead));
     w->refreshReceipt(kClient);
     QCOMPARE(w->CurBalEdit->text(), QStringLiteral("63.50"));
     QVERIFY(holdBalances(backend, locker));
@@ -302,10 +309,9 @@ void TestHotelRefusalKept::refusalKept()
         w->CashAmountEdit->clear();
     }
     QVERIFY(releaseBalances(backend, locker));
-    if (lostAtTheRead) {
-        QVERIFY(!DbConnection::answers(utils->db()));
+    // (The PostgreSQL driver may have opened the connection again at the next use already.)
+    if (lostAtTheRead && !DbConnection::answers(utils->db()))
         QVERIFY2(DbConnection::reopen(till, &error), qPrintable(error));
-    }
     {
         // Carried out once the lock is gone; after a restart, never asked.
         ScriptedPrompts prompts;
