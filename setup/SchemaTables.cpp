@@ -272,6 +272,11 @@ const std::vector<Table>& tables()
             // boot, process and that process's start): no other program asks about the receipt while that
             // one runs. '' on receipts an earlier version marked.
             {"HotelTill", "VARCHAR(255)", "''", NotNull, Key::None, 0},
+            // What the charge came to once the hotel (or the cashier) answered: "charged", "refused",
+            // "notcharged" (never sent) or "notprinted" (the print was declined, so never sent); '' while
+            // nobody has. Written as soon as it is known, so that the outcome of a receipt still marked
+            // undecided is carried out, never asked, after a stop.
+            {"HotelAnswer", "VARCHAR(16)", "''", NotNull, Key::None, 0},
         }},
         {"Supply", {
             {"Company", "VARCHAR(255)", "''", NotNull, Key::None, 0},

@@ -12,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 class QSqlError;
 class QSqlQuery;
@@ -351,8 +352,11 @@ protected:
     // receipts); `account` is the one the caller read.
     // Lost: the database session ended before it could be done, and nothing was shown; the caller keeps
     // it for when the connection is back (hotelOutcomes). Decided: whether the hotel charged it was
-    // decided at another till meanwhile, and nothing was done (hotelDecidedElsewhere says what).
-    enum class TakeBack { TakenBack, Stands, Countered, Voided, Failed, Lost, Decided };
+    // decided at another till meanwhile, and nothing was done (hotelDecidedElsewhere says what). Waits:
+    // a receipt whose hotel charge was not made, and the database refused a step (another connection's
+    // lock, say): nothing was done and nothing shown, the reason is in hotelRefusal, and the caller keeps
+    // it for a later tick.
+    enum class TakeBack { TakenBack, Stands, Countered, Voided, Failed, Lost, Decided, Waits };
     TakeBack takeBackReceipt(int receipt, int account, bool refused = false, int* countered = nullptr,
                              bool printed = false);
     bool counterReceipt(QSqlQuery& q, int receipt, int account, int* drawn, QSqlError* error);
@@ -372,6 +376,13 @@ protected:
         // that no other program on this machine asks about it meanwhile.
         std::shared_ptr<SessionLock> lock;
         bool printed = false;    // on paper: its number is never given to another receipt
+        // What the hotel (or the cashier) answered stands on the receipt's row (Receipt.HotelAnswer), so
+        // that a start after a stop carries it out instead of asking.
+        bool recorded = false;
+        // Why the database did not let it be carried out when it last tried (empty: the session was
+        // lost), and whether staff have been told in a box that it waits.
+        QString refusal;
+        bool told = false;
     };
     QList<HotelOutcome> hotelOutcomes;
     // Whether this window has looked for the hotel charges its station left undecided (it then asks
@@ -389,11 +400,27 @@ protected:
     void settleHotelCharges();
 
 protected:
-    // Carries out `outcome` and says how it ended; false when the session was lost again.
-    bool carryOutHotelOutcome(const HotelOutcome& outcome, bool later);
+    // Carries out `outcome` and says how it ended; false when it waits for a later tick: the session
+    // was lost again, or the database refused a step (said in words: a box the first time, then the
+    // status bar).
+    bool carryOutHotelOutcome(HotelOutcome& outcome, bool later);
+    // Writes on receipt `receipt`, while it is undecided, what its hotel charge came to (`stands`: it was
+    // made), in a statement of its own: a start after a stop carries that out instead of asking. False
+    // when it could not be written (nothing shown); `lost` then says whether the session had ended.
+    bool recordHotelAnswer(int receipt, bool stands, HotelCharge charge, bool* lost);
+    // What the row of receipt `receipt` says its hotel charge came to: nothing inside when nothing is
+    // recorded (it is asked); nothing at all when it could not be read.
+    std::optional<std::optional<HotelCharge>> recordedHotelAnswer(int receipt);
+    // Says that `outcome` waits for the database (hotelRefusal gives why): in a box the first time, in
+    // the status bar after.
+    void tellHotelWaits(HotelOutcome& outcome);
+    QString hotelWaitsText(const HotelOutcome& outcome) const;
+    // Why the last take-back or mark of a hotel charge was refused by the database (TakeBack::Waits).
+    QString hotelRefusal;
     // The hotel's outcome of receipt `receipt` is decided and it stands: its mark is cleared, only while
-    // it is there. Stands when done (or its failure shown); Decided when another till decided it
-    // meanwhile (nothing done, nothing shown); Lost when the session was lost (nothing shown).
+    // it is there. Stands when done; Decided when another till decided it meanwhile (nothing done,
+    // nothing shown); Lost when the session was lost, Waits when the database refused it (hotelRefusal
+    // says why), nothing shown: the caller keeps it for a later tick.
     TakeBack hotelDecided(int receipt);
     // Asks about receipt `receipt`, left undecided by this station, while this program holds its lock,
     // and carries out the answer; false when it is to be looked at again (its till runs, another program

@@ -68,7 +68,8 @@ void Sales::tellTakeBack(TakeBack verdict, int receipt, HotelCharge charge, int 
                             tr("%1: it has been taken back, and nothing was paid.").arg(why) + onPaper);
         return;
     case TakeBack::Failed:
-        return; // its box has been shown
+    case TakeBack::Waits:
+        return; // its box has been shown, or the caller says it (tellHotelWaits)
     case TakeBack::Lost:
         Prompt::warning(this, tr("Kelvarin - Receipt"),
                         tr("%1, but the connection to the database was lost before it could be taken back. It is "
@@ -147,17 +148,96 @@ Sales::TakeBack Sales::hotelDecided(int receipt)
         }
         if (!DbConnection::answers(database))
             return TakeBack::Lost;
+        // Kept for a later tick: the hotel's answer is never turned into a question.
         const QString reason = DbConnection::errorText(q.lastError());
-        Prompt::warning(this, tr("Database error"),
-                        tr("Receipt # %1 stands as charged to the hotel, but that could not be kept: the till will "
-                           "ask about it again at its next start.")
-                                .arg(receipt) +
-                            QLatin1Char('\n') + (reason.isEmpty() ? tr("The database gave no reason.") : reason));
-        return TakeBack::Stands;
+        hotelRefusal = reason.isEmpty() ? tr("The database gave no reason.") : reason;
+        return TakeBack::Waits;
     }
 }
 
-bool Sales::carryOutHotelOutcome(const HotelOutcome& outcome, bool later)
+bool Sales::recordHotelAnswer(int receipt, bool stands, HotelCharge charge, bool* lost)
+{
+    *lost = false;
+    const QString answer = stands                            ? QStringLiteral("charged")
+                           : charge == HotelCharge::Refused    ? QStringLiteral("refused")
+                           : charge == HotelCharge::NotPrinted ? QStringLiteral("notprinted")
+                                                               : QStringLiteral("notcharged");
+    const QSqlDatabase database = utils->db();
+    const quint64 session = DbConnection::session(database);
+    for (int attempt = 0;; ++attempt) {
+        Sql::Query q(database);
+        // Only while undecided: once carried out, the row says what became of it.
+        if (Sql::exec(q,
+                      QStringLiteral("UPDATE Receipt SET HotelAnswer=:answer WHERE MyNumber=:receipt AND "
+                                     "HotelUndecided<>''"),
+                      {{QStringLiteral("answer"), answer}, {QStringLiteral("receipt"), receipt}}))
+            return true;
+        // A session that ended is told apart without opening another: what it held ended with it.
+        if (!Sql::isTransient(q.lastError()) || attempt + 1 >= Sql::kWriteAttempts) {
+            *lost = DbConnection::lostSince(database.connectionName(), session);
+            return false;
+        }
+        Sql::backOff(attempt);
+    }
+}
+
+std::optional<std::optional<Sales::HotelCharge>> Sales::recordedHotelAnswer(int receipt)
+{
+    Sql::Query q(utils->db());
+    if (!Sql::exec(q, QStringLiteral("SELECT HotelAnswer FROM Receipt WHERE MyNumber=:receipt"),
+                   {{QStringLiteral("receipt"), receipt}}))
+        return std::nullopt;
+    const QString answer = q.next() ? q.value(0).toString().trimmed() : QString();
+    if (answer == QLatin1String("charged"))
+        return std::optional<HotelCharge>(HotelCharge::Charged);
+    if (answer == QLatin1String("refused"))
+        return std::optional<HotelCharge>(HotelCharge::Refused);
+    if (answer == QLatin1String("notcharged"))
+        return std::optional<HotelCharge>(HotelCharge::NotCharged);
+    if (answer == QLatin1String("notprinted"))
+        return std::optional<HotelCharge>(HotelCharge::NotPrinted);
+    return std::optional<HotelCharge>(); // nobody has answered: asked
+}
+
+QString Sales::hotelWaitsText(const HotelOutcome& outcome) const
+{
+    const int receipt = outcome.receipt;
+    const QString what = outcome.stands ? tr("Receipt # %1 stands as charged to the hotel").arg(receipt)
+                         : outcome.charge == HotelCharge::Refused
+                             ? tr("The hotel refused the charge of receipt # %1").arg(receipt)
+                         : outcome.charge == HotelCharge::NotPrinted
+                             ? tr("Receipt # %1 was not printed, so nothing was charged to the hotel").arg(receipt)
+                             : tr("Receipt # %1 was not charged to the hotel").arg(receipt);
+    const QString step = outcome.stands ? tr("but the database did not allow that to be recorded just now")
+                                        : tr("but the database did not allow it to be taken back just now");
+    const QString when =
+        outcome.recorded
+            ? tr("That is known and kept: it is carried out as soon as the database allows it, at this till or, "
+                 "should it stop first, at its next start, and nobody is asked about it.")
+            : tr("That is known and kept: it is carried out as soon as the database allows it.");
+    const QString rest = outcome.stands ? QString() : QLatin1Char(' ') + tr("There is nothing to void.");
+    return what + QStringLiteral(", ") + step + QStringLiteral(". ") + when + rest + QLatin1Char('\n') + outcome.refusal;
+}
+
+void Sales::tellHotelWaits(HotelOutcome& outcome)
+{
+    if (!outcome.told) {
+        outcome.told = true;
+        Prompt::warning(this, tr("Kelvarin - Receipt"), hotelWaitsText(outcome));
+        return;
+    }
+    // At every tick after, where staff look without a box in the way.
+    const QString known = outcome.stands                            ? tr("the hotel's charge")
+                          : outcome.charge == HotelCharge::Refused    ? tr("the hotel's refusal")
+                          : outcome.charge == HotelCharge::NotPrinted ? tr("the declined print")
+                                                                      : tr("that nothing was charged to the hotel");
+    statusBar()->showMessage(tr("Receipt # %1: %2 is known, and is carried out as soon as the database allows it "
+                                "(%3).")
+                                 .arg(QString::number(outcome.receipt), known,
+                                      outcome.refusal.section(QLatin1Char('\n'), 0, 0)));
+}
+
+bool Sales::carryOutHotelOutcome(HotelOutcome& outcome, bool later)
 {
     // Owned again on the session opened since, where the server's lock ended with the old one (no other
     // program of this machine has asked meanwhile: the receipt names this one, which runs). Should a
@@ -165,13 +245,32 @@ bool Sales::carryOutHotelOutcome(const HotelOutcome& outcome, bool later)
     // only one answer be carried out.
     if (outcome.lock && !outcome.lock->isLocked())
         outcome.lock->tryLock();
+    // A hotel charge's outcome is written on the receipt first, in a statement of its own, where it could
+    // not be when it was known: should the step below be refused, or this program stop before a later
+    // tick, it is still carried out and never asked. (A receipt without a hotel charge is not marked.)
+    const bool hotel = outcome.stands || outcome.charge != HotelCharge::Charged;
+    if (hotel && !outcome.recorded) {
+        bool lost = false;
+        outcome.recorded = recordHotelAnswer(outcome.receipt, outcome.stands, outcome.charge, &lost);
+        if (lost) {
+            outcome.refusal.clear();
+            return false;
+        }
+    }
     int countered = -1;
     const TakeBack verdict = outcome.stands
                                  ? hotelDecided(outcome.receipt)
                                  : takeBackReceipt(outcome.receipt, outcome.account,
                                                    outcome.charge != HotelCharge::Charged, &countered, outcome.printed);
-    if (verdict == TakeBack::Lost)
+    if (verdict == TakeBack::Lost) {
+        outcome.refusal.clear();
         return false;
+    }
+    if (verdict == TakeBack::Waits) {
+        outcome.refusal = hotelRefusal;
+        tellHotelWaits(outcome);
+        return false;
+    }
     // Gone when taken back: its number may be another station's receipt under way by now. Decided at
     // another till, it is that till's to end.
     if (verdict != TakeBack::TakenBack && verdict != TakeBack::Decided)
@@ -236,9 +335,16 @@ bool Sales::askUndecided(int receipt, bool held)
             return false;
     }
     outcome.lock = lock;
-    // Asked only after the print: on paper wherever the till prints receipts.
-    outcome.printed = Settings::flag(QStringLiteral("/Global/PrintReceipt"), true);
-    outcome.charge = askHotelCharged(receipt, selection, charged);
+    // What the hotel answered and its till could not carry out before it stopped is carried out, never
+    // asked again; what nobody answered is asked.
+    const std::optional<std::optional<HotelCharge>> known = recordedHotelAnswer(receipt);
+    if (!known)
+        return false;
+    outcome.recorded = known->has_value();
+    // Asked only after the print: on paper wherever the till prints receipts (a declined print is not).
+    outcome.charge = outcome.recorded ? **known : askHotelCharged(receipt, selection, charged);
+    outcome.printed = outcome.charge != HotelCharge::NotPrinted
+                      && Settings::flag(QStringLiteral("/Global/PrintReceipt"), true);
     outcome.stands = outcome.charge == HotelCharge::Charged;
     if (!carryOutHotelOutcome(outcome, true))
         hotelOutcomes << outcome;

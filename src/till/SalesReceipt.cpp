@@ -408,9 +408,17 @@ Sales::TakeBack Sales::takeBackReceipt(int receipt, int account, bool refused, i
         // connection is back.
         if (!DbConnection::answers(database))
             return TakeBack::Lost;
+        const QString reason = DbConnection::errorText(error);
+        // A charge the hotel did not make was paid by nobody: a step the database refused (another
+        // connection's lock, say) leaves it for a later tick, never standing. What the checks above
+        // found (a void or a counter meanwhile) is no refusal: said, and left as it is.
+        const bool databaseRefused = error.type() != QSqlError::UnknownError || !error.nativeErrorCode().isEmpty();
+        if (refused && databaseRefused) {
+            hotelRefusal = reason.isEmpty() ? tr("The database gave no reason.") : reason;
+            return TakeBack::Waits;
+        }
         const QString why = refused ? tr("Receipt # %1 was not charged to the hotel").arg(receipt)
                                     : tr("Receipt # %1 was not printed").arg(receipt);
-        const QString reason = DbConnection::errorText(error);
         Prompt::warning(this, tr("Database error"),
                         tr("%1, but it could not be taken back: it stays posted.").arg(why) + QLatin1Char('\n') +
                             (reason.isEmpty() ? tr("The database gave no reason.") : reason));
@@ -471,10 +479,16 @@ void Sales::processReceipt()
     if (!hotelOutcomes.isEmpty()) {
         settleHotelCharges();
         if (!hotelOutcomes.isEmpty()) {
+            const HotelOutcome& waiting = hotelOutcomes.first();
             Prompt::warning(this, tr("Kelvarin - Receipt"),
-                            tr("What receipt # %1 came to is not in the database yet: the database cannot be "
-                               "reached. Nothing was posted; process again once it can.")
-                                .arg(hotelOutcomes.first().receipt));
+                            waiting.refusal.isEmpty()
+                                ? tr("What receipt # %1 came to is not in the database yet: the database cannot be "
+                                     "reached. Nothing was posted; process again once it can.")
+                                      .arg(waiting.receipt)
+                                : tr("What receipt # %1 came to is not in the database yet: the database did not "
+                                     "allow it. Nothing was posted; process again once it has been carried out.")
+                                          .arg(waiting.receipt)
+                                      + QLatin1Char('\n') + waiting.refusal);
             return;
         }
     }
@@ -901,27 +915,41 @@ void Sales::processReceipt()
                                : printed ? semperCharge(receipt, total, tax1, tax2)
                                          : HotelCharge::NotPrinted;
     const bool notCharged = charge != HotelCharge::Charged;
+    // What the charge came to is written on the receipt first, in a statement of its own: should the
+    // step below be refused or the till stop before it, that is carried out later and never asked.
+    bool recordLost = false; // the session ended first: nothing more is tried on another
+    const bool recorded = semper && recordHotelAnswer(receipt, printed && !notCharged, charge, &recordLost);
     std::optional<TakeBack> takenBack;
     int countered = -1;
     // The session ended before the outcome could be carried out: kept for the timer, which carries it
-    // out once the connection is back (the database meanwhile says undecided).
+    // out once the connection is back (the database meanwhile says undecided). Or the database refused
+    // a step of it: kept the same way, and said.
     bool lost = false;
+    bool waits = false;
     if (!printed || notCharged) {
-        takenBack = takeBackReceipt(receipt, account, notCharged, &countered, onPaper);
+        takenBack = recordLost ? TakeBack::Lost : takeBackReceipt(receipt, account, notCharged, &countered, onPaper);
         lost = takenBack == TakeBack::Lost;
+        waits = takenBack == TakeBack::Waits;
     } else if (semper) {
-        const TakeBack decided = hotelDecided(receipt);
+        const TakeBack decided = recordLost ? TakeBack::Lost : hotelDecided(receipt);
         lost = decided == TakeBack::Lost;
+        waits = decided == TakeBack::Waits;
         if (decided == TakeBack::Decided)
             takenBack = decided;
     }
     // The outcome kept keeps the receipt's lock too, where it outlives the session.
-    if (lost)
-        hotelOutcomes.append({receipt, account, !takenBack, charge, receiptTotal, stepLock, onPaper});
+    if (lost || waits) {
+        HotelOutcome kept{receipt, account, !takenBack, charge, receiptTotal, stepLock, onPaper, recorded,
+                          waits ? hotelRefusal : QString(), false};
+        if (waits)
+            tellHotelWaits(kept);
+        hotelOutcomes.append(kept);
+    }
     if (stepLock) {
-        // A session that ended has ended its step too; its mark goes with the outcome, later. Decided at
-        // another till meanwhile, the step is that till's to end.
-        if (!lost && takenBack != TakeBack::Decided)
+        // A session that ended has ended its step too; its mark goes with the outcome, later, as does
+        // that of one kept for a later tick. Decided at another till meanwhile, the step is that till's
+        // to end.
+        if (!lost && !waits && takenBack != TakeBack::Decided)
             ReceiptPosting::endUnderWay(*utils, receipt);
         stepLock.reset();
     }
@@ -931,6 +959,7 @@ void Sales::processReceipt()
         case TakeBack::TakenBack:
         case TakeBack::Failed:
         case TakeBack::Lost:
+        case TakeBack::Waits:
             return;
         case TakeBack::Countered:
         case TakeBack::Voided:

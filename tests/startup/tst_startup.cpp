@@ -655,6 +655,8 @@ void TestStartup::earlierVersionsDatabaseIsToldAndLeftAlone_data()
     for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray n = TestDatabase::backendName(b).toUtf8();
         QTest::addRow("%s: without the last change's column", n.constData())
+            << b << "Receipt.HotelAnswer" << "the column(s) Receipt.HotelAnswer";
+        QTest::addRow("%s: without an earlier change's column", n.constData())
             << b << "Receipt.HotelTill" << "the column(s) Receipt.HotelTill";
         QTest::addRow("%s: without the kept balances of waiters", n.constData())
             << b << "WaiterBalance" << "the table(s) WaiterBalance";

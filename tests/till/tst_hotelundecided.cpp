@@ -1112,9 +1112,9 @@ void TestHotelUndecided::machineWithoutAName()
     QCOMPARE(marked, QStringList{"1|" + mark});
     QCOMPARE(marks(t.db()), QStringList{"1|"});
 
-    // Left undecided by another machine without a name: not this one's.
+    // Left undecided by another machine without a name: not this one's. (Such a row holds no answer.)
     const auto markAs = [&](const QString& by) {
-        QVERIFY(exec(t.db(), QStringLiteral("UPDATE Receipt SET HotelUndecided=:by WHERE MyNumber=1"),
+        QVERIFY(exec(t.db(), QStringLiteral("UPDATE Receipt SET HotelUndecided=:by, HotelAnswer='' WHERE MyNumber=1"),
                      {{QStringLiteral("by"), by}}));
     };
     markAs(unknown + QStringLiteral(" 0123456789abcdef0123456789abcdef"));
