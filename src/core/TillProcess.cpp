@@ -52,14 +52,43 @@ QString fact(const QByteArray& value)
     return text.isEmpty() || text.contains(QLatin1Char(' ')) ? QStringLiteral("-") : text;
 }
 
+// What a look reads once for all the identities it judges, read again at the next.
+struct LookFacts {
+    bool open = false;
+    QString machine;
+    QString boot;
+    int tableIsOwn = -1;
+};
+
+LookFacts& lookFacts()
+{
+    static LookFacts facts;
+    return facts;
+}
+
+// `value` as read once within a look (`kept` holds it), or as read now outside one.
+template <typename T, typename Read>
+T keptInLook(T& kept, const T& unread, Read read)
+{
+    if (!lookFacts().open)
+        return read();
+    if (kept == unread)
+        kept = read();
+    return kept;
+}
+
 QString machine()
 {
-    return machineFn() ? fact(machineFn()().toLatin1()) : fact(QSysInfo::machineUniqueId());
+    return keptInLook(lookFacts().machine, QString(), [] {
+        return machineFn() ? fact(machineFn()().toLatin1()) : fact(QSysInfo::machineUniqueId());
+    });
 }
 
 QString boot()
 {
-    return bootFn() ? fact(bootFn()().toLatin1()) : fact(QSysInfo::bootUniqueId());
+    return keptInLook(lookFacts().boot, QString(), [] {
+        return bootFn() ? fact(bootFn()().toLatin1()) : fact(QSysInfo::bootUniqueId());
+    });
 }
 
 // What a process's line in the process table says of it: when it started, in the system's ticks since
@@ -187,7 +216,10 @@ const Own& own()
 // Whether the process table this program reads numbers processes as its own namespace does.
 bool tableIsOwn()
 {
-    return QFileInfo(QFile::symLinkTarget(table() + QStringLiteral("/self"))).fileName() == QString::number(::getpid());
+    return keptInLook(lookFacts().tableIsOwn, -1, [] {
+               return int(QFileInfo(QFile::symLinkTarget(table() + QStringLiteral("/self"))).fileName() ==
+                          QString::number(::getpid()));
+           }) == 1;
 }
 
 // A process numbered `pid` in this program's namespace exists, whoever's it is: a signal of none asks,
@@ -422,11 +454,13 @@ State state(const QString& identity)
 Look::Look()
 {
     currentLook().open = true;
+    lookFacts().open = true;
 }
 
 Look::~Look()
 {
     currentLook() = CurrentLook();
+    lookFacts() = LookFacts();
 }
 
 qint64 entriesRead()
