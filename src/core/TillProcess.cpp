@@ -278,6 +278,8 @@ public:
     bool covers(qint64 start) const { return start + 2 < m_taken; }
     QStringList entries(const QString& pidNamespace) const { return m_entries.value(pidNamespace); }
 
+    static constexpr qint64 kGone = -2;
+
     qint64 number(const QString& entry)
     {
         auto found = m_numbers.constFind(entry);
@@ -294,13 +296,14 @@ public:
     }
 
 private:
-    // A process's number in its own namespace: the last of the "NSpid:" line of its status; -1 when the
-    // system does not say it.
+    // A process's number in its own namespace: the last of the "NSpid:" line of its status; kGone when
+    // the process has ended since the scan, -1 when the system does not say it.
     static qint64 innermostNumber(const QString& entry)
     {
-        QFile status(table() + QLatin1Char('/') + entry + QStringLiteral("/status"));
+        const QString folder = table() + QLatin1Char('/') + entry;
+        QFile status(folder + QStringLiteral("/status"));
         if (!status.open(QIODevice::ReadOnly))
-            return -1;
+            return QFileInfo::exists(folder) ? -1 : kGone;
         for (const QByteArray& line : status.readAll().split('\n')) {
             if (line.startsWith("NSpid:")) {
                 const QList<QByteArray> numbers = line.mid(6).simplified().split(' ');
@@ -433,8 +436,9 @@ State state(const QString& identity)
     const QStringList entries = scan.entries(pidNamespace);
     bool numbersUnsaid = false;
     for (const QString& entry : entries) {
+        // One that has ended meanwhile runs no more, whoever it was.
         const qint64 number = scan.number(entry);
-        numbersUnsaid = numbersUnsaid || number < 0;
+        numbersUnsaid = numbersUnsaid || (number < 0 && number != Scan::kGone);
         if (number != pid)
             continue;
         const std::optional<Line> line = scan.line(entry);

@@ -60,8 +60,9 @@ QStringList command(const QString& where, qint64 hidden)
     return c << QCoreApplication::applicationFilePath() << QStringLiteral("--as");
 }
 
-// What a program started `where` finds of the till `identity`: "runs", "stopped", ...
-QString seenFrom(const QString& where, qint64 hidden, const QString& identity)
+// What a program started `where` finds of the till `identity`: "runs", "stopped", ...; with
+// `readerNamespace`, the number of the pid namespace it looked from.
+QString seenFrom(const QString& where, qint64 hidden, const QString& identity, QString* readerNamespace = nullptr)
 {
     QStringList c = command(where, hidden) << QStringLiteral("state") << identity;
     QProcess reader;
@@ -69,7 +70,10 @@ QString seenFrom(const QString& where, qint64 hidden, const QString& identity)
     reader.start(c.takeFirst(), c);
     if (!reader.waitForFinished(60000))
         return QStringLiteral("hung");
-    return QString::fromLatin1(reader.readAllStandardOutput()).trimmed();
+    const QStringList said = QString::fromLatin1(reader.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+    if (readerNamespace)
+        *readerNamespace = said.value(1);
+    return said.value(0);
 }
 
 // Starts this program as a till `where` in `process`; its identity, empty when it said none.
@@ -99,6 +103,7 @@ int asMain(int argc, char* argv[])
     if (what == "state" && argc > 3) {
         static const char* const names[] = {"runs", "stopped", "self", "elsewhere", "unknown", "cannot tell"};
         std::printf("%s\n", names[int(TillProcess::state(QString::fromLocal8Bit(argv[3])))]);
+        std::printf("%s\n", qPrintable(TillProcess::self().section(QLatin1Char(' '), 4, 4)));
         return 0;
     }
     return 2;
@@ -377,7 +382,15 @@ void TestTillProcess::namespaces()
         identity = rootsProgram.take(identity);
         QVERIFY(!identity.isEmpty());
     }
-    QCOMPARE(seenFrom(reader, hidden, identity), stopped);
+    QString readerNamespace;
+    const QString seen = seenFrom(reader, hidden, identity, &readerNamespace);
+    // The system gives the number of a namespace that has ended to the next one it makes: a reader in a
+    // namespace of its own may have the till's, and then finds its own processes under it, not the till.
+    const bool tillApart = till.contains(QLatin1String("pid")) || till.contains(QLatin1String("sandbox"));
+    if (tillApart && readerNamespace == identity.section(QLatin1Char(' '), 4, 4))
+        QCOMPARE(seen, QStringLiteral("stopped"));
+    else
+        QCOMPARE(seen, stopped);
 }
 
 // The account a till names is the machine's count of it, whatever its user namespace calls it; where the
