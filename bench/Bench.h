@@ -76,6 +76,7 @@ QList<Measured> debtAgeingReport(Context& context);
 QList<Measured> stockRecount(Context& context);
 QList<Measured> reportWindow(Context& context);
 QList<Measured> catalogueEditor(Context& context);
+QList<Measured> tillLook(Context& context);
 
 // The floor of the start-up case: one window of plain Qt, shown, then the program ends. Writes
 // "shown" to `logFile` once the window is up.

@@ -37,6 +37,7 @@ const Case kCases[] = {
     {"recount", "the catalogue's stock recount of a much-sold item over a large archive", stockRecount},
     {"reportwindow", "the report window with a report of every catalogue item", reportWindow},
     {"catalogue", "the catalogue editor on every item, a tenth pictured: opening, New, Delete, a rank move", catalogueEditor},
+    {"tilllook", "the tick's look at the process table for 0, 1, 50, 200 receipts of a sandboxed till", tillLook},
 };
 
 struct Stats {

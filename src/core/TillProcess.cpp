@@ -1,14 +1,18 @@
 #include "core/TillProcess.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
 #include <QSysInfo>
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
+#include <memory>
 #include <optional>
+
+#include <dirent.h>
 #include <unistd.h>
 
 namespace {
@@ -48,14 +52,43 @@ QString fact(const QByteArray& value)
     return text.isEmpty() || text.contains(QLatin1Char(' ')) ? QStringLiteral("-") : text;
 }
 
+// What a look reads once for all the identities it judges, read again at the next.
+struct LookFacts {
+    bool open = false;
+    QString machine;
+    QString boot;
+    int tableIsOwn = -1;
+};
+
+LookFacts& lookFacts()
+{
+    static LookFacts facts;
+    return facts;
+}
+
+// `value` as read once within a look (`kept` holds it), or as read now outside one.
+template <typename T, typename Read>
+T keptInLook(T& kept, const T& unread, Read read)
+{
+    if (!lookFacts().open)
+        return read();
+    if (kept == unread)
+        kept = read();
+    return kept;
+}
+
 QString machine()
 {
-    return machineFn() ? fact(machineFn()().toLatin1()) : fact(QSysInfo::machineUniqueId());
+    return keptInLook(lookFacts().machine, QString(), [] {
+        return machineFn() ? fact(machineFn()().toLatin1()) : fact(QSysInfo::machineUniqueId());
+    });
 }
 
 QString boot()
 {
-    return bootFn() ? fact(bootFn()().toLatin1()) : fact(QSysInfo::bootUniqueId());
+    return keptInLook(lookFacts().boot, QString(), [] {
+        return bootFn() ? fact(bootFn()().toLatin1()) : fact(QSysInfo::bootUniqueId());
+    });
 }
 
 // What a process's line in the process table says of it: when it started, in the system's ticks since
@@ -136,7 +169,29 @@ struct Own {
     QString startAsRead = QStringLiteral("-"); // on this program's
     QString pidNamespace = QStringLiteral("-");
     QString userNamespace = QStringLiteral("-");
+    QString account = QStringLiteral("-"); // as the machine counts it
 };
+
+// The account `uid` of this program's user namespace as the namespace above it counts it, from the
+// namespace's map ("<first inside> <first outside> <how many>" a line); "-" where the map does not say.
+// The system's own namespace maps every account to itself; a sandbox's maps to the account that started
+// it, which is the machine's own count where the sandbox was started outside any other.
+QString accountOutside(uid_t uid)
+{
+    QFile map(QStringLiteral("/proc/self/uid_map"));
+    if (!map.open(QIODevice::ReadOnly))
+        return QStringLiteral("-");
+    for (const QByteArray& line : map.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        bool read[3] = {false, false, false};
+        const quint64 inside = fields.value(0).toULongLong(&read[0]);
+        const quint64 outside = fields.value(1).toULongLong(&read[1]);
+        const quint64 count = fields.value(2).toULongLong(&read[2]);
+        if (fields.size() == 3 && read[0] && read[1] && read[2] && uid >= inside && uid - inside < count)
+            return QString::number(outside + (uid - inside));
+    }
+    return QStringLiteral("-");
+}
 
 const Own& own()
 {
@@ -152,6 +207,7 @@ const Own& own()
         };
         o.pidNamespace = named(QStringLiteral("pid"));
         o.userNamespace = named(QStringLiteral("user"));
+        o.account = accountOutside(::getuid());
         return o;
     }();
     return facts;
@@ -160,7 +216,10 @@ const Own& own()
 // Whether the process table this program reads numbers processes as its own namespace does.
 bool tableIsOwn()
 {
-    return QFileInfo(QFile::symLinkTarget(table() + QStringLiteral("/self"))).fileName() == QString::number(::getpid());
+    return keptInLook(lookFacts().tableIsOwn, -1, [] {
+               return int(QFileInfo(QFile::symLinkTarget(table() + QStringLiteral("/self"))).fileName() ==
+                          QString::number(::getpid()));
+           }) == 1;
 }
 
 // A process numbered `pid` in this program's namespace exists, whoever's it is: a signal of none asks,
@@ -173,22 +232,119 @@ Number numberIn(qint64 pid)
     return errno == EPERM ? Number::Another : Number::None;
 }
 
-// A process's number in its own namespace: the last of the "NSpid:" line of its status; -1 when the
-// system does not say it.
-qint64 innermostNumber(const QString& entry)
+qint64& readCount()
 {
-    QFile status(table() + QLatin1Char('/') + entry + QStringLiteral("/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("NSpid:")) {
-            const QList<QByteArray> numbers = line.mid(6).simplified().split(' ');
-            bool read = false;
-            const qint64 number = numbers.last().toLongLong(&read);
-            return read ? number : -1;
+    static qint64 count = 0;
+    return count;
+}
+
+// The machine's clock since the boot now, in the system's ticks (as a start in an identity reads).
+qint64 machineNow()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    const qint64 hz = ::sysconf(_SC_CLK_TCK) > 0 ? ::sysconf(_SC_CLK_TCK) : 100;
+    return qint64(now.tv_sec) * hz + qint64(now.tv_nsec) * hz / 1000000000 - bootOffset();
+}
+
+// One scan of the process table: each process's pid namespace, read from its entry's link alone, and of
+// the entries in a namespace looked for, their number there and their line, read once when first needed.
+class Scan
+{
+public:
+    Scan()
+        : m_taken(machineNow())
+    {
+        const QByteArray folder = QFile::encodeName(table());
+        DIR* dir = ::opendir(folder.constData());
+        if (!dir)
+            return;
+        while (const dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+                continue;
+            ++readCount();
+            const QByteArray path = folder + '/' + entry->d_name;
+            char link[64] = {};
+            const ssize_t size = ::readlink((path + "/ns/pid").constData(), link, sizeof link - 1);
+            const QByteArray target = size > 0 ? QByteArray(link, int(size)) : QByteArray();
+            // "pid:[4026531836]"
+            if (target.startsWith("pid:[") && target.endsWith(']'))
+                m_entries[QString::fromLatin1(target.mid(5, target.size() - 6))] << QString::fromLatin1(entry->d_name);
         }
+        ::closedir(dir);
     }
-    return -1;
+
+    // Whether a program that started at `start` (on the machine's clock) ran when the scan was made.
+    bool covers(qint64 start) const { return start + 2 < m_taken; }
+    QStringList entries(const QString& pidNamespace) const { return m_entries.value(pidNamespace); }
+
+    static constexpr qint64 kGone = -2;
+
+    qint64 number(const QString& entry)
+    {
+        auto found = m_numbers.constFind(entry);
+        if (found == m_numbers.constEnd())
+            found = m_numbers.insert(entry, innermostNumber(entry));
+        return *found;
+    }
+    std::optional<Line> line(const QString& entry)
+    {
+        auto found = m_lines.constFind(entry);
+        if (found == m_lines.constEnd())
+            found = m_lines.insert(entry, lineOf(entry));
+        return *found;
+    }
+
+private:
+    // A process's number in its own namespace: the last of the "NSpid:" line of its status; kGone when
+    // the process has ended since the scan, -1 when the system does not say it.
+    static qint64 innermostNumber(const QString& entry)
+    {
+        const QString folder = table() + QLatin1Char('/') + entry;
+        QFile status(folder + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return QFileInfo::exists(folder) ? -1 : kGone;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("NSpid:")) {
+                const QList<QByteArray> numbers = line.mid(6).simplified().split(' ');
+                bool read = false;
+                const qint64 number = numbers.last().toLongLong(&read);
+                return read ? number : -1;
+            }
+        }
+        return -1;
+    }
+
+    qint64 m_taken;
+    QHash<QString, QStringList> m_entries; // by pid namespace
+    QHash<QString, qint64> m_numbers;
+    QHash<QString, std::optional<Line>> m_lines;
+};
+
+// The look that lives now, and its scan once made.
+struct CurrentLook {
+    bool open = false;
+    std::unique_ptr<Scan> scan;
+};
+
+CurrentLook& currentLook()
+{
+    static CurrentLook look;
+    return look;
+}
+
+// A scan that shows the program started at `start`: the look's while it does, else a new one (kept by the
+// look, when one lives, for the identities after).
+Scan& scanFor(qint64 start, std::unique_ptr<Scan>& own)
+{
+    CurrentLook& look = currentLook();
+    if (!look.open) {
+        own = std::make_unique<Scan>();
+        return *own;
+    }
+    if (!look.scan || !look.scan->covers(start))
+        look.scan = std::make_unique<Scan>();
+    return *look.scan;
 }
 
 // An identity an earlier version wrote: number and start as the till's own namespaces gave them.
@@ -216,9 +372,7 @@ QString self()
     return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
         .arg(machine(), boot())
         .arg(::getpid())
-        .arg(o.start, o.pidNamespace)
-        .arg(::getuid())
-        .arg(o.userNamespace)
+        .arg(o.start, o.pidNamespace, o.account, o.userNamespace)
         .left(255);
 }
 
@@ -247,10 +401,15 @@ State state(const QString& identity)
     const Own& o = own();
     if (pidNamespace == o.pidNamespace && pid == ::getpid() && sameStart(start, o.start.toLongLong()))
         return State::Self;
-    // Whether every process of the till's account shows itself to this program: it is of that account
-    // (a user counted in the same user namespace), or the machine's administrator.
-    const bool ownAccount = userNamespace != QLatin1String("-") && userNamespace == o.userNamespace &&
-                            parts.at(5) == QString::number(::getuid());
+    // Whether every process of the till's account shows itself to this program: it is of that account as
+    // the machine counts it, looking from the machine's user namespace or from the till's own (a program
+    // in a user namespace of its own sees no other namespace's processes), or the machine's administrator.
+    // The user namespace in the identity is what still tells the two apart: a sandbox's program may go by
+    // the machine's count of its account and yet see nothing outside its sandbox.
+    const QString& account = parts.at(5);
+    const bool ownAccount = account != QLatin1String("-") && account == o.account &&
+                            (o.userNamespace == kInitialUserNamespace ||
+                             (userNamespace != QLatin1String("-") && userNamespace == o.userNamespace));
     const bool seesAll = ::geteuid() == 0 && o.userNamespace == kInitialUserNamespace;
     const bool seesAccount = ownAccount || seesAll;
     const auto matches = [&](const Line& line) {
@@ -272,28 +431,45 @@ State state(const QString& identity)
 
     // The till runs in another namespace (or this program reads another namespace's table): it shows in
     // this table only where its namespace descends from the table's, under another number there.
-    bool namespaceSeen = false;
+    std::unique_ptr<Scan> ownScan;
+    Scan& scan = scanFor(start, ownScan);
+    const QStringList entries = scan.entries(pidNamespace);
     bool numbersUnsaid = false;
-    const QStringList entries = QDir(table()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString& entry : entries) {
-        if (entry.isEmpty() || !entry.at(0).isDigit() ||
-            namespaceAt(table() + QLatin1Char('/') + entry + QStringLiteral("/ns/pid")) != pidNamespace)
-            continue;
-        namespaceSeen = true;
-        const qint64 number = innermostNumber(entry);
-        numbersUnsaid = numbersUnsaid || number < 0;
+        // One that has ended meanwhile runs no more, whoever it was.
+        const qint64 number = scan.number(entry);
+        numbersUnsaid = numbersUnsaid || (number < 0 && number != Scan::kGone);
         if (number != pid)
             continue;
-        const std::optional<Line> line = lineOf(entry);
+        const std::optional<Line> line = scan.line(entry);
         if (!line)
             return State::CannotTell;
         return matches(*line);
     }
     // Not there. Stopped only where the till would show if it ran: the table shows its namespace (or
-    // shows every namespace of the machine), and every process of the till's account.
+    // shows every namespace of the machine), and every process of the till's account, each with its
+    // namespace.
     const bool seesEveryNamespace = o.pidNamespace == kInitialPidNamespace && tableIsOwn();
-    return seesAccount && !numbersUnsaid && (namespaceSeen || seesEveryNamespace) ? State::Stopped
-                                                                                     : State::CannotTell;
+    return seesAccount && !numbersUnsaid && (!entries.isEmpty() || seesEveryNamespace)
+               ? State::Stopped
+               : State::CannotTell;
+}
+
+Look::Look()
+{
+    currentLook().open = true;
+    lookFacts().open = true;
+}
+
+Look::~Look()
+{
+    currentLook() = CurrentLook();
+    lookFacts() = LookFacts();
+}
+
+qint64 entriesRead()
+{
+    return readCount();
 }
 
 void setMachine(std::function<QString()> fn)

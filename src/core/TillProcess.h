@@ -13,12 +13,16 @@
 // identity): its process number then means something only within that namespace, and the start of a
 // process reads differently in a time namespace with a boot-time offset. So the identity names the
 // namespace with the number, gives the start on the machine's own boot clock, and says whose the program
-// was. A program that cannot tell whether the till runs (it cannot see the till's namespace, or the
-// system hides another account's processes from it) says so, and does not ask.
+// was: its account as the machine counts it (a user namespace of its own, as a sandbox gives, may call it
+// root), so that the same account outside any sandbox knows the till for its own once it has stopped. A
+// program that cannot tell whether the till runs (it cannot see the till's namespace, or the system hides
+// another account's processes from it) says so, and does not ask.
 namespace TillProcess {
 
 // This program's identity: "<machine> <boot> <process> <start> <pid namespace> <user> <user namespace>",
-// at most 255 characters. An earlier version wrote the first four alone.
+// at most 255 characters. The user is the account the program's user namespace maps its own to on the
+// machine ("-" where the map does not say); an earlier version wrote the account as its user namespace
+// counted it, and before that the first four words alone.
 QString self();
 
 enum class State {
@@ -31,6 +35,24 @@ enum class State {
 };
 // What the system says of the program that `identity` names.
 State state(const QString& identity);
+
+// One look at the process table for many identities, as a tick of the till window takes it: while a Look
+// lives, state() finds the programs of other pid namespaces in one scan of the table, made when the first
+// identity needs it, instead of scanning the whole table for each. A program that started after the scan
+// is looked for in a new one. Only on the thread that made it; one at a time.
+class Look
+{
+public:
+    Look();
+    ~Look();
+    Look(const Look&) = delete;
+    Look& operator=(const Look&) = delete;
+};
+
+// How many processes' entries the process table has been read for since the program started (each scan
+// reads every entry's namespace, and more only of entries in a namespace it looks for): what the look costs,
+// counted for the tests and the benchmark.
+qint64 entriesRead();
 
 // The system's facts as the tests play them: the machine's identity, the boot's and where the process
 // table is read. An empty function (or folder) brings back the system's own.

@@ -375,6 +375,9 @@ void Sales::settleHotelCharges()
     }
     const bool first = !std::exchange(hotelUndecidedAsked, true);
     const QList<int> retried = std::exchange(hotelUndecidedHeld, {});
+    // Whether each receipt's till still runs is read from one look at the process table for them all: the
+    // window's thread waits on one scan a tick, however many receipts wait.
+    const TillProcess::Look look;
     for (const int receipt : *marked) {
         if (!askUndecided(receipt, first || retried.contains(receipt)))
             hotelUndecidedHeld << receipt;

@@ -54,16 +54,15 @@ QStringList command(const QString& where, qint64 hidden)
 {
     QStringList c = Sandbox::within(where, hidden);
     const int uid = Sandbox::account(where);
-    if (uid >= 0)
+    if (uid >= 0 && !Sandbox::accountWithin(where))
         c << QStringLiteral("setpriv") << QStringLiteral("--reuid=%1").arg(uid) << QStringLiteral("--regid=%1").arg(uid)
           << QStringLiteral("--clear-groups") << QStringLiteral("--");
     return c << QCoreApplication::applicationFilePath() << QStringLiteral("--as");
 }
 
-// What a program started `where` finds of the till `identity`: "runs", "stopped", ... A program whose
-// own pid namespace has the number the till's had (the till's has gone, and the system gave the number
-// to the new one) can tell that the till has stopped: it says so as "stopped (its namespace gone)".
-QString seenFrom(const QString& where, qint64 hidden, const QString& identity)
+// What a program started `where` finds of the till `identity`: "runs", "stopped", ...; with
+// `readerNamespace`, the number of the pid namespace it looked from.
+QString seenFrom(const QString& where, qint64 hidden, const QString& identity, QString* readerNamespace = nullptr)
 {
     QStringList c = command(where, hidden) << QStringLiteral("state") << identity;
     QProcess reader;
@@ -72,11 +71,22 @@ QString seenFrom(const QString& where, qint64 hidden, const QString& identity)
     if (!reader.waitForFinished(60000))
         return QStringLiteral("hung");
     const QStringList said = QString::fromLatin1(reader.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
-    const QString tillNamespace = identity.section(QLatin1Char(' '), 4, 4);
-    if (said.size() == 2 && said.first() == QLatin1String("stopped") && said.last().trimmed() == tillNamespace &&
-        tillNamespace != TillProcess::self().section(QLatin1Char(' '), 4, 4))
-        return QStringLiteral("stopped (its namespace gone)");
-    return said.first();
+    if (readerNamespace)
+        *readerNamespace = said.value(1);
+    return said.value(0);
+}
+
+// Starts this program as a till `where` in `process`; its identity, empty when it said none.
+QString startTill(QProcess* process, const QString& where, qint64 hidden)
+{
+    QStringList c = command(where, hidden) << QStringLiteral("identity");
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(c.takeFirst(), c);
+    if (!process->waitForStarted())
+        return QString();
+    while (!process->canReadLine() && process->waitForReadyRead(60000)) {
+    }
+    return QString::fromLatin1(process->readLine()).trimmed();
 }
 
 // The program started by `--as`.
@@ -93,7 +103,6 @@ int asMain(int argc, char* argv[])
     if (what == "state" && argc > 3) {
         static const char* const names[] = {"runs", "stopped", "self", "elsewhere", "unknown", "cannot tell"};
         std::printf("%s\n", names[int(TillProcess::state(QString::fromLocal8Bit(argv[3])))]);
-        // Its own pid namespace after it: the system gives a new namespace the number of one that has gone.
         std::printf("%s\n", qPrintable(TillProcess::self().section(QLatin1Char(' '), 4, 4)));
         return 0;
     }
@@ -115,6 +124,9 @@ private Q_SLOTS:
     void state();
     void namespaces_data();
     void namespaces();
+    void accountAsTheMachineCountsIt_data();
+    void accountAsTheMachineCountsIt();
+    void oneLookForMany();
 };
 
 void TestTillProcess::cleanup()
@@ -307,10 +319,30 @@ void TestTillProcess::namespaces_data()
     QTest::newRow("hidden: nobody's till, its number root's now; looked at by root") << "hidden nobody"
                                                                                      << "hidden" << true << ""
                                                                                      << "stopped";
+    // Root's till, which nobody's program is not shown: it cannot tell while the number is used.
     QTest::newRow("hidden: a till in a user namespace of its own, looked at by nobody")
         << "hidden user"
         << "hidden nobody" << false << "cannot tell"
         << "stopped";
+    // Started as a desktop sandbox starts a program, by its account, every start a new sandbox: its account
+    // outside, which sees the machine's whole process table, tells; another account cannot.
+    QTest::newRow("nobody's till in a sandbox (-c); looked at by nobody outside") << "sandbox nobody"
+                                                                                << "nobody" << false << "runs"
+                                                                                << "stopped";
+    QTest::newRow("nobody's till in a sandbox (-U -r); looked at by nobody outside") << "sandbox root nobody"
+                                                                                     << "nobody" << false << "runs"
+                                                                                     << "stopped";
+    QTest::newRow("nobody's till in a sandbox (-U -r); looked at by root") << "sandbox root nobody"
+                                                                           << "" << false << "runs"
+                                                                           << "stopped";
+    QTest::newRow("nobody's till in a sandbox (-c); looked at by another account: cannot tell")
+        << "sandbox nobody"
+        << "other" << false << "cannot tell"
+        << "cannot tell";
+    QTest::newRow("nobody's till outside; looked at by nobody in a sandbox (-U -r): cannot tell")
+        << "nobody"
+        << "sandbox root nobody" << false << "cannot tell"
+        << "cannot tell";
 }
 
 void TestTillProcess::namespaces()
@@ -338,14 +370,7 @@ void TestTillProcess::namespaces()
         tillProgram.kill();
         tillProgram.waitForFinished();
     });
-    QStringList c = command(till, hidden) << QStringLiteral("identity");
-    tillProgram.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    tillProgram.start(c.takeFirst(), c);
-    QVERIFY(tillProgram.waitForStarted());
-    while (!tillProgram.canReadLine() && tillProgram.waitForReadyRead(60000)) {
-    }
-    QVERIFY(tillProgram.canReadLine());
-    QString identity = QString::fromLatin1(tillProgram.readLine()).trimmed();
+    QString identity = startTill(&tillProgram, till, hidden);
     QCOMPARE(identity.split(QLatin1Char(' ')).size(), 7);
     if (!whileRuns.isEmpty())
         QCOMPARE(seenFrom(reader, hidden, identity), whileRuns);
@@ -357,11 +382,104 @@ void TestTillProcess::namespaces()
         identity = rootsProgram.take(identity);
         QVERIFY(!identity.isEmpty());
     }
-    const QString seen = seenFrom(reader, hidden, identity);
-    // Which number the looker's new namespace gets is the system's choice; with the till's it can tell.
-    if (seen == QLatin1String("stopped (its namespace gone)") && stopped == QLatin1String("cannot tell"))
-        return;
-    QCOMPARE(seen, stopped);
+    QString readerNamespace;
+    const QString seen = seenFrom(reader, hidden, identity, &readerNamespace);
+    // The system gives the number of a namespace that has ended to the next one it makes: a reader in a
+    // namespace of its own may have the till's, and then finds its own processes under it, not the till.
+    const bool tillApart = till.contains(QLatin1String("pid")) || till.contains(QLatin1String("sandbox"));
+    if (tillApart && readerNamespace == identity.section(QLatin1Char(' '), 4, 4))
+        QCOMPARE(seen, QStringLiteral("stopped"));
+    else
+        QCOMPARE(seen, stopped);
+}
+
+// The account a till names is the machine's count of it, whatever its user namespace calls it; where the
+// namespace's map does not say, none ("-"), which no program takes for its own.
+void TestTillProcess::accountAsTheMachineCountsIt_data()
+{
+    QTest::addColumn<QString>("till");
+    QTest::addColumn<QString>("account");
+    QTest::newRow("root's, outside") << ""
+                                     << "0";
+    QTest::newRow("nobody's, outside") << "nobody"
+                                       << "65534";
+    QTest::newRow("root's, root of a user namespace") << "user"
+                                                      << "0";
+    QTest::newRow("nobody's, in a sandbox (-c)") << "sandbox nobody"
+                                                 << "65534";
+    QTest::newRow("nobody's, root of a sandbox (-U -r)") << "sandbox root nobody"
+                                                         << "65534";
+    QTest::newRow("a user namespace that maps no account") << "user unmapped"
+                                                           << "-";
+}
+
+void TestTillProcess::accountAsTheMachineCountsIt()
+{
+    QFETCH(QString, till);
+    QFETCH(QString, account);
+    const QString unavailable = Sandbox::unavailable(till);
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
+    QProcess tillProgram;
+    const auto stopTill = qScopeGuard([&tillProgram] {
+        tillProgram.kill();
+        tillProgram.waitForFinished();
+    });
+    const QStringList identity = startTill(&tillProgram, till, 0).split(QLatin1Char(' '));
+    QCOMPARE(identity.size(), 7);
+    QCOMPARE(identity.at(5), account);
+    // Its user namespace is still named: this program's, or one of its own.
+    const QString ours = TillProcess::self().section(QLatin1Char(' '), 6);
+    QCOMPARE(identity.at(6) == ours, !till.contains(QLatin1String("user")) && !till.contains(QLatin1String("sandbox")));
+}
+
+// Tills of another pid namespace, many identities looked at in one look: the process table is read once,
+// entry by entry, however many there are, and each is still judged as alone. A program that started after
+// the look's scan is looked for in a new one.
+void TestTillProcess::oneLookForMany()
+{
+    const QString machine = QString::fromLatin1(QSysInfo::machineUniqueId());
+    const QString boot = QString::fromLatin1(QSysInfo::bootUniqueId());
+    if (machine.isEmpty() || boot.isEmpty())
+        QSKIP("this system does not tell its machine or boot");
+    // A machine's table of 30 processes: three of them tills of a sandbox's pid namespace, numbered 1 to 3
+    // there, started 500 ticks after the boot.
+    QTemporaryDir table;
+    const QString sandbox = QStringLiteral("4026599999");
+    QVERIFY(Sandbox::writeTable(table.path(), 30, 3, sandbox, 500));
+    TillProcess::setProcessTable(table.path());
+    // Of this program's account and user namespace.
+    const QString account = TillProcess::self().section(QLatin1Char(' '), 5);
+    const auto named = [&](int pid, qint64 start) {
+        return QStringLiteral("%1 %2 %3 %4 %5 ").arg(machine, boot).arg(pid).arg(start).arg(sandbox) + account;
+    };
+    QFile uptime(QStringLiteral("/proc/uptime"));
+    QVERIFY(uptime.open(QIODevice::ReadOnly));
+    const qint64 later = qint64((uptime.readAll().split(' ').value(0).toDouble() + 3600) * ::sysconf(_SC_CLK_TCK));
+    using S = TillProcess::State;
+    // Each of the three that runs, one whose number is another program's, one not there: 50 receipts' worth.
+    const QList<QPair<QString, S>> cases = {{named(1, 500), S::Runs},
+                                            {named(2, 500), S::Runs},
+                                            {named(3, 500), S::Runs},
+                                            {named(2, 450), S::Stopped},
+                                            {named(7, 500), S::Stopped}};
+    for (const auto& alone : cases)
+        QCOMPARE(TillProcess::state(alone.first), alone.second);
+    const qint64 before = TillProcess::entriesRead();
+    {
+        const TillProcess::Look look;
+        for (int receipt = 0; receipt < 50; ++receipt)
+            QCOMPARE(TillProcess::state(cases.at(receipt % 5).first), cases.at(receipt % 5).second);
+    }
+    QCOMPARE(TillProcess::entriesRead() - before, 30);
+    // A till that started after the look's scan: looked for again.
+    {
+        const TillProcess::Look look;
+        QCOMPARE(TillProcess::state(named(1, 500)), S::Runs);
+        QCOMPARE(TillProcess::entriesRead() - before, 60);
+        QCOMPARE(TillProcess::state(named(9, later)), S::Stopped);
+        QCOMPARE(TillProcess::entriesRead() - before, 90);
+    }
 }
 
 KELVARIN_TEST_MAIN_WITH_CHILD(TestTillProcess, "--as", asMain)

@@ -1,5 +1,6 @@
 #include "Sandbox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -22,12 +23,30 @@ QStringList within(const QString& where, qint64 hiddenTable)
         if (words.contains(QLatin1String("proc")))
             c << QStringLiteral("--mount-proc");
     }
-    if (words.contains(QLatin1String("user")))
-        c << QStringLiteral("unshare") << QStringLiteral("--user") << QStringLiteral("--map-root-user");
+    if (words.contains(QLatin1String("user"))) {
+        c << QStringLiteral("unshare") << QStringLiteral("--user");
+        if (!words.contains(QLatin1String("unmapped")))
+            c << QStringLiteral("--map-root-user");
+    }
     if (words.contains(QLatin1String("time")))
         c << QStringLiteral("unshare") << QStringLiteral("--time") << QStringLiteral("--boottime")
           << QStringLiteral("86400") << QStringLiteral("--fork") << QStringLiteral("--kill-child");
+    if (accountWithin(where)) {
+        const int uid = account(where);
+        if (uid >= 0)
+            c << QStringLiteral("setpriv") << QStringLiteral("--reuid=%1").arg(uid)
+              << QStringLiteral("--regid=%1").arg(uid) << QStringLiteral("--clear-groups") << QStringLiteral("--");
+        c << QStringLiteral("unshare")
+          << (words.contains(QLatin1String("root")) ? QStringList{QStringLiteral("-U"), QStringLiteral("-r")}
+                                                    : QStringList{QStringLiteral("-c")})
+          << QStringLiteral("-p") << QStringLiteral("-f") << QStringLiteral("--mount-proc");
+    }
     return c;
+}
+
+bool accountWithin(const QString& where)
+{
+    return where.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QLatin1String("sandbox"));
 }
 
 int account(const QString& where)
@@ -102,6 +121,31 @@ QString NumberTaken::take(const QString& identity)
     parts[2] = QString::number(m_program.processId());
     parts[3] = QString::number(qMax(0LL, parts.at(3).toLongLong() - 1000));
     return parts.join(QLatin1Char(' '));
+}
+
+bool writeTable(const QString& folder, int count, int tills, const QString& pidNamespace, qint64 start)
+{
+    for (int i = 0; i < count; ++i) {
+        const int number = 100 + i;
+        const bool till = i < tills;
+        const QString entry = folder + QStringLiteral("/%1").arg(number);
+        if (!QDir().mkpath(entry + QStringLiteral("/ns")) ||
+            !QFile::link(QStringLiteral("pid:[%1]").arg(till ? pidNamespace : QStringLiteral("4026531836")),
+                         entry + QStringLiteral("/ns/pid")))
+            return false;
+        QFile status(entry + QStringLiteral("/status"));
+        QFile stat(entry + QStringLiteral("/stat"));
+        const QString inner = till ? QStringLiteral("\t%1").arg(i + 1) : QString();
+        if (!status.open(QIODevice::WriteOnly) ||
+            status.write(QStringLiteral("Name:\tkelvarin\nNSpid:\t%1%2\n").arg(number).arg(inner).toLatin1()) < 0 ||
+            !stat.open(QIODevice::WriteOnly) ||
+            stat.write(QStringLiteral("%1 (Kelvarin (till)) S 1 1 1 0 -1 4194560 0 0 0 0 0 0 0 0 20 0 1 0 %2 0 0\n")
+                           .arg(number)
+                           .arg(start)
+                           .toLatin1()) < 0)
+            return false;
+    }
+    return true;
 }
 
 bool kill(QProcess* process)

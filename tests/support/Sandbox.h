@@ -10,14 +10,20 @@
 namespace Sandbox {
 
 // `where` in words: "pid" a pid namespace (with "proc" a process table of its own, else the machine's),
-// "user" a user namespace of its own (its root the test's account), "time" a time namespace whose clock
-// since the boot is set a day ahead, "hidden" the mount namespace a HiddenTable holds; "nobody" or
-// "other" the account (65534, 65533), else the test's own.
+// "user" a user namespace of its own (its root the test's account; with "unmapped" one that maps no
+// account), "time" a time namespace whose clock since the boot is set a day ahead, "hidden" the mount
+// namespace a HiddenTable holds; "nobody" or "other" the account (65534, 65533), else the test's own.
+// "sandbox" starts it as a desktop sandbox starts a program, the account's own tool, every start a new
+// sandbox: `unshare -c -p -f --mount-proc` (with "root": `unshare -U -r -p -f --mount-proc`), run by the
+// account.
 //
 // The programs to start a program within, before the account's: each ends with the program after it.
+// Where accountWithin(), they start the account's too.
 QStringList within(const QString& where, qint64 hiddenTable);
 // The account, -1 for the test's own.
 int account(const QString& where);
+// Whether within() already runs the program as account().
+bool accountWithin(const QString& where);
 // Why this test cannot start a program `where` here (not root, a tool or the time namespaces missing);
 // empty when it can.
 QString unavailable(const QString& where);
@@ -55,6 +61,11 @@ public:
 private:
     QProcess m_program;
 };
+
+// Writes into `folder` a process table as the system shows one: `count` processes numbered from 100, each
+// started `start` ticks after the boot; the first `tills` of them in the pid namespace numbered
+// `pidNamespace` (1, 2, ... there), the rest in the machine's. False when it could not be written.
+bool writeTable(const QString& folder, int count, int tills, const QString& pidNamespace, qint64 start);
 
 // Kills the program started as `process` (the innermost of its chain: unshare starts it as a child) as a
 // till is killed, and waits until the chain has ended.

@@ -2,6 +2,7 @@
 #include "FileLocks.h"
 #include "HotelFixture.h"
 #include "HotelStation.h"
+#include "Sandbox.h"
 #include "ScriptedPrompts.h"
 #include "StationProcess.h"
 #include "TestDatabase.h"
@@ -124,6 +125,8 @@ private Q_SLOTS:
     void tillNamedWithTheReceipt();
     void cashAccountCounter_data();
     void cashAccountCounter();
+    void oneLookATick_data() { TestDatabase::addBackendRows(); }
+    void oneLookATick();
 
 private:
     // What each row reads back at its end: the receipts as "number|receipt it counters", none left
@@ -1312,6 +1315,53 @@ void TestHotelUndecided::cashAccountCounter()
     QCOMPARE(rows(t.db(), bills), open);
     QCOMPARE(waiterPage(m_window, payer), QStringLiteral("30.00: 20,21"));
     QCOMPARE(waiterPage(m_window, other), QStringLiteral("15.00: 22"));
+}
+
+// Fifty receipts of this machine left undecided by tills of a sandbox (another pid namespace) that still
+// run: each tick of the window reads the process table once for them all, entry by entry, and asks nothing.
+void TestHotelUndecided::oneLookATick()
+{
+    QFETCH(Backend, backend);
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(openServices(t.db()));
+    const QString machine = QString::fromLatin1(QSysInfo::machineUniqueId());
+    const QString boot = QString::fromLatin1(QSysInfo::bootUniqueId());
+    if (machine.isEmpty() || boot.isEmpty())
+        QSKIP("this system does not tell its machine or boot");
+    // The machine's table: 40 processes, three of them the sandbox's tills.
+    QTemporaryDir table;
+    const QString sandbox = QStringLiteral("4026599999");
+    QVERIFY(Sandbox::writeTable(table.path(), 40, 3, sandbox, 500));
+    const auto whole = qScopeGuard([] { TillProcess::setProcessTable(QString()); });
+    TillProcess::setProcessTable(table.path());
+    const QString account = TillProcess::self().section(QLatin1Char(' '), 5);
+    for (int receipt = 1; receipt <= 50; ++receipt) {
+        const QString till =
+            QStringLiteral("%1 %2 %3 500 %4 ").arg(machine, boot).arg(receipt % 3 + 1).arg(sandbox) + account;
+        QVERIFY(exec(t.db(),
+                     QStringLiteral("INSERT INTO Receipt (MyNumber, MyDate, AccountNumber, CashAmount, ChequeAmount, "
+                                    "CardAmount, EFTAmount, CouponAmount, BadDebtAmount, HotelCharge, "
+                                    "HotelUndecided, HotelTill) VALUES (:receipt, '2026-03-02', :acc, 0, 0, 0, "
+                                    "10, 0, 0, 'HOUSE BAR', :mark, :till)"),
+                     {{QStringLiteral("receipt"), receipt},
+                      {QStringLiteral("acc"), kClient},
+                      {QStringLiteral("mark"), kHere},
+                      {QStringLiteral("till"), till}}));
+    }
+    utils->host = kHere;
+    SignedIn session(t.db());
+    QVERIFY(session.ok);
+    HotelSales* w = restart(kHere);
+    ScriptedPrompts prompts; // none expected
+    for (int tick = 1; tick <= 3; ++tick) {
+        const qint64 before = TillProcess::entriesRead();
+        w->checkGuiPerms();
+        QCOMPARE(TillProcess::entriesRead() - before, 40);
+    }
+    QCOMPARE(prompts.pending(), 0);
+    QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE HotelUndecided<>''")),
+             QStringList{"50"});
+    QCOMPARE(session.exits, QList<int>());
 }
 
 KELVARIN_TEST_MAIN_WITH_STATIONS(TestHotelUndecided, stationMain)

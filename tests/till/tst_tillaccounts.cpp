@@ -458,12 +458,13 @@ void TestTillAccounts::killedUnderOneAccount()
 
 // A till and a second program of its machine, each in the system's namespaces or in one of its own, as a
 // sandbox gives a program (a pid namespace with the machine's process table or one of its own, a time
-// namespace whose clock since the boot is set a day ahead), or where the process table hides each
-// account's processes from the others. The second program runs before the till charges BLOGGS's 103.50
-// to HOUSE BAR; the hotel does not answer, and while the till's cashier is asked, the till's database
-// session ends. The second asks nothing while the till runs. The till is killed at the question: then
-// exactly one program asks, once, and its answer is carried out once. That is the second, already
-// running, where it can tell that the till has stopped; where it cannot, the till's own restart.
+// namespace whose clock since the boot is set a day ahead, a desktop sandbox with a user namespace of its
+// own), or where the process table hides each account's processes from the others. The second program
+// runs before the till charges BLOGGS's 103.50 to HOUSE BAR; the hotel does not answer, and while the
+// till's cashier is asked, the till's database session ends. The second asks nothing while the till runs.
+// The till is killed at the question: then exactly one program asks, once, and its answer is carried out
+// once. That is the second, already running, where it can tell that the till has stopped; where it cannot,
+// the till's own restart.
 void TestTillAccounts::tillApart_data()
 {
     QTest::addColumn<Backend>("backend");
@@ -493,6 +494,18 @@ void TestTillAccounts::tillApart_data()
             (n + "hidden: nobody's till, its number root's; another account's second, nobody's restart").constData())
             << b << QStringLiteral("hidden nobody") << QStringLiteral("hidden other") << true
             << QStringLiteral("hidden nobody") << "No";
+        // Started as desktop sandboxes start programs, every start a new sandbox: its account outside tells
+        // it has stopped, another account cannot.
+        QTest::newRow((n + "nobody's till in a sandbox (-c); another account's second, nobody's restart outside")
+                          .constData())
+            << b << QStringLiteral("sandbox nobody") << QStringLiteral("other") << false << QStringLiteral("nobody")
+            << "No";
+        QTest::newRow((n + "nobody's till in a sandbox (-U -r); another account's second, nobody's restart outside")
+                          .constData())
+            << b << QStringLiteral("sandbox root nobody") << QStringLiteral("other") << false
+            << QStringLiteral("nobody") << "Yes";
+        QTest::newRow((n + "nobody's till in a sandbox (-U -r); nobody's second outside").constData())
+            << b << QStringLiteral("sandbox root nobody") << QStringLiteral("nobody") << false << none << "No";
     }
 }
 
@@ -526,6 +539,8 @@ void TestTillAccounts::tillApart()
     const auto at = [&](const QString& where) {
         StationProcess::Apart apart = accounts.as(qMax(0, Sandbox::account(where)));
         apart.within = Sandbox::within(where, hiddenTable.holder());
+        if (Sandbox::accountWithin(where))
+            apart.uid = apart.gid = -1;
         return apart;
     };
 
