@@ -472,7 +472,13 @@ void TestTillAccounts::tillApart_data()
     QTest::addColumn<bool>("reused");     // once killed, the till's number is a program's of root's
     QTest::addColumn<QString>("restart"); // where the till's restart runs ("here": outside); none: the second asks
     QTest::addColumn<QString>("answer");
+    // Where the second cannot tell: why, in its words; and whether a day-end runs beside it before the
+    // restart asks.
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<bool>("dayEnd");
     const QString none;
+    const QString sandboxed = QStringLiteral(
+        "This program runs in a sandbox with a process table of its own, which does not show that till.");
     const QString outside = QStringLiteral("here");
     const QString pid = QStringLiteral("pid");         // the machine's process table
     const QString pidOwn = QStringLiteral("pid proc"); // one of its own
@@ -480,19 +486,25 @@ void TestTillAccounts::tillApart_data()
     for (const Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
         QTest::newRow((n + "the till in a pid namespace of its own; the second outside").constData())
-            << b << pidOwn << outside << false << none << "No";
+            << b << pidOwn << outside << false << none << "No" << none << false;
         QTest::newRow((n + "the second in a pid namespace over the machine's process table").constData())
-            << b << outside << pid << false << none << "Yes";
+            << b << outside << pid << false << none << "Yes" << none << false;
         QTest::newRow((n + "the second in a pid namespace of its own: the till's restart asks").constData())
-            << b << outside << pidOwn << false << outside << "No";
+            << b << outside << pidOwn << false << outside << "No" << sandboxed << false;
+        QTest::newRow((n + "every program in a pid namespace of its own, a day-end beside the second; the till's "
+                           "restart outside asks")
+                          .constData())
+            << b << pidOwn << pidOwn << false << outside << "Yes" << sandboxed << true;
         QTest::newRow((n + "the till in a time namespace a day ahead").constData())
-            << b << time << outside << false << none << "Yes";
+            << b << time << outside << false << none << "Yes" << none << false;
         QTest::newRow((n + "the second in a time namespace a day ahead").constData())
-            << b << outside << time << false << none << "No";
+            << b << outside << time << false << none << "No" << none << false;
         QTest::newRow(
             (n + "hidden: nobody's till, its number root's; another account's second, nobody's restart").constData())
             << b << QStringLiteral("hidden nobody") << QStringLiteral("hidden other") << true
-            << QStringLiteral("hidden nobody") << "No";
+            << QStringLiteral("hidden nobody") << "No"
+            << QStringLiteral("The system hides other accounts' processes from this program, which runs as uid 65533.")
+            << false;
     }
 }
 
@@ -504,9 +516,11 @@ void TestTillAccounts::tillApart()
     QFETCH(bool, reused);
     QFETCH(QString, restart);
     QFETCH(QString, answer);
-    const QString why = Sandbox::unavailable(QStringLiteral("nobody ") + till + QLatin1Char(' ') + second);
-    if (!why.isEmpty())
-        QSKIP(qPrintable(why));
+    QFETCH(QString, why);
+    QFETCH(bool, dayEnd);
+    const QString notHere = Sandbox::unavailable(QStringLiteral("nobody ") + till + QLatin1Char(' ') + second);
+    if (!notHere.isEmpty())
+        QSKIP(qPrintable(notHere));
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     QString error;
     QVERIFY2(t.openAnother(QStringLiteral("admin"), &error), qPrintable(error));
@@ -564,8 +578,40 @@ void TestTillAccounts::tillApart()
         secondProgram.tell(answer);
         QCOMPARE(secondProgram.until(QStringLiteral("ticked")), later);
     } else {
-        // The second cannot tell whether the till runs: it never asks.
+        // The second cannot tell whether the till runs: it never asks, and says so in its window, once.
+        const QStringList said = secondProgram.tick();
+        QCOMPARE(said.size(), 1);
+        const QString words = said.first().mid(int(qstrlen("notice ")));
+        QVERIFY2(said.first().startsWith(QLatin1String("notice ")), qPrintable(said.first()));
+        const QStringList named = rows(t.db(), QStringLiteral("SELECT HotelTill FROM Receipt")).value(0).split(' ');
+        QCOMPARE(named.size(), 7);
+        const int tillUid = qMax(0, Sandbox::account(till));
+        const QString account = tillUid == 0 ? QStringLiteral("root (uid 0)") : QStringLiteral("nobody (uid 65534)");
+        for (const QString& part :
+             {QStringLiteral("Receipt # 1 of account 4 (BLOGGS) has waited since "),
+              QStringLiteral(": nobody knows whether the hotel charged 103.50 to account 7 (HOUSE BAR). "),
+              QStringLiteral("The till that took it ran on %1 (machine %2) as %3, process %4. ")
+                  .arg(kHere, named.at(0), account, named.at(2)),
+              why,
+              QStringLiteral("Once it has stopped, Kelvarin started on that machine outside any sandbox, as %1, asks "
+                             "about the receipt; until then nobody is asked, and it stands as paid.")
+                  .arg(tillUid == 0 ? QStringLiteral("root") : account + QStringLiteral(" or as root"))})
+            QVERIFY2(words.contains(part), qPrintable(words + QStringLiteral("\nlacks: ") + part));
         QCOMPARE(secondProgram.tick(), QStringList());
+        if (dayEnd) {
+            // A day-end beside the second counts the receipt as paid, and says the same first.
+            std::unique_ptr<QProcess> dayEndThere(startStation(t, QStringLiteral("dayend"), 0, {}, {}, &secondAt));
+            QVERIFY(dayEndThere->waitForFinished(120000));
+            QCOMPARE(dayEndThere->exitCode(), 0);
+            const QStringList lines = QString::fromUtf8(dayEndThere->readAllStandardOutput()).split(QLatin1Char('\n'));
+            QCOMPARE(lines.filter(QStringLiteral("box ")).size(), 1);
+            const QString box = lines.filter(QStringLiteral("box ")).first();
+            QVERIFY2(box.startsWith(QLatin1String("box Kelvarin - Cash Up|Whether the hotel took the charge of the "
+                                                  "receipts below is not known")),
+                     qPrintable(box));
+            QVERIFY2(box.contains(words), qPrintable(box));
+            QVERIFY(lines.contains(QStringLiteral("receipts 1")));
+        }
         const StationProcess::Apart restartAt = at(restart);
         Till restarted(startStation(t, QStringLiteral("start"), 0, {}, {}, &restartAt));
         QVERIFY(restarted.started());
@@ -575,6 +621,8 @@ void TestTillAccounts::tillApart()
         QCOMPARE(restarted.until(QStringLiteral("ticked")), later);
         QCOMPARE(restarted.tick(), QStringList()); // asked once
         QCOMPARE(restarted.stop(), 0);
+        // Decided: the second's words go.
+        QCOMPARE(secondProgram.tick(), QStringList{"notice "});
     }
     QCOMPARE(secondProgram.tick(), QStringList()); // asked once, or never
     QCOMPARE(secondProgram.stop(), 0);
@@ -582,8 +630,9 @@ void TestTillAccounts::tillApart()
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber, CounterOf FROM Receipt ORDER BY MyNumber")),
              answer == QLatin1String("Yes") ? QStringList{"1|0"} : QStringList());
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE HotelUndecided<>''")), QStringList{"0"});
+    // Counted once: by the day-end beside the second, where one ran.
     QCOMPARE(Hotel::dayEnd().onAccount,
-             answer == QLatin1String("Yes") ? QStringLiteral("103.50") : QStringLiteral("0.00"));
+             answer == QLatin1String("Yes") && !dayEnd ? QStringLiteral("103.50") : QStringLiteral("0.00"));
     QCOMPARE(server.received.size(), 3);
     QCOMPARE(signedIn.exits, QList<int>());
 }
