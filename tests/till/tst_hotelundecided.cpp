@@ -1144,6 +1144,7 @@ void TestHotelUndecided::tillNobodyCanSee()
     SignedIn session(t.db());
     QVERIFY(session.ok);
     HotelSales* w = restart(kHere);
+    w->rightsTicks = 100; // the rights are not this test's
     const auto notice = [w] {
         const auto* label = w->findChild<QLabel*>(QStringLiteral("hotelWaitingNotice"));
         return label && label->isVisibleTo(w) ? label->text() : QString();

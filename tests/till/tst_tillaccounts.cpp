@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -114,6 +115,14 @@ bool endSession(Backend backend, const QSqlDatabase& admin, const QSqlDatabase& 
         QTest::qWait(100);
     }
     return ended;
+}
+
+// What a program of one account says, but its notice of a receipt waiting on a till it cannot see: where
+// the system hides other accounts' processes (hidepid), a till of another account is such a till.
+QStringList besideNotice(QStringList said)
+{
+    said.removeIf([](const QString& line) { return line.startsWith(QLatin1String("notice")); });
+    return said;
 }
 
 } // namespace
@@ -307,7 +316,7 @@ void TestTillAccounts::tillRunsAfterItsSessionEnded()
         secondProgram = std::make_unique<Till>(
             startStation(t, QStringLiteral("start"), 0, {}, {}, second < 0 ? nullptr : &secondAccount));
         QCOMPARE(secondProgram->until(QStringLiteral("ready")), QStringList());
-        QCOMPARE(secondProgram->tick(), QStringList());
+        QCOMPARE(besideNotice(secondProgram->tick()), QStringList());
     };
     if (step == QLatin1String("charge")) {
         server.onMessage = [&] {
@@ -327,15 +336,15 @@ void TestTillAccounts::tillRunsAfterItsSessionEnded()
         QCOMPARE(tillProgram.until(QStringLiteral("ready")), tillSays);
     }
     QVERIFY(meanwhileDone && secondProgram);
-    QCOMPARE(secondProgram->tick(), QStringList()); // the till still runs, with its outcome kept
+    QCOMPARE(besideNotice(secondProgram->tick()), QStringList()); // the till still runs, with its outcome kept
     QCOMPARE(marks(t.db()), QStringList{"1|" + kHere});
 
     if (killed) {
         tillProgram.process()->kill();
         QVERIFY(tillProgram.process()->waitForFinished(60000));
-        QCOMPARE(secondProgram->tick(), QStringList{asked(QStringLiteral("103.50"))});
+        QCOMPARE(besideNotice(secondProgram->tick()), QStringList{asked(QStringLiteral("103.50"))});
         secondProgram->tell(secondAnswer);
-        QCOMPARE(secondProgram->until(QStringLiteral("ticked")), later);
+        QCOMPARE(besideNotice(secondProgram->until(QStringLiteral("ticked"))), later);
     } else {
         QStringList said;
         for (int tick = 0; tick < 3; ++tick)
@@ -344,7 +353,7 @@ void TestTillAccounts::tillRunsAfterItsSessionEnded()
         QCOMPARE(tillProgram.tick(), QStringList()); // carried out once
         QCOMPARE(tillProgram.stop(), 0);
     }
-    QCOMPARE(secondProgram->tick(), QStringList()); // asked once, or never
+    QCOMPARE(besideNotice(secondProgram->tick()), QStringList()); // asked once, or never
     QCOMPARE(secondProgram->stop(), 0);
 
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber, CounterOf FROM Receipt ORDER BY MyNumber")),
@@ -560,7 +569,26 @@ void TestTillAccounts::tillApart()
     const qint64 tillSession = session.section(QLatin1Char(' '), 1).toLongLong();
     QCOMPARE(tillProgram.until(QStringLiteral("done")), QStringList{asked(QStringLiteral("103.50"))});
     QVERIFY(endSession(backend, admin, t.db(), tillSession));
-    QCOMPARE(secondProgram.tick(), QStringList()); // the till runs
+    // Where the second cannot tell whether the till runs, it says so in its window, once, in words: the
+    // receipt, the account, what went to the hotel, since when, the till's machine, account and process,
+    // why it cannot tell and who can.
+    const auto notice = [&] {
+        const QStringList named = rows(t.db(), QStringLiteral("SELECT HotelTill FROM Receipt")).value(0).split(' ');
+        const int tillUid = qMax(0, Sandbox::account(till));
+        const QString account = tillUid == 0 ? QStringLiteral("root (uid 0)") : QStringLiteral("nobody (uid 65534)");
+        QSqlQuery q(t.db());
+        const QDateTime posted = q.exec(QStringLiteral("SELECT MyDate FROM Receipt")) && q.next()
+                                     ? q.value(0).toDateTime()
+                                     : QDateTime();
+        return QStringLiteral("notice Receipt # 1 of account 4 (BLOGGS) has waited since %1: nobody knows whether the "
+                              "hotel charged 103.50 to account 7 (HOUSE BAR). The till that took it ran on %2 "
+                              "(machine %3) as %4, process %5. %6 If that till still runs, its cashier is asked "
+                              "there. Once it has stopped, Kelvarin started on that machine outside any sandbox, as "
+                              "%7, asks about the receipt; until then nobody is asked, and it stands as paid.")
+            .arg(posted.toString(QStringLiteral("yyyy-MM-dd hh:mm")), kHere, named.value(0), account, named.value(2),
+                 why, tillUid == 0 ? QStringLiteral("root") : account + QStringLiteral(" or as root"));
+    };
+    QCOMPARE(secondProgram.tick(), why.isEmpty() ? QStringList() : QStringList{notice()}); // the till runs
     QCOMPARE(secondProgram.tick(), QStringList());
     QCOMPARE(marks(t.db()), QStringList{"1|" + kHere});
 
@@ -578,25 +606,10 @@ void TestTillAccounts::tillApart()
         secondProgram.tell(answer);
         QCOMPARE(secondProgram.until(QStringLiteral("ticked")), later);
     } else {
-        // The second cannot tell whether the till runs: it never asks, and says so in its window, once.
-        const QStringList said = secondProgram.tick();
-        QCOMPARE(said.size(), 1);
-        const QString words = said.first().mid(int(qstrlen("notice ")));
-        QVERIFY2(said.first().startsWith(QLatin1String("notice ")), qPrintable(said.first()));
-        const QStringList named = rows(t.db(), QStringLiteral("SELECT HotelTill FROM Receipt")).value(0).split(' ');
-        QCOMPARE(named.size(), 7);
-        const int tillUid = qMax(0, Sandbox::account(till));
-        const QString account = tillUid == 0 ? QStringLiteral("root (uid 0)") : QStringLiteral("nobody (uid 65534)");
-        for (const QString& part :
-             {QStringLiteral("Receipt # 1 of account 4 (BLOGGS) has waited since "),
-              QStringLiteral(": nobody knows whether the hotel charged 103.50 to account 7 (HOUSE BAR). "),
-              QStringLiteral("The till that took it ran on %1 (machine %2) as %3, process %4. ")
-                  .arg(kHere, named.at(0), account, named.at(2)),
-              why,
-              QStringLiteral("Once it has stopped, Kelvarin started on that machine outside any sandbox, as %1, asks "
-                             "about the receipt; until then nobody is asked, and it stands as paid.")
-                  .arg(tillUid == 0 ? QStringLiteral("root") : account + QStringLiteral(" or as root"))})
-            QVERIFY2(words.contains(part), qPrintable(words + QStringLiteral("\nlacks: ") + part));
+        // The second cannot tell whether the till runs: it never asks. Its words stand, once (they name
+        // the program the receipt names now).
+        QCOMPARE(secondProgram.tick(), reused ? QStringList{notice()} : QStringList());
+        const QString words = notice().mid(int(qstrlen("notice ")));
         QCOMPARE(secondProgram.tick(), QStringList());
         if (dayEnd) {
             // A day-end beside the second counts the receipt as paid, and says the same first.
@@ -622,7 +635,7 @@ void TestTillAccounts::tillApart()
         QCOMPARE(restarted.tick(), QStringList()); // asked once
         QCOMPARE(restarted.stop(), 0);
         // Decided: the second's words go.
-        QCOMPARE(secondProgram.tick(), QStringList{"notice "});
+        QCOMPARE(secondProgram.tick(), QStringList{"notice"});
     }
     QCOMPARE(secondProgram.tick(), QStringList()); // asked once, or never
     QCOMPARE(secondProgram.stop(), 0);
