@@ -590,6 +590,24 @@ void TestTillAccounts::tillApart()
     };
     QCOMPARE(secondProgram.tick(), why.isEmpty() ? QStringList() : QStringList{notice()}); // the till runs
     QCOMPARE(secondProgram.tick(), QStringList());
+    if (dayEnd) {
+        // A day-end beside the second, while the till runs, counts the receipt as paid, and says the same
+        // first.
+        const QString words = notice().mid(int(qstrlen("notice ")));
+        std::unique_ptr<QProcess> dayEndThere(startStation(t, QStringLiteral("dayend"), 0, {}, {}, &secondAt));
+        QVERIFY(dayEndThere->waitForFinished(120000));
+        QCOMPARE(dayEndThere->exitCode(), 0);
+        const QString output = QString::fromUtf8(dayEndThere->readAllStandardOutput());
+        const QStringList lines = output.split(QLatin1Char('\n'));
+        QVERIFY2(lines.filter(QStringLiteral("box ")).size() == 1,
+                 qPrintable(output + QString::fromUtf8(dayEndThere->readAllStandardError())));
+        const QString box = lines.filter(QStringLiteral("box ")).first();
+        QVERIFY2(box.startsWith(QLatin1String("box Kelvarin - Cash Up|Whether the hotel took the charge of the "
+                                              "receipts below is not known")),
+                 qPrintable(box));
+        QVERIFY2(box.contains(words), qPrintable(box));
+        QVERIFY(lines.contains(QStringLiteral("receipts 1")));
+    }
     QCOMPARE(marks(t.db()), QStringList{"1|" + kHere});
 
     QVERIFY(Sandbox::kill(tillProgram.process()));
@@ -609,22 +627,7 @@ void TestTillAccounts::tillApart()
         // The second cannot tell whether the till runs: it never asks. Its words stand, once (they name
         // the program the receipt names now).
         QCOMPARE(secondProgram.tick(), reused ? QStringList{notice()} : QStringList());
-        const QString words = notice().mid(int(qstrlen("notice ")));
         QCOMPARE(secondProgram.tick(), QStringList());
-        if (dayEnd) {
-            // A day-end beside the second counts the receipt as paid, and says the same first.
-            std::unique_ptr<QProcess> dayEndThere(startStation(t, QStringLiteral("dayend"), 0, {}, {}, &secondAt));
-            QVERIFY(dayEndThere->waitForFinished(120000));
-            QCOMPARE(dayEndThere->exitCode(), 0);
-            const QStringList lines = QString::fromUtf8(dayEndThere->readAllStandardOutput()).split(QLatin1Char('\n'));
-            QCOMPARE(lines.filter(QStringLiteral("box ")).size(), 1);
-            const QString box = lines.filter(QStringLiteral("box ")).first();
-            QVERIFY2(box.startsWith(QLatin1String("box Kelvarin - Cash Up|Whether the hotel took the charge of the "
-                                                  "receipts below is not known")),
-                     qPrintable(box));
-            QVERIFY2(box.contains(words), qPrintable(box));
-            QVERIFY(lines.contains(QStringLiteral("receipts 1")));
-        }
         const StationProcess::Apart restartAt = at(restart);
         Till restarted(startStation(t, QStringLiteral("start"), 0, {}, {}, &restartAt));
         QVERIFY(restarted.started());
