@@ -9,6 +9,7 @@
 #include "core/Prompt.h"
 #include "core/SessionLock.h"
 #include "core/SqlDialect.h"
+#include "till/HotelWaiting.h"
 
 #include <QApplication>
 #include <QSqlError>
@@ -144,6 +145,23 @@ void Utility::cashUp()
             if (answer != 0)
                 return;
         }
+    }
+    // A receipt whose hotel charge nobody has decided, held by a till this program cannot see, is counted
+    // as paid like any other: nobody is asked about it from here, so whoever runs the day-end is told.
+    {
+        QSqlError failure;
+        const std::optional<QStringList> waiting = HotelWaiting::unseen(*this, &failure);
+        if (!waiting) {
+            stop.fail(failure);
+            showStopped(*this, stop, Counted::No, nullptr);
+            return;
+        }
+        if (!waiting->isEmpty())
+            Prompt::warning(QApplication::activeWindow(), tr("Kelvarin - Cash Up"),
+                            tr("Whether the hotel took the charge of the receipts below is not known, and nobody "
+                               "can be asked about them from here. The cash-up counts them as paid; should the "
+                               "answer be No once one is decided, what it paid is owed again.") +
+                                QStringLiteral("\n\n") + waiting->join(QStringLiteral("\n\n")));
     }
     const int runMode = Prompt::information(QApplication::activeWindow(), tr("Kelvarin - Cash Up"),
                                             tr("Please select the mode for cash up"),

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QList>
+#include <QMap>
 #include <QPair>
 
 #include <functional>
@@ -18,6 +19,7 @@ class QSqlError;
 class QSqlQuery;
 
 class HelpClient;
+class QLabel;
 class QLCDNumber;
 class QShortcut;
 class QTcpSocket;
@@ -391,6 +393,23 @@ protected:
     // Those it began to ask about and could not (the receipt's lock was held, or the database failed):
     // asked about again at the next tick, even where this program now holds them.
     QList<int> hotelUndecidedHeld;
+    // The receipts this window found held by a till it cannot see (whether that till still runs), each with
+    // what staff are told of it: shown in the status bar's notice until the receipt is decided or its till
+    // can be seen. `seen` once a tick has found it so again.
+    struct HotelWaitingNote {
+        QString till;
+        QString words;
+        bool seen = false;
+    };
+    QMap<int, HotelWaitingNote> hotelWaiting;
+    QLabel* hotelWaitingNotice = nullptr;
+    // Receipt `receipt`, held by the till program `till`, which this program cannot see: told in the notice
+    // (read once; kept while it waits so).
+    void tellHotelWaiting(int receipt, const QString& till);
+    // After a tick that looked: a receipt the tick did not find waiting so is looked at again, and its
+    // words go once it no longer waits on a till this program cannot see.
+    void endHotelWaitingTick();
+    void showHotelWaiting();
     // The question about a hotel charge that was sent and not answered: `selection` as the picker gave
     // it, `total` what was charged. Charged or NotCharged, as the cashier answered.
     HotelCharge askHotelCharged(int receipt, const QString& selection, double total);

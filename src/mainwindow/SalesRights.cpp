@@ -109,8 +109,10 @@ void Sales::updateGuiControls(bool force)
         refreshReceipt();
     // What a lost session kept from being carried out, and what a stopped till left undecided, once the
     // database answers and somebody is there to be asked.
-    if (reached && user != kNoone)
+    if (reached && user != kNoone) {
         settleHotelCharges();
+        endHotelWaitingTick();
+    }
 
     const bool fullScreen = Settings::flag(QStringLiteral("/Global/FullScreen"));
     if (fullScreen && !isFullScreen())

@@ -315,8 +315,13 @@ bool Sales::askUndecided(int receipt, bool held)
     const QString till = q.value(7).toString();
     q.finish();
     const TillProcess::State holder = TillProcess::state(till);
-    if (holder == TillProcess::State::Runs || holder == TillProcess::State::CannotTell)
+    if (holder == TillProcess::State::Runs)
         return false;
+    // Nobody here can tell whether its till still runs: nobody is asked from here, and staff are told.
+    if (holder == TillProcess::State::CannotTell) {
+        tellHotelWaiting(receipt, till);
+        return false;
+    }
     // Posted (or taken over) by this program since this window first looked: this program carries out
     // its outcome, or asks at its next start.
     if (holder == TillProcess::State::Self && !held)

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,7 +28,9 @@ using namespace Hotel;
 
 // What a station tells the test, a line each: "question <text>" when the cashier is asked whether the hotel
 // charged a receipt, "box <title>|<text>" for every other box, "ready" once its window is up, "done" once
-// its "F8 Process" has ended, "ticked" after each tick of its window's timer. What the test tells a
+// its "F8 Process" has ended, "notice <text>" when a tick changed the window's notice of receipts waiting on
+// a till it cannot see (its lines joined by " | "; empty once none waits), "ticked" after each tick of its
+// window's timer. What the test tells a
 // station, a line each: "Yes" or "No" at the question, "tick" to tick its window's timer; an empty line
 // (or none: the test has ended) stops it.
 using StationProcess::heard;
@@ -56,6 +60,11 @@ int dayEndStation()
         if (r.kind == Prompt::Kind::Dialog && r.dialog->objectName() == QLatin1String("DocPrintGui")) {
             readDayEndDocument(++document, &seen);
             a.button = int(QDialog::Rejected);
+            return a;
+        }
+        if (r.kind == Prompt::Kind::Warning && r.title == QLatin1String("Kelvarin - Cash Up")) {
+            say(QStringLiteral("box ") + r.title + QLatin1Char('|') + r.text);
+            a.button = r.escapeButton;
             return a;
         }
         return unexpected(r);
@@ -161,7 +170,14 @@ int Hotel::stationMain(int argc, char* argv[])
         window->processReceipt();
         say(QStringLiteral("done"));
     }
-    StationProcess::tickWhenTold([window] { window->checkGuiPerms(); });
+    // The notice of receipts waiting on a till this program cannot see, whenever a tick changes it.
+    StationProcess::tickWhenTold([window, notice = QString()]() mutable {
+        window->checkGuiPerms();
+        const auto* label = window->findChild<QLabel*>(QStringLiteral("hotelWaitingNotice"));
+        const QString now = label && label->isVisibleTo(window) ? label->text() : QString();
+        if (now != std::exchange(notice, now))
+            say(QStringLiteral("notice ") + QString(now).replace(QLatin1Char('\n'), QStringLiteral(" | ")));
+    });
     return 0;
 }
 

@@ -21,11 +21,13 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -34,6 +36,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -123,6 +126,8 @@ private Q_SLOTS:
     void machineWithoutAName();
     void tillNamedWithTheReceipt_data();
     void tillNamedWithTheReceipt();
+    void tillNobodyCanSee_data();
+    void tillNobodyCanSee();
     void cashAccountCounter_data();
     void cashAccountCounter();
     void oneLookATick_data() { TestDatabase::addBackendRows(); }
@@ -135,6 +140,9 @@ private:
     void readBack(const QStringList& receipts, const QString& owed, const QString& onAccount);
     // Waits until the server has let a killed station's session go (at once on SQLite).
     void sessionGone(const TestDatabase& t);
+    // A till charges BLOGGS's 103.50 to HOUSE BAR at `server`, which does not answer, and is killed while its
+    // cashier is asked; returns once the server has let its session go.
+    void killedAtQuestion(const TestDatabase& t, FakeSemper& server);
     // A new window on the same database (as after a restart) at the station `station`, its page on
     // BLOGGS; its first tick asks what this station left undecided.
     HotelSales* restart(const QString& station);
@@ -525,6 +533,21 @@ void TestHotelUndecided::readBack(const QStringList& receipts, const QString& ow
     }
     QCOMPARE(m_window->CurBalEdit->text(), owed);
     QCOMPARE(Hotel::dayEnd().onAccount, onAccount);
+}
+
+void TestHotelUndecided::killedAtQuestion(const TestDatabase& t, FakeSemper& server)
+{
+    server.script = {kLookupReply, kAccountReply, std::nullopt};
+    server.answer[2] = FakeSemper::Answer::Broken;
+    {
+        // This program's events run meanwhile: the hotel's server is here.
+        Station till(startStation(t, QStringLiteral("answer"), server.port()), Station::Events::Run);
+        QVERIFY(till.started());
+        QCOMPARE(till.until(QStringLiteral("done")), QStringList{asked(QStringLiteral("103.50"))});
+        till.process()->kill();
+        QVERIFY(till.process()->waitForFinished(60000));
+    }
+    sessionGone(t);
 }
 
 void TestHotelUndecided::sessionGone(const TestDatabase& t)
@@ -993,17 +1016,9 @@ void TestHotelUndecided::tillNamedWithTheReceipt()
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     QVERIFY(openServices(t.db()));
     FakeSemper server;
-    server.script = {kLookupReply, kAccountReply, std::nullopt};
-    server.answer[2] = FakeSemper::Answer::Broken;
-    {
-        // This program's events run meanwhile: the hotel's server is here.
-        Station till(startStation(t, QStringLiteral("answer"), server.port()), Station::Events::Run);
-        QVERIFY(till.started());
-        QCOMPARE(till.until(QStringLiteral("done")), QStringList{asked(QStringLiteral("103.50"))});
-        till.process()->kill();
-        QVERIFY(till.process()->waitForFinished(60000));
-    }
-    sessionGone(t);
+    killedAtQuestion(t, server);
+    if (QTest::currentTestFailed())
+        return;
     const QString killed = rows(t.db(), QStringLiteral("SELECT HotelTill FROM Receipt")).value(0);
     const QStringList parts = killed.split(QLatin1Char(' '));
     QCOMPARE(parts.size(), 7);
@@ -1074,6 +1089,123 @@ void TestHotelUndecided::tillNamedWithTheReceipt()
         w->checkGuiPerms();
         QCOMPARE(prompts.pending(), 0);
         QCOMPARE(marks(t.db()), QStringList{"1|"});
+    }
+    QCOMPARE(session.exits, QList<int>());
+}
+
+// A till is killed at the question, and this program cannot see whether it still runs (its process
+// table shows nothing of the machine, as in a sandbox of its own). A restart on that machine asks nothing,
+// and says so in its window's status bar, once however often it ticks: the receipt, the account, what went
+// to the hotel, since when, the till's machine and account, and what decides it. A day-end tells the same
+// before it counts the receipt as paid. The words go once the receipt is decided: here, once the till can
+// be seen to have stopped, or at another program.
+void TestHotelUndecided::tillNobodyCanSee_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("decidedElsewhere");
+    for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::PostgreSql}) {
+        const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
+        QTest::newRow((n + "then seen stopped, asked here").constData()) << b << false;
+        QTest::newRow((n + "then decided at another program").constData()) << b << true;
+    }
+}
+
+void TestHotelUndecided::tillNobodyCanSee()
+{
+    QFETCH(Backend, backend);
+    QFETCH(bool, decidedElsewhere);
+    if (::geteuid() != 0)
+        QSKIP("The words name the account of the test's own till: these expect the administrator's (root).");
+    KELVARIN_OPEN_SCHEMA(t, backend, true);
+    QVERIFY(openServices(t.db()));
+    FakeSemper server;
+    killedAtQuestion(t, server);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList parts = rows(t.db(), QStringLiteral("SELECT HotelTill FROM Receipt")).value(0).split(' ');
+    QCOMPARE(parts.size(), 7);
+    QDateTime posted;
+    {
+        QSqlQuery q(t.db());
+        QVERIFY(q.exec(QStringLiteral("SELECT MyDate FROM Receipt WHERE MyNumber=1")) && q.next());
+        posted = q.value(0).toDateTime();
+    }
+    QVERIFY(posted.isValid());
+    const QString words =
+        QStringLiteral("Receipt # 1 of account 4 (BLOGGS) has waited since %1: nobody knows whether the hotel "
+                       "charged 103.50 to account 7 (HOUSE BAR). The till that took it ran on till-a (machine %2) "
+                       "as root (uid 0), process %3. The system does not show this program whether that till "
+                       "still runs. If that till still runs, its cashier is asked there. Once it has stopped, "
+                       "Kelvarin started on that machine outside any sandbox, as root, asks about the receipt; "
+                       "until then nobody is asked, and it stands as paid.")
+            .arg(posted.toString(QStringLiteral("yyyy-MM-dd hh:mm")), parts.at(0), parts.at(2));
+
+    QTemporaryDir emptyTable;
+    TillProcess::setProcessTable(emptyTable.path());
+    const auto seeAgain = qScopeGuard([] { TillProcess::setProcessTable(QString()); });
+    utils->host = kHere;
+    SignedIn session(t.db());
+    QVERIFY(session.ok);
+    HotelSales* w = restart(kHere);
+    w->rightsTicks = 100; // the rights are not this test's
+    const auto notice = [w] {
+        const auto* label = w->findChild<QLabel*>(QStringLiteral("hotelWaitingNotice"));
+        return label && label->isVisibleTo(w) ? label->text() : QString();
+    };
+    {
+        ScriptedPrompts prompts; // nobody is asked
+        for (int tick = 0; tick < 3; ++tick) {
+            w->checkGuiPerms();
+            QCOMPARE(notice(), words);
+        }
+        // Another message on the status bar leaves the notice standing.
+        w->statusBar()->showMessage(QStringLiteral("Waiter: Lee"));
+        w->checkGuiPerms();
+        QCOMPARE(notice(), words);
+    }
+    QCOMPARE(marks(t.db()), QStringList{"1|" + kHere});
+
+    // The day-end counts it as paid, and says so first.
+    DayEnd seen;
+    {
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Warning, QStringLiteral("Kelvarin - Cash Up"))
+            .textContains(QStringLiteral("Whether the hotel took the charge of the receipts below is not known"))
+            .textContains(words);
+        expectDayEnd(prompts, &seen);
+        utils->cashUp();
+        QCOMPARE(prompts.pending(), 0);
+    }
+    QCOMPARE(seen.receipts, QStringList{"1"});
+    QCOMPARE(seen.onAccount, QStringLiteral("103.50"));
+
+    if (decidedElsewhere) {
+        QVERIFY(exec(t.db(), QStringLiteral("UPDATE Receipt SET HotelUndecided='' WHERE MyNumber=1")));
+        ScriptedPrompts prompts;
+        w->checkGuiPerms();
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(w->statusBar()->currentMessage(),
+                 QStringLiteral("Whether receipt # 1 was charged to the hotel has been decided."));
+    } else {
+        TillProcess::setProcessTable(QString());
+        ScriptedPrompts prompts;
+        prompts.expect(Prompt::Kind::Question, QStringLiteral("Kelvarin"))
+            .textContains(kQuestion)
+            .press(QStringLiteral("&Yes"));
+        w->checkGuiPerms();
+        QCOMPARE(prompts.pending(), 0);
+        QCOMPARE(marks(t.db()), QStringList{"1|"});
+    }
+    QCOMPARE(notice(), QString());
+    {
+        // Nothing is said of it again, nor at the next day-end.
+        ScriptedPrompts prompts;
+        w->checkGuiPerms();
+        QCOMPARE(notice(), QString());
+        DayEnd next;
+        expectDayEnd(prompts, &next);
+        utils->cashUp();
+        QCOMPARE(prompts.pending(), 0);
     }
     QCOMPARE(session.exits, QList<int>());
 }

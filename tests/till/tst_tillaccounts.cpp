@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -114,6 +115,14 @@ bool endSession(Backend backend, const QSqlDatabase& admin, const QSqlDatabase& 
         QTest::qWait(100);
     }
     return ended;
+}
+
+// What a program of one account says, but its notice of a receipt waiting on a till it cannot see: where
+// the system hides other accounts' processes (hidepid), a till of another account is such a till.
+QStringList besideNotice(QStringList said)
+{
+    said.removeIf([](const QString& line) { return line.startsWith(QLatin1String("notice")); });
+    return said;
 }
 
 } // namespace
@@ -307,7 +316,7 @@ void TestTillAccounts::tillRunsAfterItsSessionEnded()
         secondProgram = std::make_unique<Till>(
             startStation(t, QStringLiteral("start"), 0, {}, {}, second < 0 ? nullptr : &secondAccount));
         QCOMPARE(secondProgram->until(QStringLiteral("ready")), QStringList());
-        QCOMPARE(secondProgram->tick(), QStringList());
+        QCOMPARE(besideNotice(secondProgram->tick()), QStringList());
     };
     if (step == QLatin1String("charge")) {
         server.onMessage = [&] {
@@ -327,15 +336,15 @@ void TestTillAccounts::tillRunsAfterItsSessionEnded()
         QCOMPARE(tillProgram.until(QStringLiteral("ready")), tillSays);
     }
     QVERIFY(meanwhileDone && secondProgram);
-    QCOMPARE(secondProgram->tick(), QStringList()); // the till still runs, with its outcome kept
+    QCOMPARE(besideNotice(secondProgram->tick()), QStringList()); // the till still runs, with its outcome kept
     QCOMPARE(marks(t.db()), QStringList{"1|" + kHere});
 
     if (killed) {
         tillProgram.process()->kill();
         QVERIFY(tillProgram.process()->waitForFinished(60000));
-        QCOMPARE(secondProgram->tick(), QStringList{asked(QStringLiteral("103.50"))});
+        QCOMPARE(besideNotice(secondProgram->tick()), QStringList{asked(QStringLiteral("103.50"))});
         secondProgram->tell(secondAnswer);
-        QCOMPARE(secondProgram->until(QStringLiteral("ticked")), later);
+        QCOMPARE(besideNotice(secondProgram->until(QStringLiteral("ticked"))), later);
     } else {
         QStringList said;
         for (int tick = 0; tick < 3; ++tick)
@@ -344,7 +353,7 @@ void TestTillAccounts::tillRunsAfterItsSessionEnded()
         QCOMPARE(tillProgram.tick(), QStringList()); // carried out once
         QCOMPARE(tillProgram.stop(), 0);
     }
-    QCOMPARE(secondProgram->tick(), QStringList()); // asked once, or never
+    QCOMPARE(besideNotice(secondProgram->tick()), QStringList()); // asked once, or never
     QCOMPARE(secondProgram->stop(), 0);
 
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber, CounterOf FROM Receipt ORDER BY MyNumber")),
@@ -473,7 +482,15 @@ void TestTillAccounts::tillApart_data()
     QTest::addColumn<bool>("reused");     // once killed, the till's number is a program's of root's
     QTest::addColumn<QString>("restart"); // where the till's restart runs ("here": outside); none: the second asks
     QTest::addColumn<QString>("answer");
+    // Where the second cannot tell: why, in its words; and whether a day-end runs beside it before the
+    // restart asks.
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<bool>("dayEnd");
     const QString none;
+    const QString sandboxed = QStringLiteral(
+        "This program runs in a sandbox with a process table of its own, which does not show that till.");
+    const QString hiddenFromOther =
+        QStringLiteral("The system hides other accounts' processes from this program, which runs as uid 65533.");
     const QString outside = QStringLiteral("here");
     const QString pid = QStringLiteral("pid");         // the machine's process table
     const QString pidOwn = QStringLiteral("pid proc"); // one of its own
@@ -481,31 +498,36 @@ void TestTillAccounts::tillApart_data()
     for (const Backend b : {Backend::MariaDb, Backend::PostgreSql}) {
         const QByteArray n = TestDatabase::backendName(b).toLatin1() + ": ";
         QTest::newRow((n + "the till in a pid namespace of its own; the second outside").constData())
-            << b << pidOwn << outside << false << none << "No";
+            << b << pidOwn << outside << false << none << "No" << none << false;
         QTest::newRow((n + "the second in a pid namespace over the machine's process table").constData())
-            << b << outside << pid << false << none << "Yes";
+            << b << outside << pid << false << none << "Yes" << none << false;
         QTest::newRow((n + "the second in a pid namespace of its own: the till's restart asks").constData())
-            << b << outside << pidOwn << false << outside << "No";
+            << b << outside << pidOwn << false << outside << "No" << sandboxed << false;
+        QTest::newRow((n + "every program in a pid namespace of its own, a day-end beside the second; the till's "
+                           "restart outside asks")
+                          .constData())
+            << b << pidOwn << pidOwn << false << outside << "Yes" << sandboxed << true;
         QTest::newRow((n + "the till in a time namespace a day ahead").constData())
-            << b << time << outside << false << none << "Yes";
+            << b << time << outside << false << none << "Yes" << none << false;
         QTest::newRow((n + "the second in a time namespace a day ahead").constData())
-            << b << outside << time << false << none << "No";
+            << b << outside << time << false << none << "No" << none << false;
         QTest::newRow(
             (n + "hidden: nobody's till, its number root's; another account's second, nobody's restart").constData())
             << b << QStringLiteral("hidden nobody") << QStringLiteral("hidden other") << true
-            << QStringLiteral("hidden nobody") << "No";
+            << QStringLiteral("hidden nobody") << "No" << hiddenFromOther << false;
         // Started as desktop sandboxes start programs, every start a new sandbox: its account outside tells
         // it has stopped, another account cannot.
         QTest::newRow((n + "nobody's till in a sandbox (-c); another account's second, nobody's restart outside")
                           .constData())
             << b << QStringLiteral("sandbox nobody") << QStringLiteral("other") << false << QStringLiteral("nobody")
-            << "No";
+            << "No" << hiddenFromOther << false;
         QTest::newRow((n + "nobody's till in a sandbox (-U -r); another account's second, nobody's restart outside")
                           .constData())
             << b << QStringLiteral("sandbox root nobody") << QStringLiteral("other") << false
-            << QStringLiteral("nobody") << "Yes";
+            << QStringLiteral("nobody") << "Yes" << hiddenFromOther << false;
         QTest::newRow((n + "nobody's till in a sandbox (-U -r); nobody's second outside").constData())
-            << b << QStringLiteral("sandbox root nobody") << QStringLiteral("nobody") << false << none << "No";
+            << b << QStringLiteral("sandbox root nobody") << QStringLiteral("nobody") << false << none << "No" << none
+            << false;
     }
 }
 
@@ -517,9 +539,11 @@ void TestTillAccounts::tillApart()
     QFETCH(bool, reused);
     QFETCH(QString, restart);
     QFETCH(QString, answer);
-    const QString why = Sandbox::unavailable(QStringLiteral("nobody ") + till + QLatin1Char(' ') + second);
-    if (!why.isEmpty())
-        QSKIP(qPrintable(why));
+    QFETCH(QString, why);
+    QFETCH(bool, dayEnd);
+    const QString notHere = Sandbox::unavailable(QStringLiteral("nobody ") + till + QLatin1Char(' ') + second);
+    if (!notHere.isEmpty())
+        QSKIP(qPrintable(notHere));
     KELVARIN_OPEN_SCHEMA(t, backend, true);
     QString error;
     QVERIFY2(t.openAnother(QStringLiteral("admin"), &error), qPrintable(error));
@@ -561,8 +585,45 @@ void TestTillAccounts::tillApart()
     const qint64 tillSession = session.section(QLatin1Char(' '), 1).toLongLong();
     QCOMPARE(tillProgram.until(QStringLiteral("done")), QStringList{asked(QStringLiteral("103.50"))});
     QVERIFY(endSession(backend, admin, t.db(), tillSession));
-    QCOMPARE(secondProgram.tick(), QStringList()); // the till runs
+    // Where the second cannot tell whether the till runs, it says so in its window, once, in words: the
+    // receipt, the account, what went to the hotel, since when, the till's machine, account and process,
+    // why it cannot tell and who can.
+    const auto notice = [&] {
+        const QStringList named = rows(t.db(), QStringLiteral("SELECT HotelTill FROM Receipt")).value(0).split(' ');
+        const int tillUid = qMax(0, Sandbox::account(till));
+        const QString account = tillUid == 0 ? QStringLiteral("root (uid 0)") : QStringLiteral("nobody (uid 65534)");
+        QSqlQuery q(t.db());
+        const QDateTime posted = q.exec(QStringLiteral("SELECT MyDate FROM Receipt")) && q.next()
+                                     ? q.value(0).toDateTime()
+                                     : QDateTime();
+        return QStringLiteral("notice Receipt # 1 of account 4 (BLOGGS) has waited since %1: nobody knows whether the "
+                              "hotel charged 103.50 to account 7 (HOUSE BAR). The till that took it ran on %2 "
+                              "(machine %3) as %4, process %5. %6 If that till still runs, its cashier is asked "
+                              "there. Once it has stopped, Kelvarin started on that machine outside any sandbox, as "
+                              "%7, asks about the receipt; until then nobody is asked, and it stands as paid.")
+            .arg(posted.toString(QStringLiteral("yyyy-MM-dd hh:mm")), kHere, named.value(0), account, named.value(2),
+                 why, tillUid == 0 ? QStringLiteral("root") : account + QStringLiteral(" or as root"));
+    };
+    QCOMPARE(secondProgram.tick(), why.isEmpty() ? QStringList() : QStringList{notice()}); // the till runs
     QCOMPARE(secondProgram.tick(), QStringList());
+    if (dayEnd) {
+        // A day-end beside the second, while the till runs, counts the receipt as paid, and says the same
+        // first.
+        const QString words = notice().mid(int(qstrlen("notice ")));
+        std::unique_ptr<QProcess> dayEndThere(startStation(t, QStringLiteral("dayend"), 0, {}, {}, &secondAt));
+        QVERIFY(dayEndThere->waitForFinished(120000));
+        QCOMPARE(dayEndThere->exitCode(), 0);
+        const QString output = QString::fromUtf8(dayEndThere->readAllStandardOutput());
+        const QStringList lines = output.split(QLatin1Char('\n'));
+        QVERIFY2(lines.filter(QStringLiteral("box ")).size() == 1,
+                 qPrintable(output + QString::fromUtf8(dayEndThere->readAllStandardError())));
+        const QString box = lines.filter(QStringLiteral("box ")).first();
+        QVERIFY2(box.startsWith(QLatin1String("box Kelvarin - Cash Up|Whether the hotel took the charge of the "
+                                              "receipts below is not known")),
+                 qPrintable(box));
+        QVERIFY2(box.contains(words), qPrintable(box));
+        QVERIFY(lines.contains(QStringLiteral("receipts 1")));
+    }
     QCOMPARE(marks(t.db()), QStringList{"1|" + kHere});
 
     QVERIFY(Sandbox::kill(tillProgram.process()));
@@ -579,7 +640,9 @@ void TestTillAccounts::tillApart()
         secondProgram.tell(answer);
         QCOMPARE(secondProgram.until(QStringLiteral("ticked")), later);
     } else {
-        // The second cannot tell whether the till runs: it never asks.
+        // The second cannot tell whether the till runs: it never asks. Its words stand, once (they name
+        // the program the receipt names now).
+        QCOMPARE(secondProgram.tick(), reused ? QStringList{notice()} : QStringList());
         QCOMPARE(secondProgram.tick(), QStringList());
         const StationProcess::Apart restartAt = at(restart);
         Till restarted(startStation(t, QStringLiteral("start"), 0, {}, {}, &restartAt));
@@ -590,6 +653,8 @@ void TestTillAccounts::tillApart()
         QCOMPARE(restarted.until(QStringLiteral("ticked")), later);
         QCOMPARE(restarted.tick(), QStringList()); // asked once
         QCOMPARE(restarted.stop(), 0);
+        // Decided: the second's words go.
+        QCOMPARE(secondProgram.tick(), QStringList{"notice"});
     }
     QCOMPARE(secondProgram.tick(), QStringList()); // asked once, or never
     QCOMPARE(secondProgram.stop(), 0);
@@ -597,8 +662,9 @@ void TestTillAccounts::tillApart()
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT MyNumber, CounterOf FROM Receipt ORDER BY MyNumber")),
              answer == QLatin1String("Yes") ? QStringList{"1|0"} : QStringList());
     QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE HotelUndecided<>''")), QStringList{"0"});
+    // Counted once: by the day-end beside the second, where one ran.
     QCOMPARE(Hotel::dayEnd().onAccount,
-             answer == QLatin1String("Yes") ? QStringLiteral("103.50") : QStringLiteral("0.00"));
+             answer == QLatin1String("Yes") && !dayEnd ? QStringLiteral("103.50") : QStringLiteral("0.00"));
     QCOMPARE(server.received.size(), 3);
     QCOMPARE(signedIn.exits, QList<int>());
 }
