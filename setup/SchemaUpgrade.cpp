@@ -259,6 +259,8 @@ QStringList schemaTables(DbFamily family)
     QStringList found = tableNames();
     for (const KeptBalance& kept : keptBalances(family))
         found << kept.table;
+    // The mark the start-up check reads: one the account may not read is a right it lacks too.
+    found << QLatin1String(UpdateMark::kTable);
     return found;
 }
 
@@ -364,7 +366,7 @@ bool markStands(const QSqlDatabase& db, const Present& present, bool* marked, QS
 {
     *marked = false;
     const QString table = QLatin1String(UpdateMark::kTable);
-    if (!present.tables.contains(present.names.key(table)))
+    if (!present.tables.contains(present.names.key(table)) || present.unreadable.contains(table))
         return true;
     QSqlQuery q(db);
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Version >= :version").arg(table);

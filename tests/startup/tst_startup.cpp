@@ -7,6 +7,7 @@
 #include "core/LoginCode.h"
 #include "core/Platform.h"
 #include "core/SqlDialect.h"
+#include "core/UpdateMark.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -799,6 +800,7 @@ void TestStartup::tableTheAccountMayNotRead()
         QStringList tables = Schema::tableNames();
         for (const Schema::KeptBalance& kept : Schema::keptBalances(t.family()))
             tables << kept.table;
+        tables << QLatin1String(UpdateMark::kTable);
         for (const QString& table : std::as_const(tables)) {
             if (table != QLatin1String("Images"))
                 QVERIFY(grant(all, table));
