@@ -213,6 +213,23 @@ const Own& own()
     return facts;
 }
 
+// Whether the till's `account` (as the machine counts it) in `userNamespace` is this program's, looking
+// from the machine's user namespace or from the till's own (a program in a user namespace of its own sees
+// no other namespace's processes).
+bool isOwnAccount(const QString& account, const QString& userNamespace)
+{
+    const Own& o = own();
+    return account != QLatin1String("-") && account == o.account &&
+           (o.userNamespace == kInitialUserNamespace ||
+            (userNamespace != QLatin1String("-") && userNamespace == o.userNamespace));
+}
+
+// Whether this program is the machine's administrator, to whom every account's processes show.
+bool seesEveryAccount()
+{
+    return ::geteuid() == 0 && own().userNamespace == kInitialUserNamespace;
+}
+
 // Whether the process table this program reads numbers processes as its own namespace does.
 bool tableIsOwn()
 {
@@ -406,11 +423,8 @@ State state(const QString& identity)
     // in a user namespace of its own sees no other namespace's processes), or the machine's administrator.
     // The user namespace in the identity is what still tells the two apart: a sandbox's program may go by
     // the machine's count of its account and yet see nothing outside its sandbox.
-    const QString& account = parts.at(5);
-    const bool ownAccount = account != QLatin1String("-") && account == o.account &&
-                            (o.userNamespace == kInitialUserNamespace ||
-                             (userNamespace != QLatin1String("-") && userNamespace == o.userNamespace));
-    const bool seesAll = ::geteuid() == 0 && o.userNamespace == kInitialUserNamespace;
+    const bool ownAccount = isOwnAccount(parts.at(5), userNamespace);
+    const bool seesAll = seesEveryAccount();
     const bool seesAccount = ownAccount || seesAll;
     const auto matches = [&](const Line& line) {
         return sameStart(line.start - bootOffset(), start) && !line.ended ? State::Runs : State::Stopped;
@@ -453,6 +467,16 @@ State state(const QString& identity)
     return seesAccount && !numbersUnsaid && (!entries.isEmpty() || seesEveryNamespace)
                ? State::Stopped
                : State::CannotTell;
+}
+
+Blindness blindness(const QString& identity)
+{
+    const QStringList parts = identity.split(QLatin1Char(' '));
+    if (own().pidNamespace != kInitialPidNamespace || !tableIsOwn())
+        return Blindness::OwnTable;
+    if (!seesEveryAccount() && !(parts.size() == 7 && isOwnAccount(parts.at(5), parts.at(6))))
+        return Blindness::OtherAccount;
+    return Blindness::Unsaid;
 }
 
 Look::Look()

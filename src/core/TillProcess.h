@@ -36,6 +36,12 @@ enum class State {
 // What the system says of the program that `identity` names.
 State state(const QString& identity);
 
+// Why this program cannot tell (State::CannotTell) whether the program `identity` names still runs: it
+// reads a process table of its own (a sandbox's), it is of another account than the till's (and not the
+// machine's administrator), or the system does not say.
+enum class Blindness { OwnTable, OtherAccount, Unsaid };
+Blindness blindness(const QString& identity);
+
 // One look at the process table for many identities, as a tick of the till window takes it: while a Look
 // lives, state() finds the programs of other pid namespaces in one scan of the table, made when the first
 // identity needs it, instead of scanning the whole table for each. A program that started after the scan

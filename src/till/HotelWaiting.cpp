@@ -6,8 +6,6 @@
 #include "core/Utility.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QSqlError>
 #include <QStringList>
 
@@ -20,10 +18,6 @@ QString tr(const char* text)
 {
     return QCoreApplication::translate("HotelWaiting", text);
 }
-
-// The namespaces every process of the machine descends from: their numbers are fixed by the kernel.
-const QString kInitialPidNamespace = QStringLiteral("4026531836");
-const QString kInitialUserNamespace = QStringLiteral("4026531837");
 
 QString columns()
 {
@@ -47,14 +41,6 @@ HotelWaiting::Receipt fromRow(const QSqlQuery& q)
     return r;
 }
 
-// The number of the namespace this program's link `kind` ("pid", "user") names; empty when unseen.
-QString ownNamespace(const QString& kind)
-{
-    const QString name = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/ns/") + kind)).fileName();
-    const int open = name.indexOf(QLatin1Char('['));
-    return open < 0 || !name.endsWith(QLatin1Char(']')) ? QString() : name.mid(open + 1, name.size() - open - 2);
-}
-
 QString userName(uid_t uid)
 {
     struct passwd entry = {};
@@ -73,21 +59,19 @@ QString hotelTarget(const QString& selection)
                                                   : tr("room %1 (%2)").arg(parts.value(0), parts.value(1));
 }
 
-// Why this program cannot see whether the till that `parts` (its identity, split) names still runs.
-QString whyUnseen(const QStringList& parts)
+// Why this program cannot see whether the till that `identity` names still runs.
+QString whyUnseen(const QString& identity)
 {
-    const bool ownTable =
-        QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self"))).fileName() == QString::number(::getpid());
-    if (ownNamespace(QStringLiteral("pid")) != kInitialPidNamespace || !ownTable)
+    switch (TillProcess::blindness(identity)) {
+    case TillProcess::Blindness::OwnTable:
         return tr("This program runs in a sandbox with a process table of its own, which does not show that till.");
-    const QString userNamespace = ownNamespace(QStringLiteral("user"));
-    const bool sameAccount =
-        parts.size() == 7 && parts.at(5) == QString::number(::getuid()) && parts.at(6) == userNamespace;
-    const bool seesAll = ::geteuid() == 0 && userNamespace == kInitialUserNamespace;
-    if (!sameAccount && !seesAll) {
+    case TillProcess::Blindness::OtherAccount: {
         const QString self = userName(::getuid());
         return tr("The system hides other accounts' processes from this program, which runs as %1.")
             .arg(self.isEmpty() ? tr("uid %1").arg(::getuid()) : tr("%1 (uid %2)").arg(self).arg(::getuid()));
+    }
+    case TillProcess::Blindness::Unsaid:
+        break;
     }
     return tr("The system does not show this program whether that till still runs.");
 }
@@ -170,7 +154,7 @@ QString words(const Utility& u, const Receipt& receipt)
            "as paid.")
             .arg(account.isEmpty() || parts.value(5) == QLatin1String("0") ? tr("root")
                                                                             : tr("%1 or as root").arg(account));
-    return what + QLatin1Char(' ') + till + QLatin1Char(' ') + whyUnseen(parts) + QLatin1Char(' ') + decides;
+    return what + QLatin1Char(' ') + till + QLatin1Char(' ') + whyUnseen(receipt.till) + QLatin1Char(' ') + decides;
 }
 
 } // namespace HotelWaiting

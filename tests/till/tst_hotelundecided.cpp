@@ -1134,12 +1134,13 @@ void TestHotelUndecided::tillNobodyCanSee()
     const QString words =
         QStringLiteral("Receipt # 1 of account 4 (BLOGGS) has waited since %1: nobody knows whether the hotel "
                        "charged 103.50 to account 7 (HOUSE BAR). The till that took it ran on till-a (machine %2) "
-                       "as root (uid 0), process %3. The system does not show this program whether that till "
-                       "still runs. If that till still runs, its cashier is asked there. Once it has stopped, "
+                       "as root (uid 0), process %3. This program runs in a sandbox with a process table of its "
+                       "own, which does not show that till. If that till still runs, its cashier is asked there. Once it has stopped, "
                        "Kelvarin started on that machine outside any sandbox, as root, asks about the receipt; "
                        "until then nobody is asked, and it stands as paid.")
             .arg(posted.toString(QStringLiteral("yyyy-MM-dd hh:mm")), parts.at(0), parts.at(2));
 
+    // A process table that shows nothing, not even this program: to it, a sandbox's table of its own.
     QTemporaryDir emptyTable;
     TillProcess::setProcessTable(emptyTable.path());
     const auto seeAgain = qScopeGuard([] { TillProcess::setProcessTable(QString()); });
