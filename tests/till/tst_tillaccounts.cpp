@@ -440,7 +440,10 @@ void TestTillAccounts::killedUnderOneAccount()
     // They tick together: whichever takes the receipt over asks; the other finds it taken.
     first.tell(QStringLiteral("tick"));
     other.tell(QStringLiteral("tick"));
-    QStringList said[2] = {first.until(QStringLiteral("ticked")), other.until(QStringLiteral("ticked"))};
+    // The other account's program may tick first: where processes are hidden, it tells of the receipt
+    // whose till it cannot see, and asks nothing.
+    QStringList said[2] = {besideNotice(first.until(QStringLiteral("ticked"))),
+                           besideNotice(other.until(QStringLiteral("ticked")))};
     Till* programs[2] = {&first, &other};
     int asking = -1;
     for (int i = 0; i < 2; ++i) {
